@@ -1,0 +1,9 @@
+#include "platform/platform_backends.h"
+
+namespace qb {
+
+void installPlatformBackends()
+{
+}
+
+} // namespace qb

@@ -1,0 +1,19 @@
+#include "utils/async.h"
+
+namespace qb {
+
+QString describeError(const std::exception_ptr& error)
+{
+    if (!error) {
+        return QStringLiteral("unknown error");
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+} // namespace qb

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFuture>
+
+namespace qb::test {
+
+// Turns the event loop until the future has finished; fails the wait after a generous bound
+// so that a broken chain shows as a failure, not a hang.
+template <typename T>
+bool waitFor(const QFuture<T>& future, int boundMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!future.isFinished()) {
+        if (timer.elapsed() > boundMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    // Continuations of a finished future are posted; let them run.
+    QCoreApplication::processEvents();
+    return true;
+}
+
+} // namespace qb::test
