@@ -57,7 +57,8 @@ NativeTextInjector& NativeTextInjector::instance()
         error = "no injection library for this platform";
     }
     if (!backend) {
-        const QString message = QString::fromStdString(error.empty() ? std::string("library not loaded") : error);
+        const QString message =
+            QString::fromStdString(error.empty() ? std::string("library not loaded") : error);
         qbLog() << "[NativeTextInjector] Error loading DLL: " << message;
         throw Error(message);
     }
@@ -70,7 +71,9 @@ void NativeTextInjector::reset()
     loadedInstance().reset();
 }
 
-NativeTextInjector::NativeTextInjector(std::unique_ptr<InjectionBackend> backend) : m_backend(std::move(backend)) {}
+NativeTextInjector::NativeTextInjector(std::unique_ptr<InjectionBackend> backend)
+    : m_backend(std::move(backend))
+{}
 
 NativeTextInjector::~NativeTextInjector() = default;
 
@@ -82,8 +85,9 @@ bool NativeTextInjector::checked(const char* exportName, bool ok)
     return ok;
 }
 
-QFuture<bool> NativeTextInjector::call(const char* exportName,
-                                       const std::function<void(InjectionBackend&, InjectionBackend::Done)>& invoke)
+QFuture<bool>
+NativeTextInjector::call(const char* exportName,
+                         const std::function<void(InjectionBackend&, InjectionBackend::Done)>& invoke)
 {
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
@@ -117,9 +121,10 @@ QFuture<bool> NativeTextInjector::inject(const QString& text, int delayMs, bool 
 QFuture<bool> NativeTextInjector::typeText(const QString& text, int delayMs)
 {
     // The backend gets its own copy of the text; it must not keep a pointer into ours.
-    return call("TypeText", [text = toUtf16(text), delayMs](InjectionBackend& b, InjectionBackend::Done done) {
-        b.typeText(text, delayMs, std::move(done));
-    });
+    return call("TypeText",
+                [text = toUtf16(text), delayMs](InjectionBackend& b, InjectionBackend::Done done) {
+                    b.typeText(text, delayMs, std::move(done));
+                });
 }
 
 QFuture<bool> NativeTextInjector::pasteText(const QString& text)
@@ -131,14 +136,16 @@ QFuture<bool> NativeTextInjector::pasteText(const QString& text)
 
 QFuture<bool> NativeTextInjector::sendUndo()
 {
-    return call("SendUndoKeystroke",
-                [](InjectionBackend& b, InjectionBackend::Done done) { b.sendUndoKeystroke(std::move(done)); });
+    return call("SendUndoKeystroke", [](InjectionBackend& b, InjectionBackend::Done done) {
+        b.sendUndoKeystroke(std::move(done));
+    });
 }
 
 QFuture<bool> NativeTextInjector::sendPaste()
 {
-    return call("SendPasteKeystroke",
-                [](InjectionBackend& b, InjectionBackend::Done done) { b.sendPasteKeystroke(std::move(done)); });
+    return call("SendPasteKeystroke", [](InjectionBackend& b, InjectionBackend::Done done) {
+        b.sendPasteKeystroke(std::move(done));
+    });
 }
 
 bool NativeTextInjector::snapshotClipboard()
@@ -190,28 +197,32 @@ QFuture<bool> NativeTextInjector::pasteImage(std::function<bool()> writeClipboar
         promise->finish();
     };
 
-    Scheduler::current().delay(kImagePastePause).then(uiContext(), [this, promise, restore, fail](QFuture<void> paused) {
-        try {
-            paused.waitForFinished();
-            sendPaste().then(uiContext(), [promise, restore, fail](QFuture<bool> pasted) {
-                bool ok = false;
-                try {
-                    pasted.waitForFinished();
-                    ok = pasted.resultCount() > 0 && pasted.result();
-                } catch (...) {
-                    fail(std::current_exception());
-                    return;
-                }
-                Scheduler::current().delay(kImagePastePause).then(uiContext(), [promise, restore, ok](QFuture<void>) {
-                    restore();
-                    promise->addResult(ok);
-                    promise->finish();
+    Scheduler::current()
+        .delay(kImagePastePause)
+        .then(uiContext(), [this, promise, restore, fail](QFuture<void> paused) {
+            try {
+                paused.waitForFinished();
+                sendPaste().then(uiContext(), [promise, restore, fail](QFuture<bool> pasted) {
+                    bool ok = false;
+                    try {
+                        pasted.waitForFinished();
+                        ok = pasted.resultCount() > 0 && pasted.result();
+                    } catch (...) {
+                        fail(std::current_exception());
+                        return;
+                    }
+                    Scheduler::current()
+                        .delay(kImagePastePause)
+                        .then(uiContext(), [promise, restore, ok](QFuture<void>) {
+                            restore();
+                            promise->addResult(ok);
+                            promise->finish();
+                        });
                 });
-            });
-        } catch (...) {
-            fail(std::current_exception());
-        }
-    });
+            } catch (...) {
+                fail(std::current_exception());
+            }
+        });
     return result;
 }
 

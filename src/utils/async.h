@@ -22,8 +22,7 @@ public:
 // Text of whatever an exception pointer holds.
 QString describeError(const std::exception_ptr& error);
 
-template <typename T>
-QFuture<T> readyFuture(T value)
+template <typename T> QFuture<T> readyFuture(T value)
 {
     QPromise<T> promise;
     promise.start();
@@ -40,8 +39,7 @@ inline QFuture<void> readyFuture()
     return promise.future();
 }
 
-template <typename T>
-QFuture<T> failedFuture(std::exception_ptr error)
+template <typename T> QFuture<T> failedFuture(std::exception_ptr error)
 {
     QPromise<T> promise;
     promise.start();

@@ -21,7 +21,8 @@ const icu::Locale& usEnglish()
 
 icu::UnicodeString toIcu(const QString& text)
 {
-    return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), static_cast<int32_t>(text.size()));
+    return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()),
+                              static_cast<int32_t>(text.size()));
 }
 
 QString fromIcu(const icu::UnicodeString& text)
@@ -54,11 +55,10 @@ bool isSkeletonName(const QString& pattern)
 {
     // The named skeletons a date formatter of this kind accepts in place of a pattern.
     static const QSet<QString> names = {
-        "d",        "E",      "EEEE",  "LLL",   "LLLL",       "M",      "Md",    "MEd",
-        "MMM",      "MMMd",   "MMMEd", "MMMM",  "MMMMd",      "MMMMEEEEd", "QQQ", "QQQQ",
-        "y",        "yM",     "yMd",   "yMEd",  "yMMM",       "yMMMd",  "yMMMEd", "yMMMM",
-        "yMMMMd",   "yMMMMEEEEd", "yQQQ", "yQQQQ", "H",       "Hm",     "Hms",   "j",
-        "jm",       "jms",    "jmv",   "jmz",   "jz",         "m",      "ms",    "s",
+        "d",     "E",     "EEEE",   "LLL",       "LLLL",   "M",          "Md",   "MEd",   "MMM", "MMMd",
+        "MMMEd", "MMMM",  "MMMMd",  "MMMMEEEEd", "QQQ",    "QQQQ",       "y",    "yM",    "yMd", "yMEd",
+        "yMMM",  "yMMMd", "yMMMEd", "yMMMM",     "yMMMMd", "yMMMMEEEEd", "yQQQ", "yQQQQ", "H",   "Hm",
+        "Hms",   "j",     "jm",     "jms",       "jmv",    "jmz",        "jz",   "m",     "ms",  "s",
     };
     return names.contains(pattern);
 }

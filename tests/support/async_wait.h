@@ -8,8 +8,7 @@ namespace qb::test {
 
 // Turns the event loop until the future has finished; fails the wait after a generous bound
 // so that a broken chain shows as a failure, not a hang.
-template <typename T>
-bool waitFor(const QFuture<T>& future, int boundMs = 10000)
+template <typename T> bool waitFor(const QFuture<T>& future, int boundMs = 10000)
 {
     QElapsedTimer timer;
     timer.start();

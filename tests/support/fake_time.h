@@ -1,7 +1,7 @@
 #pragma once
 
-#include "utils/clock.h"
 #include "utils/async.h"
+#include "utils/clock.h"
 
 #include <QList>
 

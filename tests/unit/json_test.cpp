@@ -11,8 +11,8 @@ TEST(Json, WritesKeyOrderIndentAndReals)
     j["alpha"] = 20.0;
     j["mid"] = 0.25;
     j["list"] = Json::array({"ü", true});
-    EXPECT_EQ(qb::json::dump(j).toStdString(),
-              "{\n  \"zeta\": 1,\n  \"alpha\": 20.0,\n  \"mid\": 0.25,\n  \"list\": [\n    \"ü\",\n    true\n  ]\n}");
+    EXPECT_EQ(qb::json::dump(j).toStdString(), "{\n  \"zeta\": 1,\n  \"alpha\": 20.0,\n  \"mid\": 0.25,\n  "
+                                               "\"list\": [\n    \"ü\",\n    true\n  ]\n}");
     EXPECT_TRUE(qb::json::dump(j, true).endsWith("}\n"));
 }
 

@@ -22,8 +22,7 @@ QStringList InjectionRecord::names() const
 
 RecordingInjectionBackend::RecordingInjectionBackend(std::shared_ptr<InjectionRecord> record)
     : m_record(std::move(record))
-{
-}
+{}
 
 bool RecordingInjectionBackend::note(const QString& name, const QString& text, int delayMs)
 {
@@ -70,7 +69,8 @@ bool RecordingInjectionBackend::restoreClipboardSnapshot()
 std::shared_ptr<InjectionRecord> RecordingInjectionBackend::install()
 {
     auto record = std::make_shared<InjectionRecord>();
-    setInjectionBackendFactory([record](std::string&) { return std::make_unique<RecordingInjectionBackend>(record); });
+    setInjectionBackendFactory(
+        [record](std::string&) { return std::make_unique<RecordingInjectionBackend>(record); });
     return record;
 }
 

@@ -15,8 +15,8 @@ struct InjectionRecord
 {
     struct Call
     {
-        QString name;  // the export: "TypeText", "PasteText", "SendUndoKeystroke", ...
-        QString text;  // the text of TypeText and PasteText
+        QString name; // the export: "TypeText", "PasteText", "SendUndoKeystroke", ...
+        QString text; // the text of TypeText and PasteText
         int delayMs = 0;
     };
     QList<Call> calls;

@@ -2,8 +2,6 @@
 
 namespace qb {
 
-void installPlatformBackends()
-{
-}
+void installPlatformBackends() {}
 
 } // namespace qb
