@@ -102,8 +102,7 @@ AppLocalizationsPtr lookupAppLocalizations(const AppLocale& locale)
         return std::make_shared<AppLocalizationsZh>();
     throw Error(QStringLiteral("AppLocalizations.delegate failed to load unsupported locale \"") +
                 locale.name() +
-                QStringLiteral("\". This is likely an issue with the localizations generation tool: every "
-                               "language the application offers needs a catalogue built into it."));
+                QStringLiteral("\". The catalogues were most likely generated without this language."));
 }
 
 AppLocale resolveLocale(const QStringList& preferredLanguages)
