@@ -821,6 +821,10 @@ TEST(Localization, SystemLanguagesAgainstSupportedLocales)
         {{"zh-Hant-TW", "zh-TW"}, "zh_Hant"},
         {{"zh-Hans-CN", "zh-CN"}, "zh"},
         {{"zh-TW"}, "zh"},
+        // As Qt lists a Taiwanese or Austrian system.
+        {{"zh-TW", "zh-Hant-TW"}, "zh_Hant"},
+        {{"de-Latn-AT", "de-AT"}, "de"},
+        {{"ja-Jpan-JP", "ja-JP", "ja"}, "ja"},
         // A later entry of the same language may still name the script.
         {{"zh-TW", "zh-Hant"}, "zh_Hant"},
         {{"zh", "zh-Hant"}, "zh"},

@@ -22,12 +22,6 @@ bool isSupportedLanguage(const QString& languageCode)
 
 } // namespace
 
-const int AppLocalizations::keyCount = 0
-#define QB_L10N_KEY(name) +1
-#include "l10n/generated/app_localizations_keys.inc"
-#undef QB_L10N_KEY
-    ;
-
 const AppLocalizationsDelegate AppLocalizations::delegate;
 
 const AppLocalizations& AppLocalizations::of()

@@ -40,7 +40,11 @@ public:
 #include "l10n/generated/app_localizations_keys.inc"
 #undef QB_L10N_KEY
     };
-    static const int keyCount;
+    static constexpr int keyCount = 0
+#define QB_L10N_KEY(name) +1
+#include "l10n/generated/app_localizations_keys.inc"
+#undef QB_L10N_KEY
+        ;
 
     virtual ~AppLocalizations() = default;
     AppLocalizations(const AppLocalizations&) = delete;
