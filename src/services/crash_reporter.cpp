@@ -317,6 +317,7 @@ void CrashReporter::stop()
     g_signalReports = nullptr;
     const QMutexLocker lock(&d->mutex);
     d->signalReports.clear();
+    d->breadcrumbs.clear();
     m_started = false;
 }
 
