@@ -239,7 +239,7 @@ CrashReporterOptions CrashReporterOptions::defaults()
     return options;
 }
 
-CrashReporter::CrashReporter() : d(std::make_unique<Private>()) {}
+CrashReporter::CrashReporter() : m_private(std::make_unique<Private>()) {}
 
 CrashReporter::~CrashReporter() = default;
 
@@ -315,9 +315,9 @@ void CrashReporter::stop()
     std::set_terminate(g_previousTerminate);
     g_previousTerminate = nullptr;
     g_signalReports = nullptr;
-    const QMutexLocker lock(&d->mutex);
-    d->signalReports.clear();
-    d->breadcrumbs.clear();
+    const QMutexLocker lock(&m_private->mutex);
+    m_private->signalReports.clear();
+    m_private->breadcrumbs.clear();
     m_started = false;
 }
 
@@ -333,11 +333,11 @@ QString CrashReporter::captureMessage(const QString& message)
 
 void CrashReporter::addBreadcrumb(const QString& text)
 {
-    const QMutexLocker lock(&d->mutex);
-    d->breadcrumbs.push_back(
+    const QMutexLocker lock(&m_private->mutex);
+    m_private->breadcrumbs.push_back(
         json::Json{{"timestamp", json::toStd(nowStamp())}, {"message", json::toStd(text)}});
-    while (d->breadcrumbs.size() > static_cast<size_t>(maxBreadcrumbs)) {
-        d->breadcrumbs.pop_front();
+    while (m_private->breadcrumbs.size() > static_cast<size_t>(maxBreadcrumbs)) {
+        m_private->breadcrumbs.pop_front();
     }
     if (m_started) {
         refreshSignalReports();
@@ -365,8 +365,8 @@ QFuture<void> CrashReporter::guardedStart(const std::function<QFuture<void>()>& 
 
 void CrashReporter::setSender(CrashReportSender* sender)
 {
-    const QMutexLocker lock(&d->mutex);
-    d->sender = sender;
+    const QMutexLocker lock(&m_private->mutex);
+    m_private->sender = sender;
 }
 
 json::Json CrashReporter::newReport(const QString& id, const char* level, const QString& timestamp) const
@@ -392,8 +392,8 @@ QString CrashReporter::writeReport(const char* level, const char* key, json::Jso
         json::Json report = newReport(id, level, nowStamp());
         report[key] = std::move(value);
         {
-            const QMutexLocker lock(&d->mutex);
-            report["breadcrumbs"] = d->breadcrumbList();
+            const QMutexLocker lock(&m_private->mutex);
+            report["breadcrumbs"] = m_private->breadcrumbList();
         }
         const QByteArray bytes = json::dump(report);
         QDir().mkpath(m_options.reportFolder);
@@ -423,8 +423,8 @@ void CrashReporter::deliver(const QString& path)
     const QByteArray report = file.readAll();
     CrashReportSender* sender = nullptr;
     {
-        const QMutexLocker lock(&d->mutex);
-        sender = d->sender ? d->sender : &d->networkSender;
+        const QMutexLocker lock(&m_private->mutex);
+        sender = m_private->sender ? m_private->sender : &m_private->networkSender;
     }
     // Sent reports are removed; the others wait in the folder for the next start.
     sender->send(m_options.endpoint, report, [path](bool accepted) {
@@ -436,7 +436,7 @@ void CrashReporter::deliver(const QString& path)
 
 void CrashReporter::refreshSignalReports()
 {
-    const QMutexLocker lock(&d->mutex);
+    const QMutexLocker lock(&m_private->mutex);
     auto reports = std::make_unique<SignalReports>();
     const QString id = newUuid();
     reports->path = QDir(m_options.reportFolder).filePath(id + QStringLiteral(".json")).toStdString();
@@ -446,7 +446,7 @@ void CrashReporter::refreshSignalReports()
         for (int i = 0; i < kFatalSignalCount; ++i) {
             json::Json report = newReport(id, "fatal", placeholder);
             report["signal"] = json::Json{{"number", kFatalSignals[i]}, {"name", kFatalSignalNames[i]}};
-            report["breadcrumbs"] = d->breadcrumbList();
+            report["breadcrumbs"] = m_private->breadcrumbList();
             const QByteArray bytes = json::dump(report);
             reports->text[i].assign(bytes.constData(), static_cast<size_t>(bytes.size()));
             // The time comes right after the id, before any text of ours that could look alike.
@@ -457,9 +457,9 @@ void CrashReporter::refreshSignalReports()
         return;
     }
     g_signalReports = reports.get();
-    d->signalReports.push_back(std::move(reports));
-    while (d->signalReports.size() > 2) {
-        d->signalReports.pop_front();
+    m_private->signalReports.push_back(std::move(reports));
+    while (m_private->signalReports.size() > 2) {
+        m_private->signalReports.pop_front();
     }
 }
 

@@ -84,7 +84,7 @@ private:
 
     bool m_started = false;
     CrashReporterOptions m_options;
-    std::unique_ptr<Private> d;
+    std::unique_ptr<Private> m_private;
 };
 
 } // namespace qb

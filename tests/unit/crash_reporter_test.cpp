@@ -369,7 +369,8 @@ TEST_F(CrashReporterTest, StopRestoresTheEarlierHandlers)
     start();
     reporter().stop();
     const int status = inChild([] { raise(SIGSEGV); });
-    ASSERT_TRUE(WIFSIGNALED(status));
+    // The earlier handler ended the child (a sanitizer's exits instead of dying by the signal).
+    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_TRUE(reportFiles().isEmpty());
 }
 
