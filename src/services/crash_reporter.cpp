@@ -54,7 +54,8 @@ struct SignalReports
 std::atomic<const SignalReports*> g_signalReports{nullptr};
 // One fatal report per process: abort() after an uncaught exception must not add a second.
 std::atomic<bool> g_fatalReportWritten{false};
-struct sigaction g_previousActions[kFatalSignalCount];
+using SignalAction = struct sigaction;
+SignalAction g_previousActions[kFatalSignalCount];
 std::terminate_handler g_previousTerminate = nullptr;
 // A stack overflow leaves no room for the handler on the thread's own stack.
 alignas(16) char g_alternateStack[64 * 1024];
@@ -283,9 +284,7 @@ void CrashReporter::start(CrashReporterOptions options)
     alternate.ss_sp = g_alternateStack;
     alternate.ss_size = sizeof(g_alternateStack);
     sigaltstack(&alternate, nullptr);
-    struct sigaction action
-    {
-    };
+    SignalAction action{};
     action.sa_handler = onFatalSignal;
     action.sa_flags = SA_RESETHAND | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
