@@ -1,0 +1,465 @@
+#include "services/crash_reporter.h"
+
+#include "utils/async.h"
+#include "utils/clock.h"
+#include "utils/json.h"
+#include "utils/log.h"
+#include "utils/uuid.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRecursiveMutex>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <deque>
+#include <string>
+#include <typeinfo>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace qb {
+
+namespace {
+
+constexpr int kSendTimeoutMs = 15000;
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr const char* kFatalSignalNames[] = {"SIGSEGV", "SIGBUS", "SIGFPE", "SIGILL", "SIGABRT"};
+constexpr int kFatalSignalCount = sizeof(kFatalSignals) / sizeof(kFatalSignals[0]);
+// Same width as an ISO time with milliseconds: "2026-01-31T23:59:59.999Z".
+constexpr size_t kStampLength = 24;
+
+// A fatal-signal report formatted ahead of time: the handler may not allocate, so it only adds
+// the time at a known offset and writes the bytes.
+struct SignalReports
+{
+    std::string path;
+    std::string text[kFatalSignalCount];
+    size_t stampOffset[kFatalSignalCount] = {};
+};
+
+std::atomic<const SignalReports*> g_signalReports{nullptr};
+// One fatal report per process: abort() after an uncaught exception must not add a second.
+std::atomic<bool> g_fatalReportWritten{false};
+using SignalAction = struct sigaction;
+SignalAction g_previousActions[kFatalSignalCount];
+std::terminate_handler g_previousTerminate = nullptr;
+// A stack overflow leaves no room for the handler on the thread's own stack.
+alignas(16) char g_alternateStack[64 * 1024];
+
+void writeAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+}
+
+void putDigits(char* out, long long value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+}
+
+// The current UTC time in ISO form, with nothing but arithmetic (usable in a signal handler).
+void formatStamp(char* out)
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    long long days = now.tv_sec / 86400;
+    long long seconds = now.tv_sec % 86400;
+    if (seconds < 0) {
+        seconds += 86400;
+        --days;
+    }
+    // Civil date from a day count since 1970-01-01.
+    const long long z = days + 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long long dayOfEra = z - era * 146097;
+    const long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const long long mp = (5 * dayOfYear + 2) / 153;
+    const long long day = dayOfYear - (153 * mp + 2) / 5 + 1;
+    const long long month = mp < 10 ? mp + 3 : mp - 9;
+    const long long year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+
+    putDigits(out, year, 4);
+    out[4] = '-';
+    putDigits(out + 5, month, 2);
+    out[7] = '-';
+    putDigits(out + 8, day, 2);
+    out[10] = 'T';
+    putDigits(out + 11, seconds / 3600, 2);
+    out[13] = ':';
+    putDigits(out + 14, seconds / 60 % 60, 2);
+    out[16] = ':';
+    putDigits(out + 17, seconds % 60, 2);
+    out[19] = '.';
+    putDigits(out + 20, now.tv_nsec / 1000000, 3);
+    out[23] = 'Z';
+}
+
+void onFatalSignal(int signal)
+{
+    const SignalReports* reports = g_signalReports.load();
+    if (reports && !g_fatalReportWritten.exchange(true)) {
+        for (int i = 0; i < kFatalSignalCount; ++i) {
+            if (kFatalSignals[i] != signal) {
+                continue;
+            }
+            const int fd = ::open(reports->path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                const std::string& text = reports->text[i];
+                const size_t offset = reports->stampOffset[i];
+                char stamp[kStampLength];
+                formatStamp(stamp);
+                writeAll(fd, text.data(), offset);
+                writeAll(fd, stamp, kStampLength);
+                writeAll(fd, text.data() + offset + kStampLength, text.size() - offset - kStampLength);
+                ::close(fd);
+            }
+        }
+    }
+    // The handler was installed with SA_RESETHAND: raised again, the signal ends the process as
+    // it would have without us.
+    ::raise(signal);
+}
+
+QString demangle(const char* name)
+{
+    int status = 0;
+    char* readable = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    const QString result = QString::fromUtf8(status == 0 && readable ? readable : name);
+    std::free(readable);
+    return result;
+}
+
+json::Json describeException(const std::exception_ptr& error)
+{
+    QString type = QStringLiteral("unknown");
+    QString message = QStringLiteral("unknown error");
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        type = demangle(typeid(e).name());
+        message = QString::fromUtf8(e.what());
+    } catch (...) {
+        if (const std::type_info* info = abi::__cxa_current_exception_type()) {
+            type = demangle(info->name());
+        }
+    }
+    return json::Json{{"type", json::toStd(type)}, {"message", json::toStd(message)}};
+}
+
+QString nowStamp()
+{
+    return Clock::current().now().toUTC().toString(Qt::ISODateWithMs);
+}
+
+class NetworkCrashReportSender final : public CrashReportSender
+{
+public:
+    void send(const QUrl& endpoint, const QByteArray& report, std::function<void(bool)> done) override
+    {
+        // Owned by the application so that it goes before Qt does.
+        if (!m_manager) {
+            m_manager = new QNetworkAccessManager(QCoreApplication::instance());
+        }
+        QNetworkRequest request(endpoint);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        request.setTransferTimeout(kSendTimeoutMs);
+        QNetworkReply* reply = m_manager->post(request, report);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done = std::move(done)] {
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            const bool accepted = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+            if (!accepted) {
+                qbLog() << "Error sending crash report: " << reply->errorString();
+            }
+            done(accepted);
+            reply->deleteLater();
+        });
+    }
+
+private:
+    QPointer<QNetworkAccessManager> m_manager;
+};
+
+} // namespace
+
+struct CrashReporter::Private
+{
+    QRecursiveMutex mutex;
+    std::deque<json::Json> breadcrumbs;
+    // The report in use by the handler and the one before it stay alive: a signal may arrive
+    // while the next one is published.
+    std::deque<std::unique_ptr<SignalReports>> signalReports;
+    NetworkCrashReportSender networkSender;
+    CrashReportSender* sender = nullptr;
+
+    json::Json breadcrumbList() const
+    {
+        json::Json list = json::Json::array();
+        for (const json::Json& crumb : breadcrumbs) {
+            list.push_back(crumb);
+        }
+        return list;
+    }
+};
+
+CrashReporterOptions CrashReporterOptions::defaults()
+{
+    CrashReporterOptions options;
+    options.release = QString::fromLatin1(CrashReporter::releaseName);
+    options.environment = QStringLiteral("production");
+    options.tracesSampleRate = 1.0;
+    options.endpoint = QUrl(QString::fromUtf8(QB_CRASH_ENDPOINT));
+    options.reportFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                               .filePath(QString::fromLatin1(CrashReporter::reportFolderName));
+    return options;
+}
+
+CrashReporter::CrashReporter() : m_private(std::make_unique<Private>()) {}
+
+CrashReporter::~CrashReporter() = default;
+
+CrashReporter& CrashReporter::instance()
+{
+    static CrashReporter reporter;
+    return reporter;
+}
+
+void onTerminate()
+{
+    if (!g_fatalReportWritten.exchange(true)) {
+        CrashReporter& reporter = CrashReporter::instance();
+        if (const std::exception_ptr error = std::current_exception()) {
+            reporter.writeReport("fatal", "exception", describeException(error), false);
+        } else {
+            reporter.writeReport("fatal", "message", "terminate called without an active exception", false);
+        }
+    }
+    if (g_previousTerminate) {
+        g_previousTerminate();
+    }
+    std::abort();
+}
+
+void CrashReporter::start(CrashReporterOptions options)
+{
+    if (m_started) {
+        stop();
+    }
+    m_options = std::move(options);
+    // The signal handler cannot create folders; make it now.
+    if (!QDir().mkpath(m_options.reportFolder)) {
+        qbLog() << "Error creating crash report folder: " << m_options.reportFolder;
+    }
+    m_started = true;
+    g_fatalReportWritten = false;
+    refreshSignalReports();
+
+    stack_t alternate{};
+    alternate.ss_sp = g_alternateStack;
+    alternate.ss_size = sizeof(g_alternateStack);
+    sigaltstack(&alternate, nullptr);
+    SignalAction action{};
+    action.sa_handler = onFatalSignal;
+    action.sa_flags = SA_RESETHAND | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < kFatalSignalCount; ++i) {
+        sigaction(kFatalSignals[i], &action, &g_previousActions[i]);
+    }
+    g_previousTerminate = std::set_terminate(onTerminate);
+
+    // Reports an earlier run could not send, a crash's among them.
+    if (!m_options.endpoint.isEmpty()) {
+        const QDir folder(m_options.reportFolder);
+        const QStringList pending = folder.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+        for (const QString& name : pending) {
+            deliver(folder.filePath(name));
+        }
+    }
+}
+
+void CrashReporter::stop()
+{
+    if (!m_started) {
+        return;
+    }
+    for (int i = 0; i < kFatalSignalCount; ++i) {
+        sigaction(kFatalSignals[i], &g_previousActions[i], nullptr);
+    }
+    std::set_terminate(g_previousTerminate);
+    g_previousTerminate = nullptr;
+    g_signalReports = nullptr;
+    const QMutexLocker lock(&m_private->mutex);
+    m_private->signalReports.clear();
+    m_private->breadcrumbs.clear();
+    m_started = false;
+}
+
+QString CrashReporter::captureException(const std::exception_ptr& error)
+{
+    return writeReport("error", "exception", describeException(error), true);
+}
+
+QString CrashReporter::captureMessage(const QString& message)
+{
+    return writeReport("info", "message", json::toStd(message), true);
+}
+
+void CrashReporter::addBreadcrumb(const QString& text)
+{
+    const QMutexLocker lock(&m_private->mutex);
+    m_private->breadcrumbs.push_back(
+        json::Json{{"timestamp", json::toStd(nowStamp())}, {"message", json::toStd(text)}});
+    while (m_private->breadcrumbs.size() > static_cast<size_t>(maxBreadcrumbs)) {
+        m_private->breadcrumbs.pop_front();
+    }
+    if (m_started) {
+        refreshSignalReports();
+    }
+}
+
+QFuture<void> CrashReporter::guardedStart(const std::function<QFuture<void>()>& job)
+{
+    QFuture<void> running;
+    try {
+        running = job();
+    } catch (...) {
+        captureException(std::current_exception());
+        return failedFuture<void>(std::current_exception());
+    }
+    return running.then(uiContext(), [this](QFuture<void> finished) {
+        try {
+            finished.waitForFinished();
+        } catch (...) {
+            captureException(std::current_exception());
+            throw;
+        }
+    });
+}
+
+void CrashReporter::setSender(CrashReportSender* sender)
+{
+    const QMutexLocker lock(&m_private->mutex);
+    m_private->sender = sender;
+}
+
+json::Json CrashReporter::newReport(const QString& id, const char* level, const QString& timestamp) const
+{
+    return json::Json{
+        {"id", json::toStd(id)},
+        {"timestamp", json::toStd(timestamp)},
+        {"level", level},
+        {"release", json::toStd(m_options.release)},
+        {"environment", json::toStd(m_options.environment)},
+        {"tracesSampleRate", m_options.tracesSampleRate},
+    };
+}
+
+QString CrashReporter::writeReport(const char* level, const char* key, json::Json value, bool deliverNow)
+{
+    if (!m_started) {
+        return {};
+    }
+    const QString id = newUuid();
+    const QString path = QDir(m_options.reportFolder).filePath(id + QStringLiteral(".json"));
+    try {
+        json::Json report = newReport(id, level, nowStamp());
+        report[key] = std::move(value);
+        {
+            const QMutexLocker lock(&m_private->mutex);
+            report["breadcrumbs"] = m_private->breadcrumbList();
+        }
+        const QByteArray bytes = json::dump(report);
+        QDir().mkpath(m_options.reportFolder);
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+            throw Error(file.errorString());
+        }
+    } catch (const std::exception& e) {
+        qbLog() << "Error writing crash report: " << e.what();
+        return {};
+    }
+    if (deliverNow) {
+        deliver(path);
+    }
+    return path;
+}
+
+void CrashReporter::deliver(const QString& path)
+{
+    if (m_options.endpoint.isEmpty()) {
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    const QByteArray report = file.readAll();
+    CrashReportSender* sender = nullptr;
+    {
+        const QMutexLocker lock(&m_private->mutex);
+        sender = m_private->sender ? m_private->sender : &m_private->networkSender;
+    }
+    // Sent reports are removed; the others wait in the folder for the next start.
+    sender->send(m_options.endpoint, report, [path](bool accepted) {
+        if (accepted) {
+            QFile::remove(path);
+        }
+    });
+}
+
+void CrashReporter::refreshSignalReports()
+{
+    const QMutexLocker lock(&m_private->mutex);
+    auto reports = std::make_unique<SignalReports>();
+    const QString id = newUuid();
+    reports->path = QDir(m_options.reportFolder).filePath(id + QStringLiteral(".json")).toStdString();
+    const QString placeholder(static_cast<qsizetype>(kStampLength), QLatin1Char('@'));
+    const std::string stdPlaceholder = json::toStd(placeholder);
+    try {
+        for (int i = 0; i < kFatalSignalCount; ++i) {
+            json::Json report = newReport(id, "fatal", placeholder);
+            report["signal"] = json::Json{{"number", kFatalSignals[i]}, {"name", kFatalSignalNames[i]}};
+            report["breadcrumbs"] = m_private->breadcrumbList();
+            const QByteArray bytes = json::dump(report);
+            reports->text[i].assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+            // The time comes right after the id, before any text of ours that could look alike.
+            reports->stampOffset[i] = reports->text[i].find(stdPlaceholder);
+        }
+    } catch (const std::exception& e) {
+        qbLog() << "Error preparing crash report: " << e.what();
+        return;
+    }
+    g_signalReports = reports.get();
+    m_private->signalReports.push_back(std::move(reports));
+    while (m_private->signalReports.size() > 2) {
+        m_private->signalReports.pop_front();
+    }
+}
+
+} // namespace qb
