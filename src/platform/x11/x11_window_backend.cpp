@@ -143,10 +143,12 @@ public:
             return;
         }
         const qreal ratio = window->devicePixelRatio();
+        // The client rectangle inside the wanted frame: setFramePosition would leave the
+        // position to the window gravity, which Qt keeps static.
         const QMargins frame = window->frameMargins();
-        window->setFramePosition(QPoint(qRound(x / ratio), qRound(y / ratio)));
-        window->resize(qMax(1, qRound(width / ratio) - frame.left() - frame.right()),
-                       qMax(1, qRound(height / ratio) - frame.top() - frame.bottom()));
+        window->setGeometry(QRect(qRound(x / ratio) + frame.left(), qRound(y / ratio) + frame.top(),
+                                  qMax(1, qRound(width / ratio) - frame.left() - frame.right()),
+                                  qMax(1, qRound(height / ratio) - frame.top() - frame.bottom())));
     }
 
     unsigned dpiForWindow(NativeWindow handle) override
