@@ -1,5 +1,7 @@
 #include "platform/x11/x11_window_backend.h"
 
+#include "utils/async.h"
+#include "utils/clock.h"
 #include "utils/log.h"
 
 #include <QDeadlineTimer>
@@ -13,6 +15,7 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -62,6 +65,8 @@ private:
 // How long a request to bring a window to the front may take before it counts as refused.
 constexpr std::chrono::milliseconds kActivationBound{200};
 constexpr std::chrono::milliseconds kActivationPoll{5};
+// The focus request waits without blocking, so it can allow a slow window manager more time.
+constexpr std::chrono::milliseconds kFocusBound{1000};
 
 class X11WindowBackend final : public WindowBackend
 {
@@ -121,7 +126,15 @@ public:
         setAcceptsFocus(handle, !noActivate);
     }
 
-    void requestFocus(NativeWindow handle, Done done) override { done(setForegroundWindow(handle) != 0); }
+    // Waits on the event loop, not blocking it: the dialog that follows may need it at once.
+    void requestFocus(NativeWindow handle, Done done) override
+    {
+        if (!sendActivation(handle)) {
+            done(false);
+            return;
+        }
+        awaitActive(handle, QDeadlineTimer(kFocusBound), std::move(done));
+    }
 
     WindowRect windowRect(NativeWindow handle) override
     {
@@ -176,30 +189,8 @@ public:
 
     int setForegroundWindow(NativeWindow handle) override
     {
-        Display* dpy = display();
-        if (!dpy || handle == 0) {
+        if (!sendActivation(handle)) {
             return 0;
-        }
-        {
-            XErrorTrap trap(dpy);
-            const Window root = DefaultRootWindow(dpy);
-            if (hasWindowManager(dpy)) {
-                XEvent event{};
-                event.xclient.type = ClientMessage;
-                event.xclient.window = static_cast<Window>(handle);
-                event.xclient.message_type = atom(dpy, "_NET_ACTIVE_WINDOW");
-                event.xclient.format = 32;
-                // Source 2 (a pager): window managers honour it without focus-stealing checks.
-                event.xclient.data.l[0] = 2;
-                event.xclient.data.l[1] = CurrentTime;
-                XSendEvent(dpy, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-            } else {
-                XRaiseWindow(dpy, static_cast<Window>(handle));
-                XSetInputFocus(dpy, static_cast<Window>(handle), RevertToParent, CurrentTime);
-            }
-            if (trap.failed()) {
-                return 0;
-            }
         }
         const QDeadlineTimer deadline(kActivationBound);
         for (;;) {
@@ -215,6 +206,55 @@ public:
     }
 
 private:
+    static bool sendActivation(NativeWindow handle)
+    {
+        Display* dpy = display();
+        if (!dpy || handle == 0) {
+            return false;
+        }
+        XErrorTrap trap(dpy);
+        const Window root = DefaultRootWindow(dpy);
+        if (hasWindowManager(dpy)) {
+            XEvent event{};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = static_cast<Window>(handle);
+            event.xclient.message_type = atom(dpy, "_NET_ACTIVE_WINDOW");
+            event.xclient.format = 32;
+            // Source 2 (a pager): window managers honour it without focus-stealing checks.
+            event.xclient.data.l[0] = 2;
+            event.xclient.data.l[1] = CurrentTime;
+            XSendEvent(dpy, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        } else {
+            XRaiseWindow(dpy, static_cast<Window>(handle));
+            XSetInputFocus(dpy, static_cast<Window>(handle), RevertToParent, CurrentTime);
+        }
+        return !trap.failed();
+    }
+
+    void awaitActive(NativeWindow handle, QDeadlineTimer deadline, Done done)
+    {
+        if (foregroundWindow() == handle) {
+            done(true);
+            return;
+        }
+        if (deadline.hasExpired()) {
+            qbLog() << "[X11WindowBackend] Window " << handle << " did not take the focus";
+            done(false);
+            return;
+        }
+        std::weak_ptr<char> alive = m_alive;
+        Scheduler::current()
+            .delay(kActivationPoll)
+            .then(uiContext(),
+                  [this, alive, handle, deadline, done = std::move(done)](QFuture<void>) mutable {
+                      if (alive.lock()) {
+                          awaitActive(handle, deadline, std::move(done));
+                      } else {
+                          done(false);
+                      }
+                  });
+    }
+
     static Display* display()
     {
         auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -355,6 +395,8 @@ private:
     }
 
     std::unordered_map<NativeWindow, std::intptr_t> m_styles;
+    // Lets a pending focus wait see that the backend was replaced.
+    std::shared_ptr<char> m_alive = std::make_shared<char>();
 };
 
 } // namespace

@@ -98,8 +98,7 @@ protected:
 
         // As at start-up: the window has been shown and now stops taking the focus.
         WindowModeManager::instance().enableViewMode(true);
-        ASSERT_EQ(WindowHelper::setForegroundWindow(holder), 1);
-        ASSERT_TRUE(pollUntil([this] { return activeWindow() == holder; }));
+        ASSERT_TRUE(bringHolderToFront());
     }
 
     void TearDown() override
@@ -108,6 +107,13 @@ protected:
         m_holderProcess.kill();
         m_holderProcess.waitForFinished();
         QCoreApplication::processEvents();
+    }
+
+    // Retried: a loaded machine may keep the window manager busy past one request's bound.
+    bool bringHolderToFront()
+    {
+        return pollUntil(
+            [this] { return WindowHelper::setForegroundWindow(holder) == 1 && activeWindow() == holder; });
     }
 
     // Clicks the button through the X server, as the user would, and waits until it arrived.
@@ -157,7 +163,7 @@ TEST_F(WindowE2ETest, ClickInViewModeLeavesTheFocusWithTheOtherProgramAndInEditM
 
     // Back to view mode: the next click leaves the focus where the user put it.
     WindowModeManager::instance().enableViewMode();
-    ASSERT_EQ(WindowHelper::setForegroundWindow(holder), 1);
+    ASSERT_TRUE(bringHolderToFront());
     clickButton();
     EXPECT_TRUE(holdsFor([this] { return activeWindow() == holder; }, 300));
 }
