@@ -110,6 +110,7 @@ public:
         }
         const bool noActivate = (style & window_style::kNoActivate) != 0;
         Qt::WindowFlags flags = window->flags();
+        const bool wasNoActivate = flags.testFlag(Qt::WindowDoesNotAcceptFocus);
         if (noActivate) {
             flags = (flags & ~Qt::WindowType_Mask) | Qt::Tool | Qt::WindowStaysOnTopHint |
                     Qt::WindowDoesNotAcceptFocus;
@@ -124,6 +125,11 @@ public:
         // What WA_ShowWithoutActivating sets: a later show must not take the focus either.
         window->setProperty("_q_showWithoutActivating", noActivate);
         setAcceptsFocus(handle, !noActivate);
+        // Entering edit mode hands the keyboard to the window at once, so the editors can be
+        // typed into without a first click to focus it.
+        if (wasNoActivate && !noActivate && window->isVisible()) {
+            sendActivation(handle);
+        }
     }
 
     // Waits on the event loop, not blocking it: the dialog that follows may need it at once.

@@ -156,8 +156,11 @@ TEST_F(WindowE2ETest, ClickInViewModeLeavesTheFocusWithTheOtherProgramAndInEditM
     EXPECT_TRUE(holdsFor([this] { return activeWindow() == holder; }, 300));
     EXPECT_EQ(WindowHelper::getForegroundWindow(), holder);
 
+    // Edit mode takes the focus at once, and a click takes it again.
     WindowModeManager::instance().enableEditMode();
     EXPECT_TRUE(protocols().contains(QStringLiteral("WM_TAKE_FOCUS")));
+    EXPECT_TRUE(pollUntil([this] { return activeWindow() == own; }));
+    ASSERT_TRUE(bringHolderToFront());
     clickButton();
     EXPECT_TRUE(pollUntil([this] { return activeWindow() == own; }));
 
