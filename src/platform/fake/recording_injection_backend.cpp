@@ -1,7 +1,5 @@
 #include "platform/fake/recording_injection_backend.h"
 
-#include "platform/platform_backends.h"
-
 namespace qb {
 
 namespace {
@@ -72,11 +70,6 @@ std::shared_ptr<InjectionRecord> RecordingInjectionBackend::install()
     setInjectionBackendFactory(
         [record](std::string&) { return std::make_unique<RecordingInjectionBackend>(record); });
     return record;
-}
-
-void installPlatformBackends()
-{
-    RecordingInjectionBackend::install();
 }
 
 } // namespace qb

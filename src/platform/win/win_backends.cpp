@@ -1,11 +1,15 @@
 #include "platform/platform_backends.h"
 #include "platform/win/keyweave_backend.h"
+#include "platform/win/user32_window_backend.h"
+#include "platform/win/win_sparkle_library.h"
 
 namespace qb {
 
 void installPlatformBackends()
 {
     setInjectionBackendFactory(loadKeyweaveBackend);
+    setWindowBackendFactory(makeUser32WindowBackend);
+    setUpdateLibraryFactory(loadWinSparkleLibrary);
 }
 
 } // namespace qb

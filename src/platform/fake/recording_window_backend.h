@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/window_backend.h"
+
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+
+namespace qb {
+
+// What the window calls did, for tests without a screen. The record outlives the backend.
+struct WindowRecord
+{
+    // One entry per call: "FindWindow", "ReadStyle", "WriteStyle", "RequestFocus", "WindowRect",
+    // "SetWindowPos", "Dpi", "GetForeground", "SetForeground".
+    QStringList calls;
+    QList<std::intptr_t> writtenStyles;
+
+    // The system's window once it exists; 0 models a window not created yet.
+    NativeWindow window = 0x1001;
+    std::intptr_t style = 0;
+    WindowRect rect;
+    unsigned dpi = 96;
+    NativeWindow foreground = 0x2002;
+    bool focusGranted = true;
+    bool focusThrows = false;
+    // The last geometry set, as x, y, width, height.
+    QList<int> setPos;
+
+    int count(const QString& call) const { return static_cast<int>(calls.count(call)); }
+    void clear()
+    {
+        calls.clear();
+        writtenStyles.clear();
+    }
+};
+
+class RecordingWindowBackend final : public WindowBackend
+{
+public:
+    explicit RecordingWindowBackend(std::shared_ptr<WindowRecord> record) : m_record(std::move(record)) {}
+
+    NativeWindow findWindow(const std::u16string& className) override;
+    std::intptr_t readExtendedStyle(NativeWindow window) override;
+    void writeExtendedStyle(NativeWindow window, std::intptr_t style) override;
+    void requestFocus(NativeWindow window, Done done) override;
+    WindowRect windowRect(NativeWindow window) override;
+    void setWindowPos(NativeWindow window, int x, int y, int width, int height) override;
+    unsigned dpiForWindow(NativeWindow window) override;
+    NativeWindow foregroundWindow() override;
+    int setForegroundWindow(NativeWindow window) override;
+
+    // Installs a factory that makes recording backends sharing the returned record.
+    static std::shared_ptr<WindowRecord> install();
+
+private:
+    std::shared_ptr<WindowRecord> m_record;
+};
+
+} // namespace qb

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/window_backend.h"
+
+#include <memory>
+
+namespace qb {
+
+// Window mechanics through user32, each function looked up at its first use.
+std::unique_ptr<WindowBackend> makeUser32WindowBackend();
+
+} // namespace qb

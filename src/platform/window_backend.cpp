@@ -1,0 +1,61 @@
+#include "platform/window_backend.h"
+
+#include "platform/window_helper.h"
+#include "utils/window_mode_manager.h"
+
+namespace qb {
+
+namespace {
+
+// Stands in where no platform backend is installed: no window is found, so nothing changes.
+class NoWindowBackend final : public WindowBackend
+{
+public:
+    NativeWindow findWindow(const std::u16string&) override { return 0; }
+    std::intptr_t readExtendedStyle(NativeWindow) override { return 0; }
+    void writeExtendedStyle(NativeWindow, std::intptr_t) override {}
+    void requestFocus(NativeWindow, Done done) override { done(false); }
+    WindowRect windowRect(NativeWindow) override { return {}; }
+    void setWindowPos(NativeWindow, int, int, int, int) override {}
+    unsigned dpiForWindow(NativeWindow) override { return 0; }
+    NativeWindow foregroundWindow() override { return 0; }
+    int setForegroundWindow(NativeWindow) override { return 0; }
+};
+
+WindowBackendFactory& backendFactory()
+{
+    static WindowBackendFactory factory;
+    return factory;
+}
+
+std::unique_ptr<WindowBackend>& currentBackend()
+{
+    static std::unique_ptr<WindowBackend> backend;
+    return backend;
+}
+
+} // namespace
+
+void setWindowBackendFactory(WindowBackendFactory factory)
+{
+    backendFactory() = std::move(factory);
+    currentBackend().reset();
+    WindowModeManager::reset();
+    WindowHelper::reset();
+}
+
+WindowBackend& windowBackend()
+{
+    auto& backend = currentBackend();
+    if (!backend) {
+        if (backendFactory()) {
+            backend = backendFactory()();
+        }
+        if (!backend) {
+            backend = std::make_unique<NoWindowBackend>();
+        }
+    }
+    return *backend;
+}
+
+} // namespace qb

@@ -1,0 +1,50 @@
+#!/bin/sh
+# Runs a test program on a private Xvfb display with openbox as the window manager.
+# Usage: run_under_xvfb.sh XVFB OPENBOX PROGRAM [ARGS...]
+set -u
+xvfb=$1
+openbox=$2
+shift 2
+
+work=$(mktemp -d)
+xvfb_pid=
+wm_pid=
+cleanup() {
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+# -displayfd picks a free display and writes its number once the server accepts clients.
+"$xvfb" -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+tries=0
+while [ ! -s "$work/display" ]; do
+    tries=$((tries + 1))
+    if [ $tries -gt 200 ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
+        echo "Xvfb did not start:" >&2
+        cat "$work/xvfb.log" >&2
+        exit 1
+    fi
+    sleep 0.05
+done
+DISPLAY=":$(head -n 1 "$work/display")"
+export DISPLAY
+unset WAYLAND_DISPLAY
+
+"$openbox" --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+tries=0
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    tries=$((tries + 1))
+    if [ $tries -gt 200 ] || ! kill -0 "$wm_pid" 2>/dev/null; then
+        echo "openbox did not start:" >&2
+        cat "$work/openbox.log" >&2
+        exit 1
+    fi
+    sleep 0.05
+done
+
+"$@"
