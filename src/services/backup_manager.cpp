@@ -157,12 +157,19 @@ void prunePanelHistory(const QString& folder)
 
 BackupManager& BackupManager::instance()
 {
-    static BackupManager manager(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-                                 QStringLiteral("/Backups"));
+    static BackupManager manager;
     return manager;
 }
 
 BackupManager::BackupManager(QString defaultRoot) : m_defaultRoot(std::move(defaultRoot)) {}
+
+QString BackupManager::defaultRoot() const
+{
+    if (!m_defaultRoot.isEmpty()) {
+        return m_defaultRoot;
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Backups");
+}
 
 QString BackupManager::resolveRootNow(const std::optional<QString>& chosenFolder) const
 {
@@ -172,8 +179,9 @@ QString BackupManager::resolveRootNow(const std::optional<QString>& chosenFolder
         }
         qbLog() << "Custom backup folder unavailable, using default: " << *chosenFolder;
     }
-    makePath(m_defaultRoot);
-    return m_defaultRoot;
+    const QString fallback = defaultRoot();
+    makePath(fallback);
+    return fallback;
 }
 
 QFuture<QString> BackupManager::resolveRoot(const std::optional<QString>& chosenFolder) const

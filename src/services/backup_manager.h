@@ -21,10 +21,11 @@ public:
     // The process-wide manager, with "Backups" in the support folder as its default root.
     static BackupManager& instance();
 
-    // A manager whose default root is the given folder.
-    explicit BackupManager(QString defaultRoot);
+    // A manager whose default root is the given folder; empty means "Backups" in the support
+    // folder, looked up at each call.
+    explicit BackupManager(QString defaultRoot = {});
 
-    QString defaultRoot() const { return m_defaultRoot; }
+    QString defaultRoot() const;
 
     // The chosen folder when it is set, not blank and writable (as given, untrimmed); else the
     // default root, created when missing. Fails when the default root cannot be created.

@@ -360,3 +360,12 @@ TEST_F(BackupManagerTest, SnapshotSurvivesAPanelFileThatCannotBeWritten)
     EXPECT_EQ(qb::json::parse(readFile(folder + "/panels.json")).size(), 3u);
     EXPECT_EQ(entries(folder + "/Panels"), QStringList{"A.pnx"});
 }
+
+TEST(BackupManagerInstance, DefaultRootIsInTheSupportFolder)
+{
+    qb::test::ScopedSupportFolder support;
+    EXPECT_EQ(BackupManager::instance().defaultRoot(), support.supportFolder() + "/Backups");
+    EXPECT_EQ(resultOf(BackupManager::instance().resolveRoot(std::nullopt)),
+              support.supportFolder() + "/Backups");
+    EXPECT_TRUE(QDir(support.supportFolder() + "/Backups").exists());
+}
