@@ -358,6 +358,19 @@ QFuture<void> BackupManager::backupPanelObject(const json::Json& panel, const QS
     return readyFuture();
 }
 
+QFuture<void> BackupManager::backupPanel(const PanelDefinition& panel,
+                                         const std::optional<QString>& chosenFolder) const
+{
+    json::Json object;
+    try {
+        object = panel.toJson();
+    } catch (const std::exception& e) {
+        qbLog() << "Error backing up panel \"" << panel.title() << "\": " << e.what();
+        return readyFuture();
+    }
+    return backupPanelObject(object, panel.title(), chosenFolder);
+}
+
 QString BackupManager::sanitizeFileName(const QString& name)
 {
     static const QString forbidden = QStringLiteral(":/\\?%*|\"<>");

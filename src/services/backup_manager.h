@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/panel_definition.h"
 #include "services/backup_interval.h"
 #include "utils/json.h"
 
@@ -50,6 +51,10 @@ public:
     // Keeps the newest `retain` automatic snapshots, each day's newest of the last 30 days and
     // each month's newest of the last year; deletes the other automatic snapshots.
     QFuture<void> pruneSnapshots(int retain, const std::optional<QString>& chosenFolder) const;
+
+    // Writes one history version of a panel and keeps the 20 newest versions of its title.
+    // Never fails: problems are only logged.
+    QFuture<void> backupPanel(const PanelDefinition& panel, const std::optional<QString>& chosenFolder) const;
 
     // Writes one history version of a panel object under its title and keeps that title's 20
     // newest versions. Never fails: problems are only logged.

@@ -369,3 +369,12 @@ TEST(BackupManagerInstance, DefaultRootIsInTheSupportFolder)
               support.supportFolder() + "/Backups");
     EXPECT_TRUE(QDir(support.supportFolder() + "/Backups").exists());
 }
+
+TEST_F(BackupManagerTest, PanelHistoryOfARecord)
+{
+    const qb::PanelDefinition shoulder(QString("id-1"), "Shoulder: left?", QString("#2196f3"));
+    ASSERT_TRUE(qb::test::waitFor(manager.backupPanel(shoulder, std::nullopt)));
+    const QString file = root() + "/Panels/Shoulder_ left_/2025-03-07 14-05-09.backup.pnx";
+    EXPECT_EQ(readFile(file), qb::json::dump(shoulder.toJson()));
+    EXPECT_EQ(qb::PanelDefinition::fromJson(qb::json::parse(readFile(file))).title(), "Shoulder: left?");
+}
