@@ -134,6 +134,17 @@ QFuture<void> TemplatePanelLoader::saveAsTemplate(const json::Json& panel)
     }
 }
 
+QFuture<void> TemplatePanelLoader::saveAsTemplate(const PanelDefinition& panel)
+{
+    json::Json object;
+    try {
+        object = panel.toJson();
+    } catch (...) {
+        return failedFuture<void>(std::current_exception());
+    }
+    return saveAsTemplate(object);
+}
+
 QFuture<QList<TemplateGroup>> TemplatePanelLoader::loadAllTemplates()
 {
     QList<TemplateGroup> groups;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/button_template.h"
+#include "models/panel_definition.h"
 #include "utils/json.h"
 
 #include <QFuture>
@@ -26,6 +27,8 @@ public:
     // Writes a panel object as "<title>.pnx", replacing a template of the same name. Fails on a
     // title that is not text or a file that cannot be written.
     static QFuture<void> saveAsTemplate(const json::Json& panel);
+
+    static QFuture<void> saveAsTemplate(const PanelDefinition& panel);
 
     // Every ".pnx" file of the folder (any letter case), by file name; a group whose title
     // appears again is replaced in its first place. Unreadable files are skipped. Never fails.

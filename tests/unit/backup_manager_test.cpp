@@ -378,3 +378,16 @@ TEST_F(BackupManagerTest, PanelHistoryOfARecord)
     EXPECT_EQ(readFile(file), qb::json::dump(shoulder.toJson()));
     EXPECT_EQ(qb::PanelDefinition::fromJson(qb::json::parse(readFile(file))).title(), "Shoulder: left?");
 }
+
+TEST_F(BackupManagerTest, SnapshotOfRecords)
+{
+    const QList<qb::PanelDefinition> panels = {qb::PanelDefinition(QString("a"), "Knee"),
+                                               qb::PanelDefinition(QString("b"), "knee")};
+    QList<Json> objects;
+    for (const qb::PanelDefinition& p : panels) {
+        objects.append(p.toJson());
+    }
+    const QString folder = resultOf(manager.createSnapshot(objects, std::nullopt, QString("manual")));
+    EXPECT_EQ(entries(folder + "/Panels"), (QStringList{"Knee.pnx", "knee 2.pnx"}));
+    EXPECT_EQ(qb::json::parse(readFile(folder + "/panels.json"))[1], panels[1].toJson());
+}

@@ -287,3 +287,17 @@ TEST_F(TemplatesTest, RevealOpensTheFolder)
     EXPECT_TRUE(QDir(folder()).exists());
     EXPECT_EQ(resultOf(TemplatePanelLoader::getTemplatesDirectory()), folder());
 }
+
+TEST_F(TemplatesTest, PanelRecordsSaveAndLoadAsTemplates)
+{
+    const qb::PanelButton pain(std::nullopt, "Pain", QString("Pain {{date}}"), 0, 0, 70, 35);
+    const qb::PanelDefinition knee(std::nullopt, "Knee", std::nullopt, {pain});
+    ASSERT_FALSE(failed(TemplatePanelLoader::saveAsTemplate(knee)));
+    const QList<TemplateGroup> groups = load();
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(groups[0].title, "Knee");
+    ASSERT_EQ(groups[0].buttons.size(), 1);
+    EXPECT_EQ(groups[0].buttons[0].output(), "Pain {{date}}");
+    EXPECT_EQ(groups[0].buttons[0].width(), 70);
+    EXPECT_NE(groups[0].buttons[0].id(), pain.id());
+}
