@@ -305,16 +305,16 @@ struct InteractivePanelSpec
 
 struct InteractivePanelSpecChanges
 {
-    std::optional<QList<PanelItem>> items;
-    std::optional<QList<NumericThreshold>> criticalThresholds;
-    std::optional<QList<NumericThreshold>> totalThresholds;
-    std::optional<bool> displayVisualSummary;
-    std::optional<bool> hideValues;
-    std::optional<bool> includeDescription;
-    std::optional<bool> includeRationaleInReview;
-    Clearable<QString> attributionText;
-    Clearable<QString> reviewPrefix;
-    Clearable<QString> reviewSuffix;
+    std::optional<QList<PanelItem>> items = {};
+    std::optional<QList<NumericThreshold>> criticalThresholds = {};
+    std::optional<QList<NumericThreshold>> totalThresholds = {};
+    std::optional<bool> displayVisualSummary = {};
+    std::optional<bool> hideValues = {};
+    std::optional<bool> includeDescription = {};
+    std::optional<bool> includeRationaleInReview = {};
+    Clearable<QString> attributionText = {};
+    Clearable<QString> reviewPrefix = {};
+    Clearable<QString> reviewSuffix = {};
 };
 
 } // namespace qb

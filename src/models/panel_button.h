@@ -75,18 +75,18 @@ private:
 
 struct PanelButtonChanges
 {
-    std::optional<QString> id;
-    std::optional<QString> label;
-    Clearable<QString> output;
-    Clearable<QString> imagePath;
-    std::optional<double> x;
-    std::optional<double> y;
-    std::optional<double> width;
-    std::optional<double> height;
-    std::optional<QString> colorHex;
-    Clearable<QString> textColorHex;
-    std::optional<double> fontSize;
-    std::optional<double> cornerRadius;
+    std::optional<QString> id = {};
+    std::optional<QString> label = {};
+    Clearable<QString> output = {};
+    Clearable<QString> imagePath = {};
+    std::optional<double> x = {};
+    std::optional<double> y = {};
+    std::optional<double> width = {};
+    std::optional<double> height = {};
+    std::optional<QString> colorHex = {};
+    Clearable<QString> textColorHex = {};
+    std::optional<double> fontSize = {};
+    std::optional<double> cornerRadius = {};
 };
 
 size_t qHash(const PanelButton& button, size_t seed = 0);

@@ -66,11 +66,11 @@ private:
 
 struct PanelDefinitionChanges
 {
-    std::optional<QString> id;
-    std::optional<QString> title;
-    std::optional<QString> accentHex;
-    std::optional<QList<PanelButton>> buttons;
-    std::optional<InteractivePanelSpec> interactiveSpec;
+    std::optional<QString> id = {};
+    std::optional<QString> title = {};
+    std::optional<QString> accentHex = {};
+    std::optional<QList<PanelButton>> buttons = {};
+    std::optional<InteractivePanelSpec> interactiveSpec = {};
 };
 
 size_t qHash(const PanelDefinition& panel, size_t seed = 0);
