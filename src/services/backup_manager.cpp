@@ -2,6 +2,7 @@
 
 #include "services/preference_keys.h"
 #include "services/preference_store.h"
+#include "services/storage_service.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/log.h"
@@ -168,6 +169,11 @@ QString BackupManager::defaultRoot() const
     if (!m_defaultRoot.isEmpty()) {
         return m_defaultRoot;
     }
+    const StorageService& storage = StorageService::instance();
+    if (!storage.appDirectory().isEmpty()) {
+        return storage.defaultBackupsDirectoryPath();
+    }
+    // Before the storage start-up (and in tests that skip it) the same folder, looked up here.
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Backups");
 }
 
