@@ -1,0 +1,130 @@
+#include "models/button_template.h"
+
+#include "utils/uuid.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace qb {
+
+namespace {
+
+const QString kDragSeparator = QStringLiteral("||");
+
+std::optional<QString> optionalString(const json::Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null()) {
+        return std::nullopt;
+    }
+    return json::stringOr(object, key);
+}
+
+json::Json optionalJson(const std::optional<QString>& value)
+{
+    return value ? json::Json(json::toStd(*value)) : json::Json(nullptr);
+}
+
+void requireObject(const json::Json& value, const char* what)
+{
+    if (!value.is_object()) {
+        throw json::JsonError(std::string(what) + " is not an object");
+    }
+}
+
+// The shortest text that reads back to the same value; a whole number keeps ".0".
+QString formatNumber(double value)
+{
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (std::isfinite(value) && !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) {
+        text += QStringLiteral(".0");
+    }
+    return text;
+}
+
+std::optional<double> parseNumber(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    // A drop with an infinite or NaN size would give a button that cannot be drawn.
+    if (!ok || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace
+
+ButtonTemplate::ButtonTemplate(QString label, QString output, QString description, QString category,
+                               double width, double height, std::optional<QString> colorHex,
+                               std::optional<QString> textColorHex, QString id)
+    : m_id(id.isEmpty() ? newUuid() : std::move(id)), m_label(std::move(label)), m_output(std::move(output)),
+      m_description(std::move(description)), m_category(std::move(category)), m_width(width),
+      m_height(height), m_colorHex(std::move(colorHex)), m_textColorHex(std::move(textColorHex))
+{}
+
+ButtonTemplate ButtonTemplate::fromJson(const json::Json& object)
+{
+    requireObject(object, "Template");
+    return ButtonTemplate(json::stringOr(object, "label"), json::stringOr(object, "output"),
+                          json::stringOr(object, "description"), json::stringOr(object, "category"),
+                          json::numberOr(object, "width", 100), json::numberOr(object, "height", 40),
+                          optionalString(object, "colorHex"), optionalString(object, "textColorHex"),
+                          json::stringOr(object, "id"));
+}
+
+json::Json ButtonTemplate::toJson() const
+{
+    json::Json object = json::Json::object();
+    object["id"] = json::toStd(m_id);
+    object["label"] = json::toStd(m_label);
+    object["output"] = json::toStd(m_output);
+    object["description"] = json::toStd(m_description);
+    object["category"] = json::toStd(m_category);
+    object["width"] = m_width;
+    object["height"] = m_height;
+    object["colorHex"] = optionalJson(m_colorHex);
+    object["textColorHex"] = optionalJson(m_textColorHex);
+    return object;
+}
+
+QString ButtonTemplate::toJsonString() const
+{
+    return json::toQt(toJson().dump(-1, ' ', false, json::Json::error_handler_t::strict));
+}
+
+ButtonTemplate ButtonTemplate::fromPanelButton(const json::Json& button, const QString& templateTitle)
+{
+    requireObject(button, "Button");
+    const QString label = json::stringOr(button, "label");
+    const QString output = json::stringOr(button, "output");
+    return ButtonTemplate(label, output.trimmed().isEmpty() ? label : output, label, templateTitle,
+                          json::numberOr(button, "width", 100), json::numberOr(button, "height", 40),
+                          optionalString(button, "colorHex"), optionalString(button, "textColorHex"));
+}
+
+QString ButtonTemplate::toDragData(double width, double height) const
+{
+    return toJsonString() + kDragSeparator + formatNumber(width) + kDragSeparator + formatNumber(height);
+}
+
+std::optional<ButtonTemplate::DragData> ButtonTemplate::fromDragData(const QString& text)
+{
+    const QStringList pieces = text.split(kDragSeparator);
+    if (pieces.size() < 3) {
+        return std::nullopt;
+    }
+    const auto width = parseNumber(pieces.at(1));
+    const auto height = parseNumber(pieces.at(2));
+    if (!width || !height) {
+        return std::nullopt;
+    }
+    try {
+        return DragData{fromJson(json::parse(pieces.at(0).toUtf8())), *width, *height};
+    } catch (const json::JsonError&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace qb

@@ -1,0 +1,435 @@
+#include "services/backup_manager.h"
+
+#include "services/preference_keys.h"
+#include "services/preference_store.h"
+#include "services/storage_service.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+#include "utils/log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace qb {
+
+namespace {
+
+const QString kSnapshotsFolder = QStringLiteral("Snapshots");
+const QString kPanelsFolder = QStringLiteral("Panels");
+const QString kHistorySuffix = QStringLiteral(".backup.pnx");
+const QString kWriteTestFile = QStringLiteral(".quillbeam_write_test");
+constexpr int kTimestampLength = 19;
+// Far more than any real folder holds; stops a loop on a folder that refuses every name.
+constexpr int kMaxUniqueAttempts = 100000;
+
+bool isBlank(const std::optional<QString>& folder)
+{
+    return !folder || folder->trimmed().isEmpty();
+}
+
+// Creates the folder when needed and proves a file can be written and removed in it.
+bool isWritable(const QString& folder)
+{
+    if (!QDir().mkpath(folder)) {
+        return false;
+    }
+    QFile probe(QDir(folder).filePath(kWriteTestFile));
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return false;
+    }
+    const bool written = probe.write("ok") == 2 && probe.flush();
+    probe.close();
+    return probe.remove() && written;
+}
+
+void writeJsonFile(const QString& path, const json::Json& value)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    }
+    const QByteArray bytes = json::dump(value);
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    }
+}
+
+void makePath(const QString& folder)
+{
+    if (!QDir().mkpath(folder)) {
+        throw Error(QStringLiteral("Cannot create folder %1").arg(folder));
+    }
+}
+
+// The name itself, then "name 2", "name 3", ... until a folder of that name can be created.
+QString createUniqueDirectory(const QString& parent, const QString& name)
+{
+    QDir dir(parent);
+    for (int n = 1; n < kMaxUniqueAttempts; ++n) {
+        const QString candidate = n == 1 ? name : QString(name + QLatin1Char(' ') + QString::number(n));
+        if (dir.exists(candidate)) {
+            continue;
+        }
+        if (dir.mkdir(candidate)) {
+            return dir.filePath(candidate);
+        }
+        if (!dir.exists(candidate)) {
+            throw Error(QStringLiteral("Cannot create folder %1").arg(dir.filePath(candidate)));
+        }
+    }
+    throw Error(QStringLiteral("No free folder name for %1 in %2").arg(name, parent));
+}
+
+QString createUniqueHistoryFile(const QString& folder, const QString& stamp)
+{
+    QDir dir(folder);
+    for (int n = 1; n < kMaxUniqueAttempts; ++n) {
+        const QString candidate =
+            n == 1 ? QString(stamp + kHistorySuffix)
+                   : QString(stamp + QLatin1Char(' ') + QString::number(n) + kHistorySuffix);
+        if (!dir.exists(candidate)) {
+            return dir.filePath(candidate);
+        }
+    }
+    throw Error(QStringLiteral("No free file name for %1 in %2").arg(stamp, folder));
+}
+
+QString titleText(const json::Json& panel)
+{
+    if (!panel.is_object()) {
+        return {};
+    }
+    const auto it = panel.find("title");
+    if (it == panel.end() || it->is_null()) {
+        return {};
+    }
+    if (it->is_string()) {
+        return json::toQt(it->get_ref<const std::string&>());
+    }
+    return json::toQt(it->dump());
+}
+
+// Keeps a folder's 20 newest history versions; files of any other kind are left alone.
+void prunePanelHistory(const QString& folder)
+{
+    struct Version
+    {
+        QString path;
+        QDateTime time;
+        int sequence;
+    };
+    QList<Version> versions;
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& info : files) {
+        const QString name = info.fileName();
+        if (!name.endsWith(kHistorySuffix) || name.size() < kTimestampLength + kHistorySuffix.size()) {
+            continue;
+        }
+        const auto time = BackupManager::parseTimestamp(name.left(kTimestampLength));
+        if (!time) {
+            continue;
+        }
+        const QString rest =
+            name.mid(kTimestampLength, name.size() - kTimestampLength - kHistorySuffix.size()).trimmed();
+        bool isNumber = false;
+        const int sequence = rest.toInt(&isNumber);
+        versions.append({info.filePath(), *time, isNumber ? sequence : 1});
+    }
+    std::stable_sort(versions.begin(), versions.end(), [](const Version& a, const Version& b) {
+        if (a.time != b.time) {
+            return a.time > b.time;
+        }
+        return a.sequence > b.sequence;
+    });
+    for (qsizetype i = BackupManager::panelHistoryLimit; i < versions.size(); ++i) {
+        if (!QFile::remove(versions[i].path)) {
+            throw Error(QStringLiteral("Cannot delete %1").arg(versions[i].path));
+        }
+    }
+}
+
+} // namespace
+
+BackupManager& BackupManager::instance()
+{
+    static BackupManager manager;
+    return manager;
+}
+
+BackupManager::BackupManager(QString defaultRoot) : m_defaultRoot(std::move(defaultRoot)) {}
+
+QString BackupManager::defaultRoot() const
+{
+    if (!m_defaultRoot.isEmpty()) {
+        return m_defaultRoot;
+    }
+    const StorageService& storage = StorageService::instance();
+    if (!storage.appDirectory().isEmpty()) {
+        return storage.defaultBackupsDirectoryPath();
+    }
+    // Before the storage start-up (and in tests that skip it) the same folder, looked up here.
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Backups");
+}
+
+QString BackupManager::resolveRootNow(const std::optional<QString>& chosenFolder) const
+{
+    if (!isBlank(chosenFolder)) {
+        if (isWritable(*chosenFolder)) {
+            return *chosenFolder;
+        }
+        qbLog() << "Custom backup folder unavailable, using default: " << *chosenFolder;
+    }
+    const QString fallback = defaultRoot();
+    makePath(fallback);
+    return fallback;
+}
+
+QFuture<QString> BackupManager::resolveRoot(const std::optional<QString>& chosenFolder) const
+{
+    try {
+        return readyFuture(resolveRootNow(chosenFolder));
+    } catch (...) {
+        return failedFuture<QString>(std::current_exception());
+    }
+}
+
+QFuture<bool> BackupManager::isUsingFallback(const std::optional<QString>& chosenFolder) const
+{
+    return readyFuture(!isBlank(chosenFolder) && !isWritable(*chosenFolder));
+}
+
+QFuture<std::optional<QString>> BackupManager::readCustomFolderFromPrefs()
+{
+    return PreferenceStore::instance()
+        .then(uiContext(),
+              [](const std::shared_ptr<PreferenceStore>& store) {
+                  return store->getString(PreferenceKeys::customBackupFolder);
+              })
+        .onFailed(uiContext(), [] { return std::optional<QString>(); });
+}
+
+QFuture<QString> BackupManager::createSnapshot(const QList<json::Json>& panels,
+                                               const std::optional<QString>& chosenFolder,
+                                               const std::optional<QString>& label) const
+{
+    QString folder;
+    try {
+        const QString snapshots = QDir(resolveRootNow(chosenFolder)).filePath(kSnapshotsFolder);
+        makePath(snapshots);
+        QString name = formatTimestamp(Clock::current().now());
+        if (label) {
+            name += QStringLiteral(" (") + *label + QLatin1Char(')');
+        }
+        folder = createUniqueDirectory(snapshots, name);
+        json::Json list = json::Json::array();
+        for (const json::Json& panel : panels) {
+            list.push_back(panel);
+        }
+        writeJsonFile(QDir(folder).filePath(QStringLiteral("panels.json")), list);
+    } catch (...) {
+        return failedFuture<QString>(std::current_exception());
+    }
+
+    try {
+        const QString panelsFolder = QDir(folder).filePath(kPanelsFolder);
+        makePath(panelsFolder);
+        QSet<QString> used;
+        for (const json::Json& panel : panels) {
+            const QString base = sanitizeFileName(titleText(panel));
+            QString name = base;
+            for (int n = 2; used.contains(name.toLower()); ++n) {
+                name = base + QLatin1Char(' ') + QString::number(n);
+            }
+            used.insert(name.toLower());
+            writeJsonFile(QDir(panelsFolder).filePath(name + QStringLiteral(".pnx")), panel);
+        }
+    } catch (const std::exception& e) {
+        qbLog() << "Snapshot per-panel files incomplete: " << e.what();
+    }
+    return readyFuture(folder);
+}
+
+QList<QPair<QString, QDateTime>>
+BackupManager::automaticSnapshots(const std::optional<QString>& chosenFolder) const
+{
+    QList<QPair<QString, QDateTime>> result;
+    const QDir snapshots(QDir(resolveRootNow(chosenFolder)).filePath(kSnapshotsFolder));
+    if (!snapshots.exists()) {
+        return result;
+    }
+    const QFileInfoList entries = snapshots.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& entry : entries) {
+        if (const auto time = parseTimestamp(entry.fileName())) {
+            result.append({entry.filePath(), *time});
+        }
+    }
+    std::stable_sort(result.begin(), result.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    return result;
+}
+
+QFuture<std::optional<QDateTime>>
+BackupManager::newestAutomaticSnapshotTime(const std::optional<QString>& chosenFolder) const
+{
+    try {
+        const auto snapshots = automaticSnapshots(chosenFolder);
+        return readyFuture(snapshots.isEmpty() ? std::optional<QDateTime>()
+                                               : std::optional<QDateTime>(snapshots.first().second));
+    } catch (...) {
+        return failedFuture<std::optional<QDateTime>>(std::current_exception());
+    }
+}
+
+QFuture<bool> BackupManager::isAutomaticSnapshotDue(bool autoBackupEnabled, BackupInterval interval,
+                                                    const std::optional<QString>& chosenFolder) const
+{
+    const auto wait = interval.interval();
+    if (!autoBackupEnabled || !wait) {
+        return readyFuture(false);
+    }
+    try {
+        const auto snapshots = automaticSnapshots(chosenFolder);
+        if (snapshots.isEmpty()) {
+            return readyFuture(true);
+        }
+        const qint64 elapsedMs = snapshots.first().second.msecsTo(Clock::current().now());
+        return readyFuture(elapsedMs >= static_cast<qint64>(wait->count()) * 1000);
+    } catch (...) {
+        return failedFuture<bool>(std::current_exception());
+    }
+}
+
+QFuture<void> BackupManager::pruneSnapshots(int retain, const std::optional<QString>& chosenFolder) const
+{
+    try {
+        const auto snapshots = automaticSnapshots(chosenFolder);
+        const QDateTime now = Clock::current().now().toLocalTime();
+        const QDateTime dayLimit = now.addSecs(-2592000);
+        const QDateTime monthLimit(now.date().addYears(-1), QTime(0, 0));
+        QSet<QDate> days;
+        QSet<int> months;
+        QStringList doomed;
+        for (qsizetype i = 0; i < snapshots.size(); ++i) {
+            const QDateTime& time = snapshots[i].second;
+            const QDate day = time.date();
+            const int month = day.year() * 12 + day.month();
+            bool keep = i < retain;
+            if (time > dayLimit && !days.contains(day)) {
+                keep = true;
+            }
+            if (time > monthLimit && !months.contains(month)) {
+                keep = true;
+            }
+            days.insert(day);
+            months.insert(month);
+            if (!keep) {
+                doomed.append(snapshots[i].first);
+            }
+        }
+        for (const QString& folder : doomed) {
+            if (!QDir(folder).removeRecursively()) {
+                throw Error(QStringLiteral("Cannot delete %1").arg(folder));
+            }
+        }
+    } catch (const std::exception& e) {
+        qbLog() << "Error pruning snapshots: " << e.what();
+    }
+    return readyFuture();
+}
+
+void BackupManager::writeHistoryVersion(const json::Json& panel, const QString& title,
+                                        const std::optional<QString>& chosenFolder) const
+{
+    const QString folder =
+        QDir(QDir(resolveRootNow(chosenFolder)).filePath(kPanelsFolder)).filePath(sanitizeFileName(title));
+    makePath(folder);
+    writeJsonFile(createUniqueHistoryFile(folder, formatTimestamp(Clock::current().now())), panel);
+    prunePanelHistory(folder);
+}
+
+QFuture<void> BackupManager::backupPanelObject(const json::Json& panel, const QString& title,
+                                               const std::optional<QString>& chosenFolder) const
+{
+    try {
+        writeHistoryVersion(panel, title, chosenFolder);
+    } catch (const std::exception& e) {
+        qbLog() << "Error backing up panel \"" << title << "\": " << e.what();
+    }
+    return readyFuture();
+}
+
+QFuture<void> BackupManager::backupPanel(const PanelDefinition& panel,
+                                         const std::optional<QString>& chosenFolder) const
+{
+    json::Json object;
+    try {
+        object = panel.toJson();
+    } catch (const std::exception& e) {
+        qbLog() << "Error backing up panel \"" << panel.title() << "\": " << e.what();
+        return readyFuture();
+    }
+    return backupPanelObject(object, panel.title(), chosenFolder);
+}
+
+QString BackupManager::sanitizeFileName(const QString& name)
+{
+    static const QString forbidden = QStringLiteral(":/\\?%*|\"<>");
+    QString result = name;
+    for (QChar& c : result) {
+        if (c.unicode() < 0x20 || forbidden.contains(c)) {
+            c = QLatin1Char('_');
+        }
+    }
+    result = result.trimmed();
+    constexpr qsizetype maxLength = 200;
+    if (result.size() > maxLength) {
+        // Never keep half of a surrogate pair.
+        const bool splitsPair = result.at(maxLength - 1).isHighSurrogate();
+        result.truncate(splitsPair ? maxLength - 1 : maxLength);
+    }
+    qsizetype end = result.size();
+    while (end > 0 && (result.at(end - 1) == QLatin1Char('.') || result.at(end - 1) == QLatin1Char(' '))) {
+        --end;
+    }
+    result.truncate(end);
+    if (result.isEmpty()) {
+        return QStringLiteral("Untitled");
+    }
+    static const QRegularExpression reserved(
+        QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])(\\..*)?\\z"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    if (reserved.match(result).hasMatch()) {
+        result.prepend(QLatin1Char('_'));
+    }
+    return result;
+}
+
+QString BackupManager::formatTimestamp(const QDateTime& when)
+{
+    return when.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+}
+
+std::optional<QDateTime> BackupManager::parseTimestamp(const QString& text)
+{
+    static const QRegularExpression pattern(
+        // \z, not $: a trailing line break is not part of a folder name that matches.
+        QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2}) ([0-9]{2})-([0-9]{2})-([0-9]{2})\\z"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt());
+    if (!date.isValid() || !time.isValid()) {
+        return std::nullopt;
+    }
+    return QDateTime(date, time);
+}
+
+} // namespace qb

@@ -1,0 +1,219 @@
+#include "services/panel_image_service.h"
+
+#include "utils/async.h"
+#include "utils/uuid.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QSet>
+#include <QStandardPaths>
+
+namespace qb {
+
+namespace {
+
+const QString kDefaultImageName = QStringLiteral("image.png");
+const QString kDefaultReferenceName = QStringLiteral("reference.png");
+
+bool hasData(const std::optional<QString>& data)
+{
+    return data && !data->isEmpty();
+}
+
+// Writes the images of one extraction into one folder; names taken earlier in the same
+// extraction are not overwritten, the later image gets " 2", " 3", ... before its extension.
+class ImageFolderWriter
+{
+public:
+    explicit ImageFolderWriter(QString folder) : m_folder(std::move(folder)) {}
+
+    // The written file's path, or the suggested name when the data is not Base64 or the file
+    // cannot be written.
+    QString save(const QString& base64, const QString& suggestedName, const QString& defaultName)
+    {
+        const QByteArray text = base64.toLatin1();
+        // Standard alphabet with padding only; Qt alone would also take unpadded text.
+        if (text.size() % 4 != 0 || QString::fromLatin1(text) != base64) {
+            return suggestedName;
+        }
+        const auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) {
+            return suggestedName;
+        }
+        QString name = PanelImageService::lastPathComponent(suggestedName);
+        // These would name the folder itself or its parent.
+        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
+            name = defaultName;
+        }
+        name = unusedName(name);
+        const QString path = QDir(m_folder).filePath(name);
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(decoded.decoded) != decoded.decoded.size() ||
+            !file.commit()) {
+            return suggestedName;
+        }
+        m_used.insert(name.toLower());
+        return path;
+    }
+
+private:
+    QString unusedName(const QString& name) const
+    {
+        if (!m_used.contains(name.toLower())) {
+            return name;
+        }
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        const QString stem = dot > 0 ? name.left(dot) : name;
+        const QString extension = dot > 0 ? name.mid(dot) : QString();
+        for (int n = 2;; ++n) {
+            const QString candidate = stem + QLatin1Char(' ') + QString::number(n) + extension;
+            if (!m_used.contains(candidate.toLower())) {
+                return candidate;
+            }
+        }
+    }
+
+    QString m_folder;
+    // Lower case: the folder may be on a file system that ignores letter case.
+    QSet<QString> m_used;
+};
+
+std::optional<QString> embedImageFile(const QString& path)
+{
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return std::nullopt;
+    }
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+// The finding with each graded response rebuilt by `rebuild`; keys and order kept.
+template <typename Rebuild> PanelItem withGradedResponses(const FindingItem& item, Rebuild rebuild)
+{
+    if (!item.finding.gradedResponses) {
+        return item;
+    }
+    FindingItem copy = item;
+    for (auto& [score, response] : *copy.finding.gradedResponses) {
+        response = rebuild(response);
+    }
+    return copy;
+}
+
+} // namespace
+
+PanelImageService& PanelImageService::instance()
+{
+    static PanelImageService service;
+    return service;
+}
+
+PanelImageService::PanelImageService(QString baseDir) : m_baseDir(std::move(baseDir)) {}
+
+QString PanelImageService::ensureInit()
+{
+    if (!m_initialised) {
+        if (m_baseDir.isEmpty()) {
+            const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+            if (support.isEmpty()) {
+                throw Error(QStringLiteral("The application support folder cannot be found"));
+            }
+            m_baseDir = QDir(support).filePath(QStringLiteral("PanelImages"));
+        }
+        m_initialised = true;
+    }
+    return m_baseDir;
+}
+
+bool PanelImageService::isSafePanelId(const QString& panelId)
+{
+    return isCanonicalUuid(panelId);
+}
+
+QString PanelImageService::lastPathComponent(const QString& path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(cut + 1);
+}
+
+QFuture<PanelImageService::Extracted> PanelImageService::extractImages(const QString& panelId,
+                                                                       const InteractivePanelSpec& spec)
+{
+    try {
+        // The id comes from a file: "../../x" would put images outside PanelImages.
+        const QString folderId = isSafePanelId(panelId) ? panelId : newUuid();
+        const QString folder = QDir(ensureInit()).filePath(folderId);
+        if (!QDir().mkpath(folder)) {
+            throw Error(QStringLiteral("Cannot create folder %1").arg(folder));
+        }
+        ImageFolderWriter writer(folder);
+
+        InteractivePanelSpec result = spec;
+        result.items.clear();
+        for (const PanelItem& item : spec.items) {
+            if (const auto* finding = item.as<FindingItem>()) {
+                result.items.append(withGradedResponses(*finding, [&](const GradedResponseInfo& response) {
+                    const QString path =
+                        hasData(response.imageData)
+                            ? writer.save(*response.imageData, response.imagePath, kDefaultImageName)
+                            : response.imagePath;
+                    return GradedResponseInfo{path, response.description, std::nullopt};
+                }));
+            } else if (const auto* image = item.as<ImageItem>(); image && hasData(image->imageData)) {
+                const QString path =
+                    writer.save(*image->imageData, image->imagePath.value_or(QString()), kDefaultImageName);
+                result.items.append(ImageItem{image->id, path, std::nullopt});
+            } else {
+                result.items.append(item);
+            }
+        }
+        if (hasData(spec.referenceImageData)) {
+            const QString suggested = spec.referenceImagePath && !spec.referenceImagePath->isEmpty()
+                                          ? *spec.referenceImagePath
+                                          : kDefaultReferenceName;
+            result.referenceImagePath =
+                writer.save(*spec.referenceImageData, suggested, kDefaultReferenceName);
+        }
+        result.referenceImageData = std::nullopt;
+        return readyFuture(Extracted{folderId, std::move(result)});
+    } catch (...) {
+        return failedFuture<Extracted>(std::current_exception());
+    }
+}
+
+QFuture<InteractivePanelSpec> PanelImageService::embedImages(const InteractivePanelSpec& spec) const
+{
+    InteractivePanelSpec result = spec;
+    result.items.clear();
+    for (const PanelItem& item : spec.items) {
+        if (const auto* finding = item.as<FindingItem>()) {
+            result.items.append(withGradedResponses(*finding, [](const GradedResponseInfo& response) {
+                return GradedResponseInfo{lastPathComponent(response.imagePath), response.description,
+                                          embedImageFile(response.imagePath)};
+            }));
+        } else if (const auto* image = item.as<ImageItem>();
+                   image && image->imagePath && !image->imagePath->isEmpty()) {
+            result.items.append(ImageItem{image->id, lastPathComponent(*image->imagePath),
+                                          embedImageFile(*image->imagePath)});
+        } else {
+            result.items.append(item);
+        }
+    }
+    if (spec.referenceImagePath) {
+        if (!spec.referenceImagePath->isEmpty()) {
+            result.referenceImageData = embedImageFile(*spec.referenceImagePath);
+        }
+        result.referenceImagePath = lastPathComponent(*spec.referenceImagePath);
+    }
+    return readyFuture(std::move(result));
+}
+
+} // namespace qb

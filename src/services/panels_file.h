@@ -1,0 +1,33 @@
+#pragma once
+
+#include "models/panel_definition.h"
+
+#include <QByteArray>
+#include <QList>
+
+namespace qb {
+
+// The whole-file form of the panel list: one JSON array of panel objects in tab order.
+class PanelsFile
+{
+public:
+    struct Contents
+    {
+        QList<PanelDefinition> panels;
+        // Elements of the array, and how many of them could not be read as panels.
+        int elementCount = 0;
+        int skippedCount = 0;
+    };
+
+    // Two-space indent, no trailing newline.
+    static QByteArray encode(const QList<PanelDefinition>& panels);
+
+    // Throws json::JsonError when the bytes are not JSON (bad UTF-8 included) or not an array.
+    // Elements that are not readable panels are skipped and counted.
+    static Contents decode(const QByteArray& bytes);
+
+    // The array's elements that are JSON objects, as they are; throws like decode.
+    static QList<json::Json> decodeObjects(const QByteArray& bytes);
+};
+
+} // namespace qb

@@ -1,0 +1,213 @@
+#include "services/preference_store.h"
+
+#include "utils/async.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cmath>
+
+namespace qb {
+
+namespace {
+
+std::shared_ptr<PreferenceStore>& sharedStore()
+{
+    static std::shared_ptr<PreferenceStore> store;
+    return store;
+}
+
+Error typeError(const QString& key, const char* expected)
+{
+    return Error(QStringLiteral("Preference \"%1\" is not %2").arg(key, QString::fromLatin1(expected)));
+}
+
+} // namespace
+
+PreferenceStore::PreferenceStore(QString filePath, json::Json values)
+    : m_filePath(std::move(filePath)), m_values(std::move(values))
+{}
+
+std::shared_ptr<PreferenceStore> PreferenceStore::open(const QString& filePath)
+{
+    QFile file(filePath);
+    if (!file.exists()) {
+        return std::make_shared<PreferenceStore>(filePath, json::Json::object());
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw Error(QStringLiteral("Cannot read %1: %2").arg(filePath, file.errorString()));
+    }
+    json::Json values;
+    try {
+        values = json::parse(file.readAll());
+    } catch (const json::JsonError& e) {
+        throw Error(QStringLiteral("Cannot parse %1: %2").arg(filePath, QString::fromUtf8(e.what())));
+    }
+    if (!values.is_object()) {
+        throw Error(QStringLiteral("%1 does not hold a JSON object").arg(filePath));
+    }
+    return std::make_shared<PreferenceStore>(filePath, std::move(values));
+}
+
+QString PreferenceStore::defaultFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/preferences.json");
+}
+
+QFuture<std::shared_ptr<PreferenceStore>> PreferenceStore::instance()
+{
+    auto& store = sharedStore();
+    if (!store) {
+        try {
+            store = open(defaultFilePath());
+        } catch (...) {
+            return failedFuture<std::shared_ptr<PreferenceStore>>(std::current_exception());
+        }
+    }
+    return readyFuture(store);
+}
+
+void PreferenceStore::resetInstance()
+{
+    sharedStore().reset();
+}
+
+const json::Json* PreferenceStore::find(const QString& key) const
+{
+    const auto it = m_values.find(json::toStd(key));
+    return it == m_values.end() ? nullptr : &*it;
+}
+
+bool PreferenceStore::contains(const QString& key) const
+{
+    return find(key) != nullptr;
+}
+
+QStringList PreferenceStore::keys() const
+{
+    QStringList result;
+    for (auto it = m_values.begin(); it != m_values.end(); ++it) {
+        result.append(json::toQt(it.key()));
+    }
+    return result;
+}
+
+std::optional<QString> PreferenceStore::getString(const QString& key) const
+{
+    const json::Json* value = find(key);
+    if (!value) {
+        return std::nullopt;
+    }
+    if (!value->is_string()) {
+        throw typeError(key, "a text");
+    }
+    return json::toQt(value->get_ref<const std::string&>());
+}
+
+std::optional<double> PreferenceStore::getDouble(const QString& key) const
+{
+    const json::Json* value = find(key);
+    if (!value) {
+        return std::nullopt;
+    }
+    if (!value->is_number()) {
+        throw typeError(key, "a real");
+    }
+    return value->get<double>();
+}
+
+std::optional<qint64> PreferenceStore::getInt(const QString& key) const
+{
+    const json::Json* value = find(key);
+    if (!value) {
+        return std::nullopt;
+    }
+    if (!value->is_number_integer()) {
+        throw typeError(key, "a whole number");
+    }
+    return value->get<qint64>();
+}
+
+std::optional<bool> PreferenceStore::getBool(const QString& key) const
+{
+    const json::Json* value = find(key);
+    if (!value) {
+        return std::nullopt;
+    }
+    if (!value->is_boolean()) {
+        throw typeError(key, "a flag");
+    }
+    return value->get<bool>();
+}
+
+QFuture<void> PreferenceStore::setString(const QString& key, const QString& value)
+{
+    return change(key, json::Json(json::toStd(value)));
+}
+
+QFuture<void> PreferenceStore::setDouble(const QString& key, double value)
+{
+    if (!std::isfinite(value)) {
+        // JSON has no form for these; writing null would change the value's type.
+        return failedFuture<void>(std::make_exception_ptr(
+            Error(QStringLiteral("Preference \"%1\" cannot store %2").arg(key, QString::number(value)))));
+    }
+    return change(key, json::Json(value));
+}
+
+QFuture<void> PreferenceStore::setInt(const QString& key, qint64 value)
+{
+    return change(key, json::Json(static_cast<std::int64_t>(value)));
+}
+
+QFuture<void> PreferenceStore::setBool(const QString& key, bool value)
+{
+    return change(key, json::Json(value));
+}
+
+QFuture<void> PreferenceStore::remove(const QString& key)
+{
+    if (!contains(key)) {
+        return readyFuture();
+    }
+    return change(key, std::nullopt);
+}
+
+QFuture<void> PreferenceStore::change(const QString& key, std::optional<json::Json> value)
+{
+    json::Json next = m_values;
+    if (value) {
+        next[json::toStd(key)] = std::move(*value);
+    } else {
+        next.erase(json::toStd(key));
+    }
+    try {
+        writeFile(next);
+    } catch (...) {
+        return failedFuture<void>(std::current_exception());
+    }
+    m_values = std::move(next);
+    return readyFuture();
+}
+
+void PreferenceStore::writeFile(const json::Json& values) const
+{
+    const QString folder = QFileInfo(m_filePath).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        throw Error(QStringLiteral("Cannot create folder %1").arg(folder));
+    }
+    QSaveFile file(m_filePath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(m_filePath, file.errorString()));
+    }
+    const QByteArray bytes = json::dump(values);
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(m_filePath, file.errorString()));
+    }
+}
+
+} // namespace qb

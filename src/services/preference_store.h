@@ -1,0 +1,64 @@
+#pragma once
+
+#include "utils/async.h"
+#include "utils/json.h"
+
+#include <QFuture>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace qb {
+
+// The key-value preference store: one JSON object in a file of the support folder. Values keep
+// their type (text, real, whole number, flag); every change is written to disk at once, whole,
+// through a save file, so a failed write never leaves a half-written file behind.
+class PreferenceStore
+{
+public:
+    // The store kept in filePath. A missing file is an empty store; a file that cannot be read or
+    // does not hold a JSON object fails with qb::Error and is left untouched.
+    static std::shared_ptr<PreferenceStore> open(const QString& filePath);
+
+    // "preferences.json" in the support folder.
+    static QString defaultFilePath();
+
+    // The process-wide store at defaultFilePath(), opened on first use. A failed open is not
+    // remembered: the next call tries again.
+    static QFuture<std::shared_ptr<PreferenceStore>> instance();
+    // Forgets the process-wide store, for tests that move the support folder.
+    static void resetInstance();
+
+    QString filePath() const { return m_filePath; }
+    bool contains(const QString& key) const;
+    QStringList keys() const;
+
+    // Absent keys give nothing; a value stored under another type fails with qb::Error. A whole
+    // number reads as a real, never the other way round.
+    std::optional<QString> getString(const QString& key) const;
+    std::optional<double> getDouble(const QString& key) const;
+    std::optional<qint64> getInt(const QString& key) const;
+    std::optional<bool> getBool(const QString& key) const;
+
+    // Each finishes once the file is written and fails with qb::Error when it could not be; the
+    // stored values then stay as they were before the call.
+    QFuture<void> setString(const QString& key, const QString& value);
+    QFuture<void> setDouble(const QString& key, double value);
+    QFuture<void> setInt(const QString& key, qint64 value);
+    QFuture<void> setBool(const QString& key, bool value);
+    QFuture<void> remove(const QString& key);
+
+    explicit PreferenceStore(QString filePath, json::Json values);
+
+private:
+    const json::Json* find(const QString& key) const;
+    QFuture<void> change(const QString& key, std::optional<json::Json> value);
+    void writeFile(const json::Json& values) const;
+
+    QString m_filePath;
+    json::Json m_values;
+};
+
+} // namespace qb

@@ -1,0 +1,178 @@
+#include "services/storage_service.h"
+
+#include "services/panels_file.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+#include "utils/log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <chrono>
+
+namespace qb {
+
+using json::Json;
+
+PanelsFileReader::Result QFilePanelsFileReader::read(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {std::nullopt, false, file.errorString()};
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return {std::nullopt, false, file.errorString()};
+    }
+    return {std::move(bytes), false, {}};
+}
+
+StorageService& StorageService::instance()
+{
+    static StorageService service;
+    return service;
+}
+
+StorageService::StorageService(std::unique_ptr<PanelsFileReader> reader)
+    : m_reader(reader ? std::move(reader) : std::make_unique<QFilePanelsFileReader>())
+{}
+
+void StorageService::setReader(std::unique_ptr<PanelsFileReader> reader)
+{
+    m_reader = reader ? std::move(reader) : std::make_unique<QFilePanelsFileReader>();
+}
+
+QFuture<void> StorageService::initialize()
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (dir.isEmpty()) {
+        return failedFuture<void>(
+            std::make_exception_ptr(Error(QStringLiteral("No application data folder"))));
+    }
+    if (!QDir().mkpath(dir)) {
+        return failedFuture<void>(
+            std::make_exception_ptr(Error(QStringLiteral("Cannot create the support folder ") + dir)));
+    }
+    m_appDirectory = dir;
+    m_panelsFile = QDir(dir).filePath(QStringLiteral("panels.json"));
+    return readyFuture();
+}
+
+QString StorageService::defaultBackupsDirectoryPath() const
+{
+    return QDir(m_appDirectory).filePath(QStringLiteral("Backups"));
+}
+
+QFuture<PanelsLoadResult> StorageService::loadPanels(const QString& backupRoot)
+{
+    if (!QFileInfo::exists(m_panelsFile)) {
+        return readyFuture(PanelsLoadResult{std::nullopt, PanelsLoadOutcome::noFile, {}});
+    }
+    const PanelsFileReader::Result first = m_reader->read(m_panelsFile);
+    if (!first.bytes && first.locked) {
+        // Another program (a sync client, a virus scanner) holds the file for a moment.
+        return Scheduler::current()
+            .delay(std::chrono::milliseconds(300))
+            .then(uiContext(),
+                  [this, backupRoot] { return finishLoad(m_reader->read(m_panelsFile), backupRoot); });
+    }
+    return readyFuture(finishLoad(first, backupRoot));
+}
+
+PanelsLoadResult StorageService::finishLoad(const PanelsFileReader::Result& read, const QString& backupRoot)
+{
+    if (!read.bytes) {
+        qbLog() << "Error reading panels.json: " << read.error;
+        return failedLoad(backupRoot);
+    }
+    PanelsFile::Contents contents;
+    try {
+        contents = PanelsFile::decode(*read.bytes);
+    } catch (const std::exception& e) {
+        qbLog() << "Error parsing panels.json: " << e.what();
+        return failedLoad(backupRoot);
+    }
+    if (contents.elementCount > 0 && contents.panels.isEmpty()) {
+        return failedLoad(backupRoot);
+    }
+    PanelsLoadResult result{std::nullopt, PanelsLoadOutcome::loaded, std::move(contents.panels)};
+    if (contents.skippedCount > 0) {
+        // The next save drops the skipped entries; the copy keeps them.
+        result.emergencyBackupPath = preserveUnreadableFile(backupRoot);
+    }
+    return result;
+}
+
+PanelsLoadResult StorageService::failedLoad(const QString& backupRoot)
+{
+    return {preserveUnreadableFile(backupRoot), PanelsLoadOutcome::loadFailed, {}};
+}
+
+std::optional<QString> StorageService::preserveUnreadableFile(const QString& backupRoot)
+{
+    if (!QDir().mkpath(backupRoot)) {
+        qbLog() << "Failed to preserve unreadable panels.json: cannot create " << backupRoot;
+        return std::nullopt;
+    }
+    // QDateTime has millisecond precision, so the microsecond digits (zero) are never written.
+    const QString stamp =
+        Clock::current().now().toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HH-mm-ss.zzz"));
+    const QString target = QDir(backupRoot).filePath(QStringLiteral("panels_emergency_") + stamp + ".json");
+    QFile source(m_panelsFile);
+    if (!source.copy(target)) {
+        qbLog() << "Failed to preserve unreadable panels.json: " << source.errorString();
+        return std::nullopt;
+    }
+    return target;
+}
+
+QFuture<void> StorageService::savePanels(const QList<PanelDefinition>& panels)
+{
+    try {
+        const QByteArray bytes = PanelsFile::encode(panels);
+        // A crash or a full disk mid-write must not destroy the only copy.
+        QSaveFile file(m_panelsFile);
+        if (!file.open(QIODevice::WriteOnly)) {
+            throw Error(file.errorString());
+        }
+        if (file.write(bytes) != bytes.size()) {
+            const QString error = file.errorString();
+            file.cancelWriting();
+            throw Error(error);
+        }
+        if (!file.commit()) {
+            throw Error(file.errorString());
+        }
+        return readyFuture();
+    } catch (const Error& e) {
+        qbLog() << "Error saving panels: " << e.message();
+        return failedFuture<void>(std::current_exception());
+    } catch (const std::exception& e) {
+        qbLog() << "Error saving panels: " << e.what();
+        return failedFuture<void>(std::make_exception_ptr(Error(QString::fromUtf8(e.what()))));
+    }
+}
+
+QFuture<std::optional<QList<Json>>> StorageService::readPanelsFileMaps()
+{
+    using Maps = std::optional<QList<Json>>;
+    if (!QFileInfo::exists(m_panelsFile)) {
+        return readyFuture(Maps());
+    }
+    const PanelsFileReader::Result read = m_reader->read(m_panelsFile);
+    if (!read.bytes) {
+        qbLog() << "Could not read panels.json for backup: " << read.error;
+        return readyFuture(Maps());
+    }
+    try {
+        return readyFuture(Maps(PanelsFile::decodeObjects(*read.bytes)));
+    } catch (const std::exception& e) {
+        qbLog() << "Could not read panels.json for backup: " << e.what();
+        return readyFuture(Maps());
+    }
+}
+
+} // namespace qb

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "models/button_template.h"
+#include "models/panel_definition.h"
+#include "utils/json.h"
+
+#include <QFuture>
+#include <QList>
+#include <QString>
+
+namespace qb {
+
+// The buttons of one template file, shown under the template's title.
+struct TemplateGroup
+{
+    QString title;
+    QList<ButtonTemplate> buttons;
+};
+
+// The Templates folder of the support folder: one panel file per template.
+class TemplatePanelLoader
+{
+public:
+    // Created with its parents when missing.
+    static QFuture<QString> getTemplatesDirectory();
+
+    // Writes a panel object as "<title>.pnx", replacing a template of the same name. Fails on a
+    // title that is not text or a file that cannot be written.
+    static QFuture<void> saveAsTemplate(const json::Json& panel);
+
+    static QFuture<void> saveAsTemplate(const PanelDefinition& panel);
+
+    // Every ".pnx" file of the folder (any letter case), by file name; a group whose title
+    // appears again is replaced in its first place. Unreadable files are skipped. Never fails.
+    static QFuture<QList<TemplateGroup>> loadAllTemplates();
+
+    // Copies a panel file into the folder under its title and gives the message for the user.
+    static QFuture<QString> importFromFile(const QString& filePath);
+
+    static QFuture<void> revealTemplatesFolder();
+};
+
+} // namespace qb

@@ -1,0 +1,224 @@
+#include "services/panel_image_service.h"
+#include "support/async_wait.h"
+#include "support/scoped_support_folder.h"
+#include "utils/uuid.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using qb::InteractivePanelSpec;
+using qb::PanelImageService;
+using qb::json::Json;
+using qb::test::failed;
+
+namespace {
+
+const QString kPanelId = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+std::string b64(const QByteArray& bytes)
+{
+    return bytes.toBase64().toStdString();
+}
+
+InteractivePanelSpec specFrom(const Json& json)
+{
+    return InteractivePanelSpec::fromJson(json);
+}
+
+Json finding(const char* id, Json gradedResponses)
+{
+    return Json{{"finding",
+                 {{"id", id},
+                  {"testName", id},
+                  {"input", {{"numeric", {{"thresholds", Json::array()}}}}},
+                  {"gradedResponses", std::move(gradedResponses)}}}};
+}
+
+template <typename T> T resultOf(QFuture<T> future)
+{
+    EXPECT_TRUE(qb::test::waitFor(future));
+    return future.result();
+}
+
+class PanelImagesTest : public ::testing::Test
+{
+protected:
+    QString base() const { return dir.path() + "/PanelImages"; }
+    QString src(const QString& name) const { return dir.path() + "/src/" + name; }
+
+    QTemporaryDir dir;
+    PanelImageService service{dir.path() + "/PanelImages"};
+};
+
+} // namespace
+
+TEST_F(PanelImagesTest, ExportThenImportRoundTrip)
+{
+    const QByteArray knee = QByteArray("\x89PNG knee bytes\x00\x01", 17);
+    const QByteArray g0 = "graded zero";
+    const QByteArray other = "same name, other folder";
+    writeFile(src("Pics/knee.jpg"), knee);
+    writeFile(src("a/g0.png"), g0);
+    writeFile(src("b/G0.png"), other);
+
+    const Json json = {
+        {"items",
+         {finding("f1", {{"0", {{"imagePath", qb::json::toStd(src("a/g0.png"))}, {"description", "none"}}},
+                         {"1", qb::json::toStd(src("deleted.png"))}}),
+          {{"sectionHeading", {{"id", "h"}, {"title", "Heading"}}}},
+          {{"image", {{"id", "i1"}, {"imagePath", qb::json::toStd(src("b/G0.png"))}}}},
+          {{"image", {{"id", "i2"}}}}}},
+        {"criticalThresholds", {{{"op", ">="}, {"value", 2.0}, {"label", "Critical"}}}},
+        {"totalThresholds", {{{"op", "<"}, {"value", 5.0}}}},
+        {"categoryThresholds", {{{"category", "Hip"}, {"op", "=="}, {"value", 1.0}, {"label", "One"}}}},
+        {"attributionText", "After someone"},
+        {"referenceImagePath", qb::json::toStd(src("Pics/knee.jpg"))},
+        {"displayVisualSummary", true},
+        {"reviewPrefix", "Before"},
+    };
+    const InteractivePanelSpec original = specFrom(json);
+
+    const InteractivePanelSpec exported = resultOf(service.embedImages(original));
+    const Json out = exported.toJson();
+    const Json& responses = out["items"][0]["finding"]["gradedResponses"];
+    EXPECT_EQ(responses["0"],
+              (Json{{"imagePath", "g0.png"}, {"description", "none"}, {"imageData", b64(g0)}}));
+    EXPECT_EQ(responses["1"], (Json{{"imagePath", "deleted.png"}}));
+    EXPECT_EQ(out["items"][2]["image"],
+              (Json{{"id", "i1"}, {"imagePath", "G0.png"}, {"imageData", b64(other)}}));
+    EXPECT_EQ(out["items"][3]["image"], (Json{{"id", "i2"}}));
+    EXPECT_EQ(out["referenceImagePath"], "knee.jpg");
+    EXPECT_EQ(out["referenceImageData"], b64(knee));
+    // The given specification is left as it was.
+    EXPECT_FALSE(original.referenceImageData.has_value());
+    EXPECT_EQ(PanelImageService::lastPathComponent("C:\\Pics\\knee.jpg"), "knee.jpg");
+    EXPECT_EQ(PanelImageService::lastPathComponent("C:\\Pics/sub\\"), "");
+
+    const auto imported = resultOf(service.extractImages(kPanelId, specFrom(out)));
+    EXPECT_EQ(imported.panelId, kPanelId);
+    const QString folder = base() + "/" + kPanelId;
+    // g0.png and G0.png meet at one name; the second keeps its own file.
+    EXPECT_EQ(filesIn(folder), (QStringList{"G0 2.png", "g0.png", "knee.jpg"}));
+    EXPECT_EQ(readFile(folder + "/g0.png"), g0);
+    EXPECT_EQ(readFile(folder + "/G0 2.png"), other);
+    EXPECT_EQ(readFile(folder + "/knee.jpg"), knee);
+
+    const Json in = imported.spec.toJson();
+    EXPECT_EQ(in["items"][0]["finding"]["gradedResponses"]["0"],
+              (Json{{"imagePath", qb::json::toStd(folder + "/g0.png")}, {"description", "none"}}));
+    EXPECT_EQ(in["items"][0]["finding"]["gradedResponses"]["1"], (Json{{"imagePath", "deleted.png"}}));
+    EXPECT_EQ(in["items"][2]["image"],
+              (Json{{"id", "i1"}, {"imagePath", qb::json::toStd(folder + "/G0 2.png")}}));
+    EXPECT_EQ(in["referenceImagePath"], qb::json::toStd(folder + "/knee.jpg"));
+    EXPECT_FALSE(in.contains("referenceImageData"));
+    // Everything that is not an image comes through unchanged.
+    for (const char* key : {"criticalThresholds", "totalThresholds", "categoryThresholds", "attributionText",
+                            "displayVisualSummary", "reviewPrefix"}) {
+        EXPECT_EQ(in[key], out[key]) << key;
+        EXPECT_EQ(in[key], original.toJson()[key]) << key;
+    }
+    EXPECT_EQ(in["items"][1], out["items"][1]);
+    EXPECT_EQ(qb::json::dump(in["items"][0]["finding"]["input"]),
+              qb::json::dump(out["items"][0]["finding"]["input"]));
+
+    // Exporting the imported panel again carries the same images, under the names they now have.
+    Json again = out;
+    again["items"][2]["image"]["imagePath"] = "G0 2.png";
+    EXPECT_EQ(resultOf(service.embedImages(imported.spec)).toJson(), again);
+}
+
+TEST_F(PanelImagesTest, DefaultNamesAndBadData)
+{
+    const QByteArray png = "png";
+    const Json json = {
+        {"items",
+         {finding("f", {{"0", {{"imagePath", ""}, {"imageData", b64(png)}}},
+                        {"1", {{"imagePath", "pics/"}, {"imageData", b64("one")}}},
+                        {"2", {{"imagePath", "C:\\x\\.."}, {"imageData", b64("two")}}},
+                        {"3", {{"imagePath", "kept.png"}, {"imageData", ""}}},
+                        {"4", {{"imagePath", "unpadded.png"}, {"imageData", "aGk"}}}}),
+          {{"image", {{"id", "bad"}, {"imagePath", "bad.png"}, {"imageData", "not base64!"}}}},
+          {{"image", {{"id", "noPath"}, {"imageData", b64("item")}}}},
+          {{"image", {{"id", "dot"}, {"imagePath", "."}, {"imageData", b64("dot")}}}}}},
+        {"referenceImageData", b64("ref")},
+        {"displayVisualSummary", false},
+    };
+    const auto result = resultOf(service.extractImages(kPanelId, specFrom(json)));
+    const QString folder = base() + "/" + kPanelId + "/";
+    EXPECT_EQ(filesIn(folder), (QStringList{"image 2.png", "image 3.png", "image 4.png", "image 5.png",
+                                            "image.png", "reference.png"}));
+    EXPECT_EQ(readFile(folder + "image.png"), png);
+    EXPECT_EQ(readFile(folder + "reference.png"), "ref");
+
+    const Json out = result.spec.toJson();
+    const Json& responses = out["items"][0]["finding"]["gradedResponses"];
+    EXPECT_EQ(responses["0"]["imagePath"], qb::json::toStd(folder + "image.png"));
+    EXPECT_EQ(responses["3"], (Json{{"imagePath", "kept.png"}}));
+    EXPECT_EQ(responses["4"], (Json{{"imagePath", "unpadded.png"}}));
+    EXPECT_EQ(out["items"][1]["image"], (Json{{"id", "bad"}, {"imagePath", "bad.png"}}));
+    EXPECT_EQ(out["items"][2]["image"]["imagePath"], qb::json::toStd(folder + "image 4.png"));
+    EXPECT_EQ(out["referenceImagePath"], qb::json::toStd(folder + "reference.png"));
+}
+
+TEST_F(PanelImagesTest, UnsafePanelIdGetsAFreshFolder)
+{
+    const Json json = {
+        {"items", {{{"image", {{"id", "i"}, {"imagePath", "../../escape.png"}, {"imageData", b64("x")}}}}}},
+        {"displayVisualSummary", false}};
+    const QString upper = kPanelId.toUpper();
+    for (const QString& id : {QString("../../x"), QString(".."), QString(""), QString("a/b"), QString("x"),
+                              QString(kPanelId + "/.."), upper}) {
+        const auto result = resultOf(service.extractImages(id, specFrom(json)));
+        EXPECT_TRUE(qb::isCanonicalUuid(result.panelId)) << id.toStdString();
+        if (id == upper) {
+            EXPECT_EQ(result.panelId, upper);
+        } else {
+            EXPECT_NE(result.panelId, id);
+        }
+        EXPECT_EQ(qb::json::toQt(result.spec.toJson()["items"][0]["image"]["imagePath"]),
+                  base() + "/" + result.panelId + "/escape.png");
+    }
+    // Nothing landed beside or above the images folder.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"PanelImages"});
+    EXPECT_EQ(QDir(base()).entryList(QDir::Files).size(), 0);
+}
+
+TEST_F(PanelImagesTest, ImageFolderThatCannotBeMadeFailsTheImport)
+{
+    writeFile(dir.path() + "/plain", "x");
+    PanelImageService broken(dir.path() + "/plain/PanelImages");
+    EXPECT_TRUE(failed(broken.extractImages(kPanelId, specFrom({{"items", Json::array()}}))));
+}
+
+TEST(PanelImageServiceInstance, KeepsImagesInTheSupportFolder)
+{
+    qb::test::ScopedSupportFolder support;
+    PanelImageService fresh;
+    const Json json = {{"items", Json::array()}, {"referenceImageData", b64("r")}};
+    const auto result = resultOf(fresh.extractImages(kPanelId, specFrom(json)));
+    EXPECT_EQ(result.spec.referenceImagePath,
+              support.supportFolder() + "/PanelImages/" + kPanelId + "/reference.png");
+}

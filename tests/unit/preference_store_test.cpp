@@ -1,0 +1,131 @@
+#include "services/backup_manager.h"
+#include "services/preference_keys.h"
+#include "services/preference_store.h"
+#include "support/async_wait.h"
+#include "support/scoped_support_folder.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using qb::PreferenceKeys;
+using qb::PreferenceStore;
+using qb::test::failed;
+
+namespace {
+
+class PreferenceStoreTest : public ::testing::Test
+{
+protected:
+    QString path() const { return support.scratch() + "/prefs/preferences.json"; }
+    QByteArray fileText() const
+    {
+        QFile file(path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void writeFile(const QString& filePath, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(filePath).absolutePath());
+        QFile file(filePath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    qb::test::ScopedSupportFolder support;
+};
+
+} // namespace
+
+TEST_F(PreferenceStoreTest, ValuesKeepTheirTypesAcrossReopening)
+{
+    auto store = PreferenceStore::open(path());
+    EXPECT_TRUE(store->keys().isEmpty());
+    EXPECT_FALSE(failed(store->setString(PreferenceKeys::fontFamily, "Noto Sans ü")));
+    EXPECT_FALSE(failed(store->setDouble(PreferenceKeys::hoverMagnification, 20.0)));
+    EXPECT_FALSE(failed(store->setInt(PreferenceKeys::backupsToRetain, 12)));
+    EXPECT_FALSE(failed(store->setBool(PreferenceKeys::simpleMode, false)));
+    // Written at once: the file already holds everything, the real with its decimal point.
+    EXPECT_TRUE(fileText().contains("\"settings.hoverMagnification\": 20.0"));
+
+    auto reopened = PreferenceStore::open(path());
+    EXPECT_EQ(reopened->getString(PreferenceKeys::fontFamily), QString("Noto Sans ü"));
+    EXPECT_EQ(reopened->getDouble(PreferenceKeys::hoverMagnification), 20.0);
+    EXPECT_EQ(reopened->getInt(PreferenceKeys::backupsToRetain), 12);
+    EXPECT_EQ(reopened->getBool(PreferenceKeys::simpleMode), false);
+    EXPECT_EQ(reopened->getString("absent"), std::nullopt);
+
+    // A whole number is a real too; nothing else crosses types.
+    EXPECT_EQ(reopened->getDouble(PreferenceKeys::backupsToRetain), 12.0);
+    EXPECT_THROW(reopened->getInt(PreferenceKeys::hoverMagnification), qb::Error);
+    EXPECT_THROW(reopened->getString(PreferenceKeys::backupsToRetain), qb::Error);
+    EXPECT_THROW(reopened->getBool(PreferenceKeys::fontFamily), qb::Error);
+    EXPECT_THROW(reopened->getInt(PreferenceKeys::simpleMode), qb::Error);
+}
+
+TEST_F(PreferenceStoreTest, RemovedKeysStayRemoved)
+{
+    auto store = PreferenceStore::open(path());
+    ASSERT_FALSE(failed(store->setString(PreferenceKeys::customBackupFolder, "/tmp/x")));
+    ASSERT_FALSE(failed(store->setString(PreferenceKeys::quickActionCustomText(2), "Left")));
+    EXPECT_FALSE(failed(store->remove(PreferenceKeys::customBackupFolder)));
+    EXPECT_FALSE(failed(store->remove("never stored")));
+    EXPECT_FALSE(store->contains(PreferenceKeys::customBackupFolder));
+    auto reopened = PreferenceStore::open(path());
+    EXPECT_EQ(reopened->keys(), QStringList{"quickAction_customText_2"});
+}
+
+TEST_F(PreferenceStoreTest, FailedWriteIsReportedAndChangesNothing)
+{
+    // Tests run as root, so a read-only folder would still be writable; a folder below a plain
+    // file never is.
+    writeFile(support.scratch() + "/plain", "x");
+    auto store = PreferenceStore::open(support.scratch() + "/plain/preferences.json");
+    QString message;
+    EXPECT_TRUE(failed(store->setBool(PreferenceKeys::simpleMode, true), &message));
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_FALSE(store->contains(PreferenceKeys::simpleMode));
+    EXPECT_TRUE(failed(store->setDouble(PreferenceKeys::navPillScale, std::nan(""))));
+}
+
+TEST_F(PreferenceStoreTest, UnreadableFileIsAnErrorAndLeftAlone)
+{
+    for (const QByteArray& bytes : {QByteArray("{\"a\": "), QByteArray("[1, 2]"), QByteArray("\"text\"")}) {
+        writeFile(path(), bytes);
+        EXPECT_THROW(PreferenceStore::open(path()), qb::Error) << bytes.constData();
+        EXPECT_EQ(fileText(), bytes);
+    }
+}
+
+TEST_F(PreferenceStoreTest, SharedStoreLivesInTheSupportFolder)
+{
+    std::shared_ptr<PreferenceStore> store;
+    auto future = PreferenceStore::instance();
+    ASSERT_TRUE(qb::test::waitFor(future));
+    store = future.result();
+    EXPECT_EQ(store->filePath(), support.supportFolder() + "/preferences.json");
+
+    auto none = qb::BackupManager::readCustomFolderFromPrefs();
+    ASSERT_TRUE(qb::test::waitFor(none));
+    EXPECT_EQ(none.result(), std::nullopt);
+
+    ASSERT_FALSE(failed(store->setString("settings.customBackupFolder", "/data/backups")));
+    auto some = qb::BackupManager::readCustomFolderFromPrefs();
+    ASSERT_TRUE(qb::test::waitFor(some));
+    EXPECT_EQ(some.result(), QString("/data/backups"));
+
+    // A value of the wrong type reads as nothing rather than failing the load.
+    ASSERT_FALSE(failed(store->setInt("settings.customBackupFolder", 3)));
+    auto wrongType = qb::BackupManager::readCustomFolderFromPrefs();
+    ASSERT_TRUE(qb::test::waitFor(wrongType));
+    EXPECT_EQ(wrongType.result(), std::nullopt);
+}
+
+TEST(PreferenceKeys, DerivedKeysAreSpelledOut)
+{
+    EXPECT_EQ(PreferenceKeys::customSizeWidth(1), "settings.customSize1Width");
+    EXPECT_EQ(PreferenceKeys::customSizeHeight(3), "settings.customSize3Height");
+    EXPECT_EQ(PreferenceKeys::quickActionCustomText(5), "quickAction_customText_5");
+    EXPECT_EQ(PreferenceKeys::quickActions, "quickActions");
+    EXPECT_EQ(PreferenceKeys::autoTypingSpeedMS, "settings.autoTypingSpeedMS");
+}
