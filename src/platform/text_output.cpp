@@ -1,6 +1,7 @@
 #include "platform/text_output.h"
 
 #include "platform/native_text_injector.h"
+#include "services/settings_state.h"
 #include "utils/async.h"
 #include "variables_system/variables_system.h"
 
@@ -44,6 +45,11 @@ QFuture<void> TextOutput::send(const QString& output, InjectionSpeed speed, doub
                 throw Error(QStringLiteral("the injection library reported a failure"));
             }
         });
+}
+
+QFuture<void> TextOutput::send(const QString& output, const SettingsState& settings)
+{
+    return send(output, settings.injectionSpeed, settings.autoTypingSpeedMS);
 }
 
 } // namespace qb

@@ -10,6 +10,8 @@
 
 namespace qb {
 
+struct SettingsState;
+
 // Send the undo keystroke.
 struct UndoOutput
 {
@@ -35,6 +37,8 @@ public:
     // Expands and sends the output with the chosen speed. Fails when expansion or the native
     // library fails, and when the library reports that the text did not go out.
     static QFuture<void> send(const QString& output, InjectionSpeed speed, double autoTypingSpeedMs);
+    // The same with the speed and automatic delay of the current settings.
+    static QFuture<void> send(const QString& output, const SettingsState& settings);
 };
 
 } // namespace qb

@@ -2,6 +2,7 @@
 #include "platform/injection_coordinator.h"
 #include "platform/native_text_injector.h"
 #include "platform/text_output.h"
+#include "services/settings_state.h"
 #include "variables_system/variables_system.h"
 
 #include "support/async_wait.h"
@@ -106,6 +107,15 @@ TEST_F(TextOutputTest, SpeedChoosesTypingOrPasting)
     record->clear();
     EXPECT_EQ(send("{{date}}{{date}}"), "");
     EXPECT_EQ(record->names(), QStringList{"PasteText"});
+
+    // The settings record carries the speed and the automatic delay.
+    record->clear();
+    SettingsState settings = SettingsState::defaults().copyWith({.injectionSpeed = InjectionSpeed::automatic,
+                                                                 .autoTypingSpeedMS = 33.7});
+    QFuture<void> f = TextOutput::send("abc", settings);
+    ASSERT_TRUE(test::waitFor(f));
+    ASSERT_EQ(record->calls.size(), 1);
+    EXPECT_EQ(record->calls[0].delayMs, 33);
 }
 
 TEST(InjectionSpeedTest, LabelsAndStoredForms)
