@@ -124,6 +124,8 @@ QColor PanelButton::textColor() const
 Json PanelButton::toJson() const
 {
     Json j = Json::object();
+    // Panel files hold thousands of buttons: one allocation per object instead of five.
+    j.get_ref<Json::object_t&>().reserve(12);
     j["id"] = json::toStd(m_id);
     j["label"] = json::toStd(m_label);
     j["output"] = stringOrNull(m_output);

@@ -53,10 +53,12 @@ PanelDefinition PanelDefinition::copyWith(const PanelDefinitionChanges& c) const
 Json PanelDefinition::toJson() const
 {
     Json j = Json::object();
+    j.get_ref<Json::object_t&>().reserve(6);
     j["id"] = json::toStd(m_id);
     j["title"] = json::toStd(m_title);
     j["accentHex"] = m_accentHex ? Json(json::toStd(*m_accentHex)) : Json(nullptr);
     Json buttons = Json::array();
+    buttons.get_ref<Json::array_t&>().reserve(static_cast<size_t>(m_buttons.size()));
     for (const PanelButton& button : m_buttons) {
         buttons.push_back(button.toJson());
     }

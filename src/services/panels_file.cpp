@@ -22,6 +22,7 @@ Json parseArray(const QByteArray& bytes)
 QByteArray PanelsFile::encode(const QList<PanelDefinition>& panels)
 {
     Json array = Json::array();
+    array.get_ref<Json::array_t&>().reserve(static_cast<size_t>(panels.size()));
     for (const PanelDefinition& panel : panels) {
         array.push_back(panel.toJson());
     }

@@ -1,0 +1,116 @@
+// Load and save times of large panel files through the storage service.
+#include "services/panels_file.h"
+#include "services/storage_service.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace qb;
+
+namespace {
+
+QList<PanelDefinition> buttonPanels(int panels, int buttonsEach)
+{
+    QList<PanelDefinition> out;
+    for (int p = 0; p < panels; ++p) {
+        QList<PanelButton> buttons;
+        for (int b = 0; b < buttonsEach; ++b) {
+            buttons.append(PanelButton(
+                std::nullopt, QStringLiteral("Button %1").arg(b),
+                QStringLiteral("Patient reports {{date}} – line %1\nsecond line").arg(b), (b % 5) * 70.0,
+                (b / 5) * 40.0, 60, 30, std::nullopt, QStringLiteral("#3B82F6"), std::nullopt, 14.0, 8.0));
+        }
+        out.append(PanelDefinition(std::nullopt, QStringLiteral("Panel %1").arg(p), QStringLiteral("#ff9800"),
+                                   buttons));
+    }
+    return out;
+}
+
+QList<PanelDefinition> interactivePanels(int panels, int findingsEach)
+{
+    QList<PanelDefinition> out;
+    for (int p = 0; p < panels; ++p) {
+        InteractivePanelSpec spec;
+        for (int f = 0; f < findingsEach; ++f) {
+            InteractiveFinding finding;
+            finding.id = QStringLiteral("finding-%1-%2").arg(p).arg(f);
+            finding.testName = QStringLiteral("Test %1").arg(f);
+            finding.findingDescription = QStringLiteral("What the examiner looks for in test %1").arg(f);
+            finding.implications = {{QStringLiteral("Motor"), InteractiveSideRule::sameSide, 1},
+                                    {QStringLiteral("Sensory"), InteractiveSideRule::oppositeSide, 2}};
+            if (f % 2 == 0) {
+                finding.input = NumericInput{{NumericThreshold(NumericOperator::greaterThanOrEqual, 2)}};
+                finding.gradedResponses = QList<std::pair<QString, GradedResponseInfo>>{
+                    {QStringLiteral("0"), {QString(), QStringLiteral("Normal"), std::nullopt}},
+                    {QStringLiteral("1"), {QString(), QStringLiteral("Mild"), std::nullopt}},
+                    {QStringLiteral("2"), {QString(), QStringLiteral("Severe"), std::nullopt}}};
+            } else {
+                finding.input = GradedBySideInput{3, {{QStringLiteral("t"), QStringLiteral("Miss"), 1}}};
+            }
+            finding.clinicalRationale = QStringLiteral("Rationale for finding %1").arg(f);
+            spec.items.append(FindingItem{finding});
+        }
+        spec.totalThresholds = {NumericThreshold(NumericOperator::greaterThan, 10, std::nullopt, "High")};
+        out.append(PanelDefinition(std::nullopt, QStringLiteral("Assessment %1").arg(p), std::nullopt, {},
+                                   PanelDefinition::interactiveKind, spec));
+    }
+    return out;
+}
+
+double medianMs(int runs, const std::function<void()>& step)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        step();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void run(const char* name, StorageService& storage, const QList<PanelDefinition>& panels,
+         const QString& backups)
+{
+    const int runs = 7;
+    const double saveMs = medianMs(runs, [&] { storage.savePanels(panels).waitForFinished(); });
+    const double mb = QFileInfo(storage.panelsFilePath()).size() / (1024.0 * 1024.0);
+    qsizetype loaded = 0;
+    const double loadMs = medianMs(runs, [&] {
+        QFuture<PanelsLoadResult> f = storage.loadPanels(backups);
+        f.waitForFinished();
+        loaded = f.result().panels.size();
+    });
+    QByteArray bytes;
+    const double encodeMs = medianMs(runs, [&] { bytes = PanelsFile::encode(panels); });
+    const double decodeMs = medianMs(runs, [&] { (void)PanelsFile::decode(bytes); });
+    std::printf("%-32s file %.2f MB, %lld panels\n", name, mb, static_cast<long long>(loaded));
+    std::printf("  (in memory: encode %.1f ms, decode %.1f ms)\n", encodeMs, decodeMs);
+    std::printf("  save: %8.1f ms  %7.1f MB/s\n", saveMs, mb / (saveMs / 1000));
+    std::printf("  load: %8.1f ms  %7.1f MB/s\n", loadMs, mb / (loadMs / 1000));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Quillbeam"));
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    StorageService storage;
+    storage.initialize().waitForFinished();
+    const QString backups = home.filePath(QStringLiteral("Backups"));
+
+    run("1000 panels x 20 buttons", storage, buttonPanels(1000, 20), backups);
+    run("100 interactive x 50 findings", storage, interactivePanels(100, 50), backups);
+    return 0;
+}
