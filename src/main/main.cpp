@@ -1,17 +1,35 @@
+#include "main/quillbeam_app.h"
 #include "platform/platform_backends.h"
+#include "services/crash_reporter.h"
+#include "services/launch_file_service.h"
+#include "utils/async.h"
 
 #include <QApplication>
-#include <QWidget>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillbeam"));
+    QApplication::setApplicationVersion(QStringLiteral(QB_VERSION));
+    // Closing the window ends the program even while a dialog of ours is pending.
+    QApplication::setQuitOnLastWindowClosed(true);
     qb::installPlatformBackends();
 
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Quillbeam"));
-    window.resize(389, 740);
-    window.show();
+    qb::LaunchFileService::instance().captureLaunchPath(QApplication::arguments().mid(1));
+
+    qb::CrashReporter& reporter = qb::CrashReporter::instance();
+    reporter.start(qb::CrashReporterOptions::defaults());
+
+    std::unique_ptr<qb::QuillbeamApp> root;
+    QFuture<void> started = reporter.guardedStart([&root] { return qb::runApp(root); });
+    started.then(qb::uiContext(), [](QFuture<void> done) {
+        try {
+            done.waitForFinished();
+        } catch (const std::exception& e) {
+            // Reported already; without migrated data or a support folder there is nothing to show.
+            qCritical("Quillbeam could not start: %s", e.what());
+            QCoreApplication::exit(1);
+        }
+    });
     return QApplication::exec();
 }

@@ -67,6 +67,11 @@ void runOnUiThread(std::function<void()>& hook)
 
 } // namespace
 
+bool WinSparkle::isAvailable()
+{
+    return static_cast<bool>(libraryFactory());
+}
+
 void setUpdateLibraryFactory(UpdateLibraryFactory factory)
 {
     libraryFactory() = std::move(factory);

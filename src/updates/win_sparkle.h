@@ -20,6 +20,8 @@ public:
 
     // Loads and starts the library; false when it is not available or did not start.
     static bool initialize(const QString& version);
+    // Whether this platform has an update library at all (Linux has none, by design).
+    static bool isAvailable();
     // Once a day.
     static void setUpdateCheckInterval();
     static void setAutomaticCheckEnabled(bool enabled);

@@ -1,0 +1,171 @@
+#include "main/quillbeam_app.h"
+
+#include "l10n/generated/localization_scope.h"
+#include "services/crash_reporter.h"
+#include "services/data_migration_service.h"
+#include "services/settings_manager.h"
+#include "services/storage_service.h"
+#include "updates/win_sparkle.h"
+#include "utils/async.h"
+#include "utils/log.h"
+#include "utils/window_mode_manager.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <cmath>
+
+namespace qb {
+
+int firstShowHeight(double logicalScreenHeight)
+{
+    const double height = std::round(logicalScreenHeight * 0.9);
+    if (!std::isfinite(height)) {
+        return kWindowMaxHeight;
+    }
+    return static_cast<int>(std::min<double>(height, kWindowMaxHeight));
+}
+
+std::optional<AppLocale> localeToLocale(const std::optional<QString>& code)
+{
+    if (!code || code->isEmpty()) {
+        return std::nullopt;
+    }
+    const QStringList parts = code->split(QLatin1Char('_'));
+    if (parts.size() == 2) {
+        return AppLocale{parts[0], parts[1], {}};
+    }
+    return AppLocale{parts[0], {}, {}};
+}
+
+QuillbeamApp::QuillbeamApp(QWidget* parent) : QWidget(parent)
+{
+    // The window is found by its name ("QuillbeamWindow" for the platform window).
+    setObjectName(QStringLiteral("Quillbeam"));
+    setWindowTitle(QStringLiteral("Quillbeam"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    SettingsManager& settings = SettingsManager::instance();
+    applyLocale(settings.state().localeCode);
+    // Only the language is watched here; the screens watch what they need themselves.
+    settings.select(
+        this, [](const SettingsState& s) { return s.localeCode; },
+        [this](const std::optional<QString>& code) {
+            applyLocale(code);
+            buildHome();
+        });
+    buildHome();
+}
+
+void QuillbeamApp::applyLocale(const std::optional<QString>& code)
+{
+    LocalizationScope::instance().setLocale(localeToLocale(code));
+}
+
+void QuillbeamApp::buildHome()
+{
+    // Forcing view mode while editing would take the focus from the inspector's fields.
+    if (!WindowModeManager::instance().isEditMode()) {
+        WindowModeManager::instance().enableViewMode(true);
+    }
+    if (m_home) {
+        layout()->removeWidget(m_home);
+        m_home->deleteLater();
+    }
+    // The main screen takes this place.
+    m_home = new QWidget(this);
+    m_home->setObjectName(QStringLiteral("home"));
+    layout()->addWidget(m_home);
+}
+
+void QuillbeamApp::setAlwaysOnTop(bool onTop)
+{
+    // On the live window: re-creating it would lose view mode.
+    if (QWindow* w = windowHandle()) {
+        w->setFlag(Qt::WindowStaysOnTopHint, onTop);
+    } else {
+        setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    }
+}
+
+void QuillbeamApp::firstShow()
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const double logicalHeight = screens.isEmpty() ? std::nan("") : screens.first()->geometry().height();
+    const int height = firstShowHeight(logicalHeight);
+    resize(kWindowWidth, height);
+
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        move(area.left() + (area.width() - kWindowWidth) / 2, area.top() + (area.height() - height) / 2);
+    }
+
+    show();
+    raise();
+    activateWindow();
+    WindowModeManager::instance().enableViewMode(true);
+    setAlwaysOnTop(true);
+}
+
+void QuillbeamApp::closeEvent(QCloseEvent* event)
+{
+    WinSparkle::cleanup();
+    QWidget::closeEvent(event);
+}
+
+void initializeWinSparkle(QuillbeamApp* window)
+{
+    try {
+        QPointer<QuillbeamApp> target(window);
+        WinSparkle::onUpdateFound = [target] {
+            if (target) {
+                target->setAlwaysOnTop(false);
+            }
+        };
+        WinSparkle::onUpdateClosed = [target] {
+            if (target) {
+                target->setAlwaysOnTop(true);
+            }
+        };
+        const QString version = QCoreApplication::applicationVersion() + QStringLiteral(".") + QStringLiteral(QB_BUILD_NUMBER);
+        if (WinSparkle::initialize(version)) {
+            WinSparkle::setUpdateCheckInterval();
+            WinSparkle::setAutomaticCheckEnabled(true);
+        } else if (WinSparkle::isAvailable()) {
+            CrashReporter::instance().captureMessage(QStringLiteral("WinSparkle initialization failed"));
+        }
+    } catch (...) {
+        CrashReporter::instance().captureException(std::current_exception());
+    }
+}
+
+QFuture<void> runApp(std::unique_ptr<QuillbeamApp>& root)
+{
+    return DataMigrationService::migrateIfNeeded()
+        .then(uiContext(), [] { return StorageService::instance().initialize(); })
+        .unwrap()
+        .then(uiContext(), [&root] {
+            root = std::make_unique<QuillbeamApp>();
+            initializeWinSparkle(root.get());
+            root->setMinimumSize(kWindowWidth, kWindowMinHeight);
+            root->resize(kWindowWidth, kWindowMaxHeight);
+            root->setAlwaysOnTop(true);
+            root->firstShow();
+        });
+}
+
+} // namespace qb

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "l10n/generated/app_locale.h"
+
+#include <QFuture>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace qb {
+
+// The window's logical size and limits.
+inline constexpr int kWindowWidth = 389;
+inline constexpr int kWindowMaxHeight = 796;
+inline constexpr int kWindowMinHeight = 740;
+
+// 90 % of the first display's logical height, rounded, at most 796 (also when not a number).
+int firstShowHeight(double logicalScreenHeight);
+
+// A stored language code as a locale: "zh_Hant" has a script; none or "" follows the system.
+std::optional<AppLocale> localeToLocale(const std::optional<QString>& code);
+
+// The root view: the one window of the system, hosting every screen.
+class QuillbeamApp : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit QuillbeamApp(QWidget* parent = nullptr);
+
+    // Switches the window's always-on-top on or off on the live window.
+    void setAlwaysOnTop(bool onTop);
+
+    // Size, centring, show with focus, view mode, always on top.
+    void firstShow();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void applyLocale(const std::optional<QString>& code);
+    void buildHome();
+
+    QWidget* m_home = nullptr;
+};
+
+// The start-up sequence: migration, storage, the update library, the window options, then the
+// root view. What fails in the first two stops start-up.
+QFuture<void> runApp(std::unique_ptr<QuillbeamApp>& root);
+
+// Starts the update library and its hooks; never fails.
+void initializeWinSparkle(QuillbeamApp* window);
+
+} // namespace qb
