@@ -1,9 +1,14 @@
 #include "platform/platform_backends.h"
 
+#include "platform/x11/x11_injection_backend.h"
+
 namespace qb {
 
 void installPlatformBackends()
 {
+    setInjectionBackendFactory([](std::string& error) -> std::unique_ptr<InjectionBackend> {
+        return X11InjectionBackend::create(error);
+    });
 }
 
 } // namespace qb

@@ -1,0 +1,105 @@
+#include "e2e_support.h"
+
+#include "platform/x11/x11_injection_backend.h"
+#include "x_session.h"
+
+#include <QElapsedTimer>
+#include <QRasterWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace qb::test {
+namespace {
+
+class TypingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        backend = X11InjectionBackend::create(error);
+        ASSERT_TRUE(backend) << error;
+        sink = std::make_unique<Sink>();
+        ASSERT_TRUE(sink->started());
+        ASSERT_TRUE(sink->focus(display));
+    }
+
+    TestDisplay display;
+    std::unique_ptr<X11InjectionBackend> backend;
+    std::unique_ptr<Sink> sink;
+};
+
+TEST_F(TypingTest, HonoursTheDelayBetweenCharacters)
+{
+    ASSERT_TRUE(display.setLayouts(QStringLiteral("us")));
+    ASSERT_TRUE(sink->command("clear"));
+    QElapsedTimer timer;
+    timer.start();
+    const auto ok = await([&](auto done) { backend->typeText(u"slow", 60, done); });
+    ASSERT_TRUE(ok.value_or(false));
+    EXPECT_GE(timer.elapsed(), 3 * 60);
+    EXPECT_TRUE(sink->waitForText(QStringLiteral("slow")));
+}
+
+TEST_F(TypingTest, StopsWhenTheActiveWindowChanges)
+{
+    ASSERT_TRUE(display.setLayouts(QStringLiteral("us")));
+    Sink other(QStringLiteral("other sink"));
+    ASSERT_TRUE(other.started());
+    // The new window takes the focus when it maps; only then can it be given back.
+    ASSERT_TRUE(other.focus(display));
+    ASSERT_TRUE(sink->focus(display));
+    ASSERT_TRUE(sink->command("clear"));
+
+    const QString text = QString(200, QLatin1Char('a'));
+    std::optional<bool> result;
+    backend->typeText(u16(text), 10, [&result](bool ok) { result = ok; });
+    ASSERT_TRUE(waitUntil([&] { return sink->text().size() >= 5; }));
+    ASSERT_TRUE(other.focus(display));
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+
+    EXPECT_FALSE(*result);
+    const QString typed = sink->text();
+    EXPECT_LT(typed.size(), text.size());
+    EXPECT_TRUE(text.startsWith(typed));
+    // A key already on its way when the focus moved is all the other window may see.
+    EXPECT_LE(other.text().size(), 1);
+    EXPECT_TRUE(display.keysDown().empty());
+}
+
+TEST_F(TypingTest, NeverTypesIntoItsOwnWindow)
+{
+    QRasterWindow own;
+    own.setTitle(QStringLiteral("own window"));
+    own.resize(200, 100);
+    own.show();
+    ASSERT_TRUE(waitUntil([&] { return own.isExposed(); }));
+    display.activate(own.winId());
+    ASSERT_TRUE(waitUntil([&] { return display.activeWindow() == own.winId(); }))
+        << std::hex << display.activeWindow() << " != " << own.winId();
+
+    const auto typed = await([&](auto done) { backend->typeText(u"mine", 0, done); });
+    EXPECT_EQ(typed, std::optional<bool>(false));
+    const auto undone = await([&](auto done) { backend->sendUndoKeystroke(done); });
+    EXPECT_EQ(undone, std::optional<bool>(false));
+    own.hide();
+}
+
+TEST(X11BackendFactory, ReportsWhyItCannotStart)
+{
+    std::string error;
+    EXPECT_EQ(X11InjectionBackend::create(":4093", error), nullptr);
+    EXPECT_NE(error.find("cannot open the X display"), std::string::npos) << error;
+
+    XSession noXTest;
+    std::string sessionError;
+    ASSERT_TRUE(noXTest.start(sessionError, false, {"-extension", "XTEST"})) << sessionError;
+    error.clear();
+    EXPECT_EQ(X11InjectionBackend::create(noXTest.displayName(), error), nullptr);
+    EXPECT_NE(error.find("XTest"), std::string::npos) << error;
+}
+
+} // namespace
+} // namespace qb::test
