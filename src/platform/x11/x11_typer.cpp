@@ -43,7 +43,7 @@ void installErrorHandler()
 class X11Typer::Session
 {
 public:
-    Session(Display* display) : m_display(display) {}
+    explicit Session(X11Typer& typer) : m_typer(typer), m_display(typer.m_display) {}
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
@@ -116,9 +116,9 @@ public:
     }
 
 private:
-    // Discards the events our own connection collects (MappingNotify), which nobody reads.
-    void sync() { XSync(m_display, True); }
+    void sync() { m_typer.sync(); }
 
+    X11Typer& m_typer;
     Display* m_display;
     std::vector<KeyCode> m_pressed;
     int m_lockedGroup = 0;
@@ -203,6 +203,18 @@ void X11Typer::enqueue(Job job)
     job.report(false);
 }
 
+void X11Typer::sync()
+{
+    XSync(m_display, False);
+    while (XPending(m_display) > 0) {
+        XEvent event;
+        XNextEvent(m_display, &event);
+        if (event.type == PropertyNotify && event.xproperty.atom == m_netActiveWindow) {
+            m_activeMayHaveChanged = true;
+        }
+    }
+}
+
 bool X11Typer::stopping()
 {
     std::lock_guard lock(m_mutex);
@@ -264,13 +276,15 @@ bool X11Typer::execute(const Job& job)
         qbLog() << "[X11] a modifier key is still held; nothing typed";
         return false;
     }
+    sync();
+    m_activeMayHaveChanged = false;
     const Window target = activeWindow();
     if (isOwnWindow(target, job.ownWindows) || isOwnWindow(focusWindow(), job.ownWindows)) {
         qbLog() << "[X11] the focused window is our own; nothing typed";
         return false;
     }
 
-    Session session(m_display);
+    Session session(*this);
     session.begin();
     if (!job.shortcut) {
         return typeKeysyms(session, *keymap, job.keysyms, job.delayMs, target);
@@ -374,7 +388,7 @@ bool X11Typer::typeKeysyms(Session& session, const X11Keymap& keymap, const std:
             for (const auto& [kc, ks] : assign) {
                 m_remaps[kc].lastUse = Clock::now();
             }
-            XSync(m_display, True);
+            sync();
             std::this_thread::sleep_for(kRemapSettle);
         }
 
@@ -443,6 +457,7 @@ Window X11Typer::activeWindow()
         }
         XFree(data);
         if (type == XA_WINDOW) {
+            m_watchesActiveWindow = true;
             return window;
         }
     } else if (data) {
@@ -450,6 +465,8 @@ Window X11Typer::activeWindow()
     }
 
     // Without a window manager: the focused window, walked up to the one that carries WM_STATE.
+    // Focus changes send no event to us, so it is asked for before every key.
+    m_watchesActiveWindow = false;
     Window window = focusWindow();
     while (window != None && window != PointerRoot && window != root) {
         unsigned char* state = nullptr;
@@ -561,7 +578,7 @@ void X11Typer::restoreRemaps(bool all)
         it = m_remaps.erase(it);
     }
     setKeycodes(std::move(cleared));
-    XSync(m_display, True);
+    sync();
 }
 
 } // namespace qb

@@ -71,6 +71,8 @@ private:
     void setKeycodes(std::vector<std::pair<KeyCode, KeySym>> keys);
     void restoreRemaps(bool all);
     bool stopping();
+    // Waits for the server to handle everything sent, and reads (and drops) the events that came.
+    void sync();
 
     Display* m_display;
     Atom m_netActiveWindow;
@@ -85,6 +87,8 @@ private:
     // Worker thread only.
     std::map<KeyCode, Remap> m_remaps;
     int m_perKeycode = 2;
+    bool m_watchesActiveWindow = false;
+    bool m_activeMayHaveChanged = false;
 
     std::thread m_thread;
 };
