@@ -87,6 +87,24 @@ TEST_F(TypingTest, NeverTypesIntoItsOwnWindow)
     own.hide();
 }
 
+// A keysym remapped by one text, whose keycode the next text needs for others before typing that
+// keysym again, must be remapped anew rather than typed from the old mapping.
+TEST_F(TypingTest, RetypesAKeysymWhoseSpareKeycodeWasReused)
+{
+    ASSERT_TRUE(display.setLayouts(QStringLiteral("us")));
+    const int spare = display.keycodesWithoutSymbols();
+    ASSERT_TRUE(sink->command("clear"));
+    ASSERT_EQ(await([&](auto done) { backend->typeText(u"一", 0, done); }), std::optional<bool>(true));
+
+    QString second;
+    for (char16_t cp = 0x5000; cp < 0x5000 + spare + 5; ++cp) {
+        second += QChar(cp);
+    }
+    second += QStringLiteral("一");
+    ASSERT_EQ(await([&](auto done) { backend->typeText(u16(second), 0, done); }), std::optional<bool>(true));
+    EXPECT_TRUE(sink->waitForText(QStringLiteral("一") + second)) << sink->text().toStdString();
+}
+
 TEST(X11BackendFactory, ReportsWhyItCannotStart)
 {
     std::string error;

@@ -312,16 +312,25 @@ bool X11Typer::typeKeysyms(Session& session, const X11Keymap& keymap, const std:
         }
         return 0;
     };
-    auto onKey = [&](KeySym keysym) {
-        return keymap.find(keysym, session.group()).has_value() && !remappedKeycode(keysym);
-    };
-
     std::vector<KeyCode> spare = keymap.spareKeycodes();
     for (const auto& [kc, remap] : m_remaps) {
         if (std::find(spare.begin(), spare.end(), kc) == spare.end()) {
             spare.push_back(kc);
         }
     }
+    // A keysym on one of the keycodes we remap is not a key of the layout: the keymap read at
+    // the start may show a keysym there that this job has since replaced.
+    auto regularStroke = [&](KeySym keysym) -> std::optional<KeyStroke> {
+        auto stroke = keymap.find(keysym, session.group());
+        if (stroke && std::find(spare.begin(), spare.end(), stroke->keycode) != spare.end()) {
+            return std::nullopt;
+        }
+        return stroke;
+    };
+    auto onKey = [&](KeySym keysym) {
+        return regularStroke(keysym).has_value();
+    };
+
     const bool needsSpare = std::any_of(keysyms.begin(), keysyms.end(),
                                         [&](KeySym ks) { return !onKey(ks) && !remappedKeycode(ks); });
     if (needsSpare && spare.empty()) {
@@ -406,7 +415,7 @@ bool X11Typer::typeKeysyms(Session& session, const X11Keymap& keymap, const std:
             if (KeyCode kc = remappedKeycode(ks)) {
                 session.tap(KeyStroke{kc, -1, 0}, keymap);
                 m_remaps[kc].lastUse = Clock::now();
-            } else if (auto stroke = keymap.find(ks, session.group())) {
+            } else if (auto stroke = regularStroke(ks)) {
                 session.tap(*stroke, keymap);
             }
             if (delayMs > 0 && i + 1 < keysyms.size()) {
