@@ -7,6 +7,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace qb::test {
 
@@ -135,6 +136,12 @@ void TestDisplay::lockGroup(int group) const
 void TestDisplay::setCapsLock(bool on) const
 {
     XkbLockModifiers(m_display, XkbUseCoreKbd, LockMask, on ? LockMask : 0);
+    XSync(m_display, False);
+}
+
+void TestDisplay::setKey(unsigned long keysym, bool down) const
+{
+    XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, keysym), down ? True : False, CurrentTime);
     XSync(m_display, False);
 }
 

@@ -42,6 +42,8 @@ public:
     bool capsLocked() const;
     void lockGroup(int group) const;
     void setCapsLock(bool on) const;
+    // Presses or releases the key of the keysym, as a user holding it would.
+    void setKey(unsigned long keysym, bool down) const;
     // setxkbmap -layout layouts; the group and Caps Lock are reset.
     bool setLayouts(const QString& layouts) const;
 

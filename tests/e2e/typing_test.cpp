@@ -43,6 +43,34 @@ TEST_F(TypingTest, HonoursTheDelayBetweenCharacters)
     EXPECT_TRUE(sink->waitForText(QStringLiteral("slow")));
 }
 
+TEST_F(TypingTest, WaitsForHeldModifiersAndGivesUpWhenTheyStay)
+{
+    ASSERT_TRUE(display.setLayouts(QStringLiteral("us")));
+    ASSERT_TRUE(sink->command("clear"));
+    display.setKey(0xffe1 /* Shift_L */, true);
+    std::optional<bool> result;
+    backend->typeText(u"lower", 0, [&result](bool ok) { result = ok; });
+    waitUntil([] { return false; }, 300);
+    EXPECT_FALSE(result.has_value());
+    display.setKey(0xffe1, false);
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(*result);
+    EXPECT_TRUE(sink->waitForText(QStringLiteral("lower"))) << sink->text().toStdString();
+
+    // Ctrl held throughout would turn the letters into shortcuts: nothing is typed.
+    ASSERT_TRUE(sink->command("clear"));
+    display.setKey(0xffe3 /* Control_L */, true);
+    QElapsedTimer timer;
+    timer.start();
+    const auto held = await([&](auto done) { backend->typeText(u"abc", 0, done); });
+    display.setKey(0xffe3, false);
+    EXPECT_EQ(held, std::optional<bool>(false));
+    EXPECT_GE(timer.elapsed(), 900);
+    waitUntil([] { return false; }, 100);
+    EXPECT_EQ(sink->text(), QString());
+    EXPECT_TRUE(display.keysDown().empty());
+}
+
 TEST_F(TypingTest, StopsWhenTheActiveWindowChanges)
 {
     ASSERT_TRUE(display.setLayouts(QStringLiteral("us")));
