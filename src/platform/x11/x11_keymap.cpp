@@ -107,11 +107,6 @@ std::optional<X11Keymap> X11Keymap::read(Display* display)
     int minKeycode = 0;
     int maxKeycode = 0;
     XDisplayKeycodes(display, &minKeycode, &maxKeycode);
-    int perKeycode = 0;
-    if (KeySym* core = XGetKeyboardMapping(display, static_cast<KeyCode>(minKeycode), 1, &perKeycode)) {
-        XFree(core);
-    }
-    keymap.m_keysymsPerKeycode = perKeycode > 0 ? perKeycode : 2;
 
     std::vector<bool> inModmap(256, false);
     const unsigned int lockBits = LockMask;

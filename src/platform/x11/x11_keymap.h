@@ -37,7 +37,6 @@ public:
     KeyCode modifierKey(unsigned int modBit) const;
     // Every key bound to a modifier (to see whether the user still holds one).
     const std::vector<KeyCode>& modifierKeys() const { return m_modifierKeys; }
-    int keysymsPerKeycode() const { return m_keysymsPerKeycode; }
     // The first keysym of the key's first group, NoSymbol for a key without symbols.
     KeySym baseKeysym(KeyCode keycode) const { return m_baseKeysym[keycode]; }
 
@@ -57,7 +56,6 @@ private:
     std::vector<KeyCode> m_modifierKeys;
     KeyCode m_modifierKeyByBit[8] = {};
     std::vector<KeySym> m_baseKeysym = std::vector<KeySym>(256, NoSymbol);
-    int m_keysymsPerKeycode = 2;
 };
 
 } // namespace qb

@@ -270,7 +270,6 @@ bool X11Typer::execute(const Job& job)
         qbLog() << "[X11] cannot read the keyboard mapping";
         return false;
     }
-    m_perKeycode = keymap->keysymsPerKeycode();
     forgetStaleRemaps(*keymap);
     if (!waitForModifiersReleased(*keymap)) {
         qbLog() << "[X11] a modifier key is still held; nothing typed";
@@ -549,22 +548,45 @@ void X11Typer::forgetStaleRemaps(const X11Keymap& keymap)
 
 void X11Typer::setKeycodes(std::vector<std::pair<KeyCode, KeySym>> keys)
 {
-    // Every change makes each client (window managers included) reload the keymap and grab
-    // its keys again, so consecutive keycodes go in one request.
-    std::sort(keys.begin(), keys.end());
-    const int per = std::max(1, m_perKeycode);
-    for (size_t begin = 0; begin < keys.size();) {
-        size_t end = begin + 1;
-        while (end < keys.size() && keys[end].first == keys[end - 1].first + 1) {
-            ++end;
-        }
-        std::vector<KeySym> syms;
-        for (size_t i = begin; i < end; ++i) {
-            syms.insert(syms.end(), static_cast<size_t>(per), keys[i].second);
-        }
-        XChangeKeyboardMapping(m_display, keys[begin].first, per, syms.data(), static_cast<int>(end - begin));
-        begin = end;
+    if (keys.empty()) {
+        return;
     }
+    // One XKB request for the whole batch: every change makes each client (window managers
+    // included) reload the keymap and grab its keys again, and spare keycodes lie scattered.
+    XkbDescPtr xkb = XkbGetMap(m_display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+    if (!xkb || !xkb->map) {
+        if (xkb) {
+            XkbFreeKeyboard(xkb, XkbAllComponentsMask, True);
+        }
+        return;
+    }
+    KeyCode first = keys.front().first;
+    KeyCode last = first;
+    for (const auto& [kc, ks] : keys) {
+        first = std::min(first, kc);
+        last = std::max(last, kc);
+        XkbSymMapPtr symMap = &xkb->map->key_sym_map[kc];
+        if (ks == NoSymbol) {
+            XkbResizeKeySyms(xkb, kc, 0);
+            symMap->group_info = XkbSetNumGroups(0, 0);
+            symMap->width = 0;
+            continue;
+        }
+        KeySym* syms = XkbResizeKeySyms(xkb, kc, 1);
+        if (!syms) {
+            continue;
+        }
+        syms[0] = ks;
+        symMap->kt_index[0] = XkbOneLevelIndex;
+        symMap->group_info = XkbSetNumGroups(0, 1);
+        symMap->width = 1;
+    }
+    XkbMapChangesRec changes{};
+    changes.changed = XkbKeySymsMask;
+    changes.first_key_sym = first;
+    changes.num_key_syms = static_cast<unsigned char>(last - first + 1);
+    XkbChangeMap(m_display, xkb, &changes);
+    XkbFreeKeyboard(xkb, XkbAllComponentsMask, True);
 }
 
 void X11Typer::restoreRemaps(bool all)

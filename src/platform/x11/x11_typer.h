@@ -86,7 +86,6 @@ private:
 
     // Worker thread only.
     std::map<KeyCode, Remap> m_remaps;
-    int m_perKeycode = 2;
     bool m_watchesActiveWindow = false;
     bool m_activeMayHaveChanged = false;
 
