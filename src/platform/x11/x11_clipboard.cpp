@@ -1,0 +1,141 @@
+#include "platform/x11/x11_clipboard.h"
+
+#include "utils/log.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <X11/Xlib.h>
+
+namespace qb {
+
+QVariant OwnClipboardData::retrieveData(const QString& mimeType, QMetaType type) const
+{
+    if (mimeType.startsWith(QLatin1String("text/plain"))) {
+        m_textRead = true;
+    }
+    return QMimeData::retrieveData(mimeType, type);
+}
+
+namespace {
+
+// Targets about the selection itself rather than its content, and Qt's stand-in for images.
+bool isBookkeepingFormat(const QString& format)
+{
+    static const QStringList skipped{QStringLiteral("TARGETS"), QStringLiteral("MULTIPLE"),
+                                     QStringLiteral("TIMESTAMP"), QStringLiteral("SAVE_TARGETS"),
+                                     QStringLiteral("application/x-qt-image")};
+    return format.isEmpty() || skipped.contains(format);
+}
+
+// Several image formats side by side are conversions of one picture (Qt offers every format it
+// can write); PNG keeps it losslessly and spares encoding each of the others.
+QStringList contentFormats(const QStringList& offered)
+{
+    QStringList formats;
+    QStringList images;
+    for (const QString& f : offered) {
+        if (isBookkeepingFormat(f) || formats.contains(f) || images.contains(f)) {
+            continue;
+        }
+        (f.startsWith(QLatin1String("image/")) ? images : formats).append(f);
+    }
+    if (images.size() > 1) {
+        const QString png = QStringLiteral("image/png");
+        images = QStringList{images.contains(png) ? png : images.first()};
+    }
+    return formats + images;
+}
+
+} // namespace
+
+X11Clipboard::X11Clipboard(Display* qtDisplay)
+    : m_qtDisplay(qtDisplay), m_clipboardAtom(qtDisplay ? XInternAtom(qtDisplay, "CLIPBOARD", False) : None)
+{}
+
+unsigned long X11Clipboard::selectionOwner() const
+{
+    return m_qtDisplay ? XGetSelectionOwner(m_qtDisplay, m_clipboardAtom) : None;
+}
+
+bool X11Clipboard::snapshot()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) {
+        return false;
+    }
+    m_formats.clear();
+    if (const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard)) {
+        for (const QString& format : contentFormats(data->formats())) {
+            m_formats.append({format, data->data(format)});
+        }
+    }
+    m_taken = true;
+    m_ours = nullptr;
+    m_oursRaw = nullptr;
+    return true;
+}
+
+bool X11Clipboard::markWritten()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard || !clipboard->ownsClipboard()) {
+        return false;
+    }
+    m_ours = clipboard->mimeData(QClipboard::Clipboard);
+    m_oursRaw = m_ours.data();
+    m_ownerWindow = selectionOwner();
+    return m_oursRaw != nullptr;
+}
+
+OwnClipboardData* X11Clipboard::putText(const QString& text)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) {
+        return nullptr;
+    }
+    auto* data = new OwnClipboardData;
+    data->setText(text);
+    data->setData(QString::fromLatin1(kPasswordManagerHint), QByteArrayLiteral("secret"));
+    clipboard->setMimeData(data, QClipboard::Clipboard);
+    markWritten();
+    return data;
+}
+
+bool X11Clipboard::stillOurs() const
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard && m_oursRaw && m_ours && clipboard->ownsClipboard() &&
+           clipboard->mimeData(QClipboard::Clipboard) == m_oursRaw && selectionOwner() == m_ownerWindow;
+}
+
+bool X11Clipboard::restore()
+{
+    if (!m_taken) {
+        return false;
+    }
+    m_taken = false;
+    const QList<QPair<QString, QByteArray>> formats = std::move(m_formats);
+    m_formats.clear();
+    const bool ours = stillOurs();
+    m_ours = nullptr;
+    m_oursRaw = nullptr;
+    if (!ours) {
+        // Someone copied something after us: that is what the user wants on the clipboard now.
+        qbLog() << "[X11] clipboard changed meanwhile; not restored";
+        return true;
+    }
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (formats.isEmpty()) {
+        clipboard->clear(QClipboard::Clipboard);
+        return true;
+    }
+    auto* data = new QMimeData;
+    for (const auto& [format, bytes] : formats) {
+        data->setData(format, bytes);
+    }
+    clipboard->setMimeData(data, QClipboard::Clipboard);
+    return true;
+}
+
+} // namespace qb

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMimeData>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+
+// Xlib's macros clash with Qt's headers, so only its types are named here.
+typedef struct _XDisplay Display;
+
+namespace qb {
+
+// Content the program puts on the clipboard itself. It tells when someone asked for the text, so
+// that a paste can wait for the target to read it before the clipboard is restored.
+class OwnClipboardData final : public QMimeData
+{
+public:
+    bool textRead() const { return m_textRead; }
+    void forgetReads() { m_textRead = false; }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
+
+private:
+    mutable bool m_textRead = false;
+};
+
+// The user's clipboard, saved and given back around the program's own pastes. User-interface
+// thread only: Qt answers other programs' requests for our content from the event loop.
+class X11Clipboard
+{
+public:
+    // qtDisplay: Qt's own connection, to ask the server who owns the selection.
+    explicit X11Clipboard(Display* qtDisplay);
+
+    bool snapshot();
+    bool markWritten();
+    bool restore();
+
+    // Puts the text on the clipboard, marked so that clipboard managers don't record it.
+    OwnClipboardData* putText(const QString& text);
+
+    static constexpr const char* kPasswordManagerHint = "x-kde-passwordManagerHint";
+
+private:
+    unsigned long selectionOwner() const;
+    bool stillOurs() const;
+
+    Display* m_qtDisplay;
+    unsigned long m_clipboardAtom;
+    bool m_taken = false;
+    QList<QPair<QString, QByteArray>> m_formats;
+    QPointer<const QMimeData> m_ours;
+    const QMimeData* m_oursRaw = nullptr;
+    unsigned long m_ownerWindow = 0;
+};
+
+} // namespace qb

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/injection_backend.h"
+
+#include <memory>
+#include <string>
+
+namespace qb {
+
+class X11Clipboard;
+class X11Typer;
+
+// Types with XTest on its own connection and worker thread, pastes through Qt's clipboard.
+class X11InjectionBackend final : public InjectionBackend
+{
+public:
+    // Needs a QGuiApplication on the xcb platform. nullptr and a reason when the display, XTest
+    // or XKB is missing.
+    static std::unique_ptr<X11InjectionBackend> create(std::string& error);
+    // Types on the named display; the clipboard is still Qt's.
+    static std::unique_ptr<X11InjectionBackend> create(const std::string& displayName, std::string& error);
+
+    ~X11InjectionBackend() override;
+
+    void typeText(const std::u16string& text, int delayMs, Done done) override;
+    void pasteText(const std::u16string& text, Done done) override;
+    void sendUndoKeystroke(Done done) override;
+    void sendPasteKeystroke(Done done) override;
+    bool snapshotClipboard() override;
+    bool markClipboardWritten() override;
+    bool restoreClipboardSnapshot() override;
+
+    // How long a paste waits for the target to ask for the text, and how long it leaves the text
+    // on the clipboard after that (the target may ask for several formats).
+    static constexpr int kPasteReadTimeoutMs = 1500;
+    static constexpr int kPasteSettleMs = 150;
+
+private:
+    X11InjectionBackend(std::unique_ptr<X11Typer> typer, std::shared_ptr<X11Clipboard> clipboard);
+
+    std::unique_ptr<X11Typer> m_typer;
+    std::shared_ptr<X11Clipboard> m_clipboard;
+};
+
+} // namespace qb

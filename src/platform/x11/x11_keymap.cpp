@@ -1,0 +1,235 @@
+#include "platform/x11/x11_keymap.h"
+
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <algorithm>
+#include <bit>
+#include <memory>
+
+namespace qb {
+
+std::vector<KeySym> keysymsForText(const std::u16string& text)
+{
+    std::vector<KeySym> out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t cp = text[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+            if (i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+                ++i;
+            } else {
+                continue;
+            }
+        } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+            continue;
+        }
+        if (cp == U'\r') {
+            if (i + 1 < text.size() && text[i + 1] == u'\n') {
+                ++i;
+            }
+            out.push_back(XK_Return);
+            continue;
+        }
+        if (cp == U'\n') {
+            out.push_back(XK_Return);
+            continue;
+        }
+        if (cp == U'\t') {
+            out.push_back(XK_Tab);
+            continue;
+        }
+        if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
+            continue;
+        }
+        const KeySym keysym = xkb_utf32_to_keysym(cp);
+        if (keysym != NoSymbol) {
+            out.push_back(keysym);
+        }
+    }
+    return out;
+}
+
+namespace {
+
+struct XkbFree
+{
+    void operator()(XkbDescPtr desc) const { XkbFreeKeyboard(desc, XkbAllComponentsMask, True); }
+};
+
+struct ModmapFree
+{
+    void operator()(XModifierKeymap* map) const { XFreeModifiermap(map); }
+};
+
+bool isLockKeysym(KeySym keysym)
+{
+    return keysym == XK_Caps_Lock || keysym == XK_Shift_Lock || keysym == XK_Num_Lock ||
+           keysym == XK_ISO_Level3_Lock || keysym == XK_ISO_Level5_Lock || keysym == XK_Scroll_Lock;
+}
+
+// The group a key actually uses when the effective group lies beyond its own groups.
+int groupForKey(int effectiveGroup, int groupCount, unsigned char outOfRange, int redirectGroup)
+{
+    if (groupCount <= 0) {
+        return -1;
+    }
+    if (effectiveGroup < groupCount) {
+        return effectiveGroup;
+    }
+    switch (outOfRange) {
+    case XkbClampIntoRange:
+        return groupCount - 1;
+    case XkbRedirectIntoRange:
+        return redirectGroup < groupCount ? redirectGroup : 0;
+    default:
+        return effectiveGroup % groupCount;
+    }
+}
+
+} // namespace
+
+std::optional<X11Keymap> X11Keymap::read(Display* display)
+{
+    std::unique_ptr<XkbDescRec, XkbFree> xkb(
+        XkbGetMap(display, XkbKeyTypesMask | XkbKeySymsMask | XkbModifierMapMask, XkbUseCoreKbd));
+    if (!xkb || !xkb->map) {
+        return std::nullopt;
+    }
+    std::unique_ptr<XModifierKeymap, ModmapFree> modmap(XGetModifierMapping(display));
+    if (!modmap) {
+        return std::nullopt;
+    }
+
+    X11Keymap keymap;
+    int minKeycode = 0;
+    int maxKeycode = 0;
+    XDisplayKeycodes(display, &minKeycode, &maxKeycode);
+
+    std::vector<bool> inModmap(256, false);
+    const unsigned int lockBits = LockMask;
+    for (int bit = 0; bit < 8; ++bit) {
+        for (int i = 0; i < modmap->max_keypermod; ++i) {
+            const KeyCode kc = modmap->modifiermap[bit * modmap->max_keypermod + i];
+            if (kc == 0) {
+                continue;
+            }
+            inModmap[kc] = true;
+            keymap.m_modifierKeys.push_back(kc);
+            const KeySym base = XkbKeycodeToKeysym(display, kc, 0, 0);
+            if (keymap.m_modifierKeyByBit[bit] == 0 && !isLockKeysym(base) && !((1u << bit) & lockBits)) {
+                keymap.m_modifierKeyByBit[bit] = kc;
+            }
+        }
+    }
+
+    for (int kc = xkb->min_key_code; kc <= xkb->max_key_code; ++kc) {
+        const int groups = XkbKeyNumGroups(xkb.get(), kc);
+        if (groups == 0) {
+            if (!inModmap[kc] && kc >= minKeycode && kc <= maxKeycode) {
+                keymap.m_spare.push_back(static_cast<KeyCode>(kc));
+            }
+            continue;
+        }
+        keymap.m_baseKeysym[kc] = XkbKeySymEntry(xkb.get(), kc, 0, 0);
+        const unsigned char groupInfo = XkbKeyGroupInfo(xkb.get(), kc);
+        for (int g = 0; g < groups; ++g) {
+            XkbKeyTypePtr type = XkbKeyKeyType(xkb.get(), kc, g);
+            for (int level = 0; level < type->num_levels; ++level) {
+                const KeySym keysym = XkbKeySymEntry(xkb.get(), kc, level, g);
+                if (keysym == NoSymbol) {
+                    continue;
+                }
+                std::optional<unsigned int> mods;
+                if (level == 0) {
+                    mods = 0;
+                }
+                for (int e = 0; e < type->map_count; ++e) {
+                    const XkbKTMapEntryRec& entry = type->map[e];
+                    if (!entry.active || entry.level != level || (entry.mods.mask & LockMask)) {
+                        continue;
+                    }
+                    if (!mods || std::popcount(entry.mods.mask) < std::popcount(*mods)) {
+                        mods = entry.mods.mask;
+                    }
+                }
+                if (!mods) {
+                    continue;
+                }
+                keymap.m_byKeysym.emplace(
+                    keysym, Candidate{static_cast<KeyCode>(kc), g, groups,
+                                      static_cast<unsigned char>(XkbOutOfRangeGroupInfo(groupInfo)),
+                                      XkbOutOfRangeGroupNumber(groupInfo), *mods, level});
+            }
+        }
+    }
+
+    // Long runs of consecutive spare keycodes first: a run is remapped in one request, and each
+    // request makes every client reload the keymap.
+    std::vector<std::vector<KeyCode>> runs;
+    for (KeyCode kc : keymap.m_spare) {
+        if (runs.empty() || runs.back().back() + 1 != kc) {
+            runs.emplace_back();
+        }
+        runs.back().push_back(kc);
+    }
+    std::stable_sort(runs.begin(), runs.end(),
+                     [](const auto& a, const auto& b) { return a.size() > b.size(); });
+    keymap.m_spare.clear();
+    for (const auto& run : runs) {
+        keymap.m_spare.insert(keymap.m_spare.end(), run.begin(), run.end());
+    }
+
+    // Levels whose modifiers cannot all be pressed are unreachable.
+    for (auto it = keymap.m_byKeysym.begin(); it != keymap.m_byKeysym.end();) {
+        bool pressable = true;
+        for (int bit = 0; bit < 8; ++bit) {
+            if ((it->second.mods & (1u << bit)) && keymap.m_modifierKeyByBit[bit] == 0) {
+                pressable = false;
+            }
+        }
+        it = pressable ? std::next(it) : keymap.m_byKeysym.erase(it);
+    }
+    return keymap;
+}
+
+std::optional<KeyStroke> X11Keymap::find(KeySym keysym, int effectiveGroup) const
+{
+    auto [begin, end] = m_byKeysym.equal_range(keysym);
+    const Candidate* best = nullptr;
+    bool bestInPlace = false;
+    for (auto it = begin; it != end; ++it) {
+        const Candidate& c = it->second;
+        const bool inPlace =
+            groupForKey(effectiveGroup, c.groupCount, c.outOfRange, c.redirectGroup) == c.group;
+        auto better = [&] {
+            if (!best) {
+                return true;
+            }
+            if (inPlace != bestInPlace) {
+                return inPlace;
+            }
+            if (std::popcount(c.mods) != std::popcount(best->mods)) {
+                return std::popcount(c.mods) < std::popcount(best->mods);
+            }
+            return c.level < best->level;
+        };
+        if (better()) {
+            best = &c;
+            bestInPlace = inPlace;
+        }
+    }
+    if (!best) {
+        return std::nullopt;
+    }
+    return KeyStroke{best->keycode, bestInPlace ? -1 : best->group, best->mods};
+}
+
+KeyCode X11Keymap::modifierKey(unsigned int modBit) const
+{
+    return modBit < 8 ? m_modifierKeyByBit[modBit] : 0;
+}
+
+} // namespace qb

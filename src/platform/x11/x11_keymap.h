@@ -1,0 +1,61 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qb {
+
+// The keysyms to press for a text: "\n", "\r\n" and "\r" become Return, "\t" Tab; other control
+// characters and unpaired surrogates are dropped, as no key should be sent for them.
+std::vector<KeySym> keysymsForText(const std::u16string& text);
+
+// How to produce one keysym: the key, the group that must be active (-1 for any) and the
+// modifiers its level needs.
+struct KeyStroke
+{
+    KeyCode keycode = 0;
+    int group = -1;
+    unsigned int mods = 0;
+};
+
+// A snapshot of the live XKB keymap: which key, group and level produce each keysym, which
+// keycodes carry no symbols at all (free for remapping) and which key sets each modifier.
+class X11Keymap
+{
+public:
+    static std::optional<X11Keymap> read(Display* display);
+
+    // The cheapest way to produce the keysym, preferring what needs no group change from the
+    // effective group.
+    std::optional<KeyStroke> find(KeySym keysym, int effectiveGroup) const;
+    const std::vector<KeyCode>& spareKeycodes() const { return m_spare; }
+    // The key that sets the modifier bit, 0 when none can be pressed without locking anything.
+    KeyCode modifierKey(unsigned int modBit) const;
+    // Every key bound to a modifier (to see whether the user still holds one).
+    const std::vector<KeyCode>& modifierKeys() const { return m_modifierKeys; }
+    // The first keysym of the key's first group, NoSymbol for a key without symbols.
+    KeySym baseKeysym(KeyCode keycode) const { return m_baseKeysym[keycode]; }
+
+private:
+    struct Candidate
+    {
+        KeyCode keycode;
+        int group;
+        int groupCount;
+        unsigned char outOfRange;
+        int redirectGroup;
+        unsigned int mods;
+        int level;
+    };
+    std::multimap<KeySym, Candidate> m_byKeysym;
+    std::vector<KeyCode> m_spare;
+    std::vector<KeyCode> m_modifierKeys;
+    KeyCode m_modifierKeyByBit[8] = {};
+    std::vector<KeySym> m_baseKeysym = std::vector<KeySym>(256, NoSymbol);
+};
+
+} // namespace qb

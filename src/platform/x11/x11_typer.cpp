@@ -1,0 +1,615 @@
+#include "utils/log.h"
+
+#include "platform/x11/x11_typer.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <unistd.h>
+
+namespace qb {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The default Xlib error handler ends the process, which a window closing at the wrong
+// moment would trigger.
+int logXError(Display* display, XErrorEvent* event)
+{
+    char text[256] = {};
+    XGetErrorText(display, event->error_code, text, sizeof text);
+    qbLog() << "[X11] error " << int(event->error_code) << " (" << text << ") on request "
+            << int(event->request_code) << "." << int(event->minor_code);
+    return 0;
+}
+
+void installErrorHandler()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { XSetErrorHandler(logXError); });
+}
+
+} // namespace
+
+// Everything one job changes on the keyboard, undone when the job ends however it ends: keys
+// still down are released, the group the user had is locked again, and so is Caps Lock.
+class X11Typer::Session
+{
+public:
+    explicit Session(X11Typer& typer) : m_typer(typer), m_display(typer.m_display) {}
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    void begin()
+    {
+        XkbStateRec state{};
+        XkbGetState(m_display, XkbUseCoreKbd, &state);
+        m_lockedGroup = state.locked_group;
+        m_group = state.group;
+        if (state.locked_mods & LockMask) {
+            XkbLockModifiers(m_display, XkbUseCoreKbd, LockMask, 0);
+            m_capsWasLocked = true;
+            sync();
+        }
+    }
+
+    ~Session()
+    {
+        for (auto it = m_pressed.rbegin(); it != m_pressed.rend(); ++it) {
+            XTestFakeKeyEvent(m_display, *it, False, CurrentTime);
+            sync();
+        }
+        if (m_groupChanged) {
+            XkbLockGroup(m_display, XkbUseCoreKbd, static_cast<unsigned int>(m_lockedGroup));
+        }
+        if (m_capsWasLocked) {
+            XkbLockModifiers(m_display, XkbUseCoreKbd, LockMask, LockMask);
+        }
+        sync();
+    }
+
+    int group() const { return m_group; }
+
+    void tap(const KeyStroke& stroke, const X11Keymap& keymap)
+    {
+        if (stroke.group >= 0 && stroke.group != m_group) {
+            XkbLockGroup(m_display, XkbUseCoreKbd, static_cast<unsigned int>(stroke.group));
+            sync();
+            m_group = stroke.group;
+            m_groupChanged = true;
+        }
+        std::vector<KeyCode> mods;
+        for (unsigned int bit = 0; bit < 8; ++bit) {
+            if (stroke.mods & (1u << bit)) {
+                mods.push_back(keymap.modifierKey(bit));
+            }
+        }
+        for (KeyCode kc : mods) {
+            press(kc);
+        }
+        press(stroke.keycode);
+        release(stroke.keycode);
+        for (auto it = mods.rbegin(); it != mods.rend(); ++it) {
+            release(*it);
+        }
+    }
+
+    void press(KeyCode kc)
+    {
+        XTestFakeKeyEvent(m_display, kc, True, CurrentTime);
+        m_pressed.push_back(kc);
+        sync();
+    }
+
+    void release(KeyCode kc)
+    {
+        XTestFakeKeyEvent(m_display, kc, False, CurrentTime);
+        m_pressed.erase(std::find(m_pressed.begin(), m_pressed.end(), kc));
+        sync();
+    }
+
+private:
+    void sync() { m_typer.sync(); }
+
+    X11Typer& m_typer;
+    Display* m_display;
+    std::vector<KeyCode> m_pressed;
+    int m_lockedGroup = 0;
+    int m_group = 0;
+    bool m_groupChanged = false;
+    bool m_capsWasLocked = false;
+};
+
+std::unique_ptr<X11Typer> X11Typer::open(const std::string& displayName, std::string& error)
+{
+    installErrorHandler();
+    Display* display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
+    if (!display) {
+        error = "cannot open the X display \"" + displayName + "\"";
+        return nullptr;
+    }
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 0;
+    int minor = 0;
+    if (!XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) {
+        XCloseDisplay(display);
+        error = "the X server \"" + displayName + "\" has no XTest extension, which typing needs";
+        return nullptr;
+    }
+    int opcode = 0;
+    int xkbMajor = XkbMajorVersion;
+    int xkbMinor = XkbMinorVersion;
+    if (!XkbQueryExtension(display, &opcode, &eventBase, &errorBase, &xkbMajor, &xkbMinor)) {
+        XCloseDisplay(display);
+        error = "the X server \"" + displayName + "\" has no XKEYBOARD extension, which typing needs";
+        return nullptr;
+    }
+    if (!X11Keymap::read(display)) {
+        XCloseDisplay(display);
+        error = "cannot read the keyboard mapping of the X display \"" + displayName + "\"";
+        return nullptr;
+    }
+    return std::unique_ptr<X11Typer>(new X11Typer(display));
+}
+
+X11Typer::X11Typer(Display* display)
+    : m_display(display), m_netActiveWindow(XInternAtom(display, "_NET_ACTIVE_WINDOW", False)),
+      m_netWmPid(XInternAtom(display, "_NET_WM_PID", False)),
+      m_wmState(XInternAtom(display, "WM_STATE", False))
+{
+    m_thread = std::thread([this] { run(); });
+}
+
+X11Typer::~X11Typer()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+    XCloseDisplay(m_display);
+}
+
+void X11Typer::typeText(std::vector<KeySym> keysyms, int delayMs, std::vector<Window> ownWindows,
+                        Report report)
+{
+    enqueue(Job{std::move(keysyms), std::max(0, delayMs), false, std::move(ownWindows), std::move(report)});
+}
+
+void X11Typer::sendControlShortcut(KeySym letter, std::vector<Window> ownWindows, Report report)
+{
+    enqueue(Job{{letter}, 0, true, std::move(ownWindows), std::move(report)});
+}
+
+void X11Typer::enqueue(Job job)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_stop) {
+            m_jobs.push_back(std::move(job));
+            m_wake.notify_all();
+            return;
+        }
+    }
+    job.report(false);
+}
+
+void X11Typer::sync()
+{
+    XSync(m_display, False);
+    while (XPending(m_display) > 0) {
+        XEvent event;
+        XNextEvent(m_display, &event);
+        if (event.type == PropertyNotify && event.xproperty.atom == m_netActiveWindow) {
+            m_activeMayHaveChanged = true;
+        }
+    }
+}
+
+bool X11Typer::stopping()
+{
+    std::lock_guard lock(m_mutex);
+    return m_stop;
+}
+
+void X11Typer::run()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_stop) {
+        if (m_jobs.empty()) {
+            if (m_remaps.empty()) {
+                m_wake.wait(lock);
+            } else {
+                Clock::time_point latest{};
+                for (const auto& [kc, remap] : m_remaps) {
+                    latest = std::max(latest, remap.lastUse);
+                }
+                // Idle: give the spare keycodes back once their grace period is over.
+                if (m_wake.wait_until(lock, latest + kRemapGrace) == std::cv_status::timeout &&
+                    m_jobs.empty()) {
+                    lock.unlock();
+                    restoreRemaps(false);
+                    lock.lock();
+                }
+            }
+            continue;
+        }
+        Job job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        lock.unlock();
+        bool ok = false;
+        try {
+            ok = execute(job);
+        } catch (const std::exception& e) {
+            qbLog() << "[X11] typing failed: " << e.what();
+        }
+        job.report(ok);
+        lock.lock();
+    }
+    std::deque<Job> left = std::move(m_jobs);
+    lock.unlock();
+    for (Job& job : left) {
+        job.report(false);
+    }
+    restoreRemaps(true);
+}
+
+bool X11Typer::execute(const Job& job)
+{
+    std::optional<X11Keymap> keymap = X11Keymap::read(m_display);
+    if (!keymap) {
+        qbLog() << "[X11] cannot read the keyboard mapping";
+        return false;
+    }
+    forgetStaleRemaps(*keymap);
+    if (!waitForModifiersReleased(*keymap)) {
+        qbLog() << "[X11] a modifier key is still held; nothing typed";
+        return false;
+    }
+    sync();
+    m_activeMayHaveChanged = false;
+    const Window target = activeWindow();
+    if (isOwnWindow(target, job.ownWindows) || isOwnWindow(focusWindow(), job.ownWindows)) {
+        qbLog() << "[X11] the focused window is our own; nothing typed";
+        return false;
+    }
+
+    Session session(*this);
+    session.begin();
+    if (!job.shortcut) {
+        return typeKeysyms(session, *keymap, job.keysyms, job.delayMs, target);
+    }
+
+    const KeyCode control = keymap->modifierKey(2);
+    if (control == 0) {
+        qbLog() << "[X11] no Control key in the keymap";
+        return false;
+    }
+    session.press(control);
+    const bool ok = typeKeysyms(session, *keymap, job.keysyms, 0, target);
+    session.release(control);
+    return ok;
+}
+
+bool X11Typer::typeKeysyms(Session& session, const X11Keymap& keymap, const std::vector<KeySym>& keysyms,
+                           int delayMs, Window target)
+{
+    auto remappedKeycode = [this](KeySym keysym) -> KeyCode {
+        for (const auto& [kc, remap] : m_remaps) {
+            if (remap.keysym == keysym) {
+                return kc;
+            }
+        }
+        return 0;
+    };
+    std::vector<KeyCode> spare = keymap.spareKeycodes();
+    for (const auto& [kc, remap] : m_remaps) {
+        if (std::find(spare.begin(), spare.end(), kc) == spare.end()) {
+            spare.push_back(kc);
+        }
+    }
+    // A keysym on one of the keycodes we remap is not a key of the layout: the keymap read at
+    // the start may show a keysym there that this job has since replaced.
+    auto regularStroke = [&](KeySym keysym) -> std::optional<KeyStroke> {
+        auto stroke = keymap.find(keysym, session.group());
+        if (stroke && std::find(spare.begin(), spare.end(), stroke->keycode) != spare.end()) {
+            return std::nullopt;
+        }
+        return stroke;
+    };
+    auto onKey = [&](KeySym keysym) {
+        return regularStroke(keysym).has_value();
+    };
+
+    const bool needsSpare = std::any_of(keysyms.begin(), keysyms.end(),
+                                        [&](KeySym ks) { return !onKey(ks) && !remappedKeycode(ks); });
+    if (needsSpare && spare.empty()) {
+        qbLog() << "[X11] no spare keycode for characters missing from the keymap";
+        return false;
+    }
+
+    size_t pos = 0;
+    while (pos < keysyms.size()) {
+        // The longest run from pos whose missing keysyms fit on the spare keycodes at once.
+        std::set<KeyCode> pinned;
+        std::vector<std::pair<KeyCode, KeySym>> assign;
+        size_t end = pos;
+        for (; end < keysyms.size(); ++end) {
+            const KeySym ks = keysyms[end];
+            if (onKey(ks)) {
+                continue;
+            }
+            if (KeyCode kc = remappedKeycode(ks)) {
+                pinned.insert(kc);
+                continue;
+            }
+            KeyCode pick = 0;
+            for (KeyCode kc : spare) {
+                if (!pinned.count(kc) && !m_remaps.count(kc)) {
+                    pick = kc;
+                    break;
+                }
+            }
+            if (!pick) {
+                // Reuse the keycode whose keysym was typed longest ago.
+                Clock::time_point oldest = Clock::time_point::max();
+                for (KeyCode kc : spare) {
+                    auto it = m_remaps.find(kc);
+                    if (!pinned.count(kc) && it != m_remaps.end() && it->second.lastUse < oldest) {
+                        oldest = it->second.lastUse;
+                        pick = kc;
+                    }
+                }
+            }
+            if (!pick) {
+                break;
+            }
+            pinned.insert(pick);
+            auto it = m_remaps.find(pick);
+            const Clock::time_point lastUse = it != m_remaps.end() ? it->second.lastUse : Clock::time_point{};
+            assign.emplace_back(pick, ks);
+            m_remaps[pick] = Remap{ks, lastUse};
+        }
+
+        if (!assign.empty()) {
+            Clock::time_point reusable{};
+            for (const auto& [kc, ks] : assign) {
+                reusable = std::max(reusable, m_remaps[kc].lastUse + kRemapGrace);
+            }
+            while (Clock::now() < reusable) {
+                if (stopping()) {
+                    return false;
+                }
+                std::this_thread::sleep_for(
+                    std::min<Clock::duration>(reusable - Clock::now(), std::chrono::milliseconds(20)));
+            }
+            setKeycodes(assign);
+            for (const auto& [kc, ks] : assign) {
+                m_remaps[kc].lastUse = Clock::now();
+            }
+            sync();
+            std::this_thread::sleep_for(kRemapSettle);
+        }
+
+        for (size_t i = pos; i < end; ++i) {
+            if (stopping()) {
+                return false;
+            }
+            // Keys meant for one window must not land in another.
+            if (const Window now = activeWindow(); now != target) {
+                qbLog() << "[X11] the active window changed from " << target << " to " << now
+                        << "; typing stopped";
+                return false;
+            }
+            const KeySym ks = keysyms[i];
+            if (KeyCode kc = remappedKeycode(ks)) {
+                session.tap(KeyStroke{kc, -1, 0}, keymap);
+                m_remaps[kc].lastUse = Clock::now();
+            } else if (auto stroke = regularStroke(ks)) {
+                session.tap(*stroke, keymap);
+            }
+            if (delayMs > 0 && i + 1 < keysyms.size()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            }
+        }
+        pos = end;
+    }
+    return true;
+}
+
+bool X11Typer::waitForModifiersReleased(const X11Keymap& keymap)
+{
+    const Clock::time_point until = Clock::now() + kModifierReleaseWait;
+    while (true) {
+        char keys[32] = {};
+        XQueryKeymap(m_display, keys);
+        bool held = false;
+        for (KeyCode kc : keymap.modifierKeys()) {
+            if (keys[kc / 8] & (1 << (kc % 8))) {
+                held = true;
+            }
+        }
+        if (!held) {
+            return true;
+        }
+        if (Clock::now() >= until || stopping()) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+Window X11Typer::activeWindow()
+{
+    const Window root = DefaultRootWindow(m_display);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(m_display, root, m_netActiveWindow, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                           &after, &data) == Success &&
+        data) {
+        Window window = None;
+        if (type == XA_WINDOW && format == 32 && count == 1) {
+            window = *reinterpret_cast<Window*>(data);
+        }
+        XFree(data);
+        if (type == XA_WINDOW) {
+            m_watchesActiveWindow = true;
+            return window;
+        }
+    } else if (data) {
+        XFree(data);
+    }
+
+    // Without a window manager: the focused window, walked up to the one that carries WM_STATE.
+    // Focus changes send no event to us, so it is asked for before every key.
+    m_watchesActiveWindow = false;
+    Window window = focusWindow();
+    while (window != None && window != PointerRoot && window != root) {
+        unsigned char* state = nullptr;
+        if (XGetWindowProperty(m_display, window, m_wmState, 0, 0, False, AnyPropertyType, &type, &format,
+                               &count, &after, &state) == Success) {
+            if (state) {
+                XFree(state);
+            }
+            if (type != None) {
+                return window;
+            }
+        }
+        Window rootReturn = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned int childCount = 0;
+        if (!XQueryTree(m_display, window, &rootReturn, &parent, &children, &childCount)) {
+            break;
+        }
+        if (children) {
+            XFree(children);
+        }
+        if (parent == rootReturn) {
+            return window;
+        }
+        window = parent;
+    }
+    return window;
+}
+
+Window X11Typer::focusWindow()
+{
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(m_display, &focus, &revert);
+    return focus;
+}
+
+bool X11Typer::isOwnWindow(Window window, const std::vector<Window>& own)
+{
+    if (window == None || window == PointerRoot) {
+        return false;
+    }
+    if (std::find(own.begin(), own.end(), window) != own.end()) {
+        return true;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    bool ours = false;
+    if (XGetWindowProperty(m_display, window, m_netWmPid, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
+        data) {
+        if (type == XA_CARDINAL && format == 32 && count == 1) {
+            ours = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == getpid();
+        }
+        XFree(data);
+    }
+    return ours;
+}
+
+void X11Typer::forgetStaleRemaps(const X11Keymap& keymap)
+{
+    // A new layout (setxkbmap) replaces the whole keymap: those keycodes are no longer ours.
+    for (auto it = m_remaps.begin(); it != m_remaps.end();) {
+        it = keymap.baseKeysym(it->first) == it->second.keysym ? std::next(it) : m_remaps.erase(it);
+    }
+}
+
+void X11Typer::setKeycodes(std::vector<std::pair<KeyCode, KeySym>> keys)
+{
+    if (keys.empty()) {
+        return;
+    }
+    // One XKB request for the whole batch: every change makes each client (window managers
+    // included) reload the keymap and grab its keys again, and spare keycodes lie scattered.
+    XkbDescPtr xkb = XkbGetMap(m_display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+    if (!xkb || !xkb->map) {
+        if (xkb) {
+            XkbFreeKeyboard(xkb, XkbAllComponentsMask, True);
+        }
+        return;
+    }
+    KeyCode first = keys.front().first;
+    KeyCode last = first;
+    for (const auto& [kc, ks] : keys) {
+        first = std::min(first, kc);
+        last = std::max(last, kc);
+        XkbSymMapPtr symMap = &xkb->map->key_sym_map[kc];
+        if (ks == NoSymbol) {
+            XkbResizeKeySyms(xkb, kc, 0);
+            symMap->group_info = XkbSetNumGroups(0, 0);
+            symMap->width = 0;
+            continue;
+        }
+        KeySym* syms = XkbResizeKeySyms(xkb, kc, 1);
+        if (!syms) {
+            continue;
+        }
+        syms[0] = ks;
+        symMap->kt_index[0] = XkbOneLevelIndex;
+        symMap->group_info = XkbSetNumGroups(0, 1);
+        symMap->width = 1;
+    }
+    XkbMapChangesRec changes{};
+    changes.changed = XkbKeySymsMask;
+    changes.first_key_sym = first;
+    changes.num_key_syms = static_cast<unsigned char>(last - first + 1);
+    XkbChangeMap(m_display, xkb, &changes);
+    XkbFreeKeyboard(xkb, XkbAllComponentsMask, True);
+}
+
+void X11Typer::restoreRemaps(bool all)
+{
+    if (m_remaps.empty()) {
+        return;
+    }
+    const std::optional<X11Keymap> keymap = X11Keymap::read(m_display);
+    const Clock::time_point now = Clock::now();
+    std::vector<std::pair<KeyCode, KeySym>> cleared;
+    for (auto it = m_remaps.begin(); it != m_remaps.end();) {
+        if (!all && it->second.lastUse + kRemapGrace > now) {
+            ++it;
+            continue;
+        }
+        // Only a keycode that still holds our keysym is given back; a new layout owns the rest.
+        if (keymap && keymap->baseKeysym(it->first) == it->second.keysym) {
+            cleared.emplace_back(it->first, NoSymbol);
+        }
+        it = m_remaps.erase(it);
+    }
+    setKeycodes(std::move(cleared));
+    sync();
+}
+
+} // namespace qb

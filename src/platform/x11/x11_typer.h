@@ -1,0 +1,95 @@
+#pragma once
+
+#include "platform/x11/x11_keymap.h"
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qb {
+
+// Sends keystrokes with XTest on its own X connection and worker thread, so that typing never
+// blocks the user-interface thread. Jobs run one after another in the order they were given.
+class X11Typer
+{
+public:
+    // Reports the outcome on the worker thread.
+    using Report = std::function<void(bool ok)>;
+
+    // Opens the display and checks for XTest and XKB; nullptr and a reason on failure.
+    static std::unique_ptr<X11Typer> open(const std::string& displayName, std::string& error);
+    ~X11Typer();
+
+    // ownWindows: the program's own top-level windows, which must never receive the keys.
+    void typeText(std::vector<KeySym> keysyms, int delayMs, std::vector<Window> ownWindows, Report report);
+    // Ctrl plus the key of a Latin letter, found through the live keymap.
+    void sendControlShortcut(KeySym letter, std::vector<Window> ownWindows, Report report);
+
+    // A remapped spare keycode keeps its keysym at least this long after its last use: targets
+    // that read the mapping late would otherwise see the next keysym instead.
+    static constexpr std::chrono::milliseconds kRemapGrace{400};
+    // Targets need a moment to fetch a changed mapping before its keys arrive.
+    static constexpr std::chrono::milliseconds kRemapSettle{50};
+    static constexpr std::chrono::milliseconds kModifierReleaseWait{1000};
+
+private:
+    struct Job
+    {
+        std::vector<KeySym> keysyms;
+        int delayMs = 0;
+        bool shortcut = false;
+        std::vector<Window> ownWindows;
+        Report report;
+    };
+    struct Remap
+    {
+        KeySym keysym = NoSymbol;
+        std::chrono::steady_clock::time_point lastUse;
+    };
+    class Session;
+
+    explicit X11Typer(Display* display);
+    void enqueue(Job job);
+    void run();
+    bool execute(const Job& job);
+    bool typeKeysyms(Session& session, const X11Keymap& keymap, const std::vector<KeySym>& keysyms,
+                     int delayMs, Window target);
+    bool waitForModifiersReleased(const X11Keymap& keymap);
+    Window activeWindow();
+    Window focusWindow();
+    bool isOwnWindow(Window window, const std::vector<Window>& own);
+    void forgetStaleRemaps(const X11Keymap& keymap);
+    void setKeycodes(std::vector<std::pair<KeyCode, KeySym>> keys);
+    void restoreRemaps(bool all);
+    bool stopping();
+    // Waits for the server to handle everything sent, and reads (and drops) the events that came.
+    void sync();
+
+    Display* m_display;
+    Atom m_netActiveWindow;
+    Atom m_netWmPid;
+    Atom m_wmState;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job> m_jobs;
+    bool m_stop = false;
+
+    // Worker thread only.
+    std::map<KeyCode, Remap> m_remaps;
+    bool m_watchesActiveWindow = false;
+    bool m_activeMayHaveChanged = false;
+
+    std::thread m_thread;
+};
+
+} // namespace qb

@@ -1,0 +1,267 @@
+#include "e2e_support.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace qb::test {
+
+bool waitUntil(const std::function<bool()>& condition, int boundMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > boundMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+TestDisplay::TestDisplay() : m_display(XOpenDisplay(nullptr)) {}
+
+TestDisplay::~TestDisplay()
+{
+    if (m_display) {
+        XCloseDisplay(m_display);
+    }
+}
+
+unsigned long TestDisplay::activeWindow() const
+{
+    const Atom active = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    unsigned long window = 0;
+    if (XGetWindowProperty(m_display, DefaultRootWindow(m_display), active, 0, 1, False, XA_WINDOW, &type,
+                           &format, &count, &after, &data) == Success &&
+        data) {
+        if (count == 1) {
+            window = *reinterpret_cast<Window*>(data);
+        }
+        XFree(data);
+    }
+    return window;
+}
+
+void TestDisplay::activate(unsigned long window) const
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_display, DefaultRootWindow(m_display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(m_display, False);
+}
+
+std::vector<unsigned long> TestDisplay::coreKeymap() const
+{
+    int minKeycode = 0;
+    int maxKeycode = 0;
+    XDisplayKeycodes(m_display, &minKeycode, &maxKeycode);
+    int per = 0;
+    KeySym* syms =
+        XGetKeyboardMapping(m_display, static_cast<KeyCode>(minKeycode), maxKeycode - minKeycode + 1, &per);
+    std::vector<unsigned long> out(syms, syms + (maxKeycode - minKeycode + 1) * per);
+    XFree(syms);
+    return out;
+}
+
+int TestDisplay::keycodesWithoutSymbols() const
+{
+    int minKeycode = 0;
+    int maxKeycode = 0;
+    XDisplayKeycodes(m_display, &minKeycode, &maxKeycode);
+    int per = 0;
+    KeySym* syms =
+        XGetKeyboardMapping(m_display, static_cast<KeyCode>(minKeycode), maxKeycode - minKeycode + 1, &per);
+    int count = 0;
+    for (int kc = 0; kc <= maxKeycode - minKeycode; ++kc) {
+        bool empty = true;
+        for (int i = 0; i < per; ++i) {
+            empty = empty && syms[kc * per + i] == NoSymbol;
+        }
+        count += empty ? 1 : 0;
+    }
+    XFree(syms);
+    return count;
+}
+
+std::vector<int> TestDisplay::keysDown() const
+{
+    char keys[32] = {};
+    XQueryKeymap(m_display, keys);
+    std::vector<int> down;
+    for (int kc = 0; kc < 256; ++kc) {
+        if (keys[kc / 8] & (1 << (kc % 8))) {
+            down.push_back(kc);
+        }
+    }
+    return down;
+}
+
+int TestDisplay::lockedGroup() const
+{
+    XkbStateRec state{};
+    XkbGetState(m_display, XkbUseCoreKbd, &state);
+    return state.locked_group;
+}
+
+bool TestDisplay::capsLocked() const
+{
+    XkbStateRec state{};
+    XkbGetState(m_display, XkbUseCoreKbd, &state);
+    return state.locked_mods & LockMask;
+}
+
+void TestDisplay::lockGroup(int group) const
+{
+    XkbLockGroup(m_display, XkbUseCoreKbd, static_cast<unsigned int>(group));
+    XSync(m_display, False);
+}
+
+void TestDisplay::setCapsLock(bool on) const
+{
+    XkbLockModifiers(m_display, XkbUseCoreKbd, LockMask, on ? LockMask : 0);
+    XSync(m_display, False);
+}
+
+void TestDisplay::setKey(unsigned long keysym, bool down) const
+{
+    XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, keysym), down ? True : False, CurrentTime);
+    XSync(m_display, False);
+}
+
+bool TestDisplay::setLayouts(const QString& layouts) const
+{
+    setCapsLock(false);
+    lockGroup(0);
+    return QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), layouts}) == 0;
+}
+
+Sink::Sink(const QString& title)
+{
+    if (!m_dir.isValid()) {
+        return;
+    }
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(QStringLiteral(QB_TEXT_SINK), {m_dir.filePath(QStringLiteral("text")), title});
+    if (!waitUntil([this] { return m_process.canReadLine(); }, 10000)) {
+        return;
+    }
+    const QByteArray line = m_process.readLine().trimmed();
+    if (line.startsWith("ready ")) {
+        m_window = line.mid(6).toULong();
+    }
+}
+
+Sink::~Sink()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.closeWriteChannel();
+        if (!waitUntil([this] { return m_process.state() == QProcess::NotRunning; }, 3000)) {
+            m_process.kill();
+            m_process.waitForFinished(1000);
+        }
+    }
+}
+
+bool Sink::command(const QByteArray& command)
+{
+    m_process.write(command + '\n');
+    if (!waitUntil([this] { return m_process.canReadLine(); })) {
+        return false;
+    }
+    return m_process.readLine().trimmed() == "ok";
+}
+
+QString Sink::text() const
+{
+    QFile file(m_dir.filePath(QStringLiteral("text")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString Sink::hint() const
+{
+    QFile file(m_dir.filePath(QStringLiteral("text.hint")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool Sink::waitForText(const QString& expected, int boundMs) const
+{
+    return waitUntil([&] { return text() == expected; }, boundMs);
+}
+
+bool Sink::focus(const TestDisplay& display)
+{
+    // Window ids are reused: a sink may carry the id of one that just closed.
+    display.activate(m_window);
+    if (!waitUntil([&] { return display.activeWindow() == m_window; })) {
+        return false;
+    }
+    // The window manager's word is not enough: the text field itself must have the focus.
+    auto focused = [this] {
+        m_process.write("focused?\n");
+        return waitUntil([this] { return m_process.canReadLine(); }) &&
+               m_process.readLine().trimmed() == "yes";
+    };
+    return waitUntil(focused, 2000) || (display.activate(m_window), waitUntil(focused));
+}
+
+ClipboardOwner::ClipboardOwner(const QString& text)
+{
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(QStringLiteral(QB_CLIPBOARD_TOOL), text.isNull()
+                                                           ? QStringList{QStringLiteral("own")}
+                                                           : QStringList{QStringLiteral("take"), text});
+    m_started = waitUntil([this] { return m_process.canReadLine(); }, 10000) &&
+                m_process.readLine().trimmed() == "ready";
+}
+
+ClipboardOwner::~ClipboardOwner()
+{
+    m_process.closeWriteChannel();
+    if (!waitUntil([this] { return m_process.state() == QProcess::NotRunning; }, 3000)) {
+        m_process.kill();
+        m_process.waitForFinished(1000);
+    }
+}
+
+QStringList dumpClipboard()
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral(QB_CLIPBOARD_TOOL), {QStringLiteral("dump")});
+    // The event loop keeps turning: the clipboard may be ours, served from here.
+    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, 10000)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return {QStringLiteral("<dump timed out>")};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QByteArray clipboardFormat(const QStringList& dump, const QString& format)
+{
+    for (const QString& line : dump) {
+        if (line.section(QLatin1Char('\t'), 0, 0) == format) {
+            return QByteArray::fromBase64(line.section(QLatin1Char('\t'), 1).toLatin1());
+        }
+    }
+    return QByteArrayLiteral("<missing>");
+}
+
+} // namespace qb::test
