@@ -121,6 +121,17 @@ TEST(MacSection, TrailingViewKeepsWhatItSetsItself)
     EXPECT_EQ(trailing->palette().color(QPalette::WindowText).rgb(), 0xffff0000);
 }
 
+TEST(MacSection, LongTitleWrapsWithinTheWidth)
+{
+    MacSection section("A title far too long to fit on one line of a narrow side panel", {new QLineEdit});
+    layOut(section, 200);
+    auto* title = section.findChild<QLabel*>("macSectionTitle");
+    ASSERT_TRUE(title);
+    EXPECT_LE(title->width(), 200 - 4);
+    EXPECT_GT(title->height(), QFontMetrics(title->font()).height() * 1.5);
+    EXPECT_EQ(section.width(), 200);
+}
+
 TEST(MacSection, TitleFontAndColour)
 {
     MacSection section("Backups", {});

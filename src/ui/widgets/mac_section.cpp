@@ -136,6 +136,8 @@ MacSection::MacSection(const QString& title, const QList<QWidget*>& children, co
     auto* titleLabel = new QLabel(title, header);
     titleLabel->setObjectName(QStringLiteral("macSectionTitle"));
     titleLabel->setFont(pixelFont(13.5, QFont::Medium));
+    // A long title wraps instead of widening the panel.
+    titleLabel->setWordWrap(true);
     setTextColor(titleLabel, QColor(kTitleColor));
     headerRow->addWidget(titleLabel, 1);
     if (trailing) {
