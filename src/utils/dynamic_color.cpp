@@ -6,7 +6,6 @@
 #include <functional>
 #include <numbers>
 #include <optional>
-#include <string>
 #include <vector>
 
 namespace qb::color {
@@ -81,7 +80,7 @@ double sanitizeRadians(double angle)
     return std::fmod(angle + kPi * 8, kPi * 2);
 }
 
-// Rounding as the reference rounds: halves up, also below zero.
+// Halves round up, also below zero, so hue and tone thresholds fall where the scheme expects.
 double roundHalfUp(double x)
 {
     return std::floor(x + 0.5);

@@ -166,3 +166,14 @@ TEST(DynamicColor, FidelitySchemeOfTheSeedKeepsItsHueAndContrasts)
     EXPECT_NEAR(lstarFromArgb(light.surface), 98.0, 0.5);
     EXPECT_NEAR(lstarFromArgb(light.onSurface), 10.0, 0.5);
 }
+
+TEST(DynamicColor, HigherContrastLevelsSeparateRolesFurther)
+{
+    const ColorScheme standard = fidelityScheme(kSeed, false, 0.0);
+    const ColorScheme high = fidelityScheme(kSeed, false, 1.0);
+    EXPECT_GE(contrastRatio(high.onPrimary, high.primary), 7.0);
+    EXPECT_GT(contrastRatio(high.onPrimaryContainer, high.primaryContainer),
+              contrastRatio(standard.onPrimaryContainer, standard.primaryContainer));
+    EXPECT_GT(contrastRatio(high.onSurfaceVariant, high.surface),
+              contrastRatio(standard.onSurfaceVariant, standard.surface));
+}
