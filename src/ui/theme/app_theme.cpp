@@ -1,0 +1,134 @@
+#include "ui/theme/app_theme.h"
+
+#include "ui/theme/app_style.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontDatabase>
+
+namespace qb {
+
+namespace {
+
+QString hex(QRgb argb)
+{
+    return QColor(argb).name(QColor::HexRgb);
+}
+
+QString rgba(QRgb argb, double alpha)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(qRed(argb))
+        .arg(qGreen(argb))
+        .arg(qBlue(argb))
+        .arg(alpha);
+}
+
+QColor withAlpha(QRgb argb, double alpha)
+{
+    QColor c(argb);
+    c.setAlphaF(static_cast<float>(alpha));
+    return c;
+}
+
+QString resolveMenuFontFamily()
+{
+    const QString preferred = QStringLiteral("Segoe UI");
+    if (QFontDatabase::families().contains(preferred, Qt::CaseInsensitive))
+        return preferred;
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+}
+
+} // namespace
+
+AppTheme buildAppTheme()
+{
+    AppTheme theme;
+    theme.colors = color::fidelityScheme(AppTheme::kSeed);
+    theme.switches = {QColor(0xffffffff), QColor(theme.colors.primary), QColor(0xffd5d5da)};
+    theme.menuFontFamily = resolveMenuFontFamily();
+    return theme;
+}
+
+QPalette AppTheme::palette() const
+{
+    const color::ColorScheme& c = colors;
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(c.surface));
+    p.setColor(QPalette::WindowText, QColor(c.onSurface));
+    p.setColor(QPalette::Base, QColor(c.surfaceContainerLowest));
+    p.setColor(QPalette::AlternateBase, QColor(c.surfaceContainerLow));
+    p.setColor(QPalette::Text, QColor(c.onSurface));
+    p.setColor(QPalette::PlaceholderText, QColor(c.onSurfaceVariant));
+    p.setColor(QPalette::Button, QColor(c.surfaceContainerLow));
+    p.setColor(QPalette::ButtonText, QColor(c.primary));
+    p.setColor(QPalette::BrightText, QColor(c.onPrimary));
+    p.setColor(QPalette::Highlight, QColor(c.primary));
+    p.setColor(QPalette::HighlightedText, QColor(c.onPrimary));
+    p.setColor(QPalette::Link, QColor(c.primary));
+    p.setColor(QPalette::LinkVisited, QColor(c.primary));
+    p.setColor(QPalette::ToolTipBase, QColor(c.inverseSurface));
+    p.setColor(QPalette::ToolTipText, QColor(c.inverseOnSurface));
+    p.setColor(QPalette::Light, QColor(c.surfaceContainerLowest));
+    p.setColor(QPalette::Midlight, QColor(c.surfaceContainerHigh));
+    p.setColor(QPalette::Mid, QColor(c.outlineVariant));
+    p.setColor(QPalette::Dark, QColor(c.outline));
+    p.setColor(QPalette::Shadow, QColor(c.shadow));
+    // Disabled content is the on-surface colour faded, as the design system fades it.
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, withAlpha(c.onSurface, 0.38));
+    p.setColor(QPalette::Disabled, QPalette::Button, withAlpha(c.onSurface, 0.12));
+    p.setColor(QPalette::Disabled, QPalette::Highlight, withAlpha(c.onSurface, 0.12));
+    return p;
+}
+
+QString AppTheme::styleSheet() const
+{
+    // Style sheets draw no shadows: a faint edge stands in for the menu's elevation.
+    return QStringLiteral(R"(QMenu {
+    background-color: #ffffff;
+    border: 1px solid rgba(0, 0, 0, 0.1);
+    border-radius: 8px;
+    padding: 4px 0px;
+    font-family: "%1";
+    font-size: 13px;
+    font-weight: normal;
+}
+QMenu::item {
+    color: %2;
+    background-color: transparent;
+    padding: 0px 12px;
+    min-height: 37px;
+}
+QMenu::item:selected {
+    background-color: %3;
+}
+QMenu::item:disabled {
+    color: %4;
+}
+QMenu::separator {
+    height: 1px;
+    background-color: %5;
+    margin: 8px 0px;
+}
+)")
+        .arg(menuFontFamily, hex(colors.onSurface), rgba(colors.onSurface, 0.08),
+             rgba(colors.onSurface, 0.38), hex(colors.outlineVariant));
+}
+
+void AppTheme::apply(QApplication& app) const
+{
+    // The style first: installing a style replaces the palette with the style's own.
+    app.setStyle(new AppStyle(switches));
+    app.setPalette(palette());
+    app.setStyleSheet(styleSheet());
+}
+
+void makeSwitch(QCheckBox* box)
+{
+    box->setProperty(kSwitchProperty, true);
+    box->updateGeometry();
+    box->update();
+}
+
+} // namespace qb

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "utils/dynamic_color.h"
+
+#include <QColor>
+#include <QPalette>
+#include <QString>
+
+class QApplication;
+class QCheckBox;
+
+namespace qb {
+
+struct SwitchColors
+{
+    QColor thumb;
+    QColor trackOn;
+    QColor trackOff;
+};
+
+// The application's look: the colour scheme generated from the brand seed, and what the views
+// need from it. apply() installs it application-wide.
+struct AppTheme
+{
+    static constexpr QRgb kSeed = 0xff2f7cf6;
+
+    color::ColorScheme colors;
+    SwitchColors switches;
+    // Menu entries use Segoe UI, or the system's sans font where it is not installed.
+    QString menuFontFamily;
+
+    QPalette palette() const;
+    QString styleSheet() const;
+    // Installs the style (which draws switches), the palette and the style sheet.
+    void apply(QApplication& app) const;
+};
+
+AppTheme buildAppTheme();
+
+// Check boxes marked this way are drawn as switches by the application style.
+inline constexpr char kSwitchProperty[] = "qbSwitch";
+void makeSwitch(QCheckBox* box);
+
+} // namespace qb
