@@ -5,11 +5,13 @@
 #include "services/data_migration_service.h"
 #include "services/settings_manager.h"
 #include "services/storage_service.h"
+#include "ui/theme/app_theme.h"
 #include "updates/win_sparkle.h"
 #include "utils/async.h"
 #include "utils/log.h"
 #include "utils/window_mode_manager.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
@@ -141,7 +143,8 @@ void initializeWinSparkle(QuillbeamApp* window)
                 target->setAlwaysOnTop(true);
             }
         };
-        const QString version = QCoreApplication::applicationVersion() + QStringLiteral(".") + QStringLiteral(QB_BUILD_NUMBER);
+        const QString version =
+            QCoreApplication::applicationVersion() + QStringLiteral(".") + QStringLiteral(QB_BUILD_NUMBER);
         if (WinSparkle::initialize(version)) {
             WinSparkle::setUpdateCheckInterval();
             WinSparkle::setAutomaticCheckEnabled(true);
@@ -159,6 +162,9 @@ QFuture<void> runApp(std::unique_ptr<QuillbeamApp>& root)
         .then(uiContext(), [] { return StorageService::instance().initialize(); })
         .unwrap()
         .then(uiContext(), [&root] {
+            if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+                buildAppTheme().apply(*app);
+            }
             root = std::make_unique<QuillbeamApp>();
             initializeWinSparkle(root.get());
             root->setMinimumSize(kWindowWidth, kWindowMinHeight);

@@ -18,7 +18,7 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 # -displayfd picks a free display and writes its number once the server accepts clients.
-"$xvfb" -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+"$xvfb" -displayfd 3 -screen 0 "${QB_XVFB_SCREEN:-1280x800x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 tries=0
 while [ ! -s "$work/display" ]; do

@@ -1,0 +1,80 @@
+#!/bin/sh
+# Starts the real program beside another X client and checks the first window as a user meets it:
+# its size, title and on-top state, and that a click on it leaves the keyboard focus where it was.
+# Usage (under run_under_xvfb.sh): startup_test.sh QUILLBEAM FOCUS_HOLDER
+set -u
+quillbeam=$1
+holder_bin=$2
+
+work=$(mktemp -d)
+pids=
+cleanup() {
+    [ -n "$pids" ] && kill $pids 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+failures=0
+check() {
+    if [ "$2" = "$3" ]; then
+        echo "ok: $1"
+    else
+        echo "FAILED: $1: expected '$3', got '$2'"
+        failures=$((failures + 1))
+    fi
+}
+
+# Polls a command until its output is non-empty (about 10 s at most).
+wait_for() {
+    tries=0
+    while [ $tries -lt 100 ]; do
+        out=$("$@" 2>/dev/null)
+        [ -n "$out" ] && { echo "$out"; return 0; }
+        tries=$((tries + 1))
+        sleep 0.1
+    done
+    return 1
+}
+
+"$holder_bin" & pids="$pids $!"
+holder=$(wait_for xdotool search --onlyvisible --name '^qb-focus-holder$' | head -n 1)
+
+XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=xcb "$quillbeam" >"$work/app.log" 2>&1 & pids="$pids $!"
+win=$(wait_for xdotool search --onlyvisible --name '^Quillbeam$' | head -n 1)
+if [ -z "$win" ]; then
+    echo "FAILED: no Quillbeam window"
+    cat "$work/app.log"
+    exit 1
+fi
+
+# The first show is not awaited by start-up: give it a moment to settle.
+sleep 0.5
+geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
+check "window size on a 1024-pixel-high display" "$geometry" "389x796"
+check "title" "$(xprop -id "$win" WM_NAME | sed 's/.*= //')" '"Quillbeam"'
+xprop -id "$win" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE
+check "always on top" "$?" "0"
+check "support folder made" "$(test -d "$work/data/Quillbeam" && echo yes)" "yes"
+
+# The user clicks into the notes program, then on Quillbeam: the notes keep the focus.
+xdotool windowactivate --sync "$holder"
+check "notes program in front" "$(xdotool getactivewindow)" "$holder"
+xdotool mousemove --window "$win" 150 300 click 1
+sleep 0.3
+check "focus after a click on Quillbeam" "$(xdotool getactivewindow)" "$holder"
+
+# Closing the window ends the program.
+xdotool windowclose "$win" 2>/dev/null || xdotool key --window "$win" alt+F4
+tries=0
+while xdotool search --onlyvisible --name '^Quillbeam$' >/dev/null 2>&1 && [ $tries -lt 50 ]; do
+    tries=$((tries + 1))
+    sleep 0.1
+done
+check "window closed" "$(xdotool search --onlyvisible --name '^Quillbeam$' 2>/dev/null)" ""
+
+if [ $failures -ne 0 ]; then
+    cat "$work/app.log"
+    exit 1
+fi
+echo "all checks passed"
