@@ -48,12 +48,17 @@ if [ -z "$win" ]; then
     exit 1
 fi
 
-# The first show is not awaited by start-up: give it a moment to settle.
-sleep 0.5
-geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
+# The first show is not awaited by start-up: wait for the window to settle at its size.
+geometry_of() { xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p'; }
+tries=0
+while [ "$(geometry_of)" != "389x796" ] && [ $tries -lt 100 ]; do
+    tries=$((tries + 1))
+    sleep 0.1
+done
+geometry=$(geometry_of)
 check "window size on a 1024-pixel-high display" "$geometry" "389x796"
 check "title" "$(xprop -id "$win" WM_NAME | sed 's/.*= //')" '"Quillbeam"'
-xprop -id "$win" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE
+wait_for sh -c "xprop -id $win _NET_WM_STATE | grep _NET_WM_STATE_ABOVE" >/dev/null
 check "always on top" "$?" "0"
 check "support folder made" "$(test -d "$work/data/Quillbeam" && echo yes)" "yes"
 
@@ -61,7 +66,8 @@ check "support folder made" "$(test -d "$work/data/Quillbeam" && echo yes)" "yes
 xdotool windowactivate --sync "$holder"
 check "notes program in front" "$(xdotool getactivewindow)" "$holder"
 xdotool mousemove --window "$win" 150 300 click 1
-sleep 0.3
+# A focus change would follow the click within a few event-loop turns; give it time to show.
+sleep 0.5
 check "focus after a click on Quillbeam" "$(xdotool getactivewindow)" "$holder"
 
 # Closing the window ends the program.
