@@ -81,8 +81,12 @@ TEST_F(ClipboardTest, SnapshotIsNotRestoredOverAnotherProgramsCopy)
     ClipboardOwner owner;
     ASSERT_TRUE(owner.started());
     ASSERT_TRUE(backend->snapshotClipboard());
-    QGuiApplication::clipboard()->setText(QStringLiteral("ours for a moment"));
-    ASSERT_TRUE(backend->markClipboardWritten());
+    // The server refuses a claim whose timestamp is older than the current owner's; Qt's clock
+    // catches up as events arrive, so a busy machine may need a second try.
+    ASSERT_TRUE(waitUntil([this] {
+        QGuiApplication::clipboard()->setText(QStringLiteral("ours for a moment"));
+        return backend->markClipboardWritten();
+    }));
 
     ClipboardOwner user(QStringLiteral("copied by the user"));
     ASSERT_TRUE(user.started());

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 namespace qb {
 
@@ -58,6 +59,21 @@ unsigned long X11Clipboard::selectionOwner() const
     return m_qtDisplay ? XGetSelectionOwner(m_qtDisplay, m_clipboardAtom) : None;
 }
 
+bool X11Clipboard::serverSaysOurs() const
+{
+    if (!m_qtDisplay) {
+        return false;
+    }
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection()) {
+        return false;
+    }
+    const unsigned long owner = selectionOwner();
+    // Every id a client creates carries that client's resource base.
+    const xcb_setup_t* setup = xcb_get_setup(x11->connection());
+    return owner != None && (owner & ~setup->resource_id_mask) == setup->resource_id_base;
+}
+
 bool X11Clipboard::snapshot()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
@@ -79,7 +95,7 @@ bool X11Clipboard::snapshot()
 bool X11Clipboard::markWritten()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard || !clipboard->ownsClipboard()) {
+    if (!clipboard || !clipboard->ownsClipboard() || !serverSaysOurs()) {
         return false;
     }
     m_ours = clipboard->mimeData(QClipboard::Clipboard);
@@ -98,7 +114,11 @@ OwnClipboardData* X11Clipboard::putText(const QString& text)
     data->setText(text);
     data->setData(QString::fromLatin1(kPasswordManagerHint), QByteArrayLiteral("secret"));
     clipboard->setMimeData(data, QClipboard::Clipboard);
-    markWritten();
+    // A paste keystroke now would insert whatever the clipboard held before.
+    if (!markWritten()) {
+        qbLog() << "[X11] the clipboard could not be taken; nothing pasted";
+        return nullptr;
+    }
     return data;
 }
 

@@ -46,6 +46,9 @@ public:
 
 private:
     unsigned long selectionOwner() const;
+    // Whether the server says the clipboard belongs to a window of our own connection. Qt can
+    // believe it owns the clipboard when the server refused its claim (a stale timestamp).
+    bool serverSaysOurs() const;
     bool stillOurs() const;
 
     Display* m_qtDisplay;

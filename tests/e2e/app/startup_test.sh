@@ -25,10 +25,10 @@ check() {
     fi
 }
 
-# Polls a command until its output is non-empty (about 10 s at most).
+# Polls a command until its output is non-empty (about 20 s at most: CI machines can be busy).
 wait_for() {
     tries=0
-    while [ $tries -lt 100 ]; do
+    while [ $tries -lt 200 ]; do
         out=$("$@" 2>/dev/null)
         [ -n "$out" ] && { echo "$out"; return 0; }
         tries=$((tries + 1))
@@ -38,7 +38,11 @@ wait_for() {
 }
 
 "$holder_bin" & pids="$pids $!"
-holder=$(wait_for xdotool search --onlyvisible --name '^qb-focus-holder$' | head -n 1)
+holder=$(wait_for xdotool search --name '^qb-focus-holder$' | head -n 1)
+if [ -z "$holder" ]; then
+    echo "FAILED: the focus holder did not appear"
+    exit 1
+fi
 
 XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=xcb "$quillbeam" >"$work/app.log" 2>&1 & pids="$pids $!"
 win=$(wait_for xdotool search --onlyvisible --name '^Quillbeam$' | head -n 1)
