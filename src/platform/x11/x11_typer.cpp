@@ -91,28 +91,35 @@ public:
                 mods.push_back(keymap.modifierKey(bit));
             }
         }
+        // The server handles one client's requests in order, so the events of one keystroke
+        // can go out together; the sync at its end keeps the next keystroke behind it.
         for (KeyCode kc : mods) {
-            press(kc);
+            press(kc, false);
         }
-        press(stroke.keycode);
-        release(stroke.keycode);
+        press(stroke.keycode, false);
+        release(stroke.keycode, false);
         for (auto it = mods.rbegin(); it != mods.rend(); ++it) {
-            release(*it);
+            release(*it, false);
         }
+        sync();
     }
 
-    void press(KeyCode kc)
+    void press(KeyCode kc, bool syncNow = true)
     {
         XTestFakeKeyEvent(m_display, kc, True, CurrentTime);
         m_pressed.push_back(kc);
-        sync();
+        if (syncNow) {
+            sync();
+        }
     }
 
-    void release(KeyCode kc)
+    void release(KeyCode kc, bool syncNow = true)
     {
         XTestFakeKeyEvent(m_display, kc, False, CurrentTime);
         m_pressed.erase(std::find(m_pressed.begin(), m_pressed.end(), kc));
-        sync();
+        if (syncNow) {
+            sync();
+        }
     }
 
 private:
