@@ -80,10 +80,13 @@ public:
 
     void setReader(std::unique_ptr<PanelsFileReader> reader);
 
+    // Copies the panel file as it is into backupRoot; gives the copy's path, or none when no
+    // copy could be made.
+    std::optional<QString> preserveUnreadableFile(const QString& backupRoot);
+
 private:
     PanelsLoadResult finishLoad(const PanelsFileReader::Result& read, const QString& backupRoot);
     PanelsLoadResult failedLoad(const QString& backupRoot);
-    std::optional<QString> preserveUnreadableFile(const QString& backupRoot);
 
     std::unique_ptr<PanelsFileReader> m_reader;
     QString m_appDirectory;

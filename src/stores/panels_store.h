@@ -1,0 +1,141 @@
+#pragma once
+
+#include "services/settings_state.h"
+#include "stores/observable_store.h"
+#include "stores/panels_state.h"
+#include "utils/json.h"
+
+#include <QFuture>
+#include <QList>
+#include <QPair>
+#include <QRectF>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace qb {
+
+class BackupManager;
+class LaunchFileService;
+class StorageService;
+
+// The one store of panels and buttons: loading with recovery, the save chain, and edit mode with
+// its working copy, undo, selection and clipboard.
+class PanelsStore : public ObservableStore<PanelsState>
+{
+public:
+    using PanelsWriter = std::function<QFuture<void>(const QList<PanelDefinition>&)>;
+
+    // Everything the store talks to; left-out parts are the process-wide instances.
+    struct Collaborators
+    {
+        StorageService* storage = nullptr;
+        const BackupManager* backups = nullptr;
+        LaunchFileService* launchFile = nullptr;
+        // The current settings, read whenever one is needed.
+        std::function<SettingsState()> settings;
+        // Writes the whole panel file; the storage service's savePanels unless replaced.
+        PanelsWriter writePanels;
+        // Folder holding the default panel files.
+        QString defaultPanelsFolder = QStringLiteral(":/assets/default_panels");
+    };
+
+    // The application-wide store, created on first use; needs the storage service initialised.
+    static PanelsStore& instance();
+
+    // Starts loading the panel file at once, without waiting for it.
+    PanelsStore();
+    explicit PanelsStore(Collaborators collaborators);
+
+    // Finishes when the load started by the constructor (or the latest retry) has ended.
+    QFuture<void> loading() const { return m_loading; }
+
+    // --- Loading and recovery
+
+    bool canEnterEditMode() const;
+    // Only after a failed load: loads again.
+    QFuture<void> retryLoadAfterFailure();
+    // Only after a failed load: writes the default panels over the unusable file. Refused with an
+    // error when that file has no emergency copy and none can be made, so it is never the only copy
+    // that gets overwritten.
+    QFuture<void> startFreshAfterLoadFailure();
+
+    // Adds the panels of a panel file and gives how many were imported; a launch file goes
+    // through here once the panels have loaded. This build imports nothing and gives 0.
+    QFuture<int> importPanelFromPath(const QString& path);
+
+    // --- Saving
+
+    // In edit mode writes the working copy back first; finishes when the save has.
+    QFuture<void> savePanelsImmediately();
+    // A "manual" snapshot of the panels in memory; gives its folder.
+    QFuture<QString> backupNow();
+    // For the window closing: writes an open working copy back and finishes once every save
+    // requested so far has finished, so the process may end without losing edits.
+    QFuture<void> flushOnClose();
+
+    // Whether a save of newCount panels, after lastWritten were written, removes enough panels to
+    // deserve a snapshot first.
+    static bool isLargePanelRemoval(std::optional<int> lastWritten, int newCount);
+
+    // --- Edit mode
+
+    void beginEditing();
+    void endEditing();
+    void recordUndo();
+    void undo();
+    void redo();
+    void updateButton(const QString& buttonId, const PanelButton& button);
+    void addButton();
+    void addButtonFromTemplate(const QString& label, const QString& output,
+                               const std::optional<QString>& colorHex = std::nullopt,
+                               const std::optional<QString>& textColorHex = std::nullopt,
+                               std::optional<double> x = std::nullopt, std::optional<double> y = std::nullopt,
+                               std::optional<double> width = std::nullopt,
+                               std::optional<double> height = std::nullopt);
+    void deleteButton(const QString& buttonId);
+    void duplicateButton(const QString& buttonId);
+    void selectButton(const QString& buttonId);
+    void selectAll();
+    void clearSelection();
+    void selectButtonsInRect(const QRectF& rect);
+    void copySelectedButtons();
+    void cutSelectedButtons();
+    void deleteSelectedButtons();
+    void pasteButtons();
+    // Shows another panel; in edit mode the working copy is written back and the new panel's
+    // buttons become the working copy.
+    void selectPanel(const QString& panelId);
+
+private:
+    QFuture<void> loadPanels();
+    QFuture<void> loadDefaultPanels();
+    QFuture<void> autoSavePanelsToTemplates();
+    // Makes the emergency copy when none exists yet and the unusable file is still there.
+    QFuture<void> ensureEmergencyCopy();
+
+    QFuture<void> persistPanels();
+    QFuture<void> persistPanelsNow();
+    QFuture<void> backupBeforeSave(const QList<PanelDefinition>& panels);
+    void saveEdits();
+    void flushWorkingButtons();
+
+    // Refills the working copy from the selected panel, emptying what belongs to the old one.
+    void refillWorkingButtons();
+    void recordPanelAtEditStart(const PanelDefinition& panel);
+
+    SettingsState settings() const;
+    // The panels with the selected one's buttons replaced by the working copy; false without one.
+    bool writeBackInto(PanelsState& next) const;
+
+    Collaborators m_services;
+    QFuture<void> m_loading;
+    // Completes when the last requested save has finished; never fails.
+    QFuture<void> m_saveTail;
+    std::optional<int> m_lastWrittenCount;
+    // Panel id and JSON object of each panel as it was when this edit mode first showed it.
+    QList<QPair<QString, json::Json>> m_panelsAtEditStart;
+};
+
+} // namespace qb

@@ -1,0 +1,205 @@
+#pragma once
+
+#include "platform/fake/recording_window_backend.h"
+#include "services/backup_manager.h"
+#include "services/launch_file_service.h"
+#include "services/panels_file.h"
+#include "services/storage_service.h"
+#include "stores/panels_store.h"
+#include "utils/window_mode_manager.h"
+
+#include "support/async_wait.h"
+#include "support/fake_time.h"
+#include "support/scoped_support_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPromise>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+namespace qb::test {
+
+// The store with its state open to tests, for panel-list changes that have no operation here.
+class TestPanelsStore final : public PanelsStore
+{
+public:
+    using PanelsStore::PanelsStore;
+    void replacePanels(const QList<PanelDefinition>& panels)
+    {
+        setState(state().copyWith({.panels = panels}));
+    }
+};
+
+// Records every write of the panel file; holds back the ones the test asks to, else writes.
+class RecordingPanelsWriter
+{
+public:
+    explicit RecordingPanelsWriter(StorageService& storage) : m_storage(storage) {}
+
+    QFuture<void> write(const QList<PanelDefinition>& panels)
+    {
+        writes.append(panels);
+        if (holdNext > 0) {
+            --holdNext;
+            auto promise = std::make_shared<QPromise<void>>();
+            promise->start();
+            m_held.push_back({promise, panels});
+            return promise->future();
+        }
+        return m_storage.savePanels(panels);
+    }
+
+    // Finishes the oldest held write, writing it or failing it.
+    void release(bool succeed)
+    {
+        ASSERT_FALSE(m_held.empty());
+        auto [promise, panels] = m_held.front();
+        m_held.pop_front();
+        if (succeed) {
+            waitFor(m_storage.savePanels(panels));
+        } else {
+            promise->setException(std::make_exception_ptr(Error(QStringLiteral("disk full"))));
+        }
+        promise->finish();
+        QCoreApplication::processEvents();
+    }
+
+    QList<QList<PanelDefinition>> writes;
+    int holdNext = 0;
+
+private:
+    StorageService& m_storage;
+    std::deque<std::pair<std::shared_ptr<QPromise<void>>, QList<PanelDefinition>>> m_held;
+};
+
+inline QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+inline void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+inline QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+inline PanelButton button(const QString& label, double x = 20, double y = 20, double width = 60,
+                          double height = 30)
+{
+    return PanelButton(std::nullopt, label, label + QStringLiteral(" text"), x, y, width, height);
+}
+
+inline PanelDefinition panel(const QString& title, QList<PanelButton> buttons = {})
+{
+    return PanelDefinition(std::nullopt, title, std::nullopt, std::move(buttons));
+}
+
+inline QStringList titles(const QList<PanelDefinition>& panels)
+{
+    QStringList result;
+    for (const PanelDefinition& p : panels) {
+        result.append(p.title());
+    }
+    return result;
+}
+
+inline QStringList labels(const QList<PanelButton>& buttons)
+{
+    QStringList result;
+    for (const PanelButton& b : buttons) {
+        result.append(b.label());
+    }
+    return result;
+}
+
+// A support folder of its own, a pinned clock, the recording window backend and a store built
+// from these on demand.
+class PanelsStoreTest : public ::testing::Test
+{
+protected:
+    PanelsStoreTest()
+        : time(QDateTime(QDate(2026, 3, 4), QTime(9, 0))), window(RecordingWindowBackend::install()),
+          writer(storage)
+    {
+        WindowModeManager::reset();
+        EXPECT_TRUE(waitFor(storage.initialize()));
+        backups = std::make_unique<BackupManager>(backupRoot());
+        // Automatic snapshots only where a test asks for them.
+        settings.autoBackupEnabled = false;
+    }
+    ~PanelsStoreTest() override
+    {
+        store.reset();
+        WindowModeManager::reset();
+        setWindowBackendFactory({});
+    }
+
+    QString backupRoot() const { return support.supportFolder() + QStringLiteral("/Backups"); }
+    QString snapshotsFolder() const { return backupRoot() + QStringLiteral("/Snapshots"); }
+    QString templatesFolder() const { return support.supportFolder() + QStringLiteral("/Templates"); }
+    QString panelsFile() const { return storage.panelsFilePath(); }
+
+    void writePanelsFile(const QList<PanelDefinition>& panels)
+    {
+        writeBytes(panelsFile(), PanelsFile::encode(panels));
+    }
+    QList<PanelDefinition> panelsOnDisk() const { return PanelsFile::decode(readBytes(panelsFile())).panels; }
+
+    // Waits for the load unless told not to (a test holding back the default panels' write).
+    TestPanelsStore& open(bool waitForLoad = true)
+    {
+        PanelsStore::Collaborators c;
+        c.storage = &storage;
+        c.backups = backups.get();
+        c.launchFile = &launch;
+        c.settings = [this] {
+            return settings;
+        };
+        c.writePanels = [this](const QList<PanelDefinition>& panels) {
+            return writer.write(panels);
+        };
+        if (!defaultPanelsFolder.isEmpty()) {
+            c.defaultPanelsFolder = defaultPanelsFolder;
+        }
+        store = std::make_unique<TestPanelsStore>(c);
+        if (waitForLoad) {
+            EXPECT_TRUE(waitFor(store->loading()));
+        }
+        return *store;
+    }
+
+    // Opens the store on a panel file holding these panels.
+    TestPanelsStore& openWith(const QList<PanelDefinition>& panels)
+    {
+        writePanelsFile(panels);
+        return open();
+    }
+
+    template <typename T> void await(QFuture<T> future) { ASSERT_TRUE(waitFor(future)); }
+
+    ScopedTime time;
+    ScopedSupportFolder support;
+    std::shared_ptr<WindowRecord> window;
+    StorageService storage;
+    std::unique_ptr<BackupManager> backups;
+    LaunchFileService launch;
+    SettingsState settings;
+    RecordingPanelsWriter writer;
+    QString defaultPanelsFolder;
+    std::unique_ptr<TestPanelsStore> store;
+};
+
+} // namespace qb::test

@@ -1,0 +1,310 @@
+#include "panels_store_fixture.h"
+
+#include <QTemporaryDir>
+
+using namespace qb;
+using namespace qb::test;
+
+namespace {
+
+const QStringList kDefaultFiles = {
+    "Basic_-_Spinal.pnx",
+    "Basic_-_Muscle_Assessment.pnx",
+    "Basic_-_Peripheral.pnx",
+    "Basic_-_Neurological_Assessment.pnx",
+};
+
+// The default panels as the program carries them.
+QList<PanelDefinition> bundledDefaults()
+{
+    QList<PanelDefinition> result;
+    for (const QString& name : kDefaultFiles) {
+        result.append(PanelDefinition::fromJson(json::parse(readBytes(":/assets/default_panels/" + name))));
+    }
+    return result;
+}
+
+QStringList ids(const QList<PanelDefinition>& panels)
+{
+    QStringList result;
+    for (const PanelDefinition& p : panels) {
+        result.append(p.id());
+    }
+    return result;
+}
+
+class PanelsStoreLoadingTest : public PanelsStoreTest
+{
+protected:
+    // A launch file that the store should import after a successful load only.
+    void setLaunchFile()
+    {
+        const QString path = support.scratch() + "/Launch.pnx";
+        writeBytes(path, json::dump(panel("Launched").toJson()));
+        launch.captureLaunchPath({path});
+    }
+    QStringList emergencyCopies() const
+    {
+        return QDir(backupRoot()).entryList({"panels_emergency_*.json"}, QDir::AllEntries);
+    }
+};
+
+TEST_F(PanelsStoreLoadingTest, EveryAssetIsAReadablePanel)
+{
+    const QList<PanelDefinition> defaults = bundledDefaults();
+    ASSERT_EQ(defaults.size(), 4);
+    for (const PanelDefinition& p : defaults) {
+        EXPECT_FALSE(p.title().isEmpty());
+    }
+}
+
+TEST_F(PanelsStoreLoadingTest, LoadOutcomesAndWhatIsOnDiskAfterwards)
+{
+    const QList<PanelDefinition> two = {panel("Neck", {button("A")}), panel("Back")};
+    const QByteArray twoBytes = PanelsFile::encode(two);
+    const QByteArray oneGoodOneBad =
+        "[" + json::dump(two.first().toJson()) + ", {\"title\": \"broken\", \"buttons\": [{}]}]";
+    const QStringList defaultIds = ids(bundledDefaults());
+
+    struct Case
+    {
+        const char* name;
+        std::optional<QByteArray> file;
+        QStringList expectedIds;
+        bool loadFailed;
+        // The file is left exactly as it was (else it must hold the panels shown).
+        bool fileUntouched;
+        int emergencyCopies;
+        // A copy that the state points at (the failed outcome only).
+        bool stateHasCopy;
+    };
+    const Case cases[] = {
+        {"no panel file", std::nullopt, defaultIds, false, false, 0, false},
+        {"an empty list", QByteArray("[]"), defaultIds, false, false, 0, false},
+        {"two panels", twoBytes, ids(two), false, true, 0, false},
+        {"an object instead of a list", QByteArray("{}"), {}, true, true, 1, true},
+        {"text cut off", twoBytes.left(40), {}, true, true, 1, true},
+        {"one entry unreadable", oneGoodOneBad, {two.first().id()}, false, true, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(support.supportFolder()).removeRecursively();
+        QDir().mkpath(support.supportFolder());
+        if (c.file) {
+            writeBytes(panelsFile(), *c.file);
+        }
+        const PanelsState& s = open().state();
+
+        EXPECT_EQ(ids(s.panels), c.expectedIds);
+        EXPECT_EQ(s.loadFailed, c.loadFailed);
+        EXPECT_FALSE(s.isLoading);
+        EXPECT_EQ(s.selectedPanelId,
+                  c.expectedIds.isEmpty() ? std::nullopt : std::optional<QString>(c.expectedIds.first()));
+        if (c.fileUntouched) {
+            EXPECT_EQ(readBytes(panelsFile()), *c.file);
+        } else {
+            EXPECT_EQ(ids(panelsOnDisk()), c.expectedIds);
+        }
+        const QStringList copies = emergencyCopies();
+        ASSERT_EQ(copies.size(), c.emergencyCopies);
+        for (const QString& copy : copies) {
+            EXPECT_EQ(readBytes(backupRoot() + "/" + copy), *c.file);
+        }
+        EXPECT_EQ(s.emergencyBackupPath.has_value(), c.stateHasCopy);
+        if (c.stateHasCopy) {
+            EXPECT_EQ(QFileInfo(*s.emergencyBackupPath).fileName(), copies.first());
+        }
+        // Loading never snapshots; every loaded panel becomes a template.
+        EXPECT_FALSE(QDir(snapshotsFolder()).exists());
+        EXPECT_EQ(QDir(templatesFolder()).entryList({"*.pnx"}, QDir::Files).size(), c.expectedIds.size());
+    }
+}
+
+TEST_F(PanelsStoreLoadingTest, DefaultsLeaveOutUnreadableAssetsAndFallBackToWelcome)
+{
+    QTemporaryDir assets;
+    defaultPanelsFolder = assets.path();
+    const QByteArray spinal = readBytes(":/assets/default_panels/Basic_-_Spinal.pnx");
+
+    // Only the first asset, then none at all.
+    writeBytes(assets.filePath("Basic_-_Spinal.pnx"), spinal);
+    writeBytes(assets.filePath("Basic_-_Peripheral.pnx"), "{ not json");
+    writeBytes(assets.filePath("Basic_-_Muscle_Assessment.pnx"), "[]");
+    EXPECT_EQ(ids(open().state().panels), QStringList{PanelDefinition::fromJson(json::parse(spinal)).id()});
+
+    QDir(assets.path()).removeRecursively();
+    QFile::remove(panelsFile());
+    const PanelsState& s = open().state();
+    ASSERT_EQ(s.panels.size(), 1);
+    const PanelDefinition& welcome = s.panels.first();
+    EXPECT_EQ(welcome.title(), "Welcome");
+    EXPECT_EQ(welcome.accentHex(), "#3B82F6");
+    EXPECT_EQ(s.selectedPanelId, welcome.id());
+    ASSERT_EQ(welcome.buttons().size(), 1);
+    const PanelButton& hello = welcome.buttons().first();
+    EXPECT_EQ(hello.label(), "Hello");
+    EXPECT_EQ(hello.output(), "Hello, ");
+    EXPECT_EQ(QList<double>({hello.x(), hello.y(), hello.width(), hello.height()}),
+              QList<double>({20, 20, 60, 30}));
+    EXPECT_EQ(hello.colorHex(), "#3B82F6");
+    EXPECT_FALSE(hello.textColorHex() || hello.fontSize() || hello.cornerRadius() || hello.imagePath());
+    EXPECT_EQ(ids(panelsOnDisk()), QStringList{welcome.id()});
+}
+
+TEST_F(PanelsStoreLoadingTest, FailedDefaultWriteEndsWithNoPanelsAndNotLoading)
+{
+    writer.holdNext = 1;
+    PanelsStore& s = open(false);
+    // The defaults are being written: the store still counts as loading.
+    EXPECT_TRUE(s.state().isLoading);
+    EXPECT_FALSE(s.loading().isFinished());
+    writer.release(false);
+    ASSERT_TRUE(waitFor(s.loading()));
+    EXPECT_FALSE(s.state().isLoading);
+    EXPECT_TRUE(s.state().panels.isEmpty());
+    EXPECT_FALSE(s.state().loadFailed);
+}
+
+TEST_F(PanelsStoreLoadingTest, UnreadableFileKeepsTheLaunchFileForASuccessfulRetry)
+{
+    setLaunchFile();
+    writeBytes(panelsFile(), "{ broken");
+    PanelsStore& s = open();
+    EXPECT_TRUE(s.state().loadFailed);
+    EXPECT_FALSE(QDir(templatesFolder()).exists() && !entries(templatesFolder()).isEmpty());
+
+    // Still unreadable: failed again, with a fresh copy.
+    time.clock.advanceMs(1);
+    const std::optional<QString> firstCopy = s.state().emergencyBackupPath;
+    await(s.retryLoadAfterFailure());
+    EXPECT_TRUE(s.state().loadFailed);
+    ASSERT_TRUE(s.state().emergencyBackupPath);
+    EXPECT_NE(s.state().emergencyBackupPath, firstCopy);
+    EXPECT_EQ(emergencyCopies().size(), 2);
+
+    // The user moved the file away: the retry writes the defaults and takes the launch file.
+    QFile::remove(panelsFile());
+    await(s.retryLoadAfterFailure());
+    EXPECT_FALSE(s.state().loadFailed);
+    EXPECT_EQ(ids(s.state().panels), ids(bundledDefaults()));
+    EXPECT_EQ(ids(panelsOnDisk()), ids(bundledDefaults()));
+    EXPECT_EQ(launch.consumePendingPath(), std::nullopt);
+
+    // Outside the failed state a retry does nothing.
+    const QByteArray before = readBytes(panelsFile());
+    await(s.retryLoadAfterFailure());
+    await(s.startFreshAfterLoadFailure());
+    EXPECT_EQ(readBytes(panelsFile()), before);
+}
+
+TEST_F(PanelsStoreLoadingTest, StartFreshReplacesTheUnreadableFileAndLeavesTheLaunchFilePending)
+{
+    setLaunchFile();
+    writeBytes(panelsFile(), "[1, 2, 3]");
+    PanelsStore& s = open();
+    ASSERT_TRUE(s.state().loadFailed);
+    const std::optional<QString> copy = s.state().emergencyBackupPath;
+    ASSERT_TRUE(copy);
+
+    await(s.startFreshAfterLoadFailure());
+    EXPECT_FALSE(s.state().loadFailed);
+    EXPECT_EQ(s.state().emergencyBackupPath, copy);
+    EXPECT_EQ(readBytes(*copy), "[1, 2, 3]");
+    EXPECT_EQ(ids(s.state().panels), ids(bundledDefaults()));
+    EXPECT_EQ(s.state().selectedPanelId, bundledDefaults().first().id());
+    EXPECT_EQ(ids(panelsOnDisk()), ids(bundledDefaults()));
+    EXPECT_EQ(QDir(templatesFolder()).entryList({"*.pnx"}, QDir::Files).size(), 4);
+    EXPECT_TRUE(launch.consumePendingPath().has_value());
+}
+
+TEST_F(PanelsStoreLoadingTest, StartFreshRefusesWhileTheUnreadableFileHasNoCopy)
+{
+    // Something already holds the copy's name, so the load cannot copy the file aside.
+    QDir().mkpath(backupRoot() + "/panels_emergency_2026-03-04T09-00-00.000.json");
+    writeBytes(panelsFile(), "{ broken");
+    PanelsStore& s = open();
+    ASSERT_TRUE(s.state().loadFailed);
+    ASSERT_FALSE(s.state().emergencyBackupPath);
+
+    QString message;
+    QFuture<void> refused = s.startFreshAfterLoadFailure();
+    ASSERT_TRUE(waitFor(refused));
+    EXPECT_TRUE(failed(refused, &message));
+    EXPECT_TRUE(message.contains("could not be copied")) << message.toStdString();
+    EXPECT_TRUE(s.state().loadFailed);
+    EXPECT_EQ(readBytes(panelsFile()), "{ broken");
+
+    // Once the copy can be made, Start Fresh makes it before writing.
+    time.clock.advanceMs(5);
+    await(s.startFreshAfterLoadFailure());
+    EXPECT_FALSE(s.state().loadFailed);
+    ASSERT_TRUE(s.state().emergencyBackupPath);
+    EXPECT_EQ(readBytes(*s.state().emergencyBackupPath), "{ broken");
+    EXPECT_EQ(ids(panelsOnDisk()), ids(bundledDefaults()));
+}
+
+TEST(PanelsStateTest, DerivedValues)
+{
+    const PanelButton a = button("A");
+    const PanelDefinition shown = panel("Shown", {a});
+    struct Case
+    {
+        const char* name;
+        PanelsState state;
+        QStringList display;
+        std::optional<QString> placing;
+        bool canQuickUndo;
+    };
+    PanelsState none;
+    none.panels = {shown};
+    PanelsState viewing = none;
+    viewing.selectedPanelId = shown.id();
+    viewing.placingButtonId = a.id();
+    viewing.undoStack = {{}};
+    PanelsState editing = viewing;
+    editing.isEditing = true;
+    editing.workingButtons = {button("W")};
+    editing.quickEditUndoStack = {{{}, shown.id()}};
+    editing.undoStack.clear();
+    PanelsState placingGone = viewing;
+    placingGone.placingButtonId = QStringLiteral("not on the panel");
+    PanelsState missing = none;
+    missing.selectedPanelId = QStringLiteral("deleted");
+
+    const Case cases[] = {
+        {"no panel selected", none, {}, std::nullopt, false},
+        {"selected id without a panel", missing, {}, std::nullopt, false},
+        {"viewing, placing a shown button", viewing, {"A"}, a.id(), false},
+        {"editing ignores placing and quick undo", editing, {"W"}, std::nullopt, false},
+        {"placing a button not shown", placingGone, {"A"}, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(labels(c.state.displayButtons()), c.display);
+        EXPECT_EQ(c.state.activePlacingButtonId(), c.placing);
+        EXPECT_EQ(c.state.canQuickUndo(), c.canQuickUndo);
+    }
+}
+
+TEST(PanelsStateTest, CopyWithKeepsLeftOutFieldsAndClearsOnExplicitNone)
+{
+    PanelsState s;
+    s.lastEditedButtonID = QStringLiteral("b");
+    s.emergencyBackupPath = QStringLiteral("/copy");
+    s.placingButtonId = QStringLiteral("p");
+    s.loadFailed = true;
+
+    const PanelsState kept = s.copyWith({.isLoading = true});
+    EXPECT_TRUE(kept.isLoading && kept.loadFailed);
+    EXPECT_EQ(kept.lastEditedButtonID, "b");
+    EXPECT_EQ(kept.emergencyBackupPath, "/copy");
+    EXPECT_EQ(kept.placingButtonId, "p");
+
+    const PanelsState cleared = s.copyWith({.lastEditedButtonID = std::nullopt,
+                                            .emergencyBackupPath = std::nullopt,
+                                            .placingButtonId = std::nullopt});
+    EXPECT_FALSE(cleared.lastEditedButtonID || cleared.emergencyBackupPath || cleared.placingButtonId);
+    EXPECT_TRUE(cleared.loadFailed);
+}
+
+} // namespace
