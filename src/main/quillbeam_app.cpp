@@ -5,6 +5,7 @@
 #include "services/data_migration_service.h"
 #include "services/settings_manager.h"
 #include "services/storage_service.h"
+#include "stores/panels_store.h"
 #include "ui/theme/app_theme.h"
 #include "updates/win_sparkle.h"
 #include "utils/async.h"
@@ -16,6 +17,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -125,8 +127,26 @@ void QuillbeamApp::firstShow()
 
 void QuillbeamApp::closeEvent(QCloseEvent* event)
 {
-    WinSparkle::cleanup();
-    QWidget::closeEvent(event);
+    if (m_readyToClose) {
+        WinSparkle::cleanup();
+        QWidget::closeEvent(event);
+        return;
+    }
+    // Button edits of an open edit mode are written back and saved before the window goes; a
+    // save that hangs must not keep the window open for ever.
+    event->ignore();
+    if (m_closing) {
+        return;
+    }
+    m_closing = true;
+    auto finish = [self = QPointer<QuillbeamApp>(this)] {
+        if (self && !self->m_readyToClose) {
+            self->m_readyToClose = true;
+            self->close();
+        }
+    };
+    PanelsStore::instance().flushOnClose().then(this, [finish](QFuture<void>) { finish(); });
+    QTimer::singleShot(kCloseSaveTimeoutMs, this, finish);
 }
 
 void initializeWinSparkle(QuillbeamApp* window)

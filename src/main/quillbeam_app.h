@@ -14,6 +14,8 @@ namespace qb {
 inline constexpr int kWindowWidth = 389;
 inline constexpr int kWindowMaxHeight = 796;
 inline constexpr int kWindowMinHeight = 740;
+// How long closing waits for the last saves.
+inline constexpr int kCloseSaveTimeoutMs = 5000;
 
 // 90 % of the first display's logical height, rounded, at most 796 (also when not a number).
 int firstShowHeight(double logicalScreenHeight);
@@ -43,6 +45,8 @@ private:
     void buildHome();
 
     QWidget* m_home = nullptr;
+    bool m_closing = false;
+    bool m_readyToClose = false;
 };
 
 // The start-up sequence: migration, storage, the update library, the window options, then the
