@@ -13,14 +13,6 @@
 
 namespace qb {
 
-namespace detail {
-template <typename F> struct FutureValue;
-template <typename T> struct FutureValue<QFuture<T>>
-{
-    using type = T;
-};
-} // namespace detail
-
 // Runs output jobs strictly one after another, so two clicks never interleave their keystrokes.
 // A failed job never blocks the jobs behind it; its own caller gets the error.
 class InjectionCoordinator
@@ -32,7 +24,7 @@ public:
     template <typename Job> auto run(Job job) -> decltype(job())
     {
         using Future = decltype(job());
-        using T = typename detail::FutureValue<Future>::type;
+        using T = typename FutureValue<Future>::type;
         auto promise = std::make_shared<QPromise<T>>();
         promise->start();
         Future result = promise->future();

@@ -19,6 +19,13 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
+// The value type of a QFuture type.
+template <typename F> struct FutureValue;
+template <typename T> struct FutureValue<QFuture<T>>
+{
+    using type = T;
+};
+
 // Text of whatever an exception pointer holds.
 QString describeError(const std::exception_ptr& error);
 

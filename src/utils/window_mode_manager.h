@@ -13,14 +13,6 @@
 
 namespace qb {
 
-namespace detail {
-template <typename F> struct FutureValue;
-template <typename T> struct FutureValue<QFuture<T>>
-{
-    using type = T;
-};
-} // namespace detail
-
 // Switches the system's window between view mode, in which a click does not take the keyboard
 // focus from the program the user writes in, and edit mode, in which it does.
 class WindowModeManager
@@ -58,7 +50,7 @@ private:
 
 template <typename Job> auto WindowModeManager::runJob(Job& job) -> std::invoke_result_t<Job>
 {
-    using T = typename detail::FutureValue<std::invoke_result_t<Job>>::type;
+    using T = typename FutureValue<std::invoke_result_t<Job>>::type;
     try {
         return job();
     } catch (...) {
@@ -68,7 +60,7 @@ template <typename Job> auto WindowModeManager::runJob(Job& job) -> std::invoke_
 
 template <typename Job> auto WindowModeManager::withKeyboardFocus(Job job) -> std::invoke_result_t<Job>
 {
-    using T = typename detail::FutureValue<std::invoke_result_t<Job>>::type;
+    using T = typename FutureValue<std::invoke_result_t<Job>>::type;
     if (m_editMode) {
         return runJob(job);
     }

@@ -1,5 +1,7 @@
 #include "platform/win/keyweave_backend.h"
 
+#include "platform/win/own_folder_library.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -13,28 +15,6 @@ namespace {
 using TypeTextFn = std::int8_t (*)(const wchar_t* text, std::int32_t delayMs);
 using PasteTextFn = std::int8_t (*)(const wchar_t* text);
 using NoArgFn = std::int8_t (*)();
-
-std::wstring ownFolder()
-{
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0) {
-            return {};
-        }
-        if (length < buffer.size()) {
-            std::wstring path(buffer.data(), length);
-            const auto slash = path.find_last_of(L"\\/");
-            return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
-std::string lastErrorText(const char* what)
-{
-    return std::string(what) + " (error " + std::to_string(GetLastError()) + ")";
-}
 
 // A fresh NUL-terminated copy for each call, freed when the call returns: the library must not
 // keep a pointer into our text.
@@ -80,13 +60,7 @@ public:
 private:
     template <typename Fn> bool resolve(const char* name, Fn& slot, std::string& error)
     {
-        FARPROC address = GetProcAddress(m_module, name);
-        if (!address) {
-            error = lastErrorText((std::string("keyweave.dll has no export ") + name).c_str());
-            return false;
-        }
-        slot = reinterpret_cast<Fn>(reinterpret_cast<void*>(address));
-        return true;
+        return win::resolveExport(m_module, "keyweave.dll", name, slot, error);
     }
 
     HMODULE m_module;
@@ -103,18 +77,8 @@ private:
 
 std::unique_ptr<InjectionBackend> loadKeyweaveBackend(std::string& error)
 {
-    const std::wstring folder = ownFolder();
-    if (folder.empty()) {
-        error = lastErrorText("cannot find the program's own folder");
-        return nullptr;
-    }
-    const std::wstring path = folder + L"keyweave.dll";
-    // The full path plus these flags keep the library and its own dependencies out of the
-    // current directory and PATH.
-    HMODULE module = LoadLibraryExW(path.c_str(), nullptr,
-                                    LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    HMODULE module = win::loadFromOwnFolder(L"keyweave.dll", "keyweave.dll", error);
     if (!module) {
-        error = lastErrorText("cannot load keyweave.dll");
         return nullptr;
     }
     auto backend = std::make_unique<KeyweaveBackend>(module);

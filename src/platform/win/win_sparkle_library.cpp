@@ -1,5 +1,7 @@
 #include "platform/win/win_sparkle_library.h"
 
+#include "platform/win/own_folder_library.h"
+
 #include <windows.h>
 
 #include <stdexcept>
@@ -16,28 +18,6 @@ using SetAppcastUrlFn = void(__cdecl*)(const char* url);
 using SetIntFn = void(__cdecl*)(int value);
 using GetIntFn = int(__cdecl*)();
 using SetCallbackFn = void(__cdecl*)(VoidFn callback);
-
-std::wstring ownFolder()
-{
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0) {
-            return {};
-        }
-        if (length < buffer.size()) {
-            std::wstring path(buffer.data(), length);
-            const auto slash = path.find_last_of(L"\\/");
-            return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
-std::string lastErrorText(const std::string& what)
-{
-    return what + " (error " + std::to_string(GetLastError()) + ")";
-}
 
 std::vector<wchar_t> terminated(const std::u16string& text)
 {
@@ -88,13 +68,7 @@ public:
 private:
     template <typename Fn> bool resolve(const char* name, Fn& slot, std::string& error)
     {
-        FARPROC address = GetProcAddress(m_module, name);
-        if (!address) {
-            error = lastErrorText(std::string("WinSparkle.dll has no function ") + name);
-            return false;
-        }
-        slot = reinterpret_cast<Fn>(reinterpret_cast<void*>(address));
-        return true;
+        return win::resolveExport(m_module, "WinSparkle.dll", name, slot, error);
     }
 
     HMODULE m_module;
@@ -114,18 +88,8 @@ private:
 
 std::unique_ptr<UpdateLibrary> loadWinSparkleLibrary(std::string& error)
 {
-    const std::wstring folder = ownFolder();
-    if (folder.empty()) {
-        error = lastErrorText("cannot find the program's own folder");
-        return nullptr;
-    }
-    const std::wstring path = folder + L"WinSparkle.dll";
-    // The full path plus these flags keep the library and its own dependencies out of the
-    // current directory and PATH.
-    HMODULE module = LoadLibraryExW(path.c_str(), nullptr,
-                                    LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    HMODULE module = win::loadFromOwnFolder(L"WinSparkle.dll", "WinSparkle.dll", error);
     if (!module) {
-        error = lastErrorText("cannot load WinSparkle.dll");
         return nullptr;
     }
     auto library = std::make_unique<WinSparkleLibrary>(module);
