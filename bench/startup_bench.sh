@@ -77,9 +77,10 @@ if [ -z "${inside:-}" ]; then
             [ "$(id -u)" = 0 ] || fail "keepassxc is missing; run as root to install it with apt-get"
             echo "Installing keepassxc with apt-get..."
             export DEBIAN_FRONTEND=noninteractive
-            apt-get update -q >/dev/null &&
-                apt-get install -y -q --no-install-recommends keepassxc >/dev/null ||
+            if ! { apt-get update -q >/dev/null &&
+                apt-get install -y -q --no-install-recommends keepassxc >/dev/null; }; then
                 fail "apt-get could not install keepassxc"
+            fi
         fi
         keepassxc=$(command -v keepassxc)
     fi
@@ -114,9 +115,8 @@ pause_us() {
     return 0
 }
 
-
-# Prints the id of a viewable top-level client of PID, if there is one. The window manager
-# reparents clients into frames, so look one level below the root's children too.
+# Prints the id of a viewable client window of PID, if there is one. The window manager lists
+# its clients on the root window; a client only becomes viewable once its frame is mapped too.
 visible_window() {
     local pid=$1 id
     for id in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*'); do
