@@ -1,0 +1,232 @@
+#!/bin/bash
+# Start-up benchmark: time to the first shown window and resident memory of Quillbeam against
+# KeePassXC, another Qt desktop program from Debian, both on one private Xvfb with openbox.
+set -u
+
+usage() {
+    cat <<'EOF'
+Usage: startup_bench.sh [--runs N] [--poll-ms MS] QUILLBEAM [KEEPASSXC]
+
+Starts QUILLBEAM and Debian's keepassxc (default: the one on PATH) N times each (default 5,
+alternating, after one uncounted warm-up start each) on a private Xvfb display with openbox,
+and measures for every start:
+  - the time from process start to its first mapped, visible window (polled every MS
+    milliseconds, default 5, with xwininfo/xprop);
+  - VmRSS from /proc/PID/status two seconds after that window appeared.
+Every start gets fresh, empty HOME, XDG data, config, cache and runtime folders, so Quillbeam
+begins with no data and KeePassXC shows its welcome window.
+
+Prints the medians and whether Quillbeam starts in at most half of KeePassXC's time and uses at
+most 60 % of its memory. Exit status 0 when both hold, 1 when one fails, 2 on errors.
+
+When keepassxc is missing it is installed with apt-get (Debian package "keepassxc"); that needs
+root. Also needs Xvfb, openbox, xwininfo and xprop (x11-utils).
+EOF
+}
+
+runs=5
+poll_ms=5
+while [ $# -gt 0 ]; do
+    case $1 in
+    -h | --help)
+        usage
+        exit 0
+        ;;
+    --runs)
+        [ $# -ge 2 ] || set -- "$1" ""
+        runs=$2
+        shift 2
+        ;;
+    --poll-ms)
+        [ $# -ge 2 ] || set -- "$1" ""
+        poll_ms=$2
+        shift 2
+        ;;
+    --inside) # Internal: already running on the private display.
+        inside=1
+        shift
+        ;;
+    -*)
+        usage >&2
+        exit 2
+        ;;
+    *) break ;;
+    esac
+done
+case $runs in '' | *[!0-9]* | 0) fail_usage=1 ;; esac
+if [ $# -lt 1 ] || [ $# -gt 2 ] || [ -n "${fail_usage:-}" ]; then
+    usage >&2
+    exit 2
+fi
+quillbeam=$1
+keepassxc=${2:-}
+
+fail() {
+    echo "startup_bench: $*" >&2
+    exit 2
+}
+case $poll_ms in '' | *[!0-9]* | 0) fail "--poll-ms wants a positive number of milliseconds" ;; esac
+
+if [ -z "${inside:-}" ]; then
+    [ -x "$quillbeam" ] || fail "not an executable: $quillbeam"
+    for tool in Xvfb openbox xwininfo xprop; do
+        command -v "$tool" >/dev/null || fail "$tool is missing (see scripts/install-deps.sh)"
+    done
+    if [ -z "$keepassxc" ]; then
+        if ! command -v keepassxc >/dev/null; then
+            [ "$(id -u)" = 0 ] || fail "keepassxc is missing; run as root to install it with apt-get"
+            echo "Installing keepassxc with apt-get..."
+            export DEBIAN_FRONTEND=noninteractive
+            if ! { apt-get update -q >/dev/null &&
+                apt-get install -y -q --no-install-recommends keepassxc >/dev/null; }; then
+                fail "apt-get could not install keepassxc"
+            fi
+        fi
+        keepassxc=$(command -v keepassxc)
+    fi
+    [ -x "$keepassxc" ] || fail "not an executable: $keepassxc"
+    here=$(cd "$(dirname "$0")" && pwd)
+    exec sh "$here/../tests/e2e/window/run_under_xvfb.sh" "$(command -v Xvfb)" "$(command -v openbox)" \
+        bash "$here/startup_bench.sh" --inside --runs "$runs" --poll-ms "$poll_ms" "$quillbeam" "$keepassxc"
+fi
+
+# --- On the private display from here on. ---
+
+work=$(mktemp -d)
+child=
+cleanup() {
+    [ -n "$child" ] && kill -KILL "$child" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 2' INT TERM
+
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY SESSION_MANAGER
+poll_us=$((poll_ms * 1000))
+
+# A builtin sleep, so a poll period is not stretched by starting a process: read with a timeout
+# from a FIFO that never gets data.
+mkfifo "$work/never"
+exec {never_fd}<>"$work/never"
+pause_us() {
+    local us=$1
+    [ "$us" -gt 0 ] && read -r -t "$((us / 1000000)).$(printf '%06d' $((us % 1000000)))" -u "$never_fd"
+    return 0
+}
+
+# Prints the id of a viewable client window of PID, if there is one. The window manager lists
+# its clients on the root window; a client only becomes viewable once its frame is mapped too.
+visible_window() {
+    local pid=$1 id
+    for id in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*'); do
+        if xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -qx "_NET_WM_PID(CARDINAL) = $pid" &&
+            xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
+}
+
+rss_kib() {
+    awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null
+}
+
+stop_child() {
+    kill -TERM "$child" 2>/dev/null
+    local tries=0
+    while kill -0 "$child" 2>/dev/null && [ $tries -lt 100 ]; do
+        sleep 0.05
+        tries=$((tries + 1))
+    done
+    kill -KILL "$child" 2>/dev/null
+    wait "$child" 2>/dev/null
+    child=
+}
+
+# One start: sets m_ms, m_rss (KiB) and m_title or fails.
+measure() {
+    local program=$1 run_dir start seen rss window
+    run_dir=$(mktemp -d "$work/run.XXXXXX")
+    mkdir -p "$run_dir/home" "$run_dir/data" "$run_dir/config" "$run_dir/cache" "$run_dir/runtime"
+    chmod 700 "$run_dir/runtime"
+
+    start=${EPOCHREALTIME/[.,]/}
+    env HOME="$run_dir/home" XDG_DATA_HOME="$run_dir/data" XDG_CONFIG_HOME="$run_dir/config" \
+        XDG_CACHE_HOME="$run_dir/cache" XDG_RUNTIME_DIR="$run_dir/runtime" TMPDIR="$run_dir" \
+        "$program" >"$run_dir/output.log" 2>&1 &
+    child=$!
+    # The poll that first sees the window started at most one period after it appeared.
+    local before deadline=$((start + 30000000))
+    while :; do
+        before=${EPOCHREALTIME/[.,]/}
+        if window=$(visible_window "$child"); then
+            seen=$before
+            break
+        fi
+        if ! kill -0 "$child" 2>/dev/null; then
+            echo "$(basename "$program") exited before showing a window:" >&2
+            cat "$run_dir/output.log" >&2
+            child=
+            return 1
+        fi
+        if [ "$before" -gt "$deadline" ]; then
+            echo "$(basename "$program") showed no window within 30 s" >&2
+            stop_child
+            return 1
+        fi
+        pause_us $((before + poll_us - ${EPOCHREALTIME/[.,]/}))
+    done
+    sleep 2
+    rss=$(rss_kib "$child")
+    m_title=$(xprop -id "$window" _NET_WM_NAME 2>/dev/null | sed -n 's/^[^=]*= //p')
+    stop_child
+    [ -n "$rss" ] || {
+        echo "$(basename "$program") exited within two seconds of showing its window" >&2
+        return 1
+    }
+    m_ms=$(((seen - start + 500) / 1000))
+    m_rss=$rss
+}
+
+median() {
+    printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+echo "Warm-up start of each program (not counted)..."
+measure "$quillbeam" || exit 2
+measure "$keepassxc" || exit 2
+
+q_ms=() q_rss=() k_ms=() k_rss=()
+for ((i = 1; i <= runs; i++)); do
+    echo "Start $i of $runs..."
+    measure "$quillbeam" || exit 2
+    q_ms+=("$m_ms") q_rss+=("$m_rss") q_title=$m_title
+    measure "$keepassxc" || exit 2
+    k_ms+=("$m_ms") k_rss+=("$m_rss") k_title=$m_title
+done
+
+q_ms_med=$(median "${q_ms[@]}")
+k_ms_med=$(median "${k_ms[@]}")
+q_rss_med=$(median "${q_rss[@]}")
+k_rss_med=$(median "${k_rss[@]}")
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+
+echo
+printf '%-10s | %16s | %-28s | %13s\n' "program" "to window, ms" "each start, ms" "VmRSS, MiB"
+printf '%-10s-+-%16s-+-%-28s-+-%13s\n' "----------" "----------------" "----------------------------" "-------------"
+printf '%-10s | %16s | %-28s | %13s\n' "quillbeam" "$q_ms_med" "${q_ms[*]}" "$(mib "$q_rss_med")"
+printf '%-10s | %16s | %-28s | %13s\n' "keepassxc" "$k_ms_med" "${k_ms[*]}" "$(mib "$k_rss_med")"
+echo "(medians of $runs starts; VmRSS two seconds after the window appeared)"
+echo "First windows: quillbeam ${q_title:-?}, keepassxc ${k_title:-?}"
+echo
+
+verdict() { awk -v a="$1" -v b="$2" -v f="$3" 'BEGIN { exit !((a + 0) <= (b * f)) }'; }
+status=0
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.0f %%", (b > 0) ? 100 * a / b : 0 }'; }
+if verdict "$q_ms_med" "$k_ms_med" 0.5; then result=holds; else result=FAILS status=1; fi
+echo "Start-up at most 50 % of KeePassXC's: $result ($(ratio "$q_ms_med" "$k_ms_med"))"
+if verdict "$q_rss_med" "$k_rss_med" 0.6; then result=holds; else result=FAILS status=1; fi
+echo "Memory at most 60 % of KeePassXC's:   $result ($(ratio "$q_rss_med" "$k_rss_med"))"
+exit $status
