@@ -88,14 +88,14 @@ TEST_F(PanelsStoreSizesTest, ResizesOnlyTheSelectedButtonsInPlaceWithOneUndoStep
 TEST_F(PanelsStoreSizesTest, SizeCommandsDoNothingWithoutASelection)
 {
     TestPanelsStore& s = openWith({panel("Main", {button("A")})});
+    const QList<PanelButton> before = s.state().displayButtons();
     const auto check = [&] {
         s.resizeSelectionToLarge();
         s.resizeSelection(10, 10);
         s.setFontSize(20);
         s.increaseFontSize();
         s.decreaseFontSize();
-        EXPECT_EQ(s.state().displayButtons().first(),
-                  button("A").copyWith({.id = s.state().displayButtons().first().id()}));
+        EXPECT_EQ(s.state().displayButtons(), before);
         EXPECT_TRUE(s.state().undoStack.isEmpty());
         for (const auto& result : {s.matchSizeToEdited(), s.matchHeightToEdited(), s.matchWidthToEdited()}) {
             EXPECT_EQ(result, PanelsStore::MatchResult({true, "No buttons selected"}));
