@@ -8,11 +8,15 @@
 #include <QFuture>
 #include <QList>
 #include <QPair>
+#include <QPointF>
 #include <QRectF>
+#include <QSet>
+#include <QSizeF>
 #include <QString>
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace qb {
 
@@ -107,6 +111,73 @@ public:
     // Shows another panel; in edit mode the working copy is written back and the new panel's
     // buttons become the working copy.
     void selectPanel(const QString& panelId);
+
+    // --- Sizes and fonts
+
+    // The outcome of matching sizes, shown as a bar: orange for a warning, green otherwise.
+    struct MatchResult
+    {
+        bool isWarning = false;
+        QString message;
+
+        bool operator==(const MatchResult& other) const = default;
+    };
+
+    void resizeSelection(double width, double height);
+    void resizeSelectionToSmall();
+    void resizeSelectionToMedium();
+    void resizeSelectionToLarge();
+    std::optional<MatchResult> matchSizeToEdited();
+    std::optional<MatchResult> matchHeightToEdited();
+    std::optional<MatchResult> matchWidthToEdited();
+    // Records no undo step: the caller records one before a slider drag or a typed value.
+    void setFontSize(double size);
+    void increaseFontSize();
+    void decreaseFontSize();
+
+    // --- Quick edits and placing
+
+    // The working copy in edit mode, else the selected panel's buttons.
+    QList<PanelButton> liveButtons() const;
+    // The buttons a menu opened on this button acts on; in edit mode may select it alone.
+    QSet<QString> menuTargets(const QString& buttonId);
+    QFuture<void> quickDelete(const QSet<QString>& ids);
+    int copyButtonsToClipboard(const QSet<QString>& ids);
+    QFuture<QStringList> quickDuplicate(const QSet<QString>& ids);
+    QFuture<void> quickResize(const QSet<QString>& ids, const QSizeF& size, const QString& buttonId);
+    QFuture<void> quickSetColor(const QSet<QString>& ids, const QString& colorHex);
+    QFuture<QString> quickAddButtonAt(const QPointF& point);
+    QFuture<QStringList> pasteButtonsAt(const QPointF& point);
+    void beginPlacing(const QString& buttonId);
+    void endPlacing();
+    QFuture<void> finishPlacingDrag(const QString& buttonId, const QPointF& topLeft);
+    QFuture<void> quickUndo();
+    // Outside edit mode writes a history copy of the panel first.
+    QFuture<void> updateButtonContent(const QString& buttonId, const QString& label,
+                                      const Clearable<QString>& output = {},
+                                      const Clearable<QString>& imagePath = {});
+
+    static constexpr double canvasWidth = 360;
+    static constexpr double canvasHeight = 640;
+    static constexpr double gridStep = 10;
+    static double snap(double value);
+    static double clampX(double x, double width);
+    static double clampY(double y, double height);
+    // Moves the button down in grid steps until it overlaps none of the others or would leave
+    // the canvas.
+    static PanelButton nudgeClear(const PanelButton& button, const QList<PanelButton>& others);
+
+private:
+    // The last edited button when selected, else the top-left selected one; and which it was.
+    std::optional<std::pair<PanelButton, bool>> resolveMatchReference() const;
+    std::optional<MatchResult> matchToEdited(bool matchHeight, bool matchWidth);
+    // Edit mode: an undo step and a new working copy. Otherwise the selected panel's buttons
+    // change, with a quick-undo entry, and are saved.
+    QFuture<void> applyQuickEdit(const std::function<QList<PanelButton>(QList<PanelButton>)>& change,
+                                 const std::optional<QStringList>& selection = std::nullopt,
+                                 const Clearable<QString>& lastEditedButtonID = {});
+    // Appends new buttons as a quick edit; a single one outside edit mode starts placing.
+    QFuture<QStringList> finishAdding(const QList<PanelButton>& added);
 
 private:
     QFuture<void> loadPanels();
