@@ -371,3 +371,27 @@ TEST_F(ButtonWidgetTest, NeverTakesTheFocus)
     auto widget = make({.button = button(QStringLiteral("x"))});
     EXPECT_EQ(widget->focusPolicy(), Qt::NoFocus);
 }
+
+TEST_F(ButtonWidgetTest, PaintsBodySelectionBorderHandlesAndImage)
+{
+    ASSERT_TRUE(test::waitFor(settings.setVibrantColours(true)));
+    const PanelButton red(QStringLiteral("r"), QString(), QStringLiteral("x"), 20, 30, 60, 40, std::nullopt,
+                          QStringLiteral("#FF0000"));
+    auto selected = make({.button = red, .isEditing = true, .isSelected = true});
+    const QImage shot = selected->grab().toImage();
+    // Body 5 px inside the view: fill, then the 2 px blue border, then a handle on the corner.
+    EXPECT_EQ(shot.pixelColor(35, 10).rgb(), QColor(255, 0, 0).rgb());
+    EXPECT_EQ(shot.pixelColor(35, 6).rgb(), QColor(0x21, 0x96, 0xf3).rgb());
+    EXPECT_EQ(shot.pixelColor(5, 5).rgb(), QColor(0x21, 0x96, 0xf3).rgb());
+
+    QImage green(8, 8, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    const QString path = dir.filePath(QStringLiteral("green.png"));
+    ASSERT_TRUE(green.save(path));
+    auto withImage =
+        make({.button = PanelButton(QStringLiteral("i"), QStringLiteral("Label"), QStringLiteral("x"), 0, 0,
+                                    60, 40, path, QStringLiteral("#FF0000")),
+              .isEditing = true});
+    const QImage shown = withImage->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(30, 20).rgb(), QColor(Qt::green).rgb());
+}

@@ -245,6 +245,7 @@ void ButtonWidget::updateImageCache()
     m_imageChecked = true;
     m_imagePath = path;
     m_imageExists = path && !path->isEmpty() && QFileInfo(*path).isFile();
+    m_image = m_imageExists ? QImage(*path) : QImage();
 }
 
 // --- Painting
@@ -266,7 +267,7 @@ void ButtonWidget::paintEvent(QPaintEvent*)
     painter.fillPath(shape, bodyColor());
 
     if (m_imageExists) {
-        QImage image(*m_imagePath);
+        const QImage& image = m_image;
         if (!image.isNull()) {
             const QSizeF covered = QSizeF(image.size()).scaled(body.size(), Qt::KeepAspectRatioByExpanding);
             const QRectF target(body.center().x() - covered.width() / 2,

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFuture>
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -143,6 +144,7 @@ private:
     std::optional<QString> m_imagePath;
     bool m_imageChecked = false;
     bool m_imageExists = false;
+    QImage m_image;
 };
 
 } // namespace qb
