@@ -1,0 +1,655 @@
+#include "ui/widgets/button_widget.h"
+
+#include "platform/desktop_opener.h"
+#include "platform/injection_coordinator.h"
+#include "platform/native_text_injector.h"
+#include "platform/text_output.h"
+#include "services/settings_manager.h"
+#include "ui/theme/app_theme.h"
+#include "utils/async.h"
+#include "utils/log.h"
+#include "variables_system/variables_system.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QEasingCurve>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QMimeData>
+#include <QMimeDatabase>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QTextLayout>
+#include <QUrl>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qb {
+
+namespace {
+
+constexpr QRgb kSelectionBlue = 0xff2196f3;
+constexpr double kDefaultRadius = 8;
+constexpr double kDefaultFontSize = 14;
+constexpr int kScaleAnimationMs = 150;
+
+QColor lerpTowardsWhite(const QColor& c, double t)
+{
+    auto mix = [t](double from) {
+        return from + (1.0 - from) * t;
+    };
+    QColor out;
+    out.setRgbF(float(mix(c.redF())), float(mix(c.greenF())), float(mix(c.blueF())), float(mix(c.alphaF())));
+    return out;
+}
+
+QString exceptionText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+} // namespace
+
+ButtonWidget::ButtonWidget(Inputs inputs, SettingsManager& settings, QWidget* parent)
+    : QWidget(parent), m_inputs(std::move(inputs)), m_settings(settings)
+{
+    // The window never takes the keyboard from the program the text goes to.
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover);
+    m_scaleAnimation = new QVariantAnimation(this);
+    m_scaleAnimation->setDuration(kScaleAnimationMs);
+    m_scaleAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_scaleAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_scale = value.toDouble();
+        relayout();
+    });
+    m_settings.select(
+        this,
+        [](const SettingsState& s) {
+            return std::make_tuple(s.hoverMagnification, s.vibrantColours, s.fontFamily);
+        },
+        [this](const auto&) {
+            animateScale();
+            update();
+        });
+    updateImageCache();
+    relayout();
+}
+
+void ButtonWidget::setInputs(Inputs inputs)
+{
+    m_inputs = std::move(inputs);
+    updateImageCache();
+    animateScale();
+    relayout();
+    update();
+}
+
+QRectF ButtonWidget::shownBody() const
+{
+    const PanelButton& b = m_inputs.button;
+    QPointF pos = m_livePos.value_or(QPointF(b.x(), b.y()));
+    QSizeF size = m_liveSize.value_or(QSizeF(b.width(), b.height()));
+    return QRectF(pos, size);
+}
+
+double ButtonWidget::targetScale() const
+{
+    if (!m_hovered || m_inputs.isEditing || m_inputs.isPlacing || m_injecting) {
+        return 1;
+    }
+    return 1 + m_settings.state().hoverMagnification;
+}
+
+QColor ButtonWidget::muted(const QColor& color)
+{
+    float h = 0, s = 0, v = 0, a = 0;
+    color.getHsvF(&h, &s, &v, &a);
+    QColor out;
+    out.setHsvF(h, std::clamp(s * 0.7f, 0.0f, 1.0f), std::clamp(v - 0.05f, 0.0f, 1.0f), a);
+    return out;
+}
+
+QColor ButtonWidget::bodyColor() const
+{
+    QColor base = m_inputs.button.color();
+    if (!m_settings.state().vibrantColours) {
+        base = muted(base);
+    }
+    double lighten = m_hovered ? 0.06 : 0.18;
+    if (m_inputs.isEditing || m_inputs.isPlacing || m_injecting) {
+        lighten = 0;
+    }
+    return lerpTowardsWhite(base, lighten);
+}
+
+bool ButtonWidget::showsHandles() const
+{
+    return m_inputs.isEditing && m_inputs.isSelected;
+}
+
+double ButtonWidget::margin() const
+{
+    // Room for the handles, and for the placing outline drawn 4 px outside the body.
+    if (showsHandles()) {
+        return kHandleMargin;
+    }
+    return m_inputs.isPlacing ? 6 : 0;
+}
+
+void ButtonWidget::relayout()
+{
+    const double m = margin();
+    const QRectF outer = shownBody().adjusted(-m, -m, m, m);
+    const QPointF c = outer.center();
+    const QSizeF scaled = outer.size() * m_scale;
+    const QRectF visual(c.x() - scaled.width() / 2, c.y() - scaled.height() / 2, scaled.width(),
+                        scaled.height());
+    setGeometry(visual.toAlignedRect());
+}
+
+void ButtonWidget::animateScale()
+{
+    const double target = targetScale();
+    if (m_scaleAnimation->state() == QAbstractAnimation::Running &&
+        m_scaleAnimation->endValue().toDouble() == target) {
+        return;
+    }
+    m_scaleAnimation->stop();
+    if (!isVisible() || m_scale == target) {
+        m_scale = target;
+        relayout();
+        return;
+    }
+    m_scaleAnimation->setStartValue(m_scale);
+    m_scaleAnimation->setEndValue(target);
+    m_scaleAnimation->start();
+}
+
+QRectF ButtonWidget::bodyInWidget() const
+{
+    const double m = margin();
+    const QRectF body = shownBody();
+    const QRectF outer = body.adjusted(-m, -m, m, m);
+    // Unscaled coordinates: the painter scales about the outer rectangle's centre.
+    const QPointF origin = QPointF(geometry().topLeft());
+    const QPointF centre = outer.center() - origin;
+    return QRectF(centre.x() - body.width() / 2, centre.y() - body.height() / 2, body.width(), body.height());
+}
+
+QRectF ButtonWidget::handleRect(ResizeCorner corner) const
+{
+    const QRectF body = bodyInWidget();
+    QPointF p;
+    switch (corner) {
+    case ResizeCorner::topLeft:
+        p = body.topLeft();
+        break;
+    case ResizeCorner::topRight:
+        p = body.topRight();
+        break;
+    case ResizeCorner::bottomLeft:
+        p = body.bottomLeft();
+        break;
+    case ResizeCorner::bottomRight:
+        p = body.bottomRight();
+        break;
+    }
+    return QRectF(p.x() - kHandleSize / 2, p.y() - kHandleSize / 2, kHandleSize, kHandleSize);
+}
+
+std::optional<ButtonWidget::ResizeCorner> ButtonWidget::handleAt(const QPointF& widgetPos) const
+{
+    if (!showsHandles()) {
+        return std::nullopt;
+    }
+    for (ResizeCorner corner : {ResizeCorner::topLeft, ResizeCorner::topRight, ResizeCorner::bottomLeft,
+                                ResizeCorner::bottomRight}) {
+        if (handleRect(corner).contains(widgetPos)) {
+            return corner;
+        }
+    }
+    return std::nullopt;
+}
+
+void ButtonWidget::updateCursor(const QPointF& widgetPos)
+{
+    const auto corner = m_resizeCorner ? m_resizeCorner : handleAt(widgetPos);
+    if (!corner || !m_inputs.onResize) {
+        unsetCursor();
+        return;
+    }
+    const bool falling = *corner == ResizeCorner::topLeft || *corner == ResizeCorner::bottomRight;
+    setCursor(falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor);
+}
+
+void ButtonWidget::updateImageCache()
+{
+    const std::optional<QString>& path = m_inputs.button.imagePath();
+    if (m_imageChecked && path == m_imagePath) {
+        return;
+    }
+    m_imageChecked = true;
+    m_imagePath = path;
+    m_imageExists = path && !path->isEmpty() && QFileInfo(*path).isFile();
+    m_image = m_imageExists ? QImage(*path) : QImage();
+}
+
+// --- Painting
+
+void ButtonWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF body = bodyInWidget();
+    const QPointF centre = body.center();
+    painter.translate(centre);
+    painter.scale(m_scale, m_scale);
+    painter.translate(-centre);
+
+    const PanelButton& b = m_inputs.button;
+    const double radius = b.cornerRadius().value_or(kDefaultRadius);
+    QPainterPath shape;
+    shape.addRoundedRect(body, radius, radius);
+    painter.fillPath(shape, bodyColor());
+
+    if (m_imageExists) {
+        const QImage& image = m_image;
+        if (!image.isNull()) {
+            const QSizeF covered = QSizeF(image.size()).scaled(body.size(), Qt::KeepAspectRatioByExpanding);
+            const QRectF target(body.center().x() - covered.width() / 2,
+                                body.center().y() - covered.height() / 2, covered.width(), covered.height());
+            painter.save();
+            painter.setClipPath(shape);
+            painter.drawImage(target, image);
+            painter.restore();
+        }
+    } else {
+        const SettingsState& settings = m_settings.state();
+        QFont font(settings.fontFamily);
+        font.setPixelSize(qMax(1, qRound(b.fontSize().value_or(kDefaultFontSize))));
+        font.setWeight(QFont::Medium);
+        painter.setFont(font);
+        painter.setPen(b.textColor());
+        const QRectF textArea = body.adjusted(2, 0, -2, 0);
+        const QFontMetricsF metrics(font);
+        const double lineHeight = font.pixelSize();
+
+        // At most three lines, the last one cut with an ellipsis when text is left over.
+        QTextLayout layout(b.label(), font);
+        QTextOption option(Qt::AlignHCenter);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        QStringList lines;
+        layout.beginLayout();
+        while (lines.size() < 3) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid()) {
+                break;
+            }
+            line.setLineWidth(textArea.width());
+            if (lines.size() == 2 && line.textStart() + line.textLength() < b.label().size()) {
+                lines.append(metrics.elidedText(b.label().mid(line.textStart()).simplified(), Qt::ElideRight,
+                                                textArea.width()));
+            } else {
+                lines.append(b.label().mid(line.textStart(), line.textLength()).trimmed());
+            }
+        }
+        layout.endLayout();
+        const double total = lineHeight * lines.size();
+        double y = textArea.center().y() - total / 2;
+        for (const QString& text : lines) {
+            painter.drawText(QRectF(textArea.left(), y, textArea.width(), lineHeight),
+                             Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip, text);
+            y += lineHeight;
+        }
+    }
+
+    if (m_inputs.isSelected && m_inputs.isEditing) {
+        painter.setPen(QPen(QColor(kSelectionBlue), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(body.adjusted(1, 1, -1, -1), radius, radius);
+    } else if (m_inputs.isEditing) {
+        painter.setPen(QPen(QColor(0, 0, 0, 26), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(body.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    }
+
+    if (showsHandles()) {
+        painter.setPen(QPen(Qt::white, 1));
+        painter.setBrush(QColor(kSelectionBlue));
+        for (ResizeCorner corner : {ResizeCorner::topLeft, ResizeCorner::topRight, ResizeCorner::bottomLeft,
+                                    ResizeCorner::bottomRight}) {
+            painter.drawRoundedRect(handleRect(corner), 2, 2);
+        }
+    }
+
+    if (m_inputs.isPlacing) {
+        paintDashedOutline(painter, body, radius);
+    }
+}
+
+void ButtonWidget::paintDashedOutline(QPainter& painter, const QRectF& body, double radius) const
+{
+    static const QColor primary(buildAppTheme().colors.primary);
+    QPen pen(primary, 2);
+    // Pattern lengths are in pen widths: a 5 px dash every 8 px.
+    pen.setDashPattern({2.5, 1.5});
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(body.adjusted(-4, -4, 4, 4), radius + 4, radius + 4);
+}
+
+// --- Pointer
+
+void ButtonWidget::enterEvent(QEnterEvent* event)
+{
+    m_hovered = true;
+    animateScale();
+    update();
+    QWidget::enterEvent(event);
+}
+
+void ButtonWidget::leaveEvent(QEvent* event)
+{
+    m_hovered = false;
+    animateScale();
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void ButtonWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    m_drag = DragKind::pending;
+    m_pressGlobal = event->globalPosition();
+    m_lastGlobal = m_pressGlobal;
+    m_pressedCorner = handleAt(event->position());
+    event->accept();
+}
+
+void ButtonWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_drag == DragKind::none) {
+        updateCursor(event->position());
+        return;
+    }
+    const QPointF global = event->globalPosition();
+    if (m_drag == DragKind::pending) {
+        if ((global - m_pressGlobal).manhattanLength() < QApplication::startDragDistance()) {
+            return;
+        }
+        const PanelButton& b = m_inputs.button;
+        if (m_pressedCorner && m_inputs.onResize) {
+            m_drag = DragKind::resize;
+            if (m_inputs.onResizeStart) {
+                m_inputs.onResizeStart();
+            }
+            m_livePos = QPointF(b.x(), b.y());
+            m_liveSize = QSizeF(b.width(), b.height());
+            m_resizeCorner = m_pressedCorner;
+        } else if (m_inputs.isEditing && m_inputs.onMove) {
+            m_drag = DragKind::move;
+            if (m_inputs.onDragStart) {
+                m_inputs.onDragStart();
+            }
+            m_livePos = QPointF(b.x(), b.y());
+        } else if (!m_inputs.isEditing && m_inputs.isPlacing) {
+            m_drag = DragKind::placing;
+            m_livePos = QPointF(b.x(), b.y());
+        } else {
+            m_drag = DragKind::none;
+            return;
+        }
+        // The movement that crossed the threshold counts too.
+        m_lastGlobal = m_pressGlobal;
+    }
+    const QPointF delta = global - m_lastGlobal;
+    m_lastGlobal = global;
+    if (m_drag == DragKind::resize) {
+        applyResizeStep(delta.x(), delta.y());
+    } else {
+        *m_livePos += delta;
+    }
+    relayout();
+    update();
+}
+
+void ButtonWidget::applyResizeStep(double dx, double dy)
+{
+    double x = m_livePos->x();
+    double y = m_livePos->y();
+    double w = m_liveSize->width();
+    double h = m_liveSize->height();
+    double nw = w;
+    double nh = h;
+    switch (*m_resizeCorner) {
+    case ResizeCorner::bottomRight:
+        nw = std::max(20.0, w + dx);
+        nh = std::max(10.0, h + dy);
+        break;
+    case ResizeCorner::bottomLeft:
+        nw = std::max(20.0, w - dx);
+        x += w - nw;
+        nh = std::max(10.0, h + dy);
+        break;
+    case ResizeCorner::topRight:
+        nh = std::max(10.0, h - dy);
+        y += h - nh;
+        nw = std::max(20.0, w + dx);
+        break;
+    case ResizeCorner::topLeft:
+        nw = std::max(20.0, w - dx);
+        nh = std::max(10.0, h - dy);
+        x += w - nw;
+        y += h - nh;
+        break;
+    }
+    m_livePos = QPointF(x, y);
+    m_liveSize = QSizeF(nw, nh);
+}
+
+void ButtonWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() == Qt::RightButton) {
+        if (!m_inputs.isEditing && m_inputs.onOpenEditor) {
+            m_inputs.onOpenEditor();
+        } else if (m_inputs.onContextMenu) {
+            m_inputs.onContextMenu(event->globalPosition().toPoint());
+        }
+        return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    const DragKind drag = std::exchange(m_drag, DragKind::none);
+    const PanelButton& b = m_inputs.button;
+    const std::optional<QPointF> pos = std::exchange(m_livePos, std::nullopt);
+    const std::optional<QSizeF> size = std::exchange(m_liveSize, std::nullopt);
+    m_resizeCorner.reset();
+    m_pressedCorner.reset();
+    // The callbacks may rebuild the canvas; copy what they need first.
+    const Inputs inputs = m_inputs;
+    switch (drag) {
+    case DragKind::none:
+        return;
+    case DragKind::pending:
+        if (m_inputs.isEditing) {
+            if (inputs.onSelect) {
+                inputs.onSelect();
+            }
+        } else {
+            click();
+        }
+        return;
+    case DragKind::move:
+        relayout();
+        inputs.onMove(*pos - QPointF(b.x(), b.y()));
+        return;
+    case DragKind::placing:
+        relayout();
+        if (inputs.onPlacingDrop) {
+            inputs.onPlacingDrop(*pos);
+        }
+        return;
+    case DragKind::resize:
+        relayout();
+        inputs.onResize(pos->x() - b.x(), pos->y() - b.y(), size->width() - b.width(),
+                        size->height() - b.height());
+        return;
+    }
+}
+
+// --- Click to output
+
+std::optional<QFuture<void>> ButtonWidget::click()
+{
+    if (m_inputs.activePlacingButtonId) {
+        if (*m_inputs.activePlacingButtonId != m_inputs.button.id() && m_inputs.onEndPlacing) {
+            m_inputs.onEndPlacing();
+        }
+        return std::nullopt;
+    }
+    const std::optional<QString>& output = m_inputs.button.output();
+    if (!output || output->isEmpty() || m_injecting) {
+        return std::nullopt;
+    }
+    m_injecting = true;
+    animateScale();
+    update();
+
+    QPointer<ButtonWidget> self(this);
+    // The job reads the output and the settings when it starts, not at the click.
+    PanelButton atClick = m_inputs.button;
+    SettingsManager* settings = &m_settings;
+    QFuture<void> job = InjectionCoordinator::instance().run([self, atClick, settings]() -> QFuture<void> {
+        const QString now = (self ? self->m_inputs.button : atClick).output().value_or(QString());
+        return sendOutput(now, settings->state());
+    });
+    return job.then(uiContext(), [self](QFuture<void> done) {
+        try {
+            done.waitForFinished();
+        } catch (...) {
+            qbLog() << "[ButtonWidget] Error injecting: " << exceptionText(std::current_exception());
+        }
+        if (self) {
+            self->m_injecting = false;
+            self->animateScale();
+            self->update();
+        }
+    });
+}
+
+QFuture<void> ButtonWidget::sendOutput(const QString& output, const SettingsState& settings)
+{
+    const QString trimmed = output.trimmed();
+    if (const auto image = VariablesSystem::extractImagePath(trimmed)) {
+        return injectImage(*image);
+    }
+    if (const auto file = VariablesSystem::extractFilePath(trimmed)) {
+        openFile(*file);
+        return readyFuture();
+    }
+    if (const auto url = VariablesSystem::extractUrl(trimmed)) {
+        openUrl(*url);
+        return readyFuture();
+    }
+    return TextOutput::send(output, settings);
+}
+
+QString ButtonWidget::imageMimeType(const QString& path, const QByteArray& bytes)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("png")) {
+        return QStringLiteral("image/png");
+    }
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) {
+        return QStringLiteral("image/jpeg");
+    }
+    // Any other image keeps its own type, so a GIF or BMP is never labelled as PNG.
+    const QMimeDatabase db;
+    QMimeType type = db.mimeTypeForFileNameAndData(path, bytes);
+    if (type.name().startsWith(QLatin1String("image/"))) {
+        return type.name();
+    }
+    return QStringLiteral("image/png");
+}
+
+QFuture<void> ButtonWidget::injectImage(const QString& path)
+{
+    if (!QFileInfo(path).isFile()) {
+        qbLog() << "[ButtonWidget] Image not found: " << path;
+        return readyFuture();
+    }
+    QFuture<bool> pasted;
+    try {
+        pasted = NativeTextInjector::instance().pasteImage([path] {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                throw Error(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+            }
+            const QByteArray bytes = file.readAll();
+            auto* data = new QMimeData;
+            data->setData(imageMimeType(path, bytes), bytes);
+            // Keeps clipboard managers from recording every insertion.
+            data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
+            QGuiApplication::clipboard()->setMimeData(data);
+            return true;
+        });
+    } catch (...) {
+        qbLog() << "[ButtonWidget] Error injecting image: " << exceptionText(std::current_exception());
+        return readyFuture();
+    }
+    return pasted.then(uiContext(), [](QFuture<bool> done) {
+        try {
+            if (!done.result()) {
+                qbLog() << "[ButtonWidget] Error injecting image: the paste did not go out";
+            }
+        } catch (...) {
+            qbLog() << "[ButtonWidget] Error injecting image: " << exceptionText(std::current_exception());
+        }
+    });
+}
+
+void ButtonWidget::openFile(const QString& path)
+{
+    if (!QFileInfo::exists(path)) {
+        qbLog() << "[ButtonWidget] File not found: " << path;
+        return;
+    }
+    DesktopOpener::current().openFile(path);
+}
+
+void ButtonWidget::openUrl(const QString& text)
+{
+    QUrl url(text, QUrl::TolerantMode);
+    if (!url.isValid()) {
+        return;
+    }
+    if (url.scheme().isEmpty()) {
+        url = QUrl(QStringLiteral("https://") + text, QUrl::TolerantMode);
+        if (!url.isValid()) {
+            return;
+        }
+    }
+    DesktopOpener::current().openUrl(url);
+}
+
+} // namespace qb

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "models/panel_button.h"
+
+#include <QColor>
+#include <QFuture>
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QVariantAnimation;
+
+namespace qb {
+
+class SettingsManager;
+struct SettingsState;
+
+// One button of the selected panel on the canvas. In view mode a click hands its output to the
+// injection queue; in edit mode it is selected, moved and resized; while placing it follows a drag.
+class ButtonWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    // What the canvas gives at every rebuild. Empty actions mean "not offered".
+    struct Inputs
+    {
+        PanelButton button;
+        bool isEditing = false;
+        bool isSelected = false;
+        bool isPlacing = false;
+        // The button being placed on the canvas, whichever it is.
+        std::optional<QString> activePlacingButtonId = {};
+        std::function<void()> onSelect = {};
+        std::function<void()> onDragStart = {};
+        // Total displacement of the top-left corner.
+        std::function<void(QPointF)> onMove = {};
+        std::function<void()> onResizeStart = {};
+        std::function<void(double dx, double dy, double dw, double dh)> onResize = {};
+        // New top-left position in canvas coordinates.
+        std::function<void(QPointF)> onPlacingDrop = {};
+        std::function<void()> onEndPlacing = {};
+        // Global position of the right-click.
+        std::function<void(QPoint)> onContextMenu = {};
+        // Simple mode's right-click: the edit-button dialog for this button.
+        std::function<void()> onOpenEditor = {};
+    };
+
+    enum class ResizeCorner
+    {
+        topLeft,
+        topRight,
+        bottomLeft,
+        bottomRight
+    };
+
+    static constexpr double kHandleMargin = 5;
+    static constexpr double kHandleSize = 10;
+
+    ButtonWidget(Inputs inputs, SettingsManager& settings, QWidget* parent = nullptr);
+
+    // Takes new inputs and re-lays itself out; drags under way keep their live values.
+    void setInputs(Inputs inputs);
+    const Inputs& inputs() const { return m_inputs; }
+
+    // The body in canvas coordinates, as shown now (live drag and resize values included).
+    QRectF shownBody() const;
+    // The scale the view is heading for (1 + magnification while hovered and at rest).
+    double targetScale() const;
+    double currentScale() const { return m_scale; }
+    bool isHovered() const { return m_hovered; }
+    bool isInjecting() const { return m_injecting; }
+    bool showsImage() const { return m_imageExists; }
+    // The body's fill colour as drawn now.
+    QColor bodyColor() const;
+
+    // What a click in view mode does, pointer aside: ends another button's placing or queues
+    // this button's output. Gives the job's future, or none when nothing was queued.
+    std::optional<QFuture<void>> click();
+
+    // Sends one output the way a button does: image paste, file, link or text.
+    static QFuture<void> sendOutput(const QString& output, const SettingsState& settings);
+    // The MIME type an image file goes on the clipboard with.
+    static QString imageMimeType(const QString& path, const QByteArray& bytes);
+
+    // Muted: saturation x 0.7, value - 0.05.
+    static QColor muted(const QColor& color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    enum class DragKind
+    {
+        none,
+        pending,
+        move,
+        placing,
+        resize
+    };
+
+    static QFuture<void> injectImage(const QString& path);
+    static void openFile(const QString& path);
+    static void openUrl(const QString& text);
+
+    void updateImageCache();
+    void relayout();
+    void animateScale();
+    double margin() const;
+    bool showsHandles() const;
+    // The four handle squares in widget coordinates, unscaled.
+    std::optional<ResizeCorner> handleAt(const QPointF& widgetPos) const;
+    QRectF handleRect(ResizeCorner corner) const;
+    QRectF bodyInWidget() const;
+    void updateCursor(const QPointF& widgetPos);
+    void applyResizeStep(double dx, double dy);
+    void paintDashedOutline(QPainter& painter, const QRectF& body, double radius) const;
+
+    Inputs m_inputs;
+    SettingsManager& m_settings;
+    bool m_hovered = false;
+    bool m_injecting = false;
+    double m_scale = 1;
+    QVariantAnimation* m_scaleAnimation = nullptr;
+
+    DragKind m_drag = DragKind::none;
+    QPointF m_pressGlobal;
+    QPointF m_lastGlobal;
+    std::optional<ResizeCorner> m_pressedCorner;
+    std::optional<QPointF> m_livePos;
+    std::optional<QSizeF> m_liveSize;
+    std::optional<ResizeCorner> m_resizeCorner;
+
+    std::optional<QString> m_imagePath;
+    bool m_imageChecked = false;
+    bool m_imageExists = false;
+    QImage m_image;
+};
+
+} // namespace qb

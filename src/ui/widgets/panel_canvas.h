@@ -1,0 +1,103 @@
+#pragma once
+
+#include "models/panel_button.h"
+
+#include <QHash>
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace qb {
+
+class ButtonWidget;
+class PanelsStore;
+class SettingsManager;
+struct PanelsState;
+
+// The fixed 360 x 640 area holding the buttons of the selected ordinary panel, centred on a white
+// background filling the space it is given. In edit mode it turns pointer gestures into panel-store
+// edits; outside edit mode it hosts placing.
+class PanelCanvas : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr double kWidth = 360;
+    static constexpr double kHeight = 640;
+    static constexpr double kGrid = 10;
+
+    // Owners hook up what the canvas does not do itself. Unset hooks do nothing.
+    struct Hooks
+    {
+        // Right-click outside simple mode: the button's id (none on the empty canvas) and the
+        // position in canvas coordinates.
+        std::function<void(const std::optional<QString>& buttonId, QPointF canvasPos)> openMenu;
+        // Simple mode's right-click on a button.
+        std::function<void(const QString& buttonId)> openEditor;
+        // Placing: end it, and the drop of the placed button at a new top-left position.
+        std::function<void()> endPlacing;
+        std::function<void(const QString& buttonId, QPointF position)> finishPlacingDrag;
+    };
+
+    PanelCanvas(PanelsStore& panels, SettingsManager& settings, QWidget* parent = nullptr);
+    ~PanelCanvas() override;
+
+    void setHooks(Hooks hooks);
+
+    // The 360 x 640 area; buttons are its children, in canvas coordinates.
+    QWidget* area() const;
+    ButtonWidget* buttonWidget(const QString& buttonId) const;
+    // Button ids from bottom to top as drawn.
+    QStringList stackingOrder() const;
+    std::optional<QRectF> marquee() const;
+    bool isTemplateHovering() const { return m_templateHover; }
+    // A position of this widget's window in canvas coordinates; (0, 0) before layout.
+    QPointF toCanvas(const QPointF& windowPos) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // Nearest multiple of 10, halves away from zero.
+    static double snap(double value);
+    // Where a move of the button by delta ends: snapped, and kept on the canvas.
+    static QPointF movedPosition(const PanelButton& button, QPointF delta);
+    // The geometry a resize ends in: kept within range, snapped, never leaving the canvas.
+    static QRectF resizedGeometry(const PanelButton& button, double dx, double dy, double dw, double dh);
+    // Top-left corner of a template of this size dropped at a point.
+    static QPointF templateDropPosition(QPointF dropPoint, double width, double height);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    class Area;
+    friend class Area;
+
+    void rebuild();
+    void moveButton(const QString& buttonId, QPointF delta);
+    void resizeButton(const QString& buttonId, double dx, double dy, double dw, double dh);
+    void dropTemplate(const QString& text, QPointF canvasPos);
+    void areaClicked();
+    void areaRightClicked(QPointF canvasPos);
+    void setMarquee(std::optional<QPointF> start, std::optional<QPointF> end);
+    void finishMarquee();
+    bool acceptsDrag(const QString& text) const;
+    void setTemplateHover(bool on);
+
+    PanelsStore& m_panels;
+    SettingsManager& m_settings;
+    Hooks m_hooks;
+    Area* m_area = nullptr;
+    QHash<QString, ButtonWidget*> m_buttons;
+    QStringList m_order;
+    std::optional<QPointF> m_marqueeStart;
+    std::optional<QPointF> m_marqueeEnd;
+    bool m_templateHover = false;
+};
+
+} // namespace qb

@@ -1,0 +1,397 @@
+#include "ui/widgets/button_widget.h"
+
+#include "platform/fake/recording_injection_backend.h"
+#include "platform/injection_coordinator.h"
+#include "platform/native_text_injector.h"
+#include "services/preference_store.h"
+#include "services/settings_manager.h"
+
+#include "support/async_wait.h"
+#include "support/fake_time.h"
+#include "support/recording_desktop_opener.h"
+#include "widgets/widget_events.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QPromise>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace qb;
+
+namespace {
+
+QByteArray encoded(const char* format)
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+class ButtonWidgetTest : public ::testing::Test
+{
+protected:
+    ButtonWidgetTest()
+        : time(QDateTime(QDate(2026, 2, 6), QTime(14, 30))), record(RecordingInjectionBackend::install()),
+          settings(failedFuture<std::shared_ptr<PreferenceStore>>(
+              std::make_exception_ptr(Error(QStringLiteral("no store")))))
+    {
+        NativeTextInjector::reset();
+        EXPECT_TRUE(test::waitFor(settings.initialized()));
+    }
+    ~ButtonWidgetTest() override { NativeTextInjector::reset(); }
+
+    static PanelButton button(const std::optional<QString>& output, const QString& id = QStringLiteral("b1"),
+                              std::optional<QString> imagePath = std::nullopt)
+    {
+        return PanelButton(id, QStringLiteral("Label"), output, 20, 30, 60, 40, std::move(imagePath));
+    }
+
+    std::unique_ptr<ButtonWidget> make(ButtonWidget::Inputs inputs)
+    {
+        auto widget = std::make_unique<ButtonWidget>(std::move(inputs), settings);
+        return widget;
+    }
+
+    // Clicks in view mode and waits for the job.
+    void clickAndWait(ButtonWidget& widget)
+    {
+        const auto job = widget.click();
+        if (job) {
+            EXPECT_TRUE(test::waitFor(*job));
+        }
+    }
+
+    QStringList sentTexts() const
+    {
+        QStringList texts;
+        for (const auto& call : record->calls) {
+            if (call.name == QLatin1String("TypeText") || call.name == QLatin1String("PasteText")) {
+                texts.append(call.text);
+            }
+        }
+        return texts;
+    }
+
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    test::ScopedTime time;
+    std::shared_ptr<InjectionRecord> record;
+    SettingsManager settings;
+    test::RecordingDesktopOpener opener;
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(ButtonWidgetTest, ClickSendsTextOpensFilesAndLinks)
+{
+    const QString existing = writeFile(QStringLiteral("notes.txt"), "x");
+    struct Case
+    {
+        QString output;
+        QStringList texts;
+        QStringList urls;
+        QStringList files;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Hello there"), {QStringLiteral("Hello there")}, {}, {}},
+        // Trimmed, only spaces match no token: the untrimmed text goes out.
+        {QStringLiteral("   "), {QStringLiteral("   ")}, {}, {}},
+        {QStringLiteral("  {{url:example.org/a?b=1}} "),
+         {},
+         {QStringLiteral("https://example.org/a?b=1")},
+         {}},
+        {QStringLiteral("{{url:https://example.org}}"), {}, {QStringLiteral("https://example.org")}, {}},
+        {QStringLiteral("{{url:mailto:desk@example.org}}"),
+         {},
+         {QStringLiteral("mailto:desk@example.org")},
+         {}},
+        {QStringLiteral("{{file:%1}}").arg(existing), {}, {}, {existing}},
+        {QStringLiteral("{{file:%1}}").arg(dir.filePath(QStringLiteral("gone.txt"))), {}, {}, {}},
+        {QStringLiteral("{{image:%1}}").arg(dir.filePath(QStringLiteral("gone.png"))), {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        record->clear();
+        opener.urls.clear();
+        opener.files.clear();
+        auto widget = make({.button = button(c.output)});
+        clickAndWait(*widget);
+        EXPECT_EQ(sentTexts(), c.texts) << c.output.toStdString();
+        QStringList urls;
+        for (const QUrl& url : opener.urls) {
+            urls.append(url.toString());
+        }
+        EXPECT_EQ(urls, c.urls) << c.output.toStdString();
+        EXPECT_EQ(opener.files, c.files) << c.output.toStdString();
+        // A missing image or file sends nothing at all, not even the token as text.
+        if (c.texts.isEmpty()) {
+            EXPECT_TRUE(record->names().filter(QStringLiteral("Text")).isEmpty()) << c.output.toStdString();
+        }
+    }
+}
+
+TEST_F(ButtonWidgetTest, EmptyOrAbsentOutputQueuesNothing)
+{
+    for (const std::optional<QString>& output :
+         {std::optional<QString>(), std::optional<QString>(QString())}) {
+        auto widget = make({.button = button(output)});
+        EXPECT_FALSE(widget->click().has_value());
+        EXPECT_FALSE(widget->isInjecting());
+    }
+}
+
+TEST_F(ButtonWidgetTest, ImagePasteKeepsOrderAndSendsTheFilesOwnBytesAndType)
+{
+    struct Case
+    {
+        QString name;
+        const char* format;
+        QString mime;
+    };
+    const Case cases[] = {
+        {QStringLiteral("scan.png"), "PNG", QStringLiteral("image/png")},
+        {QStringLiteral("photo.JPEG"), "JPEG", QStringLiteral("image/jpeg")},
+        {QStringLiteral("photo.jpg"), "JPEG", QStringLiteral("image/jpeg")},
+        {QStringLiteral("noextension"), "PNG", QStringLiteral("image/png")},
+        {QStringLiteral("chart.bmp"), "BMP", QStringLiteral("image/bmp")},
+    };
+    for (const Case& c : cases) {
+        const QByteArray bytes = encoded(c.format);
+        const QString path = writeFile(c.name, bytes);
+        record->clear();
+        time.scheduler.waits.clear();
+        auto widget = make({.button = button(QStringLiteral("{{image:%1}}").arg(path))});
+        clickAndWait(*widget);
+        EXPECT_EQ(record->names(), (QStringList{"SnapshotClipboard", "MarkClipboardWritten",
+                                                "SendPasteKeystroke", "RestoreClipboardSnapshot"}))
+            << c.name.toStdString();
+        EXPECT_EQ(time.scheduler.waits, (QList<int>{150, 150})) << c.name.toStdString();
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->data(c.mime), bytes) << c.name.toStdString();
+        EXPECT_EQ(data->data(QStringLiteral("x-kde-passwordManagerHint")), QByteArray("secret"));
+    }
+}
+
+TEST_F(ButtonWidgetTest, GifIsNeverLabelledAsPng)
+{
+    const QByteArray gif = QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACwAAAAAAQABAAACAkQBADs=");
+    EXPECT_EQ(ButtonWidget::imageMimeType(QStringLiteral("/x/anim.gif"), gif), QStringLiteral("image/gif"));
+    EXPECT_EQ(ButtonWidget::imageMimeType(QStringLiteral("/x/anim"), gif), QStringLiteral("image/gif"));
+    EXPECT_EQ(ButtonWidget::imageMimeType(QStringLiteral("/x/blob"), "not an image"),
+              QStringLiteral("image/png"));
+}
+
+TEST_F(ButtonWidgetTest, ButtonIgnoresItsOwnClicksWhileItsJobIsQueued)
+{
+    // Hold the queue with a job that finishes only when the test says so.
+    auto gate = std::make_shared<QPromise<void>>();
+    gate->start();
+    QFuture<void> blocker = InjectionCoordinator::instance().run([gate] { return gate->future(); });
+
+    auto a = make({.button = button(QStringLiteral("first"), QStringLiteral("a"))});
+    auto b = make({.button = button(QStringLiteral("second"), QStringLiteral("b"))});
+    const auto jobA = a->click();
+    ASSERT_TRUE(jobA.has_value());
+    EXPECT_TRUE(a->isInjecting());
+    EXPECT_FALSE(a->click().has_value());
+    const auto jobB = b->click();
+    ASSERT_TRUE(jobB.has_value());
+    EXPECT_EQ(InjectionCoordinator::instance().pending(), 3);
+
+    gate->finish();
+    ASSERT_TRUE(test::waitFor(*jobA));
+    ASSERT_TRUE(test::waitFor(*jobB));
+    EXPECT_EQ(sentTexts(), (QStringList{"first", "second"}));
+    EXPECT_FALSE(a->isInjecting());
+    // Clickable again once its job is done, even after a failure.
+    record->succeed = false;
+    const auto again = a->click();
+    ASSERT_TRUE(again.has_value());
+    ASSERT_TRUE(test::waitFor(*again));
+    EXPECT_FALSE(a->isInjecting());
+}
+
+TEST_F(ButtonWidgetTest, ClickWhilePlacingOnlyEndsAnotherButtonsPlacing)
+{
+    int ended = 0;
+    auto placed = make({.button = button(QStringLiteral("x"), QStringLiteral("p")),
+                        .isPlacing = true,
+                        .activePlacingButtonId = QStringLiteral("p"),
+                        .onEndPlacing = [&] {
+                            ++ended;
+                        }});
+    auto other = make({.button = button(QStringLiteral("x"), QStringLiteral("o")),
+                       .activePlacingButtonId = QStringLiteral("p"),
+                       .onEndPlacing = [&] {
+                           ++ended;
+                       }});
+    EXPECT_FALSE(placed->click().has_value());
+    EXPECT_EQ(ended, 0);
+    test::clickAt(other.get(), QPointF(10, 10));
+    EXPECT_EQ(ended, 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(record->calls.isEmpty());
+}
+
+TEST_F(ButtonWidgetTest, HoverMagnifiesOnlyInViewMode)
+{
+    ASSERT_TRUE(test::waitFor(settings.setHoverMagnification(0.25)));
+    for (bool editing : {false, true}) {
+        auto widget = make({.button = button(QStringLiteral("x")), .isEditing = editing});
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(widget.get(), &enter);
+        EXPECT_TRUE(widget->isHovered());
+        const double expected = editing ? 1.0 : 1.25;
+        EXPECT_DOUBLE_EQ(widget->currentScale(), expected) << editing;
+        // Scaled about the body's centre, which stays where the record puts it.
+        const QRectF scaled(50 - 30 * expected, 50 - 20 * expected, 60 * expected, 40 * expected);
+        EXPECT_EQ(widget->geometry(), scaled.toAlignedRect()) << editing;
+    }
+}
+
+TEST_F(ButtonWidgetTest, ColoursAreMutedAndLightenedAtRestOnly)
+{
+    const PanelButton red(QStringLiteral("r"), QStringLiteral("R"), QStringLiteral("x"), 0, 0, 60, 40,
+                          std::nullopt, QStringLiteral("#FF0000"));
+    auto view = make({.button = red});
+    auto edit = make({.button = red, .isEditing = true});
+    const QColor muted = ButtonWidget::muted(QColor(255, 0, 0));
+    EXPECT_NEAR(muted.hsvSaturationF(), 0.7, 0.01);
+    EXPECT_NEAR(muted.valueF(), 0.95, 0.01);
+    EXPECT_EQ(edit->bodyColor().rgba(), muted.rgba());
+    // At rest 18 % of the way to white.
+    EXPECT_NEAR(view->bodyColor().greenF(), muted.greenF() + (1 - muted.greenF()) * 0.18, 0.01);
+    ASSERT_TRUE(test::waitFor(settings.setVibrantColours(true)));
+    EXPECT_EQ(edit->bodyColor().rgba(), QColor(255, 0, 0).rgba());
+}
+
+TEST_F(ButtonWidgetTest, MoveDragReportsTheTotalDisplacementOnce)
+{
+    int starts = 0;
+    QList<QPointF> moves;
+    auto widget = make({.button = button(QStringLiteral("x")),
+                        .isEditing = true,
+                        .onDragStart = [&] { ++starts; },
+                        .onMove =
+                            [&](QPointF d) {
+                                moves.append(d);
+                            }});
+    test::dragBy(widget.get(), QPointF(30, 20), QPointF(14, -8));
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(moves, (QList<QPointF>{QPointF(14, -8)}));
+    // Live values are gone: the view is back on the record.
+    EXPECT_EQ(widget->shownBody(), QRectF(20, 30, 60, 40));
+}
+
+TEST_F(ButtonWidgetTest, ResizeHandlesFollowTheirCornerAndStopAtTheMinimum)
+{
+    struct Case
+    {
+        const char* name;
+        QPointF handle; // in body coordinates
+        QPointF delta;
+        QRectF result; // x, y, w, h changes
+    };
+    const Case cases[] = {
+        // Past the minimum from the top-left: the bottom-right corner stays put at 80, 70.
+        {"topLeft", QPointF(0, 0), QPointF(100, 100), QRectF(40, 30, -40, -30)},
+        {"bottomRight", QPointF(60, 40), QPointF(25, 12), QRectF(0, 0, 25, 12)},
+        {"bottomLeft", QPointF(0, 40), QPointF(-10, 5), QRectF(-10, 0, 10, 5)},
+        {"topRight", QPointF(60, 0), QPointF(10, -20), QRectF(0, -20, 10, 20)},
+    };
+    for (const Case& c : cases) {
+        int starts = 0;
+        QList<QRectF> resizes;
+        auto widget = make({.button = button(QStringLiteral("x")),
+                            .isEditing = true,
+                            .isSelected = true,
+                            .onResizeStart = [&] { ++starts; },
+                            .onResize =
+                                [&](double dx, double dy, double dw, double dh) {
+                                    resizes.append(QRectF(dx, dy, dw, dh));
+                                }});
+        // The body lies 5 px inside the view to leave room for the handles.
+        EXPECT_EQ(widget->geometry(), QRect(15, 25, 70, 50));
+        test::dragBy(widget.get(), c.handle + QPointF(5, 5), c.delta);
+        EXPECT_EQ(starts, 1) << c.name;
+        EXPECT_EQ(resizes, (QList<QRectF>{c.result})) << c.name;
+    }
+}
+
+TEST_F(ButtonWidgetTest, ImageCheckRunsOnlyWhenThePathChanges)
+{
+    const QString path = dir.filePath(QStringLiteral("later.png"));
+    auto widget = make({.button = button(QStringLiteral("x"), QStringLiteral("b1"), path)});
+    EXPECT_FALSE(widget->showsImage());
+    writeFile(QStringLiteral("later.png"), encoded("PNG"));
+    widget->setInputs({.button = button(QStringLiteral("y"), QStringLiteral("b1"), path)});
+    EXPECT_FALSE(widget->showsImage());
+    const QString other = writeFile(QStringLiteral("other.png"), encoded("PNG"));
+    widget->setInputs({.button = button(QStringLiteral("y"), QStringLiteral("b1"), other)});
+    EXPECT_TRUE(widget->showsImage());
+}
+
+TEST_F(ButtonWidgetTest, RightClickOpensEditorInSimpleModeElseTheMenu)
+{
+    int editors = 0;
+    QList<QPoint> menus;
+    auto simple = make({.button = button(QStringLiteral("x")), .onOpenEditor = [&] {
+                            ++editors;
+                        }});
+    auto normal = make({.button = button(QStringLiteral("x")), .onContextMenu = [&](QPoint p) {
+                            menus.append(p);
+                        }});
+    test::clickAt(simple.get(), QPointF(10, 10), Qt::RightButton);
+    test::clickAt(normal.get(), QPointF(10, 10), Qt::RightButton);
+    EXPECT_EQ(editors, 1);
+    EXPECT_EQ(menus, (QList<QPoint>{normal->mapToGlobal(QPoint(10, 10))}));
+    EXPECT_TRUE(record->calls.isEmpty());
+}
+
+TEST_F(ButtonWidgetTest, NeverTakesTheFocus)
+{
+    auto widget = make({.button = button(QStringLiteral("x"))});
+    EXPECT_EQ(widget->focusPolicy(), Qt::NoFocus);
+}
+
+TEST_F(ButtonWidgetTest, PaintsBodySelectionBorderHandlesAndImage)
+{
+    ASSERT_TRUE(test::waitFor(settings.setVibrantColours(true)));
+    const PanelButton red(QStringLiteral("r"), QString(), QStringLiteral("x"), 20, 30, 60, 40, std::nullopt,
+                          QStringLiteral("#FF0000"));
+    auto selected = make({.button = red, .isEditing = true, .isSelected = true});
+    const QImage shot = selected->grab().toImage();
+    // Body 5 px inside the view: fill, then the 2 px blue border, then a handle on the corner.
+    EXPECT_EQ(shot.pixelColor(35, 10).rgb(), QColor(255, 0, 0).rgb());
+    EXPECT_EQ(shot.pixelColor(35, 6).rgb(), QColor(0x21, 0x96, 0xf3).rgb());
+    EXPECT_EQ(shot.pixelColor(5, 5).rgb(), QColor(0x21, 0x96, 0xf3).rgb());
+
+    QImage green(8, 8, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    const QString path = dir.filePath(QStringLiteral("green.png"));
+    ASSERT_TRUE(green.save(path));
+    auto withImage =
+        make({.button = PanelButton(QStringLiteral("i"), QStringLiteral("Label"), QStringLiteral("x"), 0, 0,
+                                    60, 40, path, QStringLiteral("#FF0000")),
+              .isEditing = true});
+    const QImage shown = withImage->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(30, 20).rgb(), QColor(Qt::green).rgb());
+}
