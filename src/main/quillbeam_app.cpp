@@ -6,6 +6,7 @@
 #include "services/settings_manager.h"
 #include "services/storage_service.h"
 #include "stores/panels_store.h"
+#include "ui/screens/main_screen.h"
 #include "ui/theme/app_theme.h"
 #include "updates/win_sparkle.h"
 #include "utils/async.h"
@@ -86,9 +87,7 @@ void QuillbeamApp::buildHome()
         layout()->removeWidget(m_home);
         m_home->deleteLater();
     }
-    // The main screen takes this place.
-    m_home = new QWidget(this);
-    m_home->setObjectName(QStringLiteral("home"));
+    m_home = new MainScreen(this);
     layout()->addWidget(m_home);
 }
 

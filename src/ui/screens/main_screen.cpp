@@ -1,0 +1,629 @@
+#include "ui/screens/main_screen.h"
+
+#include "l10n/generated/app_localizations.h"
+#include "l10n/generated/localization_scope.h"
+#include "services/settings_manager.h"
+#include "stores/panels_store.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/notice_bar.h"
+#include "ui/widgets/panel_navigation_bar.h"
+#include "utils/async.h"
+
+#include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace qb {
+
+namespace {
+
+constexpr QRgb kActiveIcon = 0xff2f7cf6;
+constexpr QRgb kIdleIcon = 0xff757575;
+constexpr QRgb kDropBlue = 0xff1e88e5;
+
+// A turning arc while the panels load.
+class Spinner : public QWidget
+{
+public:
+    explicit Spinner(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("loadingSpinner"));
+        setFixedSize(36, 36);
+        m_turn = new QVariantAnimation(this);
+        m_turn->setStartValue(0.0);
+        m_turn->setEndValue(360.0);
+        m_turn->setDuration(1000);
+        m_turn->setLoopCount(-1);
+        connect(m_turn, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void showEvent(QShowEvent*) override { m_turn->start(); }
+    void hideEvent(QHideEvent*) override { m_turn->stop(); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPen pen(QColor(kActiveIcon), 4);
+        pen.setCapStyle(Qt::RoundCap);
+        p.setPen(pen);
+        const int start = static_cast<int>(-m_turn->currentValue().toDouble() * 16);
+        p.drawArc(rect().adjusted(4, 4, -4, -4), start, 270 * 16);
+    }
+
+private:
+    QVariantAnimation* m_turn;
+};
+
+} // namespace
+
+// A compact footer button: a 20-pixel icon drawn blue while its side panel is open.
+class BarIcon : public QToolButton
+{
+public:
+    enum class Glyph
+    {
+        plusCircle,
+        dashboard,
+        gear,
+        tune,
+    };
+
+    BarIcon(Glyph glyph, const QString& name, QWidget* parent) : QToolButton(parent), m_glyph(glyph)
+    {
+        setObjectName(name);
+        setFocusPolicy(Qt::NoFocus);
+        setAutoRaise(true);
+        setFixedSize(36, 36);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+    void setActive(bool active)
+    {
+        m_active = active;
+        // Readable from outside for tests and style sheets.
+        setProperty("active", active);
+        update();
+    }
+    bool isActive() const { return m_active; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (underMouse() || isDown()) {
+            QToolButton::paintEvent(event);
+        }
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor color(m_active ? kActiveIcon : kIdleIcon);
+        QPen pen(color, 1.8);
+        pen.setCapStyle(Qt::RoundCap);
+        p.setPen(pen);
+        p.translate((width() - 20) / 2.0, (height() - 20) / 2.0);
+        switch (m_glyph) {
+        case Glyph::plusCircle:
+            p.drawEllipse(QRectF(2, 2, 16, 16));
+            p.drawLine(QPointF(10, 6), QPointF(10, 14));
+            p.drawLine(QPointF(6, 10), QPointF(14, 10));
+            break;
+        case Glyph::dashboard:
+            p.drawRoundedRect(QRectF(3, 3, 6, 8), 1, 1);
+            p.drawRoundedRect(QRectF(11, 3, 6, 5), 1, 1);
+            p.drawRoundedRect(QRectF(3, 13, 6, 4), 1, 1);
+            p.drawRoundedRect(QRectF(11, 10, 6, 7), 1, 1);
+            break;
+        case Glyph::gear:
+            for (int i = 0; i < 8; ++i) {
+                const double a = i * M_PI / 4;
+                p.drawLine(QPointF(10 + 6 * std::cos(a), 10 + 6 * std::sin(a)),
+                           QPointF(10 + 8.5 * std::cos(a), 10 + 8.5 * std::sin(a)));
+            }
+            p.drawEllipse(QRectF(4, 4, 12, 12));
+            p.drawEllipse(QRectF(7.5, 7.5, 5, 5));
+            break;
+        case Glyph::tune:
+            for (int row = 0; row < 3; ++row) {
+                const double y = 4 + row * 6;
+                const double knob = row == 1 ? 6 : (row == 0 ? 13 : 10);
+                p.drawLine(QPointF(3, y), QPointF(17, y));
+                p.setBrush(Qt::white);
+                p.drawEllipse(QPointF(knob, y), 2, 2);
+            }
+            break;
+        }
+    }
+
+private:
+    Glyph m_glyph;
+    bool m_active = false;
+};
+
+// The canvas area: imports panel files dropped on it and shows the drop overlay meanwhile.
+class DropArea : public QWidget
+{
+public:
+    DropArea(MainScreen* screen, QWidget* parent) : QWidget(parent), m_screen(screen)
+    {
+        setObjectName(QStringLiteral("dropArea"));
+        setAcceptDrops(true);
+    }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override
+    {
+        if (event->mimeData()->hasUrls()) {
+            event->acceptProposedAction();
+            m_screen->setDragOver(true);
+        }
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override
+    {
+        if (event->mimeData()->hasUrls()) {
+            event->acceptProposedAction();
+        }
+    }
+    void dragLeaveEvent(QDragLeaveEvent*) override { m_screen->setDragOver(false); }
+    void dropEvent(QDropEvent* event) override
+    {
+        m_screen->setDragOver(false);
+        QStringList paths;
+        for (const QUrl& url : event->mimeData()->urls()) {
+            paths.append(url.isLocalFile() ? url.toLocalFile() : url.toString());
+        }
+        event->acceptProposedAction();
+        m_screen->importDroppedFiles(paths);
+    }
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (QWidget* overlay =
+                findChild<QWidget*>(QStringLiteral("dropOverlay"), Qt::FindDirectChildrenOnly)) {
+            overlay->setGeometry(rect());
+        }
+    }
+
+private:
+    MainScreen* m_screen;
+};
+
+bool isPanelFileName(const QString& path)
+{
+    // Compared exactly: "PANEL.PNX" is not taken for a panel file.
+    return path.endsWith(QLatin1String(".pnx")) || path.endsWith(QLatin1String(".ipnx")) ||
+           path.endsWith(QLatin1String(".json"));
+}
+
+QString droppedFileName(const QString& path)
+{
+    // Dropped paths use either separator depending on the platform.
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+    return path.mid(cut + 1);
+}
+
+MainScreen::MainScreen(QWidget* parent) : MainScreen(Collaborators(), parent) {}
+
+MainScreen::MainScreen(Collaborators collaborators, QWidget* parent)
+    : QWidget(parent), m_panels(collaborators.panels ? *collaborators.panels : PanelsStore::instance()),
+      m_settings(collaborators.settings ? *collaborators.settings : SettingsManager::instance()),
+      m_importPanel(std::move(collaborators.importPanel)), m_newPanel(std::move(collaborators.newPanel))
+{
+    setObjectName(QStringLiteral("mainScreen"));
+    if (!m_importPanel) {
+        PanelsStore* store = &m_panels;
+        m_importPanel = [store](const QString& path) {
+            return store->importPanelFromPath(path);
+        };
+    }
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("#mainScreen { background: white; }"));
+
+    m_pages = new QStackedLayout(this);
+
+    m_loadingPage = new QWidget(this);
+    m_loadingPage->setObjectName(QStringLiteral("loadingPage"));
+    auto* loadingLayout = new QVBoxLayout(m_loadingPage);
+    loadingLayout->addWidget(new Spinner(m_loadingPage), 0, Qt::AlignCenter);
+    m_pages->addWidget(m_loadingPage);
+
+    // The recovery screen goes here.
+    m_failedPage = new QWidget(this);
+    m_failedPage->setObjectName(QStringLiteral("recoveryScreenSlot"));
+    new QVBoxLayout(m_failedPage);
+    m_pages->addWidget(m_failedPage);
+
+    m_mainPage = new QWidget(this);
+    m_mainPage->setObjectName(QStringLiteral("mainPage"));
+    m_mainPage->setFocusPolicy(Qt::StrongFocus);
+    buildMainPage(m_mainPage);
+    m_pages->addWidget(m_mainPage);
+
+    m_notices = new NoticeBar(this);
+
+    m_builderShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B), m_mainPage);
+    m_builderShortcut->setContext(Qt::WindowShortcut);
+    m_builderShortcut->setAutoRepeat(true);
+    connect(m_builderShortcut, &QShortcut::activated, this, [this] { onPanelBuilderTapped(); });
+
+    m_panels.watch(this, [this](const PanelsState&) { refresh(); });
+    m_settings.select(
+        this, [](const SettingsState& s) { return s.simpleMode; },
+        [this](bool simple) { onSimpleModeChanged(simple); });
+    m_settings.watch(this, [this](const SettingsState&) { refresh(); });
+    connect(&LocalizationScope::instance(), &LocalizationScope::changed, this, &MainScreen::refresh);
+    refresh();
+}
+
+void MainScreen::buildMainPage(QWidget* page)
+{
+    auto* row = new QHBoxLayout(page);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    // The plain card: white, 8 pixels inside the column on every side, content clipped.
+    auto* column = new QWidget(page);
+    column->setObjectName(QStringLiteral("mainColumn"));
+    column->setFixedWidth(kColumnWidth);
+    column->setAttribute(Qt::WA_StyledBackground, true);
+    column->setStyleSheet(QStringLiteral("#mainColumn { background: white; }"));
+    auto* card = new QVBoxLayout(column);
+    card->setContentsMargins(8, 8, 8, 8);
+    card->setSpacing(0);
+
+    m_navigation = new PanelNavigationBar(m_panels, m_settings, column);
+    card->addWidget(m_navigation);
+
+    // The quick-actions bar goes here.
+    m_quickActionsSlot = new QWidget(column);
+    m_quickActionsSlot->setObjectName(QStringLiteral("quickActionsSlot"));
+    new QVBoxLayout(m_quickActionsSlot);
+    m_quickActionsSlot->layout()->setContentsMargins(0, 0, 0, 0);
+    card->addWidget(m_quickActionsSlot);
+
+    m_dropArea = new DropArea(this, column);
+    m_dropContent = new QStackedLayout(m_dropArea);
+
+    auto* scroll = new QScrollArea(m_dropArea);
+    scroll->setObjectName(QStringLiteral("canvasScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("canvasContent"));
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    // The panel canvas goes here.
+    auto* canvasSlot = new QWidget(content);
+    canvasSlot->setObjectName(QStringLiteral("canvasSlot"));
+    canvasSlot->setFixedSize(360, 640);
+    contentLayout->addWidget(canvasSlot, 0, Qt::AlignLeft | Qt::AlignTop);
+    contentLayout->addStretch();
+    scroll->setWidget(content);
+    m_canvasScroll = scroll;
+    m_dropContent->addWidget(scroll);
+
+    m_noPanels = new QLabel(m_dropArea);
+    m_noPanels->setObjectName(QStringLiteral("noPanelsText"));
+    m_noPanels->setAlignment(Qt::AlignCenter);
+    m_dropContent->addWidget(m_noPanels);
+
+    // The findings view of interactive panels goes here.
+    m_interactiveSlot = new QWidget(m_dropArea);
+    m_interactiveSlot->setObjectName(QStringLiteral("interactivePanelSlot"));
+    new QVBoxLayout(m_interactiveSlot);
+    m_dropContent->addWidget(m_interactiveSlot);
+
+    // Shows over the area without catching the clicks meant for the canvas.
+    m_dropOverlay = new QWidget(m_dropArea);
+    m_dropOverlay->setObjectName(QStringLiteral("dropOverlay"));
+    m_dropOverlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_dropOverlay->setAttribute(Qt::WA_StyledBackground, true);
+    m_dropOverlay->setStyleSheet(QStringLiteral("#dropOverlay { background: rgba(33, 150, 243, 10%); }"));
+    auto* overlayLayout = new QVBoxLayout(m_dropOverlay);
+    overlayLayout->addStretch();
+    auto* icon = new QLabel(m_dropOverlay);
+    icon->setObjectName(QStringLiteral("dropOverlayIcon"));
+    {
+        QPixmap arrow(64, 64);
+        arrow.fill(Qt::transparent);
+        QPainter p(&arrow);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPen pen(QColor(kDropBlue), 5);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        p.setPen(pen);
+        p.drawLine(QPointF(32, 10), QPointF(32, 42));
+        const QPointF head[] = {{20, 30}, {32, 42}, {44, 30}};
+        p.drawPolyline(head, 3);
+        p.drawLine(QPointF(14, 54), QPointF(50, 54));
+        icon->setPixmap(arrow);
+    }
+    overlayLayout->addWidget(icon, 0, Qt::AlignHCenter);
+    overlayLayout->addSpacing(16);
+    m_dropOverlayText = new QLabel(m_dropOverlay);
+    m_dropOverlayText->setObjectName(QStringLiteral("dropOverlayText"));
+    m_dropOverlayText->setAlignment(Qt::AlignCenter);
+    m_dropOverlayText->setStyleSheet(QStringLiteral("color: #1e88e5; font-size: 20px; font-weight: 600;"));
+    overlayLayout->addWidget(m_dropOverlayText);
+    overlayLayout->addStretch();
+    m_dropOverlay->hide();
+    card->addWidget(m_dropArea, 1);
+
+    card->addWidget(buildFooter());
+
+    row->addStretch();
+    row->addWidget(column);
+    // The side-panel host places the open panel here.
+    m_sidePanelSlot = new QWidget(page);
+    m_sidePanelSlot->setObjectName(QStringLiteral("sidePanelSlot"));
+    new QVBoxLayout(m_sidePanelSlot);
+    m_sidePanelSlot->hide();
+    row->addWidget(m_sidePanelSlot);
+    row->addStretch();
+}
+
+QWidget* MainScreen::buildFooter()
+{
+    auto* footer = new QWidget(this);
+    footer->setObjectName(QStringLiteral("footer"));
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    m_newPanelButton = new BarIcon(BarIcon::Glyph::plusCircle, QStringLiteral("newPanelButton"), footer);
+    connect(m_newPanelButton, &QToolButton::clicked, this, [this] {
+        if (m_newPanel) {
+            m_newPanel();
+        }
+    });
+    m_builderButton = new BarIcon(BarIcon::Glyph::dashboard, QStringLiteral("panelBuilderButton"), footer);
+    connect(m_builderButton, &QToolButton::clicked, this, [this] { onPanelBuilderTapped(); });
+    m_settingsButton = new BarIcon(BarIcon::Glyph::gear, QStringLiteral("settingsButton"), footer);
+    connect(m_settingsButton, &QToolButton::clicked, this, [this] { onSettingsTapped(); });
+    m_inspectorButton = new BarIcon(BarIcon::Glyph::tune, QStringLiteral("inspectorButton"), footer);
+    connect(m_inspectorButton, &QToolButton::clicked, this, [this] { onInspectorTapped(); });
+    for (QWidget* button : {m_newPanelButton, m_builderButton, m_settingsButton, m_inspectorButton}) {
+        row->addWidget(button);
+    }
+    row->addStretch();
+
+    auto* modeCell = new QWidget(footer);
+    modeCell->setObjectName(QStringLiteral("modeCell"));
+    modeCell->setFixedHeight(40);
+    auto* cell = new QHBoxLayout(modeCell);
+    cell->setContentsMargins(0, 0, 0, 0);
+    m_modeSwitch = new QCheckBox(modeCell);
+    m_modeSwitch->setObjectName(QStringLiteral("modeSwitch"));
+    m_modeSwitch->setFocusPolicy(Qt::NoFocus);
+    makeSwitch(m_modeSwitch);
+    connect(m_modeSwitch, &QCheckBox::clicked, this, [this](bool on) { toggleEditMode(on); });
+    cell->addWidget(m_modeSwitch, 0, Qt::AlignCenter);
+    m_simpleModeName = new QLabel(modeCell);
+    m_simpleModeName->setObjectName(QStringLiteral("simpleModeName"));
+    m_simpleModeName->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
+    cell->addWidget(m_simpleModeName, 0, Qt::AlignCenter);
+    row->addWidget(modeCell);
+    return footer;
+}
+
+void MainScreen::refresh()
+{
+    const PanelsState& state = m_panels.state();
+    QWidget* page = state.isLoading ? m_loadingPage : state.loadFailed ? m_failedPage : m_mainPage;
+    if (m_pages->currentWidget() != page) {
+        m_pages->setCurrentWidget(page);
+        if (page == m_mainPage) {
+            m_mainPage->setFocus();
+        }
+    }
+    m_builderShortcut->setEnabled(page == m_mainPage);
+    refreshDropArea();
+    refreshFooter();
+}
+
+void MainScreen::refreshDropArea()
+{
+    const PanelsState& state = m_panels.state();
+    const SettingsState& settings = m_settings.state();
+    const std::optional<PanelDefinition> selected = state.selectedPanel();
+    const bool interactive = selected && selected->isInteractive();
+
+    m_quickActionsSlot->setVisible(!state.isEditing && !interactive && settings.showQuickActionsBar);
+
+    const AppLocalizations& messages = AppLocalizations::of();
+    m_noPanels->setText(messages.noPanelsAvailable());
+    m_dropOverlayText->setText(messages.dropPnxFileToImport());
+    m_dropContent->setCurrentWidget(interactive ? m_interactiveSlot : selected ? m_canvasScroll : m_noPanels);
+    m_dropOverlay->setGeometry(m_dropArea->rect());
+    m_dropOverlay->setVisible(m_dragOver);
+    if (m_dragOver) {
+        m_dropOverlay->raise();
+    }
+}
+
+void MainScreen::refreshFooter()
+{
+    const PanelsState& state = m_panels.state();
+    const SettingsState& settings = m_settings.state();
+    const AppLocalizations& messages = AppLocalizations::of();
+    const std::optional<PanelDefinition> selected = state.selectedPanel();
+    const bool interactive = selected && selected->isInteractive();
+    const bool simple = settings.simpleMode;
+
+    m_newPanelButton->setToolTip(messages.actionNewPanel());
+    m_newPanelButton->setVisible(state.isEditing || simple);
+    m_builderButton->setToolTip(messages.actionPanelBuilder());
+    m_builderButton->setVisible(state.isEditing && !simple && !interactive);
+    m_builderButton->setActive(m_openPanel == RightPanel::panelBuilder);
+    m_settingsButton->setToolTip(messages.actionSettings());
+    m_settingsButton->setActive(m_openPanel == RightPanel::settings);
+    m_inspectorButton->setToolTip(messages.actionInspector());
+    m_inspectorButton->setVisible(state.isEditing && !simple);
+    m_inspectorButton->setActive(m_openPanel == RightPanel::inspector);
+
+    m_modeSwitch->setVisible(!simple);
+    m_modeSwitch->setChecked(state.isEditing);
+    m_modeSwitch->setToolTip(state.isEditing ? messages.modeEdit() : messages.modeView());
+    m_simpleModeName->setVisible(simple);
+    m_simpleModeName->setText(settings.simpleModeName(messages));
+}
+
+void MainScreen::setDragOver(bool over)
+{
+    if (m_dragOver == over) {
+        return;
+    }
+    m_dragOver = over;
+    refreshDropArea();
+}
+
+void MainScreen::onSimpleModeChanged(bool simple)
+{
+    if (simple && m_panels.state().isEditing) {
+        toggleEditMode(false);
+    }
+}
+
+QFuture<void> MainScreen::toggleEditMode(bool on)
+{
+    const bool editing = m_panels.state().isEditing;
+    if (on && !editing) {
+        m_panels.beginEditing();
+        if (m_panels.state().isEditing && m_openPanel == RightPanel::none) {
+            return showRightPanel(RightPanel::inspector);
+        }
+    } else if (!on && editing) {
+        m_panels.endEditing();
+        if (m_openPanel == RightPanel::inspector || m_openPanel == RightPanel::panelBuilder) {
+            return hideRightPanel();
+        }
+    }
+    // A refused change leaves the switch where the store is.
+    refreshFooter();
+    return readyFuture();
+}
+
+QFuture<void> MainScreen::onInspectorTapped()
+{
+    if (m_settings.state().simpleMode) {
+        return readyFuture();
+    }
+    if (m_openPanel == RightPanel::inspector) {
+        return hideRightPanel();
+    }
+    if (!m_panels.state().isEditing) {
+        m_panels.beginEditing();
+    }
+    return showRightPanel(RightPanel::inspector);
+}
+
+QFuture<void> MainScreen::onPanelBuilderTapped()
+{
+    if (m_settings.state().simpleMode) {
+        return readyFuture();
+    }
+    if (m_openPanel == RightPanel::panelBuilder) {
+        m_panels.endEditing();
+        return hideRightPanel();
+    }
+    if (!m_panels.state().isEditing) {
+        m_panels.beginEditing();
+    }
+    return showRightPanel(RightPanel::panelBuilder);
+}
+
+QFuture<void> MainScreen::onSettingsTapped()
+{
+    return showRightPanel(RightPanel::settings);
+}
+
+void MainScreen::handleTemplateInsert(const ButtonTemplate& buttonTemplate)
+{
+    if (!m_panels.state().isEditing) {
+        m_panels.beginEditing();
+    }
+    if (!m_panels.state().isEditing) {
+        return;
+    }
+    // The template's size is not passed: the button starts at the store's default size and place.
+    m_panels.addButtonFromTemplate(buttonTemplate.label(), buttonTemplate.output(), buttonTemplate.colorHex(),
+                                   buttonTemplate.textColorHex());
+}
+
+QFuture<void> MainScreen::showRightPanel(RightPanel panel)
+{
+    m_openPanel = m_openPanel == panel ? RightPanel::none : panel;
+    m_sidePanelSlot->setVisible(m_openPanel != RightPanel::none);
+    refreshFooter();
+    return readyFuture();
+}
+
+QFuture<void> MainScreen::hideRightPanel()
+{
+    m_openPanel = RightPanel::none;
+    m_sidePanelSlot->hide();
+    refreshFooter();
+    return readyFuture();
+}
+
+QFuture<int> MainScreen::importDroppedFiles(const QStringList& paths)
+{
+    QPointer<MainScreen> self(this);
+    auto import = m_importPanel;
+    QFuture<int> chain = readyFuture(0);
+    for (const QString& path : paths) {
+        chain =
+            chain
+                .then(uiContext(),
+                      [self, import, path](int total) -> QFuture<int> {
+                          const QString name = droppedFileName(path);
+                          const auto invalid = [self, name] {
+                              if (self) {
+                                  self->m_notices->showNotice({AppLocalizations::of().panelInvalidFile(name),
+                                                               NoticeKind::failure, Notice::kShortDuration});
+                              }
+                          };
+                          if (!isPanelFileName(path)) {
+                              invalid();
+                              return readyFuture(total);
+                          }
+                          return import(path).then(
+                              uiContext(), [self, name, total, invalid](QFuture<int> done) {
+                                  int imported = 0;
+                                  try {
+                                      imported = done.result();
+                                  } catch (...) {
+                                      // A failed import is an invalid file, never a success.
+                                      imported = 0;
+                                  }
+                                  if (imported > 0) {
+                                      if (self) {
+                                          self->m_notices->showNotice(
+                                              {AppLocalizations::of().panelImportedFrom(name),
+                                               NoticeKind::success, Notice::kImportedDuration});
+                                      }
+                                  } else {
+                                      invalid();
+                                  }
+                                  return total + imported;
+                              });
+                      })
+                .unwrap();
+    }
+    return chain;
+}
+
+} // namespace qb

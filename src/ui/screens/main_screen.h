@@ -1,0 +1,121 @@
+#pragma once
+
+#include "models/button_template.h"
+
+#include <QFuture>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QShortcut;
+class QStackedLayout;
+class QToolButton;
+
+namespace qb {
+
+class NoticeBar;
+class PanelNavigationBar;
+class PanelsStore;
+class SettingsManager;
+class DropArea;
+class BarIcon;
+
+// The side panel open beside the column.
+enum class RightPanel
+{
+    none,
+    settings,
+    inspector,
+    panelBuilder,
+};
+
+// Whether a dropped file is taken for a panel file: the endings in lower case only.
+bool isPanelFileName(const QString& path);
+// The file name shown in the import bars: what follows the last path separator.
+QString droppedFileName(const QString& path);
+
+// The system's one screen: a spinner while the panels load, the recovery screen's place after a
+// failed load, else the 376-pixel column of tabs, canvas and footer with a side panel beside it.
+class MainScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kColumnWidth = 376;
+
+    struct Collaborators
+    {
+        PanelsStore* panels = nullptr;
+        SettingsManager* settings = nullptr;
+        // Imports one panel file and gives how many panels it added; the store's unless replaced.
+        std::function<QFuture<int>(const QString&)> importPanel;
+        // Adds a new panel; nothing until the store offers it.
+        std::function<void()> newPanel;
+    };
+
+    explicit MainScreen(QWidget* parent = nullptr);
+    explicit MainScreen(Collaborators collaborators, QWidget* parent = nullptr);
+
+    QFuture<void> toggleEditMode(bool on);
+    QFuture<void> onInspectorTapped();
+    QFuture<void> onPanelBuilderTapped();
+    QFuture<void> onSettingsTapped();
+    void handleTemplateInsert(const ButtonTemplate& buttonTemplate);
+
+    // Imports the files one after another with a bar for each; gives the panels imported in all.
+    QFuture<int> importDroppedFiles(const QStringList& paths);
+
+    // Opens the panel, closes it when it is the open one, or swaps to it.
+    QFuture<void> showRightPanel(RightPanel panel);
+    QFuture<void> hideRightPanel();
+    RightPanel openPanel() const { return m_openPanel; }
+
+    bool isDragOver() const { return m_dragOver; }
+    NoticeBar* noticeBar() const { return m_notices; }
+
+private:
+    friend class DropArea;
+
+    void buildMainPage(QWidget* page);
+    QWidget* buildFooter();
+    void refresh();
+    void refreshFooter();
+    void refreshDropArea();
+    void setDragOver(bool over);
+    void onSimpleModeChanged(bool simple);
+
+    PanelsStore& m_panels;
+    SettingsManager& m_settings;
+    std::function<QFuture<int>(const QString&)> m_importPanel;
+    std::function<void()> m_newPanel;
+
+    RightPanel m_openPanel = RightPanel::none;
+    bool m_dragOver = false;
+
+    QStackedLayout* m_pages = nullptr;
+    QWidget* m_loadingPage = nullptr;
+    QWidget* m_failedPage = nullptr;
+    QWidget* m_mainPage = nullptr;
+    QWidget* m_sidePanelSlot = nullptr;
+    PanelNavigationBar* m_navigation = nullptr;
+    QWidget* m_quickActionsSlot = nullptr;
+    DropArea* m_dropArea = nullptr;
+    QStackedLayout* m_dropContent = nullptr;
+    QWidget* m_canvasScroll = nullptr;
+    QLabel* m_noPanels = nullptr;
+    QWidget* m_interactiveSlot = nullptr;
+    QWidget* m_dropOverlay = nullptr;
+    QLabel* m_dropOverlayText = nullptr;
+    BarIcon* m_newPanelButton = nullptr;
+    BarIcon* m_builderButton = nullptr;
+    BarIcon* m_settingsButton = nullptr;
+    BarIcon* m_inspectorButton = nullptr;
+    QCheckBox* m_modeSwitch = nullptr;
+    QLabel* m_simpleModeName = nullptr;
+    QShortcut* m_builderShortcut = nullptr;
+    NoticeBar* m_notices = nullptr;
+};
+
+} // namespace qb

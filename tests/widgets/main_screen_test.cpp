@@ -1,0 +1,396 @@
+#include "ui/screens/main_screen.h"
+
+#include "l10n/generated/localization_scope.h"
+#include "services/settings_manager.h"
+#include "ui/widgets/notice_bar.h"
+#include "ui/widgets/panel_navigation_bar.h"
+
+#include "unit/panels_store_fixture.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QShortcut>
+#include <QToolButton>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace qb;
+using namespace qb::test;
+
+namespace {
+
+// The screen over a store whose settings are the view's settings, and an import that records
+// the paths it is given and answers from a table (or holds the answer back).
+class MainScreenTest : public PanelsStoreTest
+{
+protected:
+    MainScreenTest()
+        : manager(failedFuture<std::shared_ptr<PreferenceStore>>(std::make_exception_ptr(Error("none"))))
+    {
+        waitFor(manager.initialized());
+        LocalizationScope::instance().setLocale(AppLocale{"en", {}, {}});
+    }
+    ~MainScreenTest() override
+    {
+        screen.reset();
+        LocalizationScope::instance().setLocale(std::nullopt);
+    }
+
+    TestPanelsStore& openStore(const QList<PanelDefinition>& panels, bool waitForLoad = true)
+    {
+        writePanelsFile(panels);
+        PanelsStore::Collaborators c;
+        c.storage = &storage;
+        c.backups = backups.get();
+        c.launchFile = &launch;
+        c.settings = [this] {
+            return manager.state();
+        };
+        c.writePanels = [this](const QList<PanelDefinition>& p) {
+            return writer.write(p);
+        };
+        store = std::make_unique<TestPanelsStore>(c);
+        if (waitForLoad) {
+            EXPECT_TRUE(waitFor(store->loading()));
+        }
+        return *store;
+    }
+
+    MainScreen& makeScreen()
+    {
+        MainScreen::Collaborators c;
+        c.panels = store.get();
+        c.settings = &manager;
+        c.importPanel = [this](const QString& path) -> QFuture<int> {
+            imported.append(path);
+            if (holdImports) {
+                auto promise = std::make_shared<QPromise<int>>();
+                promise->start();
+                held.append(promise);
+                return promise->future();
+            }
+            const auto found = answers.find(path);
+            return readyFuture(found == answers.end() ? 0 : found->second);
+        };
+        screen = std::make_unique<MainScreen>(c);
+        screen->resize(389, 760);
+        screen->show();
+        QObject::connect(screen->noticeBar(), &NoticeBar::noticeShown,
+                         [this](const Notice& n) { notices.append(n); });
+        QCoreApplication::processEvents();
+        return *screen;
+    }
+
+    template <typename T = QWidget> T* find(const char* name) const { return screen->findChild<T*>(name); }
+    bool shown(const char* name) const { return find(name)->isVisibleTo(screen.get()); }
+    void setSimpleMode(bool on) { ASSERT_TRUE(waitFor(manager.setSimpleMode(on))); }
+
+    SettingsManager manager;
+    std::unique_ptr<MainScreen> screen;
+    QStringList imported;
+    std::map<QString, int> answers;
+    bool holdImports = false;
+    QList<std::shared_ptr<QPromise<int>>> held;
+    QList<Notice> notices;
+};
+
+PanelDefinition interactivePanel(const QString& title)
+{
+    return PanelDefinition(std::nullopt, title, QStringLiteral("#10b981"), {},
+                           PanelDefinition::interactiveKind);
+}
+
+} // namespace
+
+TEST(DroppedFileNames, OnlyLowerCaseEndingsArePanelFiles)
+{
+    struct Case
+    {
+        const char* path;
+        bool panelFile;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"/tmp/a.pnx", true, "a.pnx"},
+        {"/tmp/A.PNX", false, "A.PNX"},
+        {"C:\\Users\\me\\b.ipnx", true, "b.ipnx"},
+        {"/x/c.json", true, "c.json"},
+        {"/x/c.Json", false, "c.Json"},
+        {"/x/notes.txt", false, "notes.txt"},
+        {"plain.pnx", true, "plain.pnx"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isPanelFileName(c.path), c.panelFile) << c.path;
+        EXPECT_EQ(droppedFileName(c.path), c.name) << c.path;
+    }
+}
+
+TEST_F(MainScreenTest, SpinnerWhileLoadingThenTheColumnOfTabsCanvasAndFooter)
+{
+    openStore({panel("One")}, false);
+    makeScreen();
+    if (store->state().isLoading) {
+        EXPECT_TRUE(shown("loadingPage"));
+        EXPECT_FALSE(shown("mainPage"));
+    }
+    ASSERT_TRUE(waitFor(store->loading()));
+    EXPECT_TRUE(shown("mainPage"));
+    EXPECT_FALSE(shown("loadingPage"));
+
+    auto* column = find("mainColumn");
+    EXPECT_EQ(column->width(), MainScreen::kColumnWidth);
+    // Centred in the window.
+    EXPECT_LE(std::abs(column->x() - (screen->width() - column->geometry().right() - 1)), 1);
+    auto* nav = find<PanelNavigationBar>("panelNavigationBar");
+    EXPECT_EQ(nav->parentWidget(), column);
+    EXPECT_EQ(nav->width(), 360);
+    auto* slot = find("canvasSlot");
+    EXPECT_EQ(slot->size(), QSize(360, 640));
+    EXPECT_TRUE(shown("canvasSlot"));
+    EXPECT_LT(nav->y(), find("dropArea")->y());
+    EXPECT_LT(find("dropArea")->y(), find("footer")->y());
+    EXPECT_TRUE(shown("quickActionsSlot"));
+    EXPECT_FALSE(shown("sidePanelSlot"));
+}
+
+TEST_F(MainScreenTest, AFailedLoadShowsTheRecoveryPlaceAndNoPanelsShowsTheText)
+{
+    writeBytes(storage.panelsFilePath(), "{ not json");
+    PanelsStore::Collaborators c;
+    c.storage = &storage;
+    c.backups = backups.get();
+    c.launchFile = &launch;
+    store = std::make_unique<TestPanelsStore>(c);
+    ASSERT_TRUE(waitFor(store->loading()));
+    ASSERT_TRUE(store->state().loadFailed);
+    makeScreen();
+    EXPECT_TRUE(shown("recoveryScreenSlot"));
+    EXPECT_FALSE(shown("mainPage"));
+    screen.reset();
+
+    openStore({panel("One")});
+    store->replacePanels({});
+    makeScreen();
+    EXPECT_TRUE(shown("noPanelsText"));
+    EXPECT_EQ(find<QLabel>("noPanelsText")->text(), "No panels available");
+    EXPECT_FALSE(shown("canvasSlot"));
+}
+
+TEST_F(MainScreenTest, TheSwitchBeginsAndEndsEditingAndOpensTheInspectorOnlyWhenNothingIsOpen)
+{
+    openStore({panel("One")});
+    makeScreen();
+    auto* sw = find<QCheckBox>("modeSwitch");
+    EXPECT_EQ(sw->toolTip(), "View Mode");
+    EXPECT_FALSE(shown("inspectorButton"));
+    EXPECT_FALSE(shown("newPanelButton"));
+
+    sw->click();
+    EXPECT_TRUE(store->state().isEditing);
+    EXPECT_EQ(screen->openPanel(), RightPanel::inspector);
+    EXPECT_TRUE(sw->isChecked());
+    EXPECT_EQ(sw->toolTip(), "Edit Mode");
+    EXPECT_TRUE(shown("inspectorButton"));
+    EXPECT_TRUE(shown("panelBuilderButton"));
+    EXPECT_TRUE(shown("newPanelButton"));
+    EXPECT_FALSE(shown("quickActionsSlot"));
+    EXPECT_TRUE(shown("sidePanelSlot"));
+
+    sw->click();
+    EXPECT_FALSE(store->state().isEditing);
+    EXPECT_EQ(screen->openPanel(), RightPanel::none);
+
+    // With the settings open, editing begins but the settings stay.
+    screen->onSettingsTapped();
+    sw->click();
+    EXPECT_TRUE(store->state().isEditing);
+    EXPECT_EQ(screen->openPanel(), RightPanel::settings);
+    sw->click();
+    EXPECT_FALSE(store->state().isEditing);
+    EXPECT_EQ(screen->openPanel(), RightPanel::settings);
+    screen->onSettingsTapped();
+    EXPECT_EQ(screen->openPanel(), RightPanel::none);
+}
+
+TEST_F(MainScreenTest, ClosingTheBuilderEndsEditingClosingTheInspectorDoesNot)
+{
+    openStore({panel("One"), interactivePanel("Assess")});
+    makeScreen();
+    screen->onPanelBuilderTapped();
+    EXPECT_TRUE(store->state().isEditing);
+    EXPECT_EQ(screen->openPanel(), RightPanel::panelBuilder);
+    EXPECT_TRUE(find("panelBuilderButton")->property("active").toBool());
+    screen->onInspectorTapped();
+    EXPECT_EQ(screen->openPanel(), RightPanel::inspector);
+    EXPECT_FALSE(find("panelBuilderButton")->property("active").toBool());
+    EXPECT_TRUE(find("inspectorButton")->property("active").toBool());
+    screen->onInspectorTapped();
+    EXPECT_EQ(screen->openPanel(), RightPanel::none);
+    EXPECT_TRUE(store->state().isEditing);
+
+    screen->onPanelBuilderTapped();
+    screen->onPanelBuilderTapped();
+    EXPECT_EQ(screen->openPanel(), RightPanel::none);
+    EXPECT_FALSE(store->state().isEditing);
+
+    // An interactive panel in edit mode: no builder button, yet the shortcut's action opens it.
+    store->selectPanel(store->state().panels[1].id());
+    screen->toggleEditMode(true);
+    EXPECT_TRUE(shown("interactivePanelSlot"));
+    EXPECT_FALSE(shown("panelBuilderButton"));
+    EXPECT_TRUE(shown("inspectorButton"));
+    auto* shortcut = screen->findChild<QShortcut*>();
+    ASSERT_TRUE(shortcut);
+    EXPECT_EQ(shortcut->key(), QKeySequence("Ctrl+Shift+B"));
+    EXPECT_TRUE(shortcut->autoRepeat());
+    Q_EMIT shortcut->activated();
+    EXPECT_EQ(screen->openPanel(), RightPanel::panelBuilder);
+}
+
+TEST_F(MainScreenTest, SimpleModeShowsItsNameEndsEditingAndOffersNoBuilder)
+{
+    openStore({panel("One")});
+    makeScreen();
+    screen->onPanelBuilderTapped();
+    ASSERT_TRUE(store->state().isEditing);
+
+    setSimpleMode(true);
+    EXPECT_FALSE(store->state().isEditing);
+    EXPECT_EQ(screen->openPanel(), RightPanel::none);
+    EXPECT_TRUE(shown("newPanelButton"));
+    EXPECT_TRUE(shown("settingsButton"));
+    EXPECT_FALSE(shown("panelBuilderButton"));
+    EXPECT_FALSE(shown("inspectorButton"));
+    EXPECT_FALSE(shown("modeSwitch"));
+    EXPECT_TRUE(shown("simpleModeName"));
+    EXPECT_EQ(find<QLabel>("simpleModeName")->text(), manager.state().simpleModeName(AppLocalizations::of()));
+
+    screen->onPanelBuilderTapped();
+    screen->onInspectorTapped();
+    screen->toggleEditMode(true);
+    EXPECT_FALSE(store->state().isEditing);
+    EXPECT_EQ(screen->openPanel(), RightPanel::none);
+    setSimpleMode(false);
+}
+
+TEST_F(MainScreenTest, ATemplateBecomesADefaultSizedSelectedButton)
+{
+    openStore({panel("One")});
+    makeScreen();
+    screen->handleTemplateInsert(ButtonTemplate("Hello", "Hello there", "", "General", 150, 80));
+    ASSERT_TRUE(store->state().isEditing);
+    ASSERT_EQ(store->state().workingButtons.size(), 1);
+    const PanelButton& b = store->state().workingButtons[0];
+    EXPECT_EQ(b.label(), "Hello");
+    EXPECT_EQ(QRectF(b.x(), b.y(), b.width(), b.height()), QRectF(20, 20, 60, 30));
+    EXPECT_EQ(store->state().selection, QStringList{b.id()});
+
+    // Without a way into edit mode nothing is added.
+    screen->toggleEditMode(false);
+    setSimpleMode(true);
+    const int before = static_cast<int>(store->state().panels[0].buttons().size());
+    screen->handleTemplateInsert(ButtonTemplate("Again", "x", "", "General"));
+    EXPECT_FALSE(store->state().isEditing);
+    EXPECT_EQ(store->state().panels[0].buttons().size(), before);
+    setSimpleMode(false);
+}
+
+TEST_F(MainScreenTest, DroppedFilesImportInTurnWithTheirBars)
+{
+    openStore({panel("One")});
+    makeScreen();
+    answers = {{"/d/one.pnx", 1}, {"/d/two.ipnx", 2}, {"/d/empty.json", 0}};
+    const QStringList paths{"/d/one.pnx", "/d/UPPER.PNX", "/d/empty.json", "/d/two.ipnx", "/d/notes.txt"};
+    QFuture<int> done = screen->importDroppedFiles(paths);
+    ASSERT_TRUE(waitFor(done));
+    EXPECT_EQ(done.result(), 3);
+    // Only the lower-case panel endings reach the import.
+    EXPECT_EQ(imported, (QStringList{"/d/one.pnx", "/d/empty.json", "/d/two.ipnx"}));
+
+    struct Expected
+    {
+        QString text;
+        NoticeKind kind;
+        int ms;
+    };
+    const Expected expected[] = {
+        {"✓ Imported panel from one.pnx", NoticeKind::success, 2000},
+        {"✗ Invalid file: UPPER.PNX. Use .pnx, .ipnx, or .json files.", NoticeKind::failure, 3000},
+        {"✗ Invalid file: empty.json. Use .pnx, .ipnx, or .json files.", NoticeKind::failure, 3000},
+        {"✓ Imported panel from two.ipnx", NoticeKind::success, 2000},
+        {"✗ Invalid file: notes.txt. Use .pnx, .ipnx, or .json files.", NoticeKind::failure, 3000},
+    };
+    for (int i = 0; i < 20 && notices.size() < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(notices.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(notices[i].text, expected[i].text) << i;
+        EXPECT_EQ(notices[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(notices[i].duration.count(), expected[i].ms) << i;
+    }
+}
+
+TEST_F(MainScreenTest, TheSecondFileWaitsForTheFirstAndAFailedImportIsNoSuccess)
+{
+    openStore({panel("One")});
+    makeScreen();
+    holdImports = true;
+    QFuture<int> done = screen->importDroppedFiles({"/d/a.pnx", "/d/b.pnx"});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(imported, QStringList{"/d/a.pnx"});
+
+    held[0]->setException(std::make_exception_ptr(Error("unreadable")));
+    held[0]->finish();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(imported, (QStringList{"/d/a.pnx", "/d/b.pnx"}));
+    held[1]->addResult(1);
+    held[1]->finish();
+    ASSERT_TRUE(waitFor(done));
+    EXPECT_EQ(done.result(), 1);
+    ASSERT_GE(notices.size(), 1);
+    EXPECT_EQ(notices[0].kind, NoticeKind::failure);
+}
+
+TEST_F(MainScreenTest, DragOverShowsTheOverlayAndADropImports)
+{
+    openStore({panel("One")});
+    makeScreen();
+    answers = {{"/d/one.pnx", 1}};
+    QWidget* area = find("dropArea");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile("/d/one.pnx")});
+
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(area, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(screen->isDragOver());
+    auto* overlay = find("dropOverlay");
+    EXPECT_TRUE(overlay->isVisibleTo(screen.get()));
+    EXPECT_TRUE(overlay->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(overlay->geometry(), area->rect());
+    EXPECT_EQ(find<QLabel>("dropOverlayText")->text(), "Drop .pnx file to import");
+
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(area, &leave);
+    EXPECT_FALSE(screen->isDragOver());
+    EXPECT_FALSE(overlay->isVisibleTo(screen.get()));
+
+    QCoreApplication::sendEvent(area, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(area, &drop);
+    EXPECT_FALSE(screen->isDragOver());
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(imported, QStringList{"/d/one.pnx"});
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0].kind, NoticeKind::success);
+}

@@ -1,0 +1,182 @@
+#include "ui/widgets/panel_navigation_bar.h"
+
+#include "services/settings_manager.h"
+
+#include "unit/panels_store_fixture.h"
+
+#include "l10n/generated/localization_scope.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+using namespace qb;
+using namespace qb::test;
+
+namespace {
+
+// The tabs over a loaded store, 376 pixels wide as in the main column.
+class PanelNavigationBarTest : public PanelsStoreTest
+{
+protected:
+    PanelNavigationBarTest()
+        : manager(failedFuture<std::shared_ptr<PreferenceStore>>(std::make_exception_ptr(Error("none"))))
+    {
+        waitFor(manager.initialized());
+    }
+
+    PanelNavigationBar& makeBar(int panelCount)
+    {
+        QList<PanelDefinition> panels;
+        for (int i = 0; i < panelCount; ++i) {
+            panels.append(panel(QStringLiteral("P%1").arg(i + 1)));
+        }
+        openWith(panels);
+        bar = std::make_unique<PanelNavigationBar>(*store, manager);
+        bar->setFixedWidth(376);
+        bar->show();
+        settle();
+        return *bar;
+    }
+
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    SettingsManager manager;
+    std::unique_ptr<PanelNavigationBar> bar;
+};
+
+} // namespace
+
+TEST(PanelPills, SizeFollowsTheScaleRoundedHalfAwayFromZero)
+{
+    struct Case
+    {
+        double scale;
+        QSize size;
+    };
+    const Case cases[] = {{1, {80, 25}}, {0.6, {48, 15}}, {1.5, {120, 38}}, {0.5, {40, 13}}, {0.7, {56, 18}}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(panelPillSize(c.scale), c.size) << c.scale;
+    }
+}
+
+TEST(PanelPills, ColoursMarkSelectionAndInteractivePanels)
+{
+    const QColor accent(0xff10b981);
+    auto alpha = [](const QColor& c) {
+        return qRound(c.alphaF() * 100);
+    };
+    EXPECT_EQ(panelPillColors(true, false, accent), (PillColors{QColor(0xffdce7fd), QColor(0xff6e9af0)}));
+    EXPECT_EQ(panelPillColors(false, false, accent), (PillColors{QColor(0xfff4f4f6), QColor(0xffcbcbd1)}));
+    struct Case
+    {
+        bool selected;
+        int fill;
+        int border;
+    };
+    for (const Case& c : {Case{true, 22, 70}, Case{false, 8, 35}}) {
+        const PillColors colors = panelPillColors(c.selected, true, accent);
+        EXPECT_EQ(colors.fill.rgb(), accent.rgb());
+        EXPECT_EQ(alpha(colors.fill), c.fill);
+        EXPECT_EQ(alpha(colors.border), c.border);
+    }
+}
+
+TEST_F(PanelNavigationBarTest, FourTabsFitOneRowAndTheFifthStartsASecondWithTheChevron)
+{
+    makeBar(4);
+    EXPECT_EQ(bar->rowCount(), 1);
+    EXPECT_FALSE(bar->hasChevron());
+    EXPECT_DOUBLE_EQ(bar->measuredHeight(), 25 + 8);
+    EXPECT_TRUE(bar->findChild<QWidget*>("navLine")->isVisibleTo(bar.get()));
+
+    store->replacePanels(store->state().panels + QList<PanelDefinition>{panel("P5")});
+    // Until measured again all rows show at their natural height.
+    EXPECT_DOUBLE_EQ(bar->measuredHeight(), 0);
+    EXPECT_EQ(bar->targetAreaHeight(), 25 + 4 + 25 + 8);
+    settle();
+    EXPECT_EQ(bar->rowCount(), 2);
+    EXPECT_TRUE(bar->hasChevron());
+    EXPECT_DOUBLE_EQ(bar->measuredHeight(), 62);
+    EXPECT_FALSE(bar->findChild<QWidget*>("navLine")->isVisibleTo(bar.get()));
+    EXPECT_TRUE(bar->findChild<QWidget*>("navChevronStrip")->isVisibleTo(bar.get()));
+    EXPECT_EQ(bar->pills()[4]->pos(), QPoint(8, 4 + 25 + 4));
+}
+
+TEST_F(PanelNavigationBarTest, CollapsingHidesTheSelectedTabOnTheSecondRowAndOneRowExpandsAgain)
+{
+    makeBar(6);
+    store->selectPanel(store->state().panels[5].id());
+    settle();
+    ASSERT_TRUE(bar->hasChevron());
+    EXPECT_EQ(bar->visiblePills().size(), 6);
+
+    bar->findChild<QAbstractButton*>("navChevron")->click();
+    EXPECT_FALSE(bar->isExpanded());
+    EXPECT_EQ(bar->targetAreaHeight(), 33);
+    EXPECT_EQ(bar->visiblePills().size(), 4);
+    EXPECT_FALSE(bar->visiblePills().contains(bar->pills()[5]));
+    EXPECT_TRUE(bar->pills()[5]->isSelectedPill());
+
+    // The collapse survives a list that still needs two rows...
+    store->replacePanels(store->state().panels.mid(0, 5));
+    settle();
+    EXPECT_FALSE(bar->isExpanded());
+    EXPECT_EQ(bar->targetAreaHeight(), 33);
+    // ...but not one that fits a single row.
+    store->replacePanels(store->state().panels.mid(0, 3));
+    settle();
+    EXPECT_TRUE(bar->isExpanded());
+    EXPECT_FALSE(bar->hasChevron());
+    EXPECT_EQ(bar->targetAreaHeight(), 33);
+}
+
+TEST_F(PanelNavigationBarTest, AClickSelectsThePanelAndLongTitlesAreCut)
+{
+    makeBar(3);
+    const QString second = store->state().panels[1].id();
+    bar->pills()[1]->click();
+    EXPECT_EQ(store->state().selectedPanelId, second);
+    EXPECT_TRUE(bar->pills()[1]->isSelectedPill());
+    EXPECT_FALSE(bar->pills()[0]->isSelectedPill());
+
+    QList<PanelDefinition> panels = store->state().panels;
+    panels[2] = panels[2].copyWith({.title = QStringLiteral("A very long panel title indeed")});
+    store->replacePanels(panels);
+    PanelPill* pill = bar->pills()[2];
+    EXPECT_EQ(pill->size(), QSize(80, 25));
+    EXPECT_TRUE(pill->shownTitle().endsWith(QChar(0x2026))) << pill->shownTitle().toStdString();
+}
+
+TEST_F(PanelNavigationBarTest, ScaleChangeResizesAndRemeasures)
+{
+    makeBar(5);
+    ASSERT_TRUE(waitFor(manager.setNavPillScale(0.6)));
+    settle();
+    EXPECT_EQ(bar->pills()[0]->size(), QSize(48, 15));
+    // 48-pixel tabs: all five on one row, so no chevron.
+    EXPECT_EQ(bar->rowCount(), 1);
+    EXPECT_FALSE(bar->hasChevron());
+    EXPECT_DOUBLE_EQ(bar->measuredHeight(), 15 + 8);
+}
+
+TEST_F(PanelNavigationBarTest, NoPanelsShowsOnlyTheEmptyTextAndTheLine)
+{
+    LocalizationScope::instance().setLocale(AppLocale{"en", {}, {}});
+    makeBar(2);
+    store->replacePanels({});
+    settle();
+    auto* empty = bar->findChild<QLabel*>("navEmpty");
+    EXPECT_TRUE(empty->isVisibleTo(bar.get()));
+    EXPECT_EQ(empty->text(), "No panels - click + to create one");
+    EXPECT_EQ(empty->height(), 40);
+    EXPECT_TRUE(bar->pills().isEmpty());
+    EXPECT_FALSE(bar->hasChevron());
+    EXPECT_TRUE(bar->findChild<QWidget*>("navLine")->isVisibleTo(bar.get()));
+    LocalizationScope::instance().setLocale(std::nullopt);
+}
