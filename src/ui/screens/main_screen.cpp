@@ -1,5 +1,7 @@
 #include "ui/screens/main_screen.h"
 
+#include "ui/widgets/panel_canvas.h"
+
 #include "l10n/generated/app_localizations.h"
 #include "l10n/generated/localization_scope.h"
 #include "services/settings_manager.h"
@@ -305,10 +307,22 @@ void MainScreen::buildMainPage(QWidget* page)
     content->setObjectName(QStringLiteral("canvasContent"));
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
-    // The panel canvas goes here.
     auto* canvasSlot = new QWidget(content);
     canvasSlot->setObjectName(QStringLiteral("canvasSlot"));
     canvasSlot->setFixedSize(360, 640);
+    auto* canvasLayout = new QVBoxLayout(canvasSlot);
+    canvasLayout->setContentsMargins(0, 0, 0, 0);
+    auto* canvas = new PanelCanvas(m_panels, m_settings, canvasSlot);
+    PanelCanvas::Hooks hooks;
+    // The canvas menu and the edit dialog take the right-click hooks when they arrive.
+    hooks.endPlacing = [this] {
+        m_panels.endPlacing();
+    };
+    hooks.finishPlacingDrag = [this](const QString& id, QPointF position) {
+        m_panels.finishPlacingDrag(id, position);
+    };
+    canvas->setHooks(std::move(hooks));
+    canvasLayout->addWidget(canvas);
     contentLayout->addWidget(canvasSlot, 0, Qt::AlignLeft | Qt::AlignTop);
     contentLayout->addStretch();
     scroll->setWidget(content);
