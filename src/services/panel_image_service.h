@@ -37,6 +37,9 @@ public:
     // file is carried without data.
     QFuture<InteractivePanelSpec> embedImages(const InteractivePanelSpec& spec) const;
 
+    // The folder holding every panel's image folder.
+    QString imagesFolder() { return ensureInit(); }
+
     // A panel id that can name a folder: a canonical UUID, nothing else.
     static bool isSafePanelId(const QString& panelId);
     // The text after the last "/" or "\".

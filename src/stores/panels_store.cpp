@@ -254,10 +254,4 @@ QFuture<void> PanelsStore::startFreshAfterLoadFailure()
         .then(uiContext(), [this] { autoSavePanelsToTemplates(); });
 }
 
-QFuture<int> PanelsStore::importPanelFromPath(const QString& path)
-{
-    Q_UNUSED(path);
-    return readyFuture(0);
-}
-
 } // namespace qb

@@ -21,7 +21,9 @@
 namespace qb {
 
 class BackupManager;
+class FileDialogs;
 class LaunchFileService;
+class PanelImageService;
 class StorageService;
 
 // The one store of panels and buttons: loading with recovery, the save chain, and edit mode with
@@ -37,6 +39,8 @@ public:
         StorageService* storage = nullptr;
         const BackupManager* backups = nullptr;
         LaunchFileService* launchFile = nullptr;
+        FileDialogs* dialogs = nullptr;
+        PanelImageService* images = nullptr;
         // The current settings, read whenever one is needed.
         std::function<SettingsState()> settings;
         // Writes the whole panel file; the storage service's savePanels unless replaced.
@@ -65,8 +69,8 @@ public:
     // that gets overwritten.
     QFuture<void> startFreshAfterLoadFailure();
 
-    // Adds the panels of a panel file and gives how many were imported; a launch file goes
-    // through here once the panels have loaded. This build imports nothing and gives 0.
+    // Adds the panels of a panel file and gives how many were imported, 0 on any failure; a
+    // launch file goes through here once the panels have loaded.
     QFuture<int> importPanelFromPath(const QString& path);
 
     // --- Saving
@@ -111,6 +115,33 @@ public:
     // Shows another panel; in edit mode the working copy is written back and the new panel's
     // buttons become the working copy.
     void selectPanel(const QString& panelId);
+
+    // Panels, import, export and restore
+
+    enum class ExportOutcome
+    {
+        exported,
+        cancelled,
+        failed
+    };
+
+    void newPanel();
+    void newInteractivePanel();
+    // Refused while fewer than two panels exist; the deleted panel goes to the panel history.
+    void deleteCurrentPanel();
+    void moveSelectedPanelLeft();
+    void moveSelectedPanelRight();
+    void setSelectedPanelTitle(const QString& title);
+    void setSelectedPanelAccentHex(const QString& accentHex);
+    void updateSelectedPanelInteractiveSpec(const InteractivePanelSpec& spec);
+    // Asks for a file; true when at least one panel was imported.
+    QFuture<bool> importPanel();
+    // Writes the shown panel (".ipnx" with its images for an interactive one) where the user chooses.
+    QFuture<ExportOutcome> exportCurrentPanel();
+    QFuture<QString> exportPanelToTemplates();
+    QFuture<QString> exportAllToTemplates();
+    // Adds the panels of a backup file, replacing none; every failure reaches the caller.
+    QFuture<int> restoreFromBackupFile(const QString& path);
 
     // --- Sizes and fonts
 
@@ -180,6 +211,18 @@ private:
     QFuture<QStringList> finishAdding(const QList<PanelButton>& added);
 
 private:
+    // The panel objects of a panel file's text: one object or the objects of an array.
+    static QList<json::Json> panelObjectsIn(const QByteArray& bytes);
+    static json::Json regenerateIds(const json::Json& panel);
+    static QString uniquifyTitle(const QString& title, const QStringList& taken);
+    void backUpDeletedPanel(const PanelDefinition& panel);
+    FileDialogs& dialogs() const;
+    PanelImageService& images() const;
+    // The panel with its images written to its own folder and every other image path dropped.
+    QFuture<PanelDefinition> settleImages(const PanelDefinition& panel);
+    // Appends imported or restored panels, selecting the last; finishes when they are saved.
+    QFuture<void> appendPanels(const QList<PanelDefinition>& added, bool clearLoadFailure);
+
     QFuture<void> loadPanels();
     QFuture<void> loadDefaultPanels();
     QFuture<void> autoSavePanelsToTemplates();

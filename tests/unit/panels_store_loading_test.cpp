@@ -186,8 +186,9 @@ TEST_F(PanelsStoreLoadingTest, UnreadableFileKeepsTheLaunchFileForASuccessfulRet
     QFile::remove(panelsFile());
     await(s.retryLoadAfterFailure());
     EXPECT_FALSE(s.state().loadFailed);
-    EXPECT_EQ(ids(s.state().panels), ids(bundledDefaults()));
-    EXPECT_EQ(ids(panelsOnDisk()), ids(bundledDefaults()));
+    EXPECT_EQ(ids(s.state().panels).mid(0, 4), ids(bundledDefaults()));
+    EXPECT_EQ(titles(s.state().panels).mid(4), QStringList({"Launched"}));
+    EXPECT_EQ(ids(panelsOnDisk()), ids(s.state().panels));
     EXPECT_EQ(launch.consumePendingPath(), std::nullopt);
 
     // Outside the failed state a retry does nothing.

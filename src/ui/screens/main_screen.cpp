@@ -224,6 +224,12 @@ MainScreen::MainScreen(Collaborators collaborators, QWidget* parent)
       m_importPanel(std::move(collaborators.importPanel)), m_newPanel(std::move(collaborators.newPanel))
 {
     setObjectName(QStringLiteral("mainScreen"));
+    if (!m_newPanel) {
+        PanelsStore* store = &m_panels;
+        m_newPanel = [store] {
+            store->newPanel();
+        };
+    }
     if (!m_importPanel) {
         PanelsStore* store = &m_panels;
         m_importPanel = [store](const QString& path) {
