@@ -647,7 +647,7 @@ PanelItem PanelItem::fromJson(const Json& object)
     return FindingItem{InteractiveFinding::fromJson(object)};
 }
 
-// --- the specification ---
+// --- the whole interactive panel ---
 
 QList<InteractiveFinding> InteractivePanelSpec::findings() const
 {
@@ -719,7 +719,7 @@ Json InteractivePanelSpec::toJson() const
 
 InteractivePanelSpec InteractivePanelSpec::fromJson(const Json& object)
 {
-    requireObject(object, "an interactive specification");
+    requireObject(object, "an interactive panel");
     InteractivePanelSpec spec;
     spec.criticalThresholds =
         readThresholds(object, "criticalThresholds", "criticalThreshold", "criticalFailThreshold");

@@ -8,7 +8,7 @@
 namespace qb {
 
 // Moves the images of an interactive panel between files on disk (PanelImages/<panel id>/)
-// and Base64 text inside an exported panel file. Neither operation changes the specification
+// and Base64 text inside an exported panel file. Neither operation changes the interactive panel
 // it is given.
 class PanelImageService
 {
@@ -29,7 +29,7 @@ public:
     };
 
     // Writes every image that carries Base64 data into the panel's image folder and points the
-    // specification at those files. Fails when the folder cannot be made; a single bad image
+    // interactive panel at those files. Fails when the folder cannot be made; a single bad image
     // only keeps its suggested name.
     QFuture<Extracted> extractImages(const QString& panelId, const InteractivePanelSpec& spec);
 

@@ -111,7 +111,7 @@ TEST_F(PanelImagesTest, ExportThenImportRoundTrip)
     EXPECT_EQ(out["items"][3]["image"], (Json{{"id", "i2"}}));
     EXPECT_EQ(out["referenceImagePath"], "knee.jpg");
     EXPECT_EQ(out["referenceImageData"], b64(knee));
-    // The given specification is left as it was.
+    // The given interactive panel is left as it was.
     EXPECT_FALSE(original.referenceImageData.has_value());
     EXPECT_EQ(PanelImageService::lastPathComponent("C:\\Pics\\knee.jpg"), "knee.jpg");
     EXPECT_EQ(PanelImageService::lastPathComponent("C:\\Pics/sub\\"), "");

@@ -99,7 +99,7 @@ protected:
         return future.result();
     }
 
-    // Every image path the panel's specification still holds, in order.
+    // Every image path the interactive panel still holds, in order.
     static QStringList imagePaths(const PanelDefinition& panel)
     {
         QStringList paths;
