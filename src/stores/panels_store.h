@@ -216,6 +216,8 @@ private:
     static json::Json regenerateIds(const json::Json& panel);
     static QString uniquifyTitle(const QString& title, const QStringList& taken);
     void backUpDeletedPanel(const PanelDefinition& panel);
+    // Replaces fields of the selected panel and saves; nothing without a selection.
+    void changeSelectedPanel(const PanelDefinitionChanges& changes);
     FileDialogs& dialogs() const;
     PanelImageService& images() const;
     // The panel with its images written to its own folder and every other image path dropped.

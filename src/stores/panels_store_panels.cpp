@@ -255,40 +255,31 @@ void PanelsStore::moveSelectedPanelRight()
     persistPanels();
 }
 
-void PanelsStore::setSelectedPanelTitle(const QString& title)
+void PanelsStore::changeSelectedPanel(const PanelDefinitionChanges& changes)
 {
     const qsizetype index = indexOfPanel(state().panels, state().selectedPanelId);
     if (index < 0) {
         return;
     }
     PanelsState next = state();
-    next.panels[index] = next.panels[index].copyWith({.title = title});
+    next.panels[index] = next.panels[index].copyWith(changes);
     setState(std::move(next));
     persistPanels();
+}
+
+void PanelsStore::setSelectedPanelTitle(const QString& title)
+{
+    changeSelectedPanel({.title = title});
 }
 
 void PanelsStore::setSelectedPanelAccentHex(const QString& accentHex)
 {
-    const qsizetype index = indexOfPanel(state().panels, state().selectedPanelId);
-    if (index < 0) {
-        return;
-    }
-    PanelsState next = state();
-    next.panels[index] = next.panels[index].copyWith({.accentHex = accentHex});
-    setState(std::move(next));
-    persistPanels();
+    changeSelectedPanel({.accentHex = accentHex});
 }
 
 void PanelsStore::updateSelectedPanelInteractiveSpec(const InteractivePanelSpec& spec)
 {
-    const qsizetype index = indexOfPanel(state().panels, state().selectedPanelId);
-    if (index < 0) {
-        return;
-    }
-    PanelsState next = state();
-    next.panels[index] = next.panels[index].copyWith({.interactiveSpec = spec});
-    setState(std::move(next));
-    persistPanels();
+    changeSelectedPanel({.interactiveSpec = spec});
 }
 
 // ---------------------------------------------------------------------------------------------
