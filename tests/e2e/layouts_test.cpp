@@ -1,4 +1,4 @@
-#include "e2e_support.h"
+#include "backend_fixture.h"
 
 #include "platform/x11/x11_injection_backend.h"
 
@@ -47,28 +47,14 @@ struct Layout
     bool capsLock;
 };
 
-class LayoutsTest : public ::testing::Test
+class LayoutsTest : public BackendTest
 {
 protected:
-    void SetUp() override
-    {
-        std::string error;
-        backend = X11InjectionBackend::create(error);
-        ASSERT_TRUE(backend) << error;
-        sink = std::make_unique<Sink>();
-        ASSERT_TRUE(sink->started());
-        ASSERT_TRUE(sink->focus(display));
-    }
-
     // After the grace period the spare keycodes are given back.
     bool keymapRestored(const std::vector<unsigned long>& before)
     {
         return waitUntil([&] { return display.coreKeymap() == before; }, 3000);
     }
-
-    TestDisplay display;
-    std::unique_ptr<X11InjectionBackend> backend;
-    std::unique_ptr<Sink> sink;
 };
 
 TEST_F(LayoutsTest, TypesEveryTextExactlyUnderEveryLayout)

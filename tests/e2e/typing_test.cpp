@@ -1,4 +1,4 @@
-#include "e2e_support.h"
+#include "backend_fixture.h"
 
 #include "platform/x11/x11_injection_backend.h"
 #include "x_session.h"
@@ -13,22 +13,8 @@
 namespace qb::test {
 namespace {
 
-class TypingTest : public ::testing::Test
+class TypingTest : public BackendTest
 {
-protected:
-    void SetUp() override
-    {
-        std::string error;
-        backend = X11InjectionBackend::create(error);
-        ASSERT_TRUE(backend) << error;
-        sink = std::make_unique<Sink>();
-        ASSERT_TRUE(sink->started());
-        ASSERT_TRUE(sink->focus(display));
-    }
-
-    TestDisplay display;
-    std::unique_ptr<X11InjectionBackend> backend;
-    std::unique_ptr<Sink> sink;
 };
 
 TEST_F(TypingTest, HonoursTheDelayBetweenCharacters)
