@@ -1,4 +1,4 @@
-#include "e2e_support.h"
+#include "backend_fixture.h"
 
 #include "platform/x11/x11_injection_backend.h"
 
@@ -13,23 +13,14 @@
 namespace qb::test {
 namespace {
 
-class ClipboardTest : public ::testing::Test
+class ClipboardTest : public BackendTest
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(display.setLayouts(QStringLiteral("us")));
-        std::string error;
-        backend = X11InjectionBackend::create(error);
-        ASSERT_TRUE(backend) << error;
-        sink = std::make_unique<Sink>();
-        ASSERT_TRUE(sink->started());
-        ASSERT_TRUE(sink->focus(display));
+        BackendTest::SetUp();
     }
-
-    TestDisplay display;
-    std::unique_ptr<X11InjectionBackend> backend;
-    std::unique_ptr<Sink> sink;
 };
 
 TEST_F(ClipboardTest, PasteRestoresEveryFormatByteForByte)
