@@ -157,7 +157,7 @@ TEST_F(ButtonWidgetTest, EmptyOrAbsentOutputQueuesNothing)
     }
 }
 
-TEST_F(ButtonWidgetTest, ImagePasteKeepsOrderAndSendsTheFilesOwnBytesAndType)
+TEST_F(ButtonWidgetTest, ImagePasteKeepsOrderAndSendsPngOrJpegFilesUnchanged)
 {
     struct Case
     {
@@ -170,7 +170,6 @@ TEST_F(ButtonWidgetTest, ImagePasteKeepsOrderAndSendsTheFilesOwnBytesAndType)
         {QStringLiteral("photo.JPEG"), "JPEG", QStringLiteral("image/jpeg")},
         {QStringLiteral("photo.jpg"), "JPEG", QStringLiteral("image/jpeg")},
         {QStringLiteral("noextension"), "PNG", QStringLiteral("image/png")},
-        {QStringLiteral("chart.bmp"), "BMP", QStringLiteral("image/bmp")},
     };
     for (const Case& c : cases) {
         const QByteArray bytes = encoded(c.format);
@@ -190,13 +189,33 @@ TEST_F(ButtonWidgetTest, ImagePasteKeepsOrderAndSendsTheFilesOwnBytesAndType)
     }
 }
 
-TEST_F(ButtonWidgetTest, GifIsNeverLabelledAsPng)
+TEST_F(ButtonWidgetTest, OtherImagesAreConvertedToPng)
 {
     const QByteArray gif = QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACwAAAAAAQABAAACAkQBADs=");
-    EXPECT_EQ(ButtonWidget::imageMimeType(QStringLiteral("/x/anim.gif"), gif), QStringLiteral("image/gif"));
-    EXPECT_EQ(ButtonWidget::imageMimeType(QStringLiteral("/x/anim"), gif), QStringLiteral("image/gif"));
-    EXPECT_EQ(ButtonWidget::imageMimeType(QStringLiteral("/x/blob"), "not an image"),
-              QStringLiteral("image/png"));
+    const QByteArray bmp = encoded("BMP");
+    struct Case
+    {
+        QString path;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/x/anim.gif"), gif},
+        {QStringLiteral("/x/anim"), gif},
+        {QStringLiteral("/x/chart.bmp"), bmp},
+    };
+    for (const Case& c : cases) {
+        const ButtonWidget::ClipboardImage image = ButtonWidget::clipboardImage(c.path, c.bytes);
+        EXPECT_EQ(image.mimeType, QStringLiteral("image/png")) << c.path.toStdString();
+        EXPECT_TRUE(image.bytes.startsWith("\x89PNG")) << c.path.toStdString();
+        EXPECT_EQ(QImage::fromData(image.bytes).convertToFormat(QImage::Format_RGB32),
+                  QImage::fromData(c.bytes).convertToFormat(QImage::Format_RGB32))
+            << c.path.toStdString();
+    }
+    // Bytes that are no readable image go out as they are.
+    const ButtonWidget::ClipboardImage blob =
+        ButtonWidget::clipboardImage(QStringLiteral("/x/blob"), "not an image");
+    EXPECT_EQ(blob.mimeType, QStringLiteral("image/png"));
+    EXPECT_EQ(blob.bytes, QByteArray("not an image"));
 }
 
 TEST_F(ButtonWidgetTest, ButtonIgnoresItsOwnClicksWhileItsJobIsQueued)

@@ -11,6 +11,7 @@
 #include "variables_system/variables_system.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QEasingCurve>
 #include <QFile>
@@ -18,7 +19,6 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMimeData>
-#include <QMimeDatabase>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -574,22 +574,30 @@ QFuture<void> ButtonWidget::sendOutput(const QString& output, const SettingsStat
     return TextOutput::send(output, settings);
 }
 
-QString ButtonWidget::imageMimeType(const QString& path, const QByteArray& bytes)
+ButtonWidget::ClipboardImage ButtonWidget::clipboardImage(const QString& path, const QByteArray& bytes)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("png")) {
-        return QStringLiteral("image/png");
+        return {QStringLiteral("image/png"), bytes};
     }
     if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) {
-        return QStringLiteral("image/jpeg");
+        return {QStringLiteral("image/jpeg"), bytes};
     }
-    // Any other image keeps its own type, so a GIF or BMP is never labelled as PNG.
-    const QMimeDatabase db;
-    QMimeType type = db.mimeTypeForFileNameAndData(path, bytes);
-    if (type.name().startsWith(QLatin1String("image/"))) {
-        return type.name();
+    // Other images go out as PNG, the format every target accepts; labelling a GIF or BMP's own
+    // bytes as PNG would paste nothing. Bytes that are no image we can read go out unchanged.
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    const QByteArray format = reader.format();
+    if (!format.isEmpty() && format != "png") {
+        const QImage image = reader.read();
+        QByteArray png;
+        QBuffer out(&png);
+        if (!image.isNull() && out.open(QIODevice::WriteOnly) && image.save(&out, "PNG")) {
+            return {QStringLiteral("image/png"), png};
+        }
     }
-    return QStringLiteral("image/png");
+    return {QStringLiteral("image/png"), bytes};
 }
 
 QFuture<void> ButtonWidget::injectImage(const QString& path)
@@ -605,9 +613,9 @@ QFuture<void> ButtonWidget::injectImage(const QString& path)
             if (!file.open(QIODevice::ReadOnly)) {
                 throw Error(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
             }
-            const QByteArray bytes = file.readAll();
+            const ClipboardImage image = clipboardImage(path, file.readAll());
             auto* data = new QMimeData;
-            data->setData(imageMimeType(path, bytes), bytes);
+            data->setData(image.mimeType, image.bytes);
             // Keeps clipboard managers from recording every insertion.
             data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
             QGuiApplication::clipboard()->setMimeData(data);

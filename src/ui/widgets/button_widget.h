@@ -85,8 +85,14 @@ public:
 
     // Sends one output the way a button does: image paste, file, link or text.
     static QFuture<void> sendOutput(const QString& output, const SettingsState& settings);
-    // The MIME type an image file goes on the clipboard with.
-    static QString imageMimeType(const QString& path, const QByteArray& bytes);
+    struct ClipboardImage
+    {
+        QString mimeType;
+        QByteArray bytes;
+    };
+    // What an image file goes on the clipboard as: PNG and JPEG files as they are, other images
+    // converted to PNG.
+    static ClipboardImage clipboardImage(const QString& path, const QByteArray& bytes);
 
     // Muted: saturation x 0.7, value - 0.05.
     static QColor muted(const QColor& color);
