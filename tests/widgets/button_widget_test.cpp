@@ -8,6 +8,7 @@
 
 #include "support/async_wait.h"
 #include "support/fake_time.h"
+#include "support/manual_animation_driver.h"
 #include "support/recording_desktop_opener.h"
 #include "widgets/widget_events.h"
 
@@ -300,6 +301,58 @@ TEST_F(ButtonWidgetTest, ColoursAreMutedAndLightenedAtRestOnly)
     EXPECT_NEAR(view->bodyColor().greenF(), muted.greenF() + (1 - muted.greenF()) * 0.18, 0.01);
     ASSERT_TRUE(test::waitFor(settings.setVibrantColours(true)));
     EXPECT_EQ(edit->bodyColor().rgba(), QColor(255, 0, 0).rgba());
+}
+
+TEST_F(ButtonWidgetTest, ColourBorderAndSizeChangesAnimateOver120Ms)
+{
+    test::ManualAnimationDriver animations;
+    const PanelButton red(QStringLiteral("r"), QStringLiteral("R"), QStringLiteral("x"), 0, 0, 60, 40,
+                          std::nullopt, QStringLiteral("#FF0000"));
+    auto widget = make({.button = red});
+    widget->show();
+    const ButtonWidget::Look rest = widget->shownLook();
+    EXPECT_EQ(rest.borderWidth, 0);
+
+    PanelButton wider = red.copyWith({.width = 100.0});
+    widget->setInputs({.button = wider, .isEditing = true, .isSelected = true});
+    const ButtonWidget::Look target = widget->targetLook();
+    EXPECT_EQ(target.fill.rgba(), ButtonWidget::muted(QColor(255, 0, 0)).rgba());
+    EXPECT_EQ(target.border.rgba(), QColor(0xff2196f3).rgba());
+    EXPECT_EQ(target.borderWidth, 2);
+    // Nothing jumps: the change starts from the old look.
+    EXPECT_EQ(widget->shownLook(), rest);
+
+    animations.advanceBy(60);
+    const ButtonWidget::Look half = widget->shownLook();
+    EXPECT_GT(half.size.width(), 60);
+    EXPECT_LT(half.size.width(), 100);
+    EXPECT_GT(half.borderWidth, 0);
+    EXPECT_LT(half.borderWidth, 2);
+    EXPECT_EQ(widget->shownBody().width(), half.size.width());
+
+    animations.advanceBy(60);
+    EXPECT_EQ(widget->shownLook(), target);
+    EXPECT_EQ(widget->shownBody(), QRectF(0, 0, 100, 40));
+}
+
+TEST_F(ButtonWidgetTest, ResizeEndsWithoutSnappingBackToTheOldSize)
+{
+    test::ManualAnimationDriver animations;
+    PanelButton b = button(QStringLiteral("x"));
+    std::optional<QRectF> change;
+    ButtonWidget::Inputs inputs{.button = b, .isEditing = true, .isSelected = true};
+    inputs.onResize = [&](double dx, double dy, double dw, double dh) {
+        change = QRectF(dx, dy, dw, dh);
+    };
+    auto widget = make(inputs);
+    widget->show();
+    // The bottom-right handle sits on the body's corner, 5 px inside the view's margin.
+    test::dragBy(widget.get(), QPointF(65, 45), QPointF(20, 10));
+    ASSERT_TRUE(change.has_value());
+    EXPECT_EQ(widget->shownBody().size(), QSizeF(80, 50));
+    inputs.button = b.copyWith({.width = 80.0, .height = 50.0});
+    widget->setInputs(inputs);
+    EXPECT_EQ(widget->shownBody().size(), QSizeF(80, 50));
 }
 
 TEST_F(ButtonWidgetTest, MoveDragReportsTheTotalDisplacementOnce)

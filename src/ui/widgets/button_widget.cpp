@@ -38,6 +38,7 @@ constexpr QRgb kSelectionBlue = 0xff2196f3;
 constexpr double kDefaultRadius = 8;
 constexpr double kDefaultFontSize = 14;
 constexpr int kScaleAnimationMs = 150;
+constexpr int kLookAnimationMs = 120;
 
 QColor lerpTowardsWhite(const QColor& c, double t)
 {
@@ -46,6 +47,17 @@ QColor lerpTowardsWhite(const QColor& c, double t)
     };
     QColor out;
     out.setRgbF(float(mix(c.redF())), float(mix(c.greenF())), float(mix(c.blueF())), float(mix(c.alphaF())));
+    return out;
+}
+
+QColor lerpColor(const QColor& from, const QColor& to, double t)
+{
+    auto mix = [t](double a, double b) {
+        return float(a + (b - a) * t);
+    };
+    QColor out;
+    out.setRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()), mix(from.blueF(), to.blueF()),
+                mix(from.alphaF(), to.alphaF()));
     return out;
 }
 
@@ -76,6 +88,23 @@ ButtonWidget::ButtonWidget(Inputs inputs, SettingsManager& settings, QWidget* pa
         m_scale = value.toDouble();
         relayout();
     });
+    m_lookAnimation = new QVariantAnimation(this);
+    m_lookAnimation->setDuration(kLookAnimationMs);
+    m_lookAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    m_lookAnimation->setStartValue(0.0);
+    m_lookAnimation->setEndValue(1.0);
+    connect(m_lookAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        const double t = value.toDouble();
+        m_look.fill = lerpColor(m_lookFrom.fill, m_lookTo.fill, t);
+        m_look.border = lerpColor(m_lookFrom.border, m_lookTo.border, t);
+        m_look.borderWidth = m_lookFrom.borderWidth + (m_lookTo.borderWidth - m_lookFrom.borderWidth) * t;
+        const QSizeF a = m_lookFrom.size;
+        const QSizeF b = m_lookTo.size;
+        m_look.size =
+            QSizeF(a.width() + (b.width() - a.width()) * t, a.height() + (b.height() - a.height()) * t);
+        relayout();
+        update();
+    });
     m_settings.select(
         this,
         [](const SettingsState& s) {
@@ -83,9 +112,11 @@ ButtonWidget::ButtonWidget(Inputs inputs, SettingsManager& settings, QWidget* pa
         },
         [this](const auto&) {
             animateScale();
+            animateLook();
             update();
         });
     updateImageCache();
+    m_look = m_lookTo = targetLook();
     relayout();
 }
 
@@ -94,6 +125,7 @@ void ButtonWidget::setInputs(Inputs inputs)
     m_inputs = std::move(inputs);
     updateImageCache();
     animateScale();
+    animateLook();
     relayout();
     update();
 }
@@ -102,7 +134,8 @@ QRectF ButtonWidget::shownBody() const
 {
     const PanelButton& b = m_inputs.button;
     QPointF pos = m_livePos.value_or(QPointF(b.x(), b.y()));
-    QSizeF size = m_liveSize.value_or(QSizeF(b.width(), b.height()));
+    // A drag shows its live size at once; other size changes are animated.
+    QSizeF size = m_liveSize.value_or(m_look.size.isValid() ? m_look.size : QSizeF(b.width(), b.height()));
     return QRectF(pos, size);
 }
 
@@ -134,6 +167,42 @@ QColor ButtonWidget::bodyColor() const
         lighten = 0;
     }
     return lerpTowardsWhite(base, lighten);
+}
+
+ButtonWidget::Look ButtonWidget::targetLook() const
+{
+    Look look;
+    look.fill = bodyColor();
+    if (m_inputs.isSelected && m_inputs.isEditing) {
+        look.border = QColor(kSelectionBlue);
+        look.borderWidth = 2;
+    } else if (m_inputs.isEditing) {
+        look.border = QColor(0, 0, 0, 26);
+        look.borderWidth = 1;
+    } else {
+        // No border: the last one fades out rather than changing colour on its way.
+        look.border = m_lookTo.border.isValid() ? m_lookTo.border : QColor(0, 0, 0);
+        look.border.setAlpha(0);
+        look.borderWidth = 0;
+    }
+    look.size = QSizeF(m_inputs.button.width(), m_inputs.button.height());
+    return look;
+}
+
+void ButtonWidget::animateLook()
+{
+    const Look target = targetLook();
+    if (target == m_lookTo) {
+        return;
+    }
+    m_lookAnimation->stop();
+    m_lookTo = target;
+    if (!isVisible()) {
+        m_look = target;
+        return;
+    }
+    m_lookFrom = m_look;
+    m_lookAnimation->start();
 }
 
 bool ButtonWidget::showsHandles() const
@@ -264,7 +333,7 @@ void ButtonWidget::paintEvent(QPaintEvent*)
     const double radius = b.cornerRadius().value_or(kDefaultRadius);
     QPainterPath shape;
     shape.addRoundedRect(body, radius, radius);
-    painter.fillPath(shape, bodyColor());
+    painter.fillPath(shape, m_look.fill);
 
     if (m_imageExists) {
         const QImage& image = m_image;
@@ -318,14 +387,12 @@ void ButtonWidget::paintEvent(QPaintEvent*)
         }
     }
 
-    if (m_inputs.isSelected && m_inputs.isEditing) {
-        painter.setPen(QPen(QColor(kSelectionBlue), 2));
+    if (m_look.borderWidth > 0 && m_look.border.alpha() > 0) {
+        // Drawn inside the body, so a wider border never spills over the neighbours.
+        const double w = m_look.borderWidth;
+        painter.setPen(QPen(m_look.border, w));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(body.adjusted(1, 1, -1, -1), radius, radius);
-    } else if (m_inputs.isEditing) {
-        painter.setPen(QPen(QColor(0, 0, 0, 26), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(body.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        painter.drawRoundedRect(body.adjusted(w / 2, w / 2, -w / 2, -w / 2), radius, radius);
     }
 
     if (showsHandles()) {
@@ -359,6 +426,7 @@ void ButtonWidget::enterEvent(QEnterEvent* event)
 {
     m_hovered = true;
     animateScale();
+    animateLook();
     update();
     QWidget::enterEvent(event);
 }
@@ -367,6 +435,7 @@ void ButtonWidget::leaveEvent(QEvent* event)
 {
     m_hovered = false;
     animateScale();
+    animateLook();
     update();
     QWidget::leaveEvent(event);
 }
@@ -510,6 +579,8 @@ void ButtonWidget::mouseReleaseEvent(QMouseEvent* event)
         }
         return;
     case DragKind::resize:
+        // The new size starts where the drag left it, not from the old record's size.
+        m_look.size = m_lookFrom.size = m_lookTo.size = *size;
         relayout();
         inputs.onResize(pos->x() - b.x(), pos->y() - b.y(), size->width() - b.width(),
                         size->height() - b.height());
@@ -533,6 +604,7 @@ std::optional<QFuture<void>> ButtonWidget::click()
     }
     m_injecting = true;
     animateScale();
+    animateLook();
     update();
 
     QPointer<ButtonWidget> self(this);
@@ -552,6 +624,7 @@ std::optional<QFuture<void>> ButtonWidget::click()
         if (self) {
             self->m_injecting = false;
             self->animateScale();
+            self->animateLook();
             self->update();
         }
     });

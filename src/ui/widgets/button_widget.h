@@ -76,8 +76,21 @@ public:
     bool isHovered() const { return m_hovered; }
     bool isInjecting() const { return m_injecting; }
     bool showsImage() const { return m_imageExists; }
-    // The body's fill colour as drawn now.
+    // The body's fill colour the view is heading for.
     QColor bodyColor() const;
+
+    // Fill, border and size: changes between two looks are animated.
+    struct Look
+    {
+        QColor fill;
+        QColor border;
+        double borderWidth = 0;
+        QSizeF size;
+        bool operator==(const Look&) const = default;
+    };
+    // The look the view is heading for, and the one drawn now.
+    Look targetLook() const;
+    const Look& shownLook() const { return m_look; }
 
     // What a click in view mode does, pointer aside: ends another button's placing or queues
     // this button's output. Gives the job's future, or none when nothing was queued.
@@ -122,6 +135,8 @@ private:
     void updateImageCache();
     void relayout();
     void animateScale();
+    // Heads for the current target look; call after anything it depends on changed.
+    void animateLook();
     double margin() const;
     bool showsHandles() const;
     // The four handle squares in widget coordinates, unscaled.
@@ -138,6 +153,10 @@ private:
     bool m_injecting = false;
     double m_scale = 1;
     QVariantAnimation* m_scaleAnimation = nullptr;
+    Look m_look;
+    Look m_lookFrom;
+    Look m_lookTo;
+    QVariantAnimation* m_lookAnimation = nullptr;
 
     DragKind m_drag = DragKind::none;
     QPointF m_pressGlobal;
