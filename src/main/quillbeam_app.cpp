@@ -8,6 +8,7 @@
 #include "stores/panels_store.h"
 #include "ui/screens/main_screen.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/window_placement.h"
 #include "updates/win_sparkle.h"
 #include "utils/async.h"
 #include "utils/log.h"
@@ -66,8 +67,10 @@ QuillbeamApp::QuillbeamApp(QWidget* parent) : QWidget(parent)
     settings.select(
         this, [](const SettingsState& s) { return s.localeCode; },
         [this](const std::optional<QString>& code) {
+            // The screens follow the language themselves; rebuilding them would close an open
+            // side panel.
             applyLocale(code);
-            buildHome();
+            keepViewModeOutsideEditing();
         });
     buildHome();
 }
@@ -77,12 +80,17 @@ void QuillbeamApp::applyLocale(const std::optional<QString>& code)
     LocalizationScope::instance().setLocale(localeToLocale(code));
 }
 
-void QuillbeamApp::buildHome()
+void QuillbeamApp::keepViewModeOutsideEditing()
 {
     // Forcing view mode while editing would take the focus from the inspector's fields.
     if (!WindowModeManager::instance().isEditMode()) {
         WindowModeManager::instance().enableViewMode(true);
     }
+}
+
+void QuillbeamApp::buildHome()
+{
+    keepViewModeOutsideEditing();
     if (m_home) {
         layout()->removeWidget(m_home);
         m_home->deleteLater();
@@ -108,14 +116,7 @@ void QuillbeamApp::firstShow()
     const int height = firstShowHeight(logicalHeight);
     resize(kWindowWidth, height);
 
-    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen) {
-        screen = QGuiApplication::primaryScreen();
-    }
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        move(area.left() + (area.width() - kWindowWidth) / 2, area.top() + (area.height() - height) / 2);
-    }
+    centreOnScreenUnderPointer(this);
 
     show();
     raise();

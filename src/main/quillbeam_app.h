@@ -43,6 +43,7 @@ protected:
 private:
     void applyLocale(const std::optional<QString>& code);
     void buildHome();
+    void keepViewModeOutsideEditing();
 
     QWidget* m_home = nullptr;
     bool m_closing = false;

@@ -151,6 +151,19 @@ TEST_F(AppThemeTest, SwitchesDrawTrackAndThumb)
         EXPECT_EQ(pixel(image, c.trackOnly.x(), top + c.trackOnly.y()), c.track.rgb());
     }
 
+    // A scaled switch shrinks track and thumb alike: the footer's is drawn at 0.6.
+    QCheckBox small;
+    qb::makeSwitch(&small, 0.6);
+    small.resize(small.sizeHint());
+    EXPECT_LT(small.sizeHint().height(), qb::AppStyle::kTrackHeight);
+    EXPECT_GE(small.sizeHint().width(), 31);
+    small.setChecked(true);
+    const QImage image = small.grab().toImage();
+    const int top = (small.height() - 19) / 2;
+    EXPECT_EQ(pixel(image, 22, top + 10), 0xffffffff);
+    EXPECT_EQ(pixel(image, 7, top + 10), theme.switches.trackOn.rgb());
+    EXPECT_NE(pixel(image, 40, top + 10), theme.switches.trackOn.rgb());
+
     // An unmarked check box keeps the ordinary indicator.
     QCheckBox plain;
     EXPECT_LT(plain.sizeHint().height(), qb::AppStyle::kTrackHeight);

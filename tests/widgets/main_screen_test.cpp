@@ -12,6 +12,7 @@
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QToolButton>
 #include <QUrl>
@@ -157,6 +158,22 @@ TEST_F(MainScreenTest, SpinnerWhileLoadingThenTheColumnOfTabsCanvasAndFooter)
     EXPECT_LT(find("dropArea")->y(), find("footer")->y());
     EXPECT_TRUE(shown("quickActionsSlot"));
     EXPECT_FALSE(shown("sidePanelSlot"));
+
+    // In a window taller than the canvas needs, the canvas sits in the middle of its area.
+    screen->resize(389, 1300);
+    QCoreApplication::processEvents();
+    auto* viewport = find<QScrollArea>("canvasScroll")->viewport();
+    const QPoint centre = slot->mapTo(viewport, slot->rect().center());
+    EXPECT_LE(std::abs(centre.y() - viewport->rect().center().y()), 1);
+    EXPECT_LE(std::abs(centre.x() - viewport->rect().center().x()), 1);
+}
+
+TEST_F(MainScreenTest, RecordsTheWindowWidthAfterTheFirstFrame)
+{
+    openStore({panel("One")});
+    makeScreen();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen->sidePanelBaseWidth(), qRound(389 * screen->devicePixelRatioF()));
 }
 
 TEST_F(MainScreenTest, AFailedLoadShowsTheRecoveryPlaceAndNoPanelsShowsTheText)

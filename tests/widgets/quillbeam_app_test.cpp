@@ -8,6 +8,8 @@
 #include "support/async_wait.h"
 #include "support/scoped_support_folder.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 using namespace qb;
@@ -49,13 +51,18 @@ TEST(QuillbeamAppStartup, RootViewFollowsTheLanguageAndForcesViewModeOnlyOutside
     EXPECT_EQ(LocalizationScope::instance().current().localeName(), "ja");
     EXPECT_EQ(record->writtenStyles.size(), 1);
 
-    // A language change rebuilds the home content; while editing it must not take the focus away.
+    // A language change keeps the home content, so an open side panel stays open; while editing
+    // it must not take the focus away.
+    const QWidget* home = app.findChild<QWidget*>("mainScreen");
+    ASSERT_NE(home, nullptr);
     WindowModeManager::instance().enableEditMode();
     record->clear();
     ASSERT_TRUE(test::waitFor(settings.setLocaleCode(QString("zh_Hant"))));
     EXPECT_EQ(LocalizationScope::instance().current().localeName(), "zh_Hant");
     EXPECT_TRUE(WindowModeManager::instance().isEditMode());
     EXPECT_TRUE(record->writtenStyles.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app.findChild<QWidget*>("mainScreen"), home);
 
     ASSERT_TRUE(test::waitFor(settings.setLocaleCode(std::nullopt)));
     WindowModeManager::reset();

@@ -8,7 +8,9 @@
 #include "stores/panels_store.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/notice_bar.h"
+#include "ui/widgets/panel_card.h"
 #include "ui/widgets/panel_navigation_bar.h"
+#include "ui/widgets/window_placement.h"
 #include "utils/async.h"
 
 #include <QCheckBox>
@@ -23,6 +25,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -275,21 +278,33 @@ MainScreen::MainScreen(Collaborators collaborators, QWidget* parent)
     refresh();
 }
 
+void MainScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        // Queued behind the first paint, when the window has its real size.
+        QTimer::singleShot(0, this, &MainScreen::afterFirstFrame);
+    }
+}
+
+void MainScreen::afterFirstFrame()
+{
+    QWidget* w = window();
+    centreOnScreenUnderPointer(w);
+    m_sidePanelBaseWidth = qRound(w->width() * w->devicePixelRatioF());
+}
+
 void MainScreen::buildMainPage(QWidget* page)
 {
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    // The plain card: white, 8 pixels inside the column on every side, content clipped.
-    auto* column = new QWidget(page);
+    auto* column = new PanelCard(false, page);
     column->setObjectName(QStringLiteral("mainColumn"));
     column->setFixedWidth(kColumnWidth);
-    column->setAttribute(Qt::WA_StyledBackground, true);
-    column->setStyleSheet(QStringLiteral("#mainColumn { background: white; }"));
-    auto* card = new QVBoxLayout(column);
-    card->setContentsMargins(8, 8, 8, 8);
-    card->setSpacing(0);
+    QVBoxLayout* card = column->contentLayout();
 
     m_navigation = new PanelNavigationBar(m_panels, m_settings, column);
     card->addWidget(m_navigation);
@@ -309,8 +324,13 @@ void MainScreen::buildMainPage(QWidget* page)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // White around the canvas too, whatever room the window gives it.
+    scroll->viewport()->setAutoFillBackground(true);
+    scroll->viewport()->setPalette(QPalette(Qt::white));
     auto* content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("canvasContent"));
+    content->setAttribute(Qt::WA_StyledBackground, true);
+    content->setStyleSheet(QStringLiteral("#canvasContent { background: white; }"));
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     auto* canvasSlot = new QWidget(content);
@@ -329,8 +349,8 @@ void MainScreen::buildMainPage(QWidget* page)
     };
     canvas->setHooks(std::move(hooks));
     canvasLayout->addWidget(canvas);
-    contentLayout->addWidget(canvasSlot, 0, Qt::AlignLeft | Qt::AlignTop);
-    contentLayout->addStretch();
+    // Centred in the area when the window is taller than the canvas.
+    contentLayout->addWidget(canvasSlot, 0, Qt::AlignCenter);
     scroll->setWidget(content);
     m_canvasScroll = scroll;
     m_dropContent->addWidget(scroll);
@@ -428,7 +448,8 @@ QWidget* MainScreen::buildFooter()
     m_modeSwitch = new QCheckBox(modeCell);
     m_modeSwitch->setObjectName(QStringLiteral("modeSwitch"));
     m_modeSwitch->setFocusPolicy(Qt::NoFocus);
-    makeSwitch(m_modeSwitch);
+    // The footer's switch is drawn at 0.6 of its size.
+    makeSwitch(m_modeSwitch, 0.6);
     connect(m_modeSwitch, &QCheckBox::clicked, this, [this](bool on) { toggleEditMode(on); });
     cell->addWidget(m_modeSwitch, 0, Qt::AlignCenter);
     m_simpleModeName = new QLabel(modeCell);

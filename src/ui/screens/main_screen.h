@@ -73,11 +73,18 @@ public:
     RightPanel openPanel() const { return m_openPanel; }
 
     bool isDragOver() const { return m_dragOver; }
+    // The window's width in physical pixels after the first frame, which side panels widen from;
+    // 0 before.
+    int sidePanelBaseWidth() const { return m_sidePanelBaseWidth; }
     NoticeBar* noticeBar() const { return m_notices; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     friend class DropArea;
 
+    void afterFirstFrame();
     void buildMainPage(QWidget* page);
     QWidget* buildFooter();
     void refresh();
@@ -93,6 +100,8 @@ private:
 
     RightPanel m_openPanel = RightPanel::none;
     bool m_dragOver = false;
+    bool m_shownOnce = false;
+    int m_sidePanelBaseWidth = 0;
 
     QStackedLayout* m_pages = nullptr;
     QWidget* m_loadingPage = nullptr;

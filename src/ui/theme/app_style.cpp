@@ -17,6 +17,13 @@ bool AppStyle::isSwitch(const QWidget* widget)
     return widget && widget->property(kSwitchProperty).toBool();
 }
 
+double AppStyle::switchScale(const QWidget* widget)
+{
+    bool ok = false;
+    const double scale = widget ? widget->property(kSwitchScaleProperty).toDouble(&ok) : 1.0;
+    return ok && scale > 0 ? scale : 1.0;
+}
+
 void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                              const QWidget* widget) const
 {
@@ -25,17 +32,21 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
         return;
     }
     const bool on = option->state & State_On;
-    const QRectF track(option->rect.x(), option->rect.y() + (option->rect.height() - kTrackHeight) / 2.0,
-                       kTrackWidth, kTrackHeight);
-    const double inset = (kTrackHeight - kThumbDiameter) / 2.0;
+    const double scale = switchScale(widget);
+    const double trackWidth = kTrackWidth * scale;
+    const double trackHeight = kTrackHeight * scale;
+    const double thumbDiameter = kThumbDiameter * scale;
+    const QRectF track(option->rect.x(), option->rect.y() + (option->rect.height() - trackHeight) / 2.0,
+                       trackWidth, trackHeight);
+    const double inset = (trackHeight - thumbDiameter) / 2.0;
     // The thumb keeps its full size when off.
-    const QRectF thumb(on ? track.right() - inset - kThumbDiameter : track.left() + inset,
-                       track.top() + inset, kThumbDiameter, kThumbDiameter);
+    const QRectF thumb(on ? track.right() - inset - thumbDiameter : track.left() + inset, track.top() + inset,
+                       thumbDiameter, thumbDiameter);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
     painter->setBrush(on ? m_switches.trackOn : m_switches.trackOff);
-    painter->drawRoundedRect(track, kTrackHeight / 2.0, kTrackHeight / 2.0);
+    painter->drawRoundedRect(track, trackHeight / 2.0, trackHeight / 2.0);
     painter->setBrush(m_switches.thumb);
     painter->drawEllipse(thumb);
     painter->restore();
@@ -45,9 +56,9 @@ int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const 
 {
     if (isSwitch(widget)) {
         if (metric == PM_IndicatorWidth)
-            return kTrackWidth;
+            return qRound(kTrackWidth * switchScale(widget));
         if (metric == PM_IndicatorHeight)
-            return kTrackHeight;
+            return qRound(kTrackHeight * switchScale(widget));
     }
     return QProxyStyle::pixelMetric(metric, option, widget);
 }

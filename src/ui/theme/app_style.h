@@ -19,6 +19,8 @@ public:
     explicit AppStyle(const SwitchColors& switches);
 
     static bool isSwitch(const QWidget* widget);
+    // 1 unless the switch asked for another size.
+    static double switchScale(const QWidget* widget);
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;

@@ -124,9 +124,10 @@ void AppTheme::apply(QApplication& app) const
     app.setStyleSheet(styleSheet());
 }
 
-void makeSwitch(QCheckBox* box)
+void makeSwitch(QCheckBox* box, double scale)
 {
     box->setProperty(kSwitchProperty, true);
+    box->setProperty(kSwitchScaleProperty, scale);
     box->updateGeometry();
     box->update();
 }

@@ -38,7 +38,9 @@ struct AppTheme
 AppTheme buildAppTheme();
 
 // Check boxes marked this way are drawn as switches by the application style.
+// The scale, when not 1, goes in kSwitchScaleProperty.
 inline constexpr char kSwitchProperty[] = "qbSwitch";
-void makeSwitch(QCheckBox* box);
+inline constexpr char kSwitchScaleProperty[] = "qbSwitchScale";
+void makeSwitch(QCheckBox* box, double scale = 1.0);
 
 } // namespace qb
