@@ -112,19 +112,21 @@ QString ButtonTemplate::toDragData(double width, double height) const
 std::optional<ButtonTemplate::DragData> ButtonTemplate::fromDragData(const QString& text)
 {
     const QStringList pieces = text.split(kDragSeparator);
-    if (pieces.size() < 3) {
-        return std::nullopt;
+    // A label or output may hold "||" itself: the JSON text is the shortest run of pieces that
+    // reads as a template, and the two pieces after it are the size. Pieces after those are ignored.
+    for (qsizetype jsonEnd = 1; jsonEnd + 2 <= pieces.size(); ++jsonEnd) {
+        const auto width = parseNumber(pieces.at(jsonEnd));
+        const auto height = parseNumber(pieces.at(jsonEnd + 1));
+        if (!width || !height) {
+            continue;
+        }
+        try {
+            const QString jsonText = pieces.mid(0, jsonEnd).join(kDragSeparator);
+            return DragData{fromJson(json::parse(jsonText.toUtf8())), *width, *height};
+        } catch (const json::JsonError&) {
+        }
     }
-    const auto width = parseNumber(pieces.at(1));
-    const auto height = parseNumber(pieces.at(2));
-    if (!width || !height) {
-        return std::nullopt;
-    }
-    try {
-        return DragData{fromJson(json::parse(pieces.at(0).toUtf8())), *width, *height};
-    } catch (const json::JsonError&) {
-        return std::nullopt;
-    }
+    return std::nullopt;
 }
 
 } // namespace qb

@@ -150,6 +150,15 @@ TEST(ButtonTemplate, DragData)
     EXPECT_EQ(back->width, 80);
     EXPECT_EQ(back->height, 40);
 
+    // "||" inside the template's own texts does not cut the JSON short.
+    const ButtonTemplate piped("a||b", "x || y||z", "", "", 80, 40);
+    const auto pipedBack = ButtonTemplate::fromDragData(piped.toDragData(60, 30));
+    ASSERT_TRUE(pipedBack);
+    EXPECT_EQ(pipedBack->button.label(), "a||b");
+    EXPECT_EQ(pipedBack->button.output(), "x || y||z");
+    EXPECT_EQ(pipedBack->width, 60);
+    EXPECT_EQ(pipedBack->height, 30);
+
     const auto sized = ButtonTemplate::fromDragData("{}||60.0||30.0||ignored");
     ASSERT_TRUE(sized);
     EXPECT_EQ(sized->button.label(), "");
@@ -166,8 +175,6 @@ TEST(ButtonTemplate, DragData)
     for (const char* text : notOurs) {
         EXPECT_FALSE(ButtonTemplate::fromDragData(text)) << text;
     }
-    // "||" inside the JSON splits it: such a template cannot travel by drag.
-    EXPECT_FALSE(ButtonTemplate::fromDragData(ButtonTemplate("a||b", "x", "", "").toDragData(60, 30)));
 }
 
 TEST_F(TemplatesTest, SavingNamesFilesAfterTitles)

@@ -100,10 +100,14 @@ protected:
         return nullptr;
     }
 
-    bool sendDrop(const QString& text, QPointF pos, bool* entered = nullptr)
+    bool sendDrop(const QString& text, QPointF pos, bool* entered = nullptr,
+                  std::optional<QPointF> grabOffset = std::nullopt)
     {
         QMimeData data;
         data.setText(text);
+        if (grabOffset) {
+            data.setData(PanelCanvas::kGrabOffsetFormat, PanelCanvas::grabOffsetData(*grabOffset));
+        }
         QWidget* area = canvas->area();
         QDragEnterEvent enter(pos.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(area, &enter);
@@ -286,6 +290,11 @@ TEST_F(PanelCanvasTest, TemplateDropAddsTheButtonAtTheDropPoint)
     EXPECT_EQ(QRectF(added.x(), added.y(), added.width(), added.height()), QRectF(260, 0, 100, 40));
     EXPECT_EQ(panels->state().selection, QStringList{added.id()});
     EXPECT_NE(canvas->buttonWidget(added.id()), nullptr);
+
+    // A chip grabbed 30 px right of and 10 px below its corner: the drop counts from the corner.
+    EXPECT_TRUE(sendDrop(tpl.toDragData(60, 30), QPointF(134, 226), nullptr, QPointF(30, 10)));
+    const PanelButton& grabbed = panels->state().workingButtons.last();
+    EXPECT_EQ(QPointF(grabbed.x(), grabbed.y()), QPointF(70, 200));
 
     // Refused: no "||", or data we cannot read (accepted but ignored), or view mode.
     const qsizetype count = panels->state().workingButtons.size();

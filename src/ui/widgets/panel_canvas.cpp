@@ -167,7 +167,8 @@ protected:
             return;
         }
         event->acceptProposedAction();
-        m_canvas.dropTemplate(event->mimeData()->text(), event->position());
+        m_canvas.dropTemplate(event->mimeData()->text(),
+                              event->position() - PanelCanvas::grabOffset(event->mimeData()));
     }
 
 private:
@@ -299,6 +300,27 @@ QPointF PanelCanvas::templateDropPosition(QPointF dropPoint, double width, doubl
 {
     const double x = snap(keepWithin(dropPoint.x() - width / 2, 0, kWidth - width));
     const double y = snap(keepWithin(dropPoint.y() - height / 2, 0, kHeight - height));
+    return QPointF(x, y);
+}
+
+QByteArray PanelCanvas::grabOffsetData(QPointF offset)
+{
+    return QByteArray::number(offset.x()) + ',' + QByteArray::number(offset.y());
+}
+
+QPointF PanelCanvas::grabOffset(const QMimeData* data)
+{
+    const QList<QByteArray> parts = data->data(kGrabOffsetFormat).split(',');
+    if (parts.size() != 2) {
+        return {};
+    }
+    bool okX = false;
+    bool okY = false;
+    const double x = parts[0].toDouble(&okX);
+    const double y = parts[1].toDouble(&okY);
+    if (!okX || !okY || !std::isfinite(x) || !std::isfinite(y)) {
+        return {};
+    }
     return QPointF(x, y);
 }
 

@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class QMimeData;
+
 namespace qb {
 
 class ButtonWidget;
@@ -69,6 +71,13 @@ public:
     static QRectF resizedGeometry(const PanelButton& button, double dx, double dy, double dw, double dh);
     // Top-left corner of a template of this size dropped at a point.
     static QPointF templateDropPosition(QPointF dropPoint, double width, double height);
+
+    // A template drag may carry, in this format, the point of the chip at which it was grabbed as
+    // "x,y"; the drop then counts from the chip's top-left corner rather than from the pointer.
+    static inline const QString kGrabOffsetFormat = QStringLiteral("application/x-quillbeam-grab-offset");
+    static QByteArray grabOffsetData(QPointF offset);
+    // The offset carried by a drag, or (0, 0).
+    static QPointF grabOffset(const QMimeData* data);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
