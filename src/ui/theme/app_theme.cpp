@@ -5,6 +5,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cmath>
 
 namespace qb {
 
@@ -122,6 +126,20 @@ void AppTheme::apply(QApplication& app) const
     app.setStyle(new AppStyle(switches));
     app.setPalette(palette());
     app.setStyleSheet(styleSheet());
+}
+
+QFont pixelFont(double pixels, QFont::Weight weight)
+{
+    QFont font;
+    if (pixels == std::floor(pixels)) {
+        font.setPixelSize(static_cast<int>(pixels));
+    } else {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const double dpi = screen ? qRound(screen->logicalDotsPerInchY()) : 96.0;
+        font.setPointSizeF(pixels * 72.0 / dpi);
+    }
+    font.setWeight(weight);
+    return font;
 }
 
 void makeSwitch(QCheckBox* box, double scale)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+
 #include "utils/dynamic_color.h"
 
 #include <QColor>
@@ -36,6 +38,10 @@ struct AppTheme
 };
 
 AppTheme buildAppTheme();
+
+// The application font at a size in logical pixels. Qt takes whole pixel sizes only; a fractional
+// size goes through the equivalent point size at the screen's logical DPI.
+QFont pixelFont(double pixels, QFont::Weight weight = QFont::Normal);
 
 // Check boxes marked this way are drawn as switches by the application style.
 // The scale, when not 1, goes in kSwitchScaleProperty.

@@ -1,5 +1,7 @@
 #include "ui/widgets/mac_section.h"
 
+#include "ui/theme/app_theme.h"
+
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -16,21 +18,6 @@ constexpr QRgb kTitleColor = 0xff1d1d1f;
 constexpr QRgb kIconColor = 0xff48484a;
 constexpr QRgb kSecondaryTextColor = 0xff8a8a8f;
 constexpr QRgb kBoxColor = 0xfff4f4f6;
-
-// Qt takes whole pixel sizes only; a fractional size goes through the equivalent point size.
-QFont pixelFont(double pixels, QFont::Weight weight = QFont::Normal)
-{
-    QFont font;
-    if (pixels == std::floor(pixels)) {
-        font.setPixelSize(static_cast<int>(pixels));
-    } else {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const double dpi = screen ? qRound(screen->logicalDotsPerInchY()) : 96.0;
-        font.setPointSizeF(pixels * 72.0 / dpi);
-    }
-    font.setWeight(weight);
-    return font;
-}
 
 void setTextColor(QWidget* widget, QColor color)
 {

@@ -1,5 +1,7 @@
 #include "ui/widgets/panel_navigation_bar.h"
 
+#include "ui/theme/app_theme.h"
+
 #include "l10n/generated/app_localizations.h"
 #include "l10n/generated/localization_scope.h"
 #include "services/settings_manager.h"
@@ -128,10 +130,8 @@ PanelPill::PanelPill(const QString& panelId, QWidget* parent) : QAbstractButton(
     // A click on a tab must not take the focus from the program being written in.
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
-    QFont f = font();
-    // 11.5 logical pixels, semi-bold.
-    f.setPointSizeF(11.5 * 72.0 / 96.0);
-    f.setWeight(QFont::DemiBold);
+    QFont f = pixelFont(11.5, QFont::DemiBold);
+    f.setFamilies(font().families());
     setFont(f);
 
     m_fade = new QVariantAnimation(this);
