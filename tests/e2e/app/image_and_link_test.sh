@@ -66,9 +66,13 @@ sleep 600 >"$work/clipboard-input" & pids="$pids $!"
 "$clipboard_tool" take "Copied before: Größe 3 cm" <"$work/clipboard-input" >"$work/clipboard.log" 2>&1 &
 pids="$pids $!"
 wait_until grep -q ready "$work/clipboard.log" || { echo "FAILED: the clipboard tool did not start"; exit 1; }
-clipboard_text() { "$clipboard_tool" dump | sed -n 's/^text\/plain\t//p' | base64 -d; }
-clipboard_images() { "$clipboard_tool" dump | cut -f1 | grep '^image/'; }
-clipboard_is_back() { [ "$(clipboard_text)" = "Copied before: Größe 3 cm" ] && [ -z "$(clipboard_images)" ]; }
+# Each look at the clipboard is kept in $work/clipboard for the checks that follow it.
+clipboard_is_back() {
+    "$clipboard_tool" dump >"$work/clipboard"
+    [ "$(clipboard_text)" = "Copied before: Größe 3 cm" ] && [ -z "$(clipboard_images)" ]
+}
+clipboard_text() { sed -n 's/^text\/plain\t//p' "$work/clipboard" | base64 -d; }
+clipboard_images() { cut -f1 "$work/clipboard" | grep '^image/'; }
 wait_until clipboard_is_back || { echo "FAILED: the clipboard does not hold the text"; exit 1; }
 
 xdotool windowactivate --sync "$sink"
@@ -82,9 +86,9 @@ click() {
 
 # image_paste Y FILE TYPE: the button at Y pastes FILE as TYPE and leaves the clipboard as it was.
 image_paste() {
-    rm -f "$work/received.txt.image" "$work/received.txt.image-type"
+    rm -f "$work/received.txt.image" "$work/received.txt.image-type" "$work/received.txt.hint"
     click "$1"
-    wait_until test -f "$work/received.txt.image"
+    wait_tries 50 test -f "$work/received.txt.image"
     if cmp -s "$work/images/$2" "$work/received.txt.image"; then
         echo "ok: $2 pasted byte for byte"
     else
@@ -109,7 +113,7 @@ opened_at_least() { [ "$(wc -l <"$work/opened.txt" 2>/dev/null || echo 0)" -ge "
 opens() {
     calls=$((calls + 1))
     click "$1"
-    wait_until opened_at_least $calls
+    wait_tries 50 opened_at_least $calls
     check "opener asked for $2" "$(sed -n "${calls}p" "$work/opened.txt" 2>/dev/null)" "[$2]"
     check "focus after asking for $2" "$(xdotool getactivewindow)" "$sink"
 }
