@@ -1,5 +1,6 @@
 // A small X client that holds the focus in end-to-end tests: a text field whose content is
-// written to a file whenever it changes. Commands on stdin: "clear", "focused?" (answers "yes" or "no"),
+// written to a file whenever it changes. A pasted image is written to "<file>.image" and its MIME
+// type to "<file>.image-type". Commands on stdin: "clear", "focused?" (answers "yes" or "no"),
 // "steal" (the next paste puts other content on the clipboard right after), "quit". Prints
 // "ready <window id>", and "ok" after each other command.
 
@@ -46,12 +47,21 @@ public:
     }
 
 protected:
+    // A paste that holds only an image must still reach insertFromMimeData.
+    bool canInsertFromMimeData(const QMimeData* source) const override
+    {
+        return !imageFormat(source).isEmpty() || QPlainTextEdit::canInsertFromMimeData(source);
+    }
+
     void insertFromMimeData(const QMimeData* source) override
     {
-        QSaveFile hint(m_outPath + QStringLiteral(".hint"));
-        if (hint.open(QIODevice::WriteOnly)) {
-            hint.write(source->data(QStringLiteral("x-kde-passwordManagerHint")));
-            hint.commit();
+        writeFile(m_outPath + QStringLiteral(".hint"),
+                  source->data(QStringLiteral("x-kde-passwordManagerHint")));
+        const QString image = imageFormat(source);
+        if (!image.isEmpty()) {
+            // The type first: a reader waits for the image file and then reads both.
+            writeFile(m_outPath + QStringLiteral(".image-type"), image.toUtf8());
+            writeFile(m_outPath + QStringLiteral(".image"), source->data(image));
         }
         QPlainTextEdit::insertFromMimeData(source);
         if (stealNextPaste) {
@@ -61,6 +71,26 @@ protected:
     }
 
 private:
+    static QString imageFormat(const QMimeData* source)
+    {
+        const QStringList formats = source->formats();
+        for (const QString& format : formats) {
+            if (format.startsWith(QLatin1String("image/"))) {
+                return format;
+            }
+        }
+        return {};
+    }
+
+    static void writeFile(const QString& path, const QByteArray& bytes)
+    {
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(bytes);
+            file.commit();
+        }
+    }
+
     QString m_outPath;
     QTimer m_saveTimer;
 };

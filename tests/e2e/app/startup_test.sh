@@ -6,36 +6,7 @@ set -u
 quillbeam=$1
 holder_bin=$2
 
-work=$(mktemp -d)
-pids=
-cleanup() {
-    [ -n "$pids" ] && kill $pids 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
-
-failures=0
-check() {
-    if [ "$2" = "$3" ]; then
-        echo "ok: $1"
-    else
-        echo "FAILED: $1: expected '$3', got '$2'"
-        failures=$((failures + 1))
-    fi
-}
-
-# Polls a command until its output is non-empty (about 20 s at most: CI machines can be busy).
-wait_for() {
-    tries=0
-    while [ $tries -lt 200 ]; do
-        out=$("$@" 2>/dev/null)
-        [ -n "$out" ] && { echo "$out"; return 0; }
-        tries=$((tries + 1))
-        sleep 0.1
-    done
-    return 1
-}
+. "$(dirname "$0")/app_session.sh"
 
 "$holder_bin" & pids="$pids $!"
 holder=$(wait_for xdotool search --name '^qb-focus-holder$' | head -n 1)
@@ -44,7 +15,7 @@ if [ -z "$holder" ]; then
     exit 1
 fi
 
-XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=xcb "$quillbeam" >"$work/app.log" 2>&1 & pids="$pids $!"
+XDG_DATA_HOME="$work/data" "$quillbeam" >"$work/app.log" 2>&1 & pids="$pids $!"
 win=$(wait_for xdotool search --onlyvisible --name '^Quillbeam$' | head -n 1)
 if [ -z "$win" ]; then
     echo "FAILED: no Quillbeam window"
@@ -83,8 +54,4 @@ while xdotool search --onlyvisible --name '^Quillbeam$' >/dev/null 2>&1 && [ $tr
 done
 check "window closed" "$(xdotool search --onlyvisible --name '^Quillbeam$' 2>/dev/null)" ""
 
-if [ $failures -ne 0 ]; then
-    cat "$work/app.log"
-    exit 1
-fi
-echo "all checks passed"
+finish

@@ -1,0 +1,92 @@
+# Shared by the end-to-end scripts of the real program (sourced, POSIX sh): a temporary folder
+# removed at exit, polling, checks, the notes client that holds the focus and the program itself.
+# After start_sink: $sink (its window) and $work/received.txt (its text). After start_app: $win.
+
+work=$(mktemp -d)
+pids=
+failures=0
+cleanup() {
+    [ -n "$pids" ] && kill $pids 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+QT_QPA_PLATFORM=xcb
+export QT_QPA_PLATFORM
+
+check() {
+    if [ "$2" = "$3" ]; then
+        echo "ok: $1"
+    else
+        echo "FAILED: $1: expected '$3', got '$2'"
+        failures=$((failures + 1))
+    fi
+}
+
+# Polls a command until its output is non-empty (about 20 s at most: CI machines can be busy).
+wait_for() {
+    tries=0
+    while [ $tries -lt 200 ]; do
+        out=$("$@" 2>/dev/null)
+        [ -n "$out" ] && { echo "$out"; return 0; }
+        tries=$((tries + 1))
+        sleep 0.1
+    done
+    return 1
+}
+
+# Polls a command until it succeeds (about 10 s at most).
+wait_until() {
+    wait_tries 100 "$@"
+}
+
+# wait_tries N COMMAND...: the same with N tries 0.1 s apart.
+wait_tries() {
+    tries=0
+    limit=$1
+    shift
+    until "$@" >/dev/null 2>&1; do
+        tries=$((tries + 1))
+        [ $tries -ge "$limit" ] && return 1
+        sleep 0.1
+    done
+}
+
+# start_sink TEXT_SINK: the notes client, reading commands from a pipe until the test ends.
+start_sink() {
+    mkfifo "$work/commands"
+    sleep 600 >"$work/commands" & pids="$pids $!"
+    "$1" "$work/received.txt" notes <"$work/commands" >"$work/sink.log" 2>&1 & pids="$pids $!"
+    sink=$(wait_for xdotool search --onlyvisible --name '^notes$' | head -n 1)
+    [ -n "$sink" ] || { echo "FAILED: the notes client did not appear"; exit 1; }
+}
+
+# start_app PANELS_FILE COMMAND...: the program on a fresh data folder holding that panel file,
+# once its window has settled at its size.
+start_app() {
+    mkdir -p "$work/data/Quillbeam"
+    cp "$1" "$work/data/Quillbeam/panels.json"
+    shift
+    # The migration has nothing to move here.
+    echo complete >"$work/data/Quillbeam/.migration_v1_complete"
+    XDG_DATA_HOME="$work/data" "$@" >"$work/app.log" 2>&1 & pids="$pids $!"
+    win=$(wait_for xdotool search --onlyvisible --name '^Quillbeam$' | head -n 1)
+    [ -n "$win" ] || { echo "FAILED: no Quillbeam window"; cat "$work/app.log"; exit 1; }
+    tries=0
+    while [ "$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')" != "389x796" ] &&
+        [ $tries -lt 100 ]; do
+        tries=$((tries + 1))
+        sleep 0.1
+    done
+    sleep 0.5
+}
+
+# Ends the script: the program's log on failure.
+finish() {
+    if [ $failures -ne 0 ]; then
+        cat "$work/app.log"
+        exit 1
+    fi
+    echo "all checks passed"
+    exit 0
+}
