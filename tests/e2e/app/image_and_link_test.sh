@@ -14,6 +14,8 @@ mkdir -p "$work/images" "$work/bin"
 cp "$here/scan.png" "$work/images/scan.png"
 cp "$here/photo.JPG" "$work/images/wound photo.JPG"
 echo "Dear colleague" >"$work/letter of referral.txt"
+# A one-pixel GIF, which targets take only as PNG.
+echo R0lGODlhAQABAIAAAP///wAAACwAAAAAAQABAAACAkQBADs= | base64 -d >"$work/images/marker.gif"
 
 # Stands in for the desktop's opener: one line of bracketed arguments per call.
 cat >"$work/bin/xdg-open" <<SCRIPT
@@ -54,6 +56,8 @@ BUTTON
     button 4a9e3b5c-0d74-4f88-b16d-3e1a5f9c8d44 Mail "{{url:mailto:clinic@example.org?subject=Referral}}" 300
     echo ,
     button 5b0f4c6d-1e85-4a99-827e-4f2b6a0d9e55 Letter "{{file:$work/letter of referral.txt}}" 400
+    echo ,
+    button 6c1a5d7e-2f96-4b0a-938f-5a3c7b1e0f66 Marker "{{image:$work/images/marker.gif}}" 500
     echo '    ] } ]'
 } >"$work/panels.json"
 
@@ -106,6 +110,15 @@ image_paste() {
 image_paste 0 scan.png image/png
 image_paste 100 "wound photo.JPG" image/jpeg
 check "text typed by the image pastes" "$(cat "$work/received.txt")" ""
+
+# A GIF goes out converted to PNG.
+rm -f "$work/received.txt.image" "$work/received.txt.image-type"
+click 500
+wait_tries 50 test -f "$work/received.txt.image"
+check "marker.gif pasted as" "$(cat "$work/received.txt.image-type" 2>/dev/null)" "image/png"
+check "marker.gif pasted bytes" "$(head -c 4 "$work/received.txt.image" 2>/dev/null | tail -c 3)" "PNG"
+wait_tries 20 clipboard_is_back
+check "clipboard text after pasting marker.gif" "$(clipboard_text)" "Copied before: Größe 3 cm"
 
 # opens Y ADDRESS: the button at Y asks the opener for ADDRESS, and for nothing else.
 calls=0
