@@ -311,6 +311,9 @@ void MainScreen::buildMainPage(QWidget* page)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("canvasContent"));
+    // The space around the canvas is white too, not the window colour of the style.
+    content->setAttribute(Qt::WA_StyledBackground, true);
+    content->setStyleSheet(QStringLiteral("#canvasContent { background: white; }"));
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     auto* canvasSlot = new QWidget(content);
@@ -329,8 +332,7 @@ void MainScreen::buildMainPage(QWidget* page)
     };
     canvas->setHooks(std::move(hooks));
     canvasLayout->addWidget(canvas);
-    contentLayout->addWidget(canvasSlot, 0, Qt::AlignLeft | Qt::AlignTop);
-    contentLayout->addStretch();
+    contentLayout->addWidget(canvasSlot, 0, Qt::AlignCenter);
     scroll->setWidget(content);
     m_canvasScroll = scroll;
     m_dropContent->addWidget(scroll);
