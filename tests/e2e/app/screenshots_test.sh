@@ -30,7 +30,7 @@ check() {
     if "$tool" check "$@"; then
         echo "ok: $what"
     else
-        fail "$what (see $1)"
+        fail "$what (see $out/${1##*/})"
     fi
 }
 
@@ -114,6 +114,12 @@ grab_until() {
     return 1
 }
 
+# Checks read the test's own copies, so a run beside another one never reads a half-written file.
+start=$work/start.png
+edit=$work/edit-mode.png
+selection=$work/selection.png
+keep() { cp "$1" "$out/"; }
+
 mkdir -p "$out" "$work/data/Quillbeam"
 rm -f "$out/start.png" "$out/edit-mode.png" "$out/selection.png"
 cp "$panels" "$work/data/Quillbeam/panels.json"
@@ -127,36 +133,40 @@ win=$(wait_for xdotool search --onlyvisible --name '^Quillbeam$' | head -n 1)
 wait_for sh -c "xdotool getwindowgeometry $win | grep -q 'Geometry: 389x796' && echo yes" >/dev/null
 
 # View mode: the tool waits for the first frames to settle.
-"$tool" grab "$win" "$out/start.png" >/dev/null || { echo "FAILED: no screenshot"; exit 1; }
-check "window size" "$out/start.png" size=389x796
-canvas_origin "$out/start.png" '#fafafa~2' || { echo "FAILED: no view-mode grid in $out/start.png"; exit 1; }
+"$tool" grab "$win" "$start" >/dev/null || { echo "FAILED: no screenshot"; exit 1; }
+keep "$start"
+check "window size" "$start" size=389x796
+canvas_origin "$start" '#fafafa~2' || { echo "FAILED: no view-mode grid in $out/start.png"; exit 1; }
 echo "canvas at $ox,$oy in view mode"
-if "$tool" check "$out/start.png" "$((ox + 5)),$((oy + 305))=#000000" >/dev/null; then
+if "$tool" check "$start" "$((ox + 5)),$((oy + 305))=#000000" >/dev/null; then
     fail "the checker passed a wrong colour"
 fi
-check "canvas and the space around it white" "$out/start.png" "$((ox + 185)),$((oy + 305))=#ffffff" \
+check "canvas and the space around it white" "$start" "$((ox + 185)),$((oy + 305))=#ffffff" \
     "$((ox + 185)),$((oy + 642))=#ffffff" "2,400=#ffffff"
 for button in "$pulse" "$chest" "$follow"; do
     place "$button"
     rest=$(expected "$bcolour" 0.18)
     # No border at rest: the body's colour reaches its left edge.
-    check "$bcolour muted and lightened at rest, no border" "$out/start.png" \
+    check "$bcolour muted and lightened at rest, no border" "$start" \
         "$((bx + 10)),$bmid=$rest~2" "$bx,$bmid=$rest~2" "$((bx - 1)),$bmid=#ffffff"
 done
 
 # Edit mode through the footer's switch, at the right end of the column in the 40-pixel cell that
 # ends 8 pixels above the window's bottom.
 xdotool mousemove --window "$win" $((ox + 340)) $((796 - 8 - 20)) click 1
-if ! grab_until "$out/edit-mode.png" grid '#f6f6f6~2'; then
+grab_until "$edit" grid '#f6f6f6~2'
+in_edit_mode=$?
+keep "$edit"
+if [ $in_edit_mode -ne 0 ]; then
     fail "no edit-mode grid after a click on the switch (see $out/edit-mode.png)"
     cat "$work/app.log"
     exit 1
 fi
-canvas_origin "$out/edit-mode.png" '#f6f6f6~2'
+canvas_origin "$edit" '#f6f6f6~2'
 echo "canvas at $ox,$oy in edit mode"
 for button in "$pulse" "$chest" "$follow"; do
     place "$button"
-    check "$bcolour muted, not lightened, 1 px black border at 10 %, no handles" "$out/edit-mode.png" \
+    check "$bcolour muted, not lightened, 1 px black border at 10 %, no handles" "$edit" \
         "$((bx + 10)),$bmid=$(expected "$bcolour" 0)~2" "$((bx + 1)),$bmid=$(expected "$bcolour" 0)~2" \
         "$bx,$bmid=$(expected "$bcolour" 0 0.1)~2" "$((bx - 3)),$((by - 3))=#ffffff"
 done
@@ -164,16 +174,19 @@ done
 # A click on the first button selects it.
 place "$pulse"
 xdotool mousemove --window "$win" $((bx + 75)) $((by + 45)) click 1
-if ! grab_until "$out/selection.png" check "$((bx - 3)),$((by - 3))=#2196f3~2"; then
+grab_until "$selection" check "$((bx - 3)),$((by - 3))=#2196f3~2"
+selected=$?
+keep "$selection"
+if [ $selected -ne 0 ]; then
     fail "no handles after a click on a button in edit mode (see $out/selection.png)"
 fi
-check "selected: 2 px blue border over the muted body" "$out/selection.png" "$bx,$bmid=#2196f3~2" \
+check "selected: 2 px blue border over the muted body" "$selection" "$bx,$bmid=#2196f3~2" \
     "$((bx + 1)),$bmid=#2196f3~2" "$((bx + 2)),$bmid=$(expected "$bcolour" 0)~2"
-check "selected: blue handles on its corners, out beyond the body" "$out/selection.png" \
+check "selected: blue handles on its corners, out beyond the body" "$selection" \
     "$((bx - 3)),$((by - 3))=#2196f3~2" "$((bright + 2)),$((by - 3))=#2196f3~2" \
     "$((bx - 3)),$((bbottom + 2))=#2196f3~2" "$((bright + 2)),$((bbottom + 2))=#2196f3~2"
 place "$chest"
-check "the other buttons keep the thin border and no handles" "$out/selection.png" \
+check "the other buttons keep the thin border and no handles" "$selection" \
     "$bx,$bmid=$(expected "$bcolour" 0 0.1)~2" "$((bx - 3)),$((by - 3))=#ffffff"
 
 echo "screenshots in $out"
