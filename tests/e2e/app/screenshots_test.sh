@@ -182,9 +182,10 @@ if [ $selected -ne 0 ]; then
 fi
 check "selected: 2 px blue border over the muted body" "$selection" "$bx,$bmid=#2196f3~2" \
     "$((bx + 1)),$bmid=#2196f3~2" "$((bx + 2)),$bmid=$(expected "$bcolour" 0)~2"
-check "selected: blue handles on its corners, out beyond the body" "$selection" \
+check "selected: blue handles with a white border on its corners" "$selection" \
     "$((bx - 3)),$((by - 3))=#2196f3~2" "$((bright + 2)),$((by - 3))=#2196f3~2" \
-    "$((bx - 3)),$((bbottom + 2))=#2196f3~2" "$((bright + 2)),$((bbottom + 2))=#2196f3~2"
+    "$((bx - 3)),$((bbottom + 2))=#2196f3~2" "$((bright + 2)),$((bbottom + 2))=#2196f3~2" \
+    "$((bx - 5)),$by=#ffffff~2" "$((bright + 4)),$bbottom=#ffffff~2"
 place "$chest"
 check "the other buttons keep the thin border and no handles" "$selection" \
     "$bx,$bmid=$(expected "$bcolour" 0 0.1)~2" "$((bx - 3)),$((by - 3))=#ffffff"
