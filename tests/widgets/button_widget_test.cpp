@@ -455,6 +455,8 @@ TEST_F(ButtonWidgetTest, PaintsBodySelectionBorderHandlesAndImage)
     EXPECT_EQ(shot.pixelColor(35, 10).rgb(), QColor(255, 0, 0).rgb());
     EXPECT_EQ(shot.pixelColor(35, 6).rgb(), QColor(0x21, 0x96, 0xf3).rgb());
     EXPECT_EQ(shot.pixelColor(5, 5).rgb(), QColor(0x21, 0x96, 0xf3).rgb());
+    // The handle's 1 px white border, mid-way along its outer side.
+    EXPECT_EQ(shot.pixelColor(0, 5).rgb(), QColor(Qt::white).rgb());
 
     QImage green(8, 8, QImage::Format_RGB32);
     green.fill(Qt::green);

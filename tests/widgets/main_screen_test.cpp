@@ -217,7 +217,8 @@ TEST_F(MainScreenTest, TheSwitchBeginsAndEndsEditingAndOpensTheInspectorOnlyWhen
     EXPECT_TRUE(shown("panelBuilderButton"));
     EXPECT_TRUE(shown("newPanelButton"));
     EXPECT_FALSE(shown("quickActionsSlot"));
-    EXPECT_TRUE(shown("sidePanelSlot"));
+    // The side panel's place holds nothing yet, so it takes no room beside the column.
+    EXPECT_FALSE(shown("sidePanelSlot"));
 
     sw->click();
     EXPECT_FALSE(store->state().isEditing);

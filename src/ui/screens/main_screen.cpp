@@ -607,7 +607,8 @@ void MainScreen::handleTemplateInsert(const ButtonTemplate& buttonTemplate)
 QFuture<void> MainScreen::showRightPanel(RightPanel panel)
 {
     m_openPanel = m_openPanel == panel ? RightPanel::none : panel;
-    m_sidePanelSlot->setVisible(m_openPanel != RightPanel::none);
+    // An open panel takes room beside the column only once it has content to show.
+    m_sidePanelSlot->setVisible(m_openPanel != RightPanel::none && m_sidePanelSlot->layout()->count() > 0);
     refreshFooter();
     return readyFuture();
 }

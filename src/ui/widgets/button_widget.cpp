@@ -400,7 +400,8 @@ void ButtonWidget::paintEvent(QPaintEvent*)
         painter.setBrush(QColor(kSelectionBlue));
         for (ResizeCorner corner : {ResizeCorner::topLeft, ResizeCorner::topRight, ResizeCorner::bottomLeft,
                                     ResizeCorner::bottomRight}) {
-            painter.drawRoundedRect(handleRect(corner), 2, 2);
+            // Half a pixel in, so the white border covers whole pixels instead of blurring into the blue.
+            painter.drawRoundedRect(handleRect(corner).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
         }
     }
 
