@@ -8,23 +8,16 @@ tool=$2
 panels=$3
 out=$4
 
-work=$(mktemp -d)
-pids=
-cleanup() {
-    [ -n "$pids" ] && kill $pids 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
+here=$(dirname "$0")
+. "$here/app_session.sh"
 
-failures=0
 fail() {
     echo "FAILED: $*"
     failures=$((failures + 1))
 }
 
-# check WHAT IMAGE CHECK...: the tool prints what differs.
-check() {
+# check_image WHAT IMAGE CHECK...: the tool prints what differs.
+check_image() {
     what=$1
     shift
     if "$tool" check "$@"; then
@@ -88,17 +81,6 @@ canvas_origin() {
     oy=${corner#*,}
 }
 
-wait_for() {
-    tries=0
-    while [ $tries -lt 80 ]; do
-        found=$("$@" 2>/dev/null)
-        [ -n "$found" ] && { echo "$found"; return 0; }
-        tries=$((tries + 1))
-        sleep 0.1
-    done
-    return 1
-}
-
 # grab_until IMAGE MODE ARGS...: grabs the window until the tool's MODE (check or grid) passes on
 # it, so the repaint after a click has arrived; at most about 4 s. The last grab stays in IMAGE.
 grab_until() {
@@ -120,34 +102,29 @@ edit=$work/edit-mode.png
 selection=$work/selection.png
 keep() { cp "$1" "$out/"; }
 
-mkdir -p "$out" "$work/data/Quillbeam"
+mkdir -p "$out"
 rm -f "$out/start.png" "$out/edit-mode.png" "$out/selection.png"
-cp "$panels" "$work/data/Quillbeam/panels.json"
-echo complete >"$work/data/Quillbeam/.migration_v1_complete"
 
 # The pointer stays off the window: a hovered button is lighter.
 xdotool mousemove 0 0
-XDG_DATA_HOME="$work/data" QT_QPA_PLATFORM=xcb "$quillbeam" >"$work/app.log" 2>&1 & pids="$pids $!"
-win=$(wait_for xdotool search --onlyvisible --name '^Quillbeam$' | head -n 1)
-[ -n "$win" ] || { echo "FAILED: no Quillbeam window"; cat "$work/app.log"; exit 1; }
-wait_for sh -c "xdotool getwindowgeometry $win | grep -q 'Geometry: 389x796' && echo yes" >/dev/null
+start_app "$panels" "$quillbeam"
 
 # View mode: the tool waits for the first frames to settle.
 "$tool" grab "$win" "$start" >/dev/null || { echo "FAILED: no screenshot"; exit 1; }
 keep "$start"
-check "window size" "$start" size=389x796
+check_image "window size" "$start" size=389x796
 canvas_origin "$start" '#fafafa~2' || { echo "FAILED: no view-mode grid in $out/start.png"; exit 1; }
 echo "canvas at $ox,$oy in view mode"
 if "$tool" check "$start" "$((ox + 5)),$((oy + 305))=#000000" >/dev/null; then
     fail "the checker passed a wrong colour"
 fi
-check "canvas and the space around it white" "$start" "$((ox + 185)),$((oy + 305))=#ffffff" \
+check_image "canvas and the space around it white" "$start" "$((ox + 185)),$((oy + 305))=#ffffff" \
     "$((ox + 185)),$((oy + 642))=#ffffff" "2,400=#ffffff"
 for button in "$pulse" "$chest" "$follow"; do
     place "$button"
     rest=$(expected "$bcolour" 0.18)
     # No border at rest: the body's colour reaches its left edge.
-    check "$bcolour muted and lightened at rest, no border" "$start" \
+    check_image "$bcolour muted and lightened at rest, no border" "$start" \
         "$((bx + 10)),$bmid=$rest~2" "$bx,$bmid=$rest~2" "$((bx - 1)),$bmid=#ffffff"
 done
 
@@ -166,7 +143,7 @@ canvas_origin "$edit" '#f6f6f6~2'
 echo "canvas at $ox,$oy in edit mode"
 for button in "$pulse" "$chest" "$follow"; do
     place "$button"
-    check "$bcolour muted, not lightened, 1 px black border at 10 %, no handles" "$edit" \
+    check_image "$bcolour muted, not lightened, 1 px black border at 10 %, no handles" "$edit" \
         "$((bx + 10)),$bmid=$(expected "$bcolour" 0)~2" "$((bx + 1)),$bmid=$(expected "$bcolour" 0)~2" \
         "$bx,$bmid=$(expected "$bcolour" 0 0.1)~2" "$((bx - 3)),$((by - 3))=#ffffff"
 done
@@ -180,19 +157,15 @@ keep "$selection"
 if [ $selected -ne 0 ]; then
     fail "no handles after a click on a button in edit mode (see $out/selection.png)"
 fi
-check "selected: 2 px blue border over the muted body" "$selection" "$bx,$bmid=#2196f3~2" \
+check_image "selected: 2 px blue border over the muted body" "$selection" "$bx,$bmid=#2196f3~2" \
     "$((bx + 1)),$bmid=#2196f3~2" "$((bx + 2)),$bmid=$(expected "$bcolour" 0)~2"
-check "selected: blue handles with a white border on its corners" "$selection" \
+check_image "selected: blue handles with a white border on its corners" "$selection" \
     "$((bx - 3)),$((by - 3))=#2196f3~2" "$((bright + 2)),$((by - 3))=#2196f3~2" \
     "$((bx - 3)),$((bbottom + 2))=#2196f3~2" "$((bright + 2)),$((bbottom + 2))=#2196f3~2" \
     "$((bx - 5)),$by=#ffffff~2" "$((bright + 4)),$bbottom=#ffffff~2"
 place "$chest"
-check "the other buttons keep the thin border and no handles" "$selection" \
+check_image "the other buttons keep the thin border and no handles" "$selection" \
     "$bx,$bmid=$(expected "$bcolour" 0 0.1)~2" "$((bx - 3)),$((by - 3))=#ffffff"
 
 echo "screenshots in $out"
-if [ $failures -ne 0 ]; then
-    cat "$work/app.log"
-    exit 1
-fi
-echo "all checks passed"
+finish
