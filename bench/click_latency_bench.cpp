@@ -20,9 +20,8 @@
 // Between clicks the bench waits until the notes window has seen no event for 700 ms, so the
 // program's job has ended and spare keycodes have been given back.
 //
-// Results on the development machine (8 shared cores, Xvfb 1280x1024x24, openbox; 20 clicks per
-// speed, whole run about 5 minutes, most of it the typewriter speed's 20 × 10 s):
-//   see bench/README.md.
+// A whole run takes about 5 minutes, 3½ of them the typewriter speed's 20 clicks of 10 s.
+// Results and what they show: bench/README.md.
 
 #include "platform/injection_speed.h"
 #include "utils/json.h"
@@ -689,6 +688,7 @@ private:
         // the target.
         const auto strategy = qb::InjectionSpeed::strategyForText(row.speed, text, 10);
         const auto bound = std::chrono::milliseconds(strategy.delayMs * kCharacters * 2 + 5000);
+        std::fprintf(stderr, "%s: %d clicks\n", qPrintable(row.speed.label()), m_options.clicks);
 
         for (int i = 0; i < m_options.clicks; ++i) {
             if (m_desk.activeWindow() != m_notes.window() || m_desk.focusWindow() != m_notes.window()) {
@@ -737,10 +737,7 @@ private:
                                                          .arg(r.keys.size())
                                                          .arg(expectedKeys.size())));
             }
-            std::fprintf(stderr, "\r%-10s click %2d of %d", qPrintable(row.speed.label()), i + 1,
-                         m_options.clicks);
         }
-        std::fprintf(stderr, "\n");
         if (!m_notes.ownsClipboardAfterReset()) {
             row.problem = QStringLiteral("the notes window could not take the clipboard");
         }
