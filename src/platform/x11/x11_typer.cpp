@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 #include <unistd.h>
 
@@ -344,6 +345,9 @@ bool X11Typer::typeKeysyms(Session& session, const X11Keymap& keymap, const std:
         return false;
     }
 
+    // When each keycode remapped by this job may be typed: clients need a moment to pick up a new
+    // mapping. Keys of the layout are typed meanwhile, so the first character is not held back.
+    std::map<KeyCode, Clock::time_point> readyAt;
     size_t pos = 0;
     while (pos < keysyms.size()) {
         // The longest run from pos whose missing keysyms fit on the spare keycodes at once.
@@ -404,7 +408,10 @@ bool X11Typer::typeKeysyms(Session& session, const X11Keymap& keymap, const std:
                 m_remaps[kc].lastUse = Clock::now();
             }
             sync();
-            std::this_thread::sleep_for(kRemapSettle);
+            const Clock::time_point ready = Clock::now() + kRemapSettle;
+            for (const auto& [kc, ks] : assign) {
+                readyAt[kc] = ready;
+            }
         }
 
         for (size_t i = pos; i < end; ++i) {
@@ -419,6 +426,16 @@ bool X11Typer::typeKeysyms(Session& session, const X11Keymap& keymap, const std:
             }
             const KeySym ks = keysyms[i];
             if (KeyCode kc = remappedKeycode(ks)) {
+                if (auto ready = readyAt.find(kc); ready != readyAt.end()) {
+                    while (Clock::now() < ready->second) {
+                        if (stopping()) {
+                            return false;
+                        }
+                        std::this_thread::sleep_for(std::min<Clock::duration>(ready->second - Clock::now(),
+                                                                              std::chrono::milliseconds(20)));
+                    }
+                    readyAt.erase(ready);
+                }
                 session.tap(KeyStroke{kc, -1, 0}, keymap);
                 m_remaps[kc].lastUse = Clock::now();
             } else if (auto stroke = regularStroke(ks)) {
