@@ -39,6 +39,7 @@
 
 // Xlib after Qt: its macros (None, Bool, ...) would break Qt's headers.
 #include "platform/x11/x11_keymap.h"
+#include "x_activation.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -445,16 +446,7 @@ public:
             if (activeWindow() == window && focusWindow() == window) {
                 return true;
             }
-            XEvent event{};
-            event.xclient.type = ClientMessage;
-            event.xclient.window = window;
-            event.xclient.message_type = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
-            event.xclient.format = 32;
-            event.xclient.data.l[0] = 2;
-            event.xclient.data.l[1] = CurrentTime;
-            XSendEvent(m_display, DefaultRootWindow(m_display), False,
-                       SubstructureRedirectMask | SubstructureNotifyMask, &event);
-            XSync(m_display, False);
+            qb::test::requestActivation(m_display, window);
             std::this_thread::sleep_for(50ms);
         }
         return false;

@@ -9,6 +9,9 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+// Xlib after Qt: its macros would break Qt's headers.
+#include "x_activation.h"
+
 namespace qb::test {
 
 bool waitUntil(const std::function<bool()>& condition, int boundMs)
@@ -55,16 +58,7 @@ unsigned long TestDisplay::activeWindow() const
 
 void TestDisplay::activate(unsigned long window) const
 {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 2;
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(m_display, DefaultRootWindow(m_display), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XSync(m_display, False);
+    requestActivation(m_display, window);
 }
 
 std::vector<unsigned long> TestDisplay::coreKeymap() const
