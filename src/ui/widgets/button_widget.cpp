@@ -40,16 +40,6 @@ constexpr double kDefaultFontSize = 14;
 constexpr int kScaleAnimationMs = 150;
 constexpr int kLookAnimationMs = 120;
 
-QColor lerpTowardsWhite(const QColor& c, double t)
-{
-    auto mix = [t](double from) {
-        return from + (1.0 - from) * t;
-    };
-    QColor out;
-    out.setRgbF(float(mix(c.redF())), float(mix(c.greenF())), float(mix(c.blueF())), float(mix(c.alphaF())));
-    return out;
-}
-
 QColor lerpColor(const QColor& from, const QColor& to, double t)
 {
     auto mix = [t](double a, double b) {
@@ -166,7 +156,8 @@ QColor ButtonWidget::bodyColor() const
     if (m_inputs.isEditing || m_inputs.isPlacing || m_injecting) {
         lighten = 0;
     }
-    return lerpTowardsWhite(base, lighten);
+    // Towards opaque white: the opacity is lifted too.
+    return lerpColor(base, QColor(255, 255, 255), lighten);
 }
 
 ButtonWidget::Look ButtonWidget::targetLook() const
