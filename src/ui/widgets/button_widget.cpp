@@ -51,17 +51,6 @@ QColor lerpColor(const QColor& from, const QColor& to, double t)
     return out;
 }
 
-QString exceptionText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 } // namespace
 
 ButtonWidget::ButtonWidget(Inputs inputs, SettingsManager& settings, QWidget* parent)
@@ -611,7 +600,7 @@ std::optional<QFuture<void>> ButtonWidget::click()
         try {
             done.waitForFinished();
         } catch (...) {
-            qbLog() << "[ButtonWidget] Error injecting: " << exceptionText(std::current_exception());
+            qbLog() << "[ButtonWidget] Error injecting: " << describeError(std::current_exception());
         }
         if (self) {
             self->m_injecting = false;
@@ -687,7 +676,7 @@ QFuture<void> ButtonWidget::injectImage(const QString& path)
             return true;
         });
     } catch (...) {
-        qbLog() << "[ButtonWidget] Error injecting image: " << exceptionText(std::current_exception());
+        qbLog() << "[ButtonWidget] Error injecting image: " << describeError(std::current_exception());
         return readyFuture();
     }
     return pasted.then(uiContext(), [](QFuture<bool> done) {
@@ -696,7 +685,7 @@ QFuture<void> ButtonWidget::injectImage(const QString& path)
                 qbLog() << "[ButtonWidget] Error injecting image: the paste did not go out";
             }
         } catch (...) {
-            qbLog() << "[ButtonWidget] Error injecting image: " << exceptionText(std::current_exception());
+            qbLog() << "[ButtonWidget] Error injecting image: " << describeError(std::current_exception());
         }
     });
 }
