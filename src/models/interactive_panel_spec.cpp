@@ -32,54 +32,6 @@ void requireObject(const Json& value, const char* what)
     }
 }
 
-QString reqString(const Json& object, const char* key)
-{
-    const Json* v = present(object, key);
-    if (!v) {
-        fail(key, "is missing");
-    }
-    if (!v->is_string()) {
-        fail(key, "is not a string");
-    }
-    return json::toQt(v->get_ref<const std::string&>());
-}
-
-std::optional<QString> optString(const Json& object, const char* key)
-{
-    const Json* v = present(object, key);
-    if (!v) {
-        return std::nullopt;
-    }
-    if (!v->is_string()) {
-        fail(key, "is not a string");
-    }
-    return json::toQt(v->get_ref<const std::string&>());
-}
-
-double reqNumber(const Json& object, const char* key)
-{
-    const Json* v = present(object, key);
-    if (!v) {
-        fail(key, "is missing");
-    }
-    if (!v->is_number()) {
-        fail(key, "is not a number");
-    }
-    return v->get<double>();
-}
-
-bool optBool(const Json& object, const char* key, bool fallback)
-{
-    const Json* v = present(object, key);
-    if (!v) {
-        return fallback;
-    }
-    if (!v->is_boolean()) {
-        fail(key, "is not a boolean");
-    }
-    return v->get<bool>();
-}
-
 // Files may hold any number; out-of-range values saturate instead of overflowing.
 int truncateToInt(double value)
 {
@@ -315,9 +267,10 @@ Json NumericThreshold::toJson() const
 NumericThreshold NumericThreshold::fromJson(const Json& object)
 {
     requireObject(object, "a threshold");
-    const NumericOperator::Value op = NumericOperator::fromSymbol(reqString(object, "op"));
-    const double value = reqNumber(object, "value");
-    return NumericThreshold(op, value, std::nullopt, optString(object, "label").value_or(QString()));
+    const NumericOperator::Value op = NumericOperator::fromSymbol(json::requiredString(object, "op"));
+    const double value = json::requiredNumber(object, "value");
+    return NumericThreshold(op, value, std::nullopt,
+                            json::optionalString(object, "label").value_or(QString()));
 }
 
 Json CategoryThreshold::toJson() const
@@ -336,10 +289,10 @@ CategoryThreshold CategoryThreshold::fromJson(const Json& object)
 {
     requireObject(object, "a category threshold");
     CategoryThreshold t;
-    t.category = reqString(object, "category");
-    t.op = NumericOperator::fromSymbol(reqString(object, "op"));
-    t.value = reqNumber(object, "value");
-    t.label = optString(object, "label").value_or(QString());
+    t.category = json::requiredString(object, "category");
+    t.op = NumericOperator::fromSymbol(json::requiredString(object, "op"));
+    t.value = json::requiredNumber(object, "value");
+    t.label = json::optionalString(object, "label").value_or(QString());
     return t;
 }
 
@@ -357,7 +310,7 @@ DisplayBarSpec DisplayBarSpec::fromJson(const Json& object)
 {
     requireObject(object, "a display bar");
     DisplayBarSpec bar;
-    bar.label = reqString(object, "label");
+    bar.label = json::requiredString(object, "label");
     if (const Json* list = optList(object, "sourceCategories")) {
         bar.sourceCategories = readStrings(*list, "sourceCategories");
     }
@@ -379,8 +332,8 @@ GradedResponseInfo GradedResponseInfo::fromJson(const Json& value)
         return {json::toQt(value.get_ref<const std::string&>()), std::nullopt, std::nullopt};
     }
     requireObject(value, "a graded response");
-    return {optString(value, "imagePath").value_or(QString()), optString(value, "description"),
-            optString(value, "imageData")};
+    return {json::optionalString(value, "imagePath").value_or(QString()),
+            json::optionalString(value, "description"), json::optionalString(value, "imageData")};
 }
 
 Json GradedFailureType::toJson() const
@@ -395,7 +348,8 @@ Json GradedFailureType::toJson() const
 GradedFailureType GradedFailureType::fromJson(const Json& object)
 {
     requireObject(object, "a failure type");
-    return {reqString(object, "id"), reqString(object, "label"), truncateToInt(reqNumber(object, "weight"))};
+    return {json::requiredString(object, "id"), json::requiredString(object, "label"),
+            truncateToInt(json::requiredNumber(object, "weight"))};
 }
 
 Json InteractiveImplication::toJson() const
@@ -413,8 +367,9 @@ InteractiveImplication InteractiveImplication::fromJson(const Json& object)
 {
     requireObject(object, "an implication");
     InteractiveImplication i;
-    i.category = reqString(object, "category");
-    i.rule = InteractiveSideRule::fromString(optString(object, "rule").value_or(QStringLiteral("sameSide")));
+    i.category = json::requiredString(object, "category");
+    i.rule = InteractiveSideRule::fromString(
+        json::optionalString(object, "rule").value_or(QStringLiteral("sameSide")));
     const Json* weight = present(object, "weight");
     if (weight) {
         if (!weight->is_number()) {
@@ -458,7 +413,7 @@ InteractiveFindingInput InteractiveFindingInput::fromJson(const Json& object)
     if (const Json* graded = present(object, "gradedBySide")) {
         requireObject(*graded, "\"gradedBySide\"");
         GradedBySideInput input;
-        input.maxAttempts = truncateToInt(reqNumber(*graded, "maxAttempts"));
+        input.maxAttempts = truncateToInt(json::requiredNumber(*graded, "maxAttempts"));
         input.failureTypes =
             readList<GradedFailureType>(reqList(*graded, "failureTypes"), GradedFailureType::fromJson);
         return input;
@@ -543,9 +498,9 @@ InteractiveFinding InteractiveFinding::fromJson(const Json& object)
 {
     requireObject(object, "a finding");
     InteractiveFinding f;
-    f.id = reqString(object, "id");
-    f.testName = reqString(object, "testName");
-    f.findingDescription = optString(object, "findingDescription").value_or(QString());
+    f.id = json::requiredString(object, "id");
+    f.testName = json::requiredString(object, "testName");
+    f.findingDescription = json::optionalString(object, "findingDescription").value_or(QString());
     if (const Json* list = optList(object, "implications")) {
         f.implications = readList<InteractiveImplication>(*list, InteractiveImplication::fromJson);
     }
@@ -556,8 +511,8 @@ InteractiveFinding InteractiveFinding::fromJson(const Json& object)
         }
         f.input = InteractiveFindingInput::fromJson(*input);
     }
-    f.isCritical = optBool(object, "isCritical", false);
-    f.clinicalRationale = optString(object, "clinicalRationale");
+    f.isCritical = json::boolOr(object, "isCritical", false);
+    f.clinicalRationale = json::optionalString(object, "clinicalRationale");
     const char* responsesKey = present(object, "gradedResponses") ? "gradedResponses" : "gradedImages";
     if (const Json* responses = present(object, responsesKey)) {
         if (!responses->is_object()) {
@@ -569,15 +524,15 @@ InteractiveFinding InteractiveFinding::fromJson(const Json& object)
         }
         f.gradedResponses = std::move(list);
     }
-    if (const auto size = optString(object, "imageSize")) {
+    if (const auto size = json::optionalString(object, "imageSize")) {
         f.imageSize = InteractiveImageSize::fromName(*size);
     }
-    if (const auto ratio = optString(object, "imageAspectRatio")) {
+    if (const auto ratio = json::optionalString(object, "imageAspectRatio")) {
         f.imageAspectRatio = ImageAspectRatio::fromName(*ratio);
     }
-    f.includeInOutput = optBool(object, "includeInOutput", true);
-    f.reverseScore = optBool(object, "reverseScore", false);
-    f.category = optString(object, "category");
+    f.includeInOutput = json::boolOr(object, "includeInOutput", true);
+    f.reverseScore = json::boolOr(object, "reverseScore", false);
+    f.category = json::optionalString(object, "category");
     return f;
 }
 
@@ -629,17 +584,17 @@ PanelItem PanelItem::fromJson(const Json& object)
     requireObject(object, "an item");
     if (const Json* heading = present(object, "sectionHeading")) {
         requireObject(*heading, "\"sectionHeading\"");
-        return SectionHeadingItem{reqString(*heading, "id"),
-                                  optString(*heading, "title").value_or(QString())};
+        return SectionHeadingItem{json::requiredString(*heading, "id"),
+                                  json::optionalString(*heading, "title").value_or(QString())};
     }
     if (const Json* sectionBreak = present(object, "sectionBreak")) {
         requireObject(*sectionBreak, "\"sectionBreak\"");
-        return SectionBreakItem{reqString(*sectionBreak, "id")};
+        return SectionBreakItem{json::requiredString(*sectionBreak, "id")};
     }
     if (const Json* image = present(object, "image")) {
         requireObject(*image, "\"image\"");
-        return ImageItem{reqString(*image, "id"), optString(*image, "imagePath"),
-                         optString(*image, "imageData")};
+        return ImageItem{json::requiredString(*image, "id"), json::optionalString(*image, "imagePath"),
+                         json::optionalString(*image, "imageData")};
     }
     if (const Json* finding = present(object, "finding")) {
         return FindingItem{InteractiveFinding::fromJson(*finding)};
@@ -744,15 +699,15 @@ InteractivePanelSpec InteractivePanelSpec::fromJson(const Json& object)
     if (const Json* thresholds = optList(object, "categoryThresholds")) {
         spec.categoryThresholds = readList<CategoryThreshold>(*thresholds, CategoryThreshold::fromJson);
     }
-    spec.attributionText = optString(object, "attributionText");
-    spec.referenceImagePath = optString(object, "referenceImagePath");
-    spec.referenceImageData = optString(object, "referenceImageData");
-    spec.displayVisualSummary = optBool(object, "displayVisualSummary", true);
-    spec.hideValues = optBool(object, "hideValues", false);
-    spec.includeDescription = optBool(object, "includeDescription", false);
-    spec.includeRationaleInReview = optBool(object, "includeRationaleInReview", false);
-    spec.reviewPrefix = optString(object, "reviewPrefix");
-    spec.reviewSuffix = optString(object, "reviewSuffix");
+    spec.attributionText = json::optionalString(object, "attributionText");
+    spec.referenceImagePath = json::optionalString(object, "referenceImagePath");
+    spec.referenceImageData = json::optionalString(object, "referenceImageData");
+    spec.displayVisualSummary = json::boolOr(object, "displayVisualSummary", true);
+    spec.hideValues = json::boolOr(object, "hideValues", false);
+    spec.includeDescription = json::boolOr(object, "includeDescription", false);
+    spec.includeRationaleInReview = json::boolOr(object, "includeRationaleInReview", false);
+    spec.reviewPrefix = json::optionalString(object, "reviewPrefix");
+    spec.reviewSuffix = json::optionalString(object, "reviewSuffix");
     return spec;
 }
 

@@ -9,49 +9,6 @@ using json::Json;
 
 namespace {
 
-// Accepts a number of either JSON kind; integers are stored as reals.
-double requiredNumber(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_number()) {
-        throw json::JsonError(std::string("\"") + key + "\" is missing or not a number");
-    }
-    return it->get<double>();
-}
-
-QString requiredString(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string()) {
-        throw json::JsonError(std::string("\"") + key + "\" is missing or not a string");
-    }
-    return json::toQt(it->get_ref<const std::string&>());
-}
-
-std::optional<QString> optionalString(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null()) {
-        return std::nullopt;
-    }
-    if (!it->is_string()) {
-        throw json::JsonError(std::string("\"") + key + "\" is not a string");
-    }
-    return json::toQt(it->get_ref<const std::string&>());
-}
-
-std::optional<double> optionalNumber(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null()) {
-        return std::nullopt;
-    }
-    if (!it->is_number()) {
-        throw json::JsonError(std::string("\"") + key + "\" is not a number");
-    }
-    return it->get<double>();
-}
-
 Json stringOrNull(const std::optional<QString>& value)
 {
     return value ? Json(json::toStd(*value)) : Json(nullptr);
@@ -146,12 +103,13 @@ PanelButton PanelButton::fromJson(const Json& object)
     if (!object.is_object()) {
         throw json::JsonError("a button is not a JSON object");
     }
-    return PanelButton(optionalString(object, "id"), requiredString(object, "label"),
-                       optionalString(object, "output"), requiredNumber(object, "x"),
-                       requiredNumber(object, "y"), requiredNumber(object, "width"),
-                       requiredNumber(object, "height"), optionalString(object, "imagePath"),
-                       optionalString(object, "colorHex"), optionalString(object, "textColorHex"),
-                       optionalNumber(object, "fontSize"), optionalNumber(object, "cornerRadius"));
+    return PanelButton(json::optionalString(object, "id"), json::requiredString(object, "label"),
+                       json::optionalString(object, "output"), json::requiredNumber(object, "x"),
+                       json::requiredNumber(object, "y"), json::requiredNumber(object, "width"),
+                       json::requiredNumber(object, "height"), json::optionalString(object, "imagePath"),
+                       json::optionalString(object, "colorHex"), json::optionalString(object, "textColorHex"),
+                       json::optionalNumber(object, "fontSize"),
+                       json::optionalNumber(object, "cornerRadius"));
 }
 
 bool PanelButton::operator==(const PanelButton& o) const

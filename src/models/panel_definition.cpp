@@ -10,22 +10,6 @@ namespace qb {
 
 using json::Json;
 
-namespace {
-
-std::optional<QString> optionalString(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null()) {
-        return std::nullopt;
-    }
-    if (!it->is_string()) {
-        throw json::JsonError(std::string("\"") + key + "\" is not a string");
-    }
-    return json::toQt(it->get_ref<const std::string&>());
-}
-
-} // namespace
-
 PanelDefinition::PanelDefinition(std::optional<QString> id, QString title, std::optional<QString> accentHex,
                                  QList<PanelButton> buttons, std::optional<QString> kind,
                                  std::optional<InteractivePanelSpec> interactiveSpec)
@@ -106,10 +90,10 @@ PanelDefinition PanelDefinition::fromJson(const Json& object)
         }
     }
 
-    PanelDefinition panel(optionalString(object, "id"),
-                          optionalString(object, "title").value_or(QStringLiteral("Untitled")),
-                          optionalString(object, "accentHex"), std::move(buttons),
-                          optionalString(object, "kind"), std::move(spec));
+    PanelDefinition panel(json::optionalString(object, "id"),
+                          json::optionalString(object, "title").value_or(QStringLiteral("Untitled")),
+                          json::optionalString(object, "accentHex"), std::move(buttons),
+                          json::optionalString(object, "kind"), std::move(spec));
     panel.m_unreadableSpec = std::move(unreadable);
     return panel;
 }

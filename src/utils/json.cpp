@@ -86,4 +86,36 @@ bool boolOr(const Json& object, const char* key, bool fallback)
     return v->get<bool>();
 }
 
+std::optional<QString> optionalString(const Json& object, const char* key)
+{
+    if (!member(object, key)) {
+        return std::nullopt;
+    }
+    return stringOr(object, key);
+}
+
+std::optional<double> optionalNumber(const Json& object, const char* key)
+{
+    if (!member(object, key)) {
+        return std::nullopt;
+    }
+    return numberOr(object, key, 0);
+}
+
+QString requiredString(const Json& object, const char* key)
+{
+    if (!member(object, key)) {
+        throw JsonError(std::string("\"") + key + "\" is missing");
+    }
+    return stringOr(object, key);
+}
+
+double requiredNumber(const Json& object, const char* key)
+{
+    if (!member(object, key)) {
+        throw JsonError(std::string("\"") + key + "\" is missing");
+    }
+    return numberOr(object, key, 0);
+}
+
 } // namespace qb::json

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 #include <nlohmann/json.hpp>
 
 #include <stdexcept>
@@ -32,5 +34,11 @@ QString toQt(const std::string& text);
 QString stringOr(const Json& object, const char* key, const QString& fallback = {});
 double numberOr(const Json& object, const char* key, double fallback);
 bool boolOr(const Json& object, const char* key, bool fallback);
+// The same without a fallback: nothing for a missing or null key.
+std::optional<QString> optionalString(const Json& object, const char* key);
+std::optional<double> optionalNumber(const Json& object, const char* key);
+// A missing or null key is an error too. Numbers of either JSON kind are read as reals.
+QString requiredString(const Json& object, const char* key);
+double requiredNumber(const Json& object, const char* key);
 
 } // namespace qb::json
