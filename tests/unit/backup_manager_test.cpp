@@ -2,6 +2,7 @@
 #include "support/async_wait.h"
 #include "support/fake_time.h"
 #include "support/scoped_support_folder.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,9 @@ using qb::test::failed;
 
 namespace {
 
+using qb::test::readFile;
+using qb::test::writeFile;
+
 // Tests run with TZ=UTC, so local and UTC times agree.
 const QDateTime kNow(QDate(2025, 3, 7), QTime(14, 5, 9));
 
@@ -28,20 +32,6 @@ template <typename T> T resultOf(QFuture<T> future)
 QStringList entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 Json panel(const char* title)

@@ -5,6 +5,7 @@
 
 #include "support/async_wait.h"
 #include "support/fake_time.h"
+#include "support/test_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,6 +34,8 @@ using namespace qb;
 
 namespace {
 
+using qb::test::readFile;
+
 class RecordingSender final : public CrashReportSender
 {
 public:
@@ -48,12 +51,6 @@ public:
     }
     std::vector<Sent> sent;
 };
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class CrashReporterTest : public ::testing::Test
 {

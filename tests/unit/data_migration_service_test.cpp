@@ -1,6 +1,7 @@
 #include "services/data_migration_service.h"
 
 #include "support/async_wait.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,8 @@
 using namespace qb;
 
 namespace {
+
+using qb::test::writeFile;
 
 using Files = std::vector<std::pair<QString, QByteArray>>;
 using Links = std::vector<std::pair<QString, QString>>;
@@ -212,14 +215,6 @@ const Case kCases[] = {
 void PrintTo(const Case& c, std::ostream* out)
 {
     *out << c.name;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 QByteArray readFile(const QString& path)

@@ -1,6 +1,7 @@
 #include "services/panel_image_service.h"
 #include "support/async_wait.h"
 #include "support/scoped_support_folder.h"
+#include "support/test_files.h"
 #include "utils/uuid.h"
 
 #include <QDir>
@@ -16,21 +17,10 @@ using qb::test::failed;
 
 namespace {
 
+using qb::test::readFile;
+using qb::test::writeFile;
+
 const QString kPanelId = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QStringList filesIn(const QString& folder)
 {

@@ -3,6 +3,7 @@
 #include "support/async_wait.h"
 #include "support/recording_desktop_opener.h"
 #include "support/scoped_support_folder.h"
+#include "support/test_files.h"
 #include "utils/uuid.h"
 
 #include <QDir>
@@ -19,24 +20,13 @@ using qb::test::failed;
 
 namespace {
 
+using qb::test::readFile;
+using qb::test::writeFile;
+
 template <typename T> T resultOf(QFuture<T> future)
 {
     EXPECT_TRUE(qb::test::waitFor(future));
     return future.result();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 Json button(const char* label, const char* output)
