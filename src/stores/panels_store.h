@@ -240,6 +240,8 @@ private:
     // Refills the working copy from the selected panel, emptying what belongs to the old one.
     void refillWorkingButtons();
     void recordPanelAtEditStart(const PanelDefinition& panel);
+    // Appends a new panel and selects it; with editItNow, an open edit mode goes on with it.
+    void addSelectedPanel(const PanelDefinition& panel, bool editItNow);
 
     SettingsState settings() const;
     // The panels with the selected one's buttons replaced by the working copy; false without one.

@@ -159,32 +159,22 @@ PanelImageService& PanelsStore::images() const
 
 void PanelsStore::newPanel()
 {
-    if (state().isEditing) {
-        saveEdits();
-    }
-    const PanelDefinition panel(std::nullopt, QStringLiteral("New Panel"));
-    PanelsState next = state();
-    next.panels.append(panel);
-    next.selectedPanelId = panel.id();
-    next.workingButtons.clear();
-    next.selection.clear();
-    next.undoStack.clear();
-    next.redoStack.clear();
-    setState(std::move(next));
-    if (state().isEditing) {
-        recordPanelAtEditStart(panel);
-        refillWorkingButtons();
-    }
-    persistPanels();
+    addSelectedPanel(PanelDefinition(std::nullopt, QStringLiteral("New Panel")), true);
 }
 
 void PanelsStore::newInteractivePanel()
 {
+    // An interactive panel has no buttons to edit, so edit mode has nothing to pick up.
+    addSelectedPanel(PanelDefinition(std::nullopt, QStringLiteral("New Interactive Panel"), std::nullopt, {},
+                                     PanelDefinition::interactiveKind, InteractivePanelSpec()),
+                     false);
+}
+
+void PanelsStore::addSelectedPanel(const PanelDefinition& panel, bool editItNow)
+{
     if (state().isEditing) {
         saveEdits();
     }
-    const PanelDefinition panel(std::nullopt, QStringLiteral("New Interactive Panel"), std::nullopt, {},
-                                PanelDefinition::interactiveKind, InteractivePanelSpec());
     PanelsState next = state();
     next.panels.append(panel);
     next.selectedPanelId = panel.id();
@@ -193,6 +183,10 @@ void PanelsStore::newInteractivePanel()
     next.undoStack.clear();
     next.redoStack.clear();
     setState(std::move(next));
+    if (editItNow && state().isEditing) {
+        recordPanelAtEditStart(panel);
+        refillWorkingButtons();
+    }
     persistPanels();
 }
 
