@@ -158,8 +158,8 @@ protected:
     }
     QList<PanelDefinition> panelsOnDisk() const { return PanelsFile::decode(readBytes(panelsFile())).panels; }
 
-    // Waits for the load unless told not to (a test holding back the default panels' write).
-    TestPanelsStore& open(bool waitForLoad = true)
+    // The fixture's storage, backups, launch file, settings and recording writer.
+    PanelsStore::Collaborators collaborators()
     {
         PanelsStore::Collaborators c;
         c.storage = &storage;
@@ -174,7 +174,13 @@ protected:
         if (!defaultPanelsFolder.isEmpty()) {
             c.defaultPanelsFolder = defaultPanelsFolder;
         }
-        store = std::make_unique<TestPanelsStore>(c);
+        return c;
+    }
+
+    // Waits for the load unless told not to (a test holding back the default panels' write).
+    TestPanelsStore& open(bool waitForLoad = true)
+    {
+        store = std::make_unique<TestPanelsStore>(collaborators());
         if (waitForLoad) {
             EXPECT_TRUE(waitFor(store->loading()));
         }

@@ -54,17 +54,7 @@ protected:
             {panel(QStringLiteral("P"), {PanelButton(QStringLiteral("a"), "A", "a", 20, 20, 60, 30),
                                          PanelButton(QStringLiteral("b"), "B", "b", 100, 20, 60, 30),
                                          PanelButton(QStringLiteral("c"), "C", "c", 20, 300, 60, 30)})});
-        PanelsStore::Collaborators c;
-        c.storage = &storage;
-        c.backups = backups.get();
-        c.launchFile = &launch;
-        c.settings = [this] {
-            return settings;
-        };
-        c.writePanels = [this](const QList<PanelDefinition>& list) {
-            return writer.write(list);
-        };
-        panels = std::make_unique<CanvasStore>(c);
+        panels = std::make_unique<CanvasStore>(collaborators());
         ASSERT_TRUE(waitFor(panels->loading()));
         if (editing) {
             panels->beginEditing();
