@@ -121,10 +121,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot start the X session: %s\n", error.c_str());
         return 1;
     }
-    setenv("DISPLAY", session.displayName().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    setenv("QT_IM_MODULE", "none", 1);
-    unsetenv("WAYLAND_DISPLAY");
+    session.useForThisProcess();
     int rc = run(argc, argv);
     session.stop();
     return rc;

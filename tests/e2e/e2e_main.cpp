@@ -19,12 +19,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot start the X session: %s\n", error.c_str());
         return 1;
     }
-    setenv("DISPLAY", session.displayName().c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    setenv("XDG_SESSION_TYPE", "x11", 1);
-    unsetenv("WAYLAND_DISPLAY");
-    // No input method between the keys and the text field.
-    setenv("QT_IM_MODULE", "none", 1);
+    session.useForThisProcess();
     int rc = 0;
     {
         QGuiApplication app(argc, argv);

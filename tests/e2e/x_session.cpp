@@ -164,4 +164,13 @@ void XSession::stop()
     terminate(m_server);
 }
 
+void XSession::useForThisProcess() const
+{
+    setenv("DISPLAY", m_display.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("XDG_SESSION_TYPE", "x11", 1);
+    setenv("QT_IM_MODULE", "none", 1);
+    unsetenv("WAYLAND_DISPLAY");
+}
+
 } // namespace qb::test

@@ -20,6 +20,9 @@ public:
     bool start(std::string& error, bool withWindowManager = true,
                const std::vector<std::string>& extraServerArgs = {});
     void stop();
+    // Points this process's Qt and Xlib at the session, with no input method between the keys
+    // and the text fields.
+    void useForThisProcess() const;
     // ":N"
     const std::string& displayName() const { return m_display; }
 
