@@ -1,7 +1,8 @@
 // A small X client that holds the focus in end-to-end tests: a text field whose content is
 // written to a file whenever it changes. A pasted image is written to "<file>.image" and its MIME
 // type to "<file>.image-type". Commands on stdin: "clear", "focused?" (answers "yes" or "no"),
-// "steal" (the next paste puts other content on the clipboard right after), "quit". Prints
+// "steal" (the next paste puts other content on the clipboard right after), "slow" (the next paste
+// reads the clipboard's content half a second late, as a busy program would), "quit". Prints
 // "ready <window id>", and "ok" after each other command.
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -33,6 +35,7 @@ public:
     }
 
     bool stealNextPaste = false;
+    bool slowNextPaste = false;
 
     void save()
     {
@@ -55,6 +58,10 @@ protected:
 
     void insertFromMimeData(const QMimeData* source) override
     {
+        if (slowNextPaste) {
+            slowNextPaste = false;
+            QThread::msleep(500);
+        }
         writeFile(m_outPath + QStringLiteral(".hint"),
                   source->data(QStringLiteral("x-kde-passwordManagerHint")));
         const QString image = imageFormat(source);
@@ -139,6 +146,8 @@ int main(int argc, char* argv[])
                 continue;
             } else if (command == "steal") {
                 edit.stealNextPaste = true;
+            } else if (command == "slow") {
+                edit.slowNextPaste = true;
             } else if (command == "quit") {
                 QCoreApplication::quit();
                 return;

@@ -12,8 +12,8 @@ namespace qb {
 
 QVariant OwnClipboardData::retrieveData(const QString& mimeType, QMetaType type) const
 {
-    if (mimeType.startsWith(QLatin1String("text/plain"))) {
-        m_textRead = true;
+    if (mimeType != QLatin1String(X11Clipboard::kPasswordManagerHint)) {
+        m_contentRead = true;
     }
     return QMimeData::retrieveData(mimeType, type);
 }
@@ -120,6 +120,23 @@ OwnClipboardData* X11Clipboard::putText(const QString& text)
         return nullptr;
     }
     return data;
+}
+
+OwnClipboardData* X11Clipboard::trackWritten()
+{
+    if (!stillOurs()) {
+        return nullptr;
+    }
+    const QMimeData* current = m_ours.data();
+    if (auto* own = dynamic_cast<const OwnClipboardData*>(current)) {
+        return const_cast<OwnClipboardData*>(own);
+    }
+    auto* data = new OwnClipboardData;
+    for (const QString& format : current->formats()) {
+        data->setData(format, current->data(format));
+    }
+    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+    return markWritten() ? data : nullptr;
 }
 
 bool X11Clipboard::stillOurs() const

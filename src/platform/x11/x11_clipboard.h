@@ -12,19 +12,20 @@ typedef struct _XDisplay Display;
 
 namespace qb {
 
-// Content the program puts on the clipboard itself. It tells when someone asked for the text, so
-// that a paste can wait for the target to read it before the clipboard is restored.
+// Content the program puts on the clipboard itself. It tells when someone asked for the content
+// (text or image, not the hint for clipboard managers), so that a paste can wait for the target to
+// read it before the clipboard is restored.
 class OwnClipboardData final : public QMimeData
 {
 public:
-    bool textRead() const { return m_textRead; }
-    void forgetReads() { m_textRead = false; }
+    bool contentRead() const { return m_contentRead; }
+    void forgetReads() { m_contentRead = false; }
 
 protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
 
 private:
-    mutable bool m_textRead = false;
+    mutable bool m_contentRead = false;
 };
 
 // The user's clipboard, saved and given back around the program's own pastes. User-interface
@@ -41,6 +42,10 @@ public:
 
     // Puts the text on the clipboard, marked so that clipboard managers don't record it.
     OwnClipboardData* putText(const QString& text);
+    // The content the program last marked as written, in a form that tells when it is read; it is
+    // put on the clipboard anew when it was plain QMimeData. nullptr when the clipboard is no longer
+    // the program's.
+    OwnClipboardData* trackWritten();
 
     static constexpr const char* kPasswordManagerHint = "x-kde-passwordManagerHint";
 

@@ -30,7 +30,7 @@ public:
     bool markClipboardWritten() override;
     bool restoreClipboardSnapshot() override;
 
-    // How long a paste waits for the target to ask for the text, and how long it leaves the text
+    // How long a paste waits for the target to ask for the content, and how long it leaves it
     // on the clipboard after that (the target may ask for several formats).
     static constexpr int kPasteReadTimeoutMs = 1500;
     static constexpr int kPasteSettleMs = 150;

@@ -61,6 +61,13 @@ start_sink() {
     [ -n "$sink" ] || { echo "FAILED: the notes client did not appear"; exit 1; }
 }
 
+# sink_command COMMAND: one of the notes client's commands, once it has taken it.
+sink_command() {
+    answers=$(grep -c . "$work/sink.log")
+    echo "$1" >"$work/commands"
+    wait_until [ "$(grep -c . "$work/sink.log")" -gt "$answers" ]
+}
+
 # start_app PANELS_FILE COMMAND...: the program on a fresh data folder holding that panel file,
 # once its window has settled at its size.
 start_app() {

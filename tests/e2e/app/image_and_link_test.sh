@@ -107,6 +107,8 @@ image_paste() {
     check "images left on the clipboard after pasting $2" "$(clipboard_images)" ""
     check "focus after pasting $2" "$(xdotool getactivewindow)" "$sink"
 }
+# The first target is slow to read: the clipboard must not be given back before it has.
+sink_command slow
 image_paste 0 scan.png image/png
 image_paste 100 "wound photo.JPG" image/jpeg
 check "text typed by the image pastes" "$(cat "$work/received.txt")" ""
