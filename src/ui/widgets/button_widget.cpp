@@ -34,7 +34,6 @@ namespace qb {
 
 namespace {
 
-constexpr QRgb kSelectionBlue = 0xff2196f3;
 constexpr double kDefaultRadius = 8;
 constexpr double kDefaultFontSize = 14;
 constexpr int kScaleAnimationMs = 150;

@@ -3,6 +3,7 @@
 #include "models/button_template.h"
 #include "services/settings_manager.h"
 #include "stores/panels_store.h"
+#include "ui/theme/app_theme.h"
 #include "ui/widgets/button_widget.h"
 
 #include <QApplication>
@@ -22,7 +23,6 @@ namespace qb {
 namespace {
 
 constexpr QRgb kGridGrey = 0xff9e9e9e;
-constexpr QRgb kMarqueeBlue = 0xff2196f3;
 constexpr QRgb kDropGreen = 0xff4caf50;
 
 // Keeps v within lo..hi; an empty range (something larger than the canvas) gives lo.
@@ -175,10 +175,10 @@ private:
     void paintOverlay(QPainter& p)
     {
         if (const auto rect = m_canvas.marquee()) {
-            QColor fill(kMarqueeBlue);
+            QColor fill(kSelectionBlue);
             fill.setAlphaF(0.1f);
             p.fillRect(*rect, fill);
-            p.setPen(QPen(QColor(kMarqueeBlue), 1));
+            p.setPen(QPen(QColor(kSelectionBlue), 1));
             p.drawRect(rect->adjusted(0.5, 0.5, -0.5, -0.5));
         }
         if (m_canvas.m_templateHover) {
