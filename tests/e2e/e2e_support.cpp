@@ -61,36 +61,41 @@ void TestDisplay::activate(unsigned long window) const
     requestActivation(m_display, window);
 }
 
-std::vector<unsigned long> TestDisplay::coreKeymap() const
+namespace {
+
+// The core keyboard mapping from the lowest keycode up, keysymsPerKeycode entries per keycode.
+std::vector<unsigned long> keyboardMapping(Display* display, int& keysymsPerKeycode)
 {
     int minKeycode = 0;
     int maxKeycode = 0;
-    XDisplayKeycodes(m_display, &minKeycode, &maxKeycode);
-    int per = 0;
-    KeySym* syms =
-        XGetKeyboardMapping(m_display, static_cast<KeyCode>(minKeycode), maxKeycode - minKeycode + 1, &per);
-    std::vector<unsigned long> out(syms, syms + (maxKeycode - minKeycode + 1) * per);
+    XDisplayKeycodes(display, &minKeycode, &maxKeycode);
+    KeySym* syms = XGetKeyboardMapping(display, static_cast<KeyCode>(minKeycode), maxKeycode - minKeycode + 1,
+                                       &keysymsPerKeycode);
+    std::vector<unsigned long> out(syms, syms + (maxKeycode - minKeycode + 1) * keysymsPerKeycode);
     XFree(syms);
     return out;
 }
 
+} // namespace
+
+std::vector<unsigned long> TestDisplay::coreKeymap() const
+{
+    int per = 0;
+    return keyboardMapping(m_display, per);
+}
+
 int TestDisplay::keycodesWithoutSymbols() const
 {
-    int minKeycode = 0;
-    int maxKeycode = 0;
-    XDisplayKeycodes(m_display, &minKeycode, &maxKeycode);
     int per = 0;
-    KeySym* syms =
-        XGetKeyboardMapping(m_display, static_cast<KeyCode>(minKeycode), maxKeycode - minKeycode + 1, &per);
+    const std::vector<unsigned long> syms = keyboardMapping(m_display, per);
     int count = 0;
-    for (int kc = 0; kc <= maxKeycode - minKeycode; ++kc) {
+    for (size_t kc = 0; per > 0 && kc < syms.size() / per; ++kc) {
         bool empty = true;
         for (int i = 0; i < per; ++i) {
             empty = empty && syms[kc * per + i] == NoSymbol;
         }
         count += empty ? 1 : 0;
     }
-    XFree(syms);
     return count;
 }
 
