@@ -127,7 +127,7 @@ void PanelsStore::endEditing()
             }
             m_services.backups->backupPanel(PanelDefinition::fromJson(before), folder);
         } catch (...) {
-            qbLog() << "Error backing up panel \"" << current->title()
+            qbWarning(lcStores) << "Error backing up panel \"" << current->title()
                     << "\": " << describeError(std::current_exception());
         }
     }

@@ -26,7 +26,7 @@ int logXError(Display* display, XErrorEvent* event)
 {
     char text[256] = {};
     XGetErrorText(display, event->error_code, text, sizeof text);
-    qbLog() << "[X11] error " << int(event->error_code) << " (" << text << ") on request "
+    qbWarning(lcPlatform) << "[X11] error " << int(event->error_code) << " (" << text << ") on request "
             << int(event->request_code) << "." << int(event->minor_code);
     return 0;
 }
@@ -258,7 +258,7 @@ void X11Typer::run()
         try {
             ok = execute(job);
         } catch (const std::exception& e) {
-            qbLog() << "[X11] typing failed: " << e.what();
+            qbWarning(lcPlatform) << "[X11] typing failed: " << e.what();
         }
         job.report(ok);
         lock.lock();
@@ -275,19 +275,19 @@ bool X11Typer::execute(const Job& job)
 {
     std::optional<X11Keymap> keymap = X11Keymap::read(m_display);
     if (!keymap) {
-        qbLog() << "[X11] cannot read the keyboard mapping";
+        qbWarning(lcPlatform) << "[X11] cannot read the keyboard mapping";
         return false;
     }
     forgetStaleRemaps(*keymap);
     if (!waitForModifiersReleased(*keymap)) {
-        qbLog() << "[X11] a modifier key is still held; nothing typed";
+        qbWarning(lcPlatform) << "[X11] a modifier key is still held; nothing typed";
         return false;
     }
     sync();
     m_activeMayHaveChanged = false;
     const Window target = activeWindow();
     if (isOwnWindow(target, job.ownWindows) || isOwnWindow(focusWindow(), job.ownWindows)) {
-        qbLog() << "[X11] the focused window is our own; nothing typed";
+        qbWarning(lcPlatform) << "[X11] the focused window is our own; nothing typed";
         return false;
     }
 
@@ -299,7 +299,7 @@ bool X11Typer::execute(const Job& job)
 
     const KeyCode control = keymap->modifierKey(2);
     if (control == 0) {
-        qbLog() << "[X11] no Control key in the keymap";
+        qbWarning(lcPlatform) << "[X11] no Control key in the keymap";
         return false;
     }
     session.press(control);
@@ -341,7 +341,7 @@ bool X11Typer::typeKeysyms(Session& session, const X11Keymap& keymap, const std:
     const bool needsSpare = std::any_of(keysyms.begin(), keysyms.end(),
                                         [&](KeySym ks) { return !onKey(ks) && !remappedKeycode(ks); });
     if (needsSpare && spare.empty()) {
-        qbLog() << "[X11] no spare keycode for characters missing from the keymap";
+        qbWarning(lcPlatform) << "[X11] no spare keycode for characters missing from the keymap";
         return false;
     }
 
@@ -420,7 +420,7 @@ bool X11Typer::typeKeysyms(Session& session, const X11Keymap& keymap, const std:
             }
             // Keys meant for one window must not land in another.
             if (const Window now = activeWindow(); now != target) {
-                qbLog() << "[X11] the active window changed from " << target << " to " << now
+                qbWarning(lcPlatform) << "[X11] the active window changed from " << target << " to " << now
                         << "; typing stopped";
                 return false;
             }

@@ -51,7 +51,7 @@ public:
 private:
     static int handle(Display*, XErrorEvent* event)
     {
-        qbLog() << "[X11WindowBackend] X error " << int(event->error_code) << " on request "
+        qbWarning(lcPlatform) << "[X11WindowBackend] X error " << int(event->error_code) << " on request "
                 << int(event->request_code);
         s_failed = true;
         return 0;
@@ -204,7 +204,7 @@ public:
                 return 1;
             }
             if (deadline.hasExpired()) {
-                qbLog() << "[X11WindowBackend] Window " << handle << " did not become active";
+                qbWarning(lcPlatform) << "[X11WindowBackend] Window " << handle << " did not become active";
                 return 0;
             }
             std::this_thread::sleep_for(kActivationPoll);
@@ -244,7 +244,7 @@ private:
             return;
         }
         if (deadline.hasExpired()) {
-            qbLog() << "[X11WindowBackend] Window " << handle << " did not take the focus";
+            qbWarning(lcPlatform) << "[X11WindowBackend] Window " << handle << " did not take the focus";
             done(false);
             return;
         }

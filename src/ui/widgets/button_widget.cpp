@@ -599,7 +599,7 @@ std::optional<QFuture<void>> ButtonWidget::click()
         try {
             done.waitForFinished();
         } catch (...) {
-            qbLog() << "[ButtonWidget] Error injecting: " << describeError(std::current_exception());
+            qbWarning(lcUi) << "[ButtonWidget] Error injecting: " << describeError(std::current_exception());
         }
         if (self) {
             self->m_injecting = false;
@@ -656,7 +656,7 @@ ButtonWidget::ClipboardImage ButtonWidget::clipboardImage(const QString& path, c
 QFuture<void> ButtonWidget::injectImage(const QString& path)
 {
     if (!QFileInfo(path).isFile()) {
-        qbLog() << "[ButtonWidget] Image not found: " << path;
+        qbWarning(lcUi) << "[ButtonWidget] Image not found: " << path;
         return readyFuture();
     }
     QFuture<bool> pasted;
@@ -675,16 +675,16 @@ QFuture<void> ButtonWidget::injectImage(const QString& path)
             return true;
         });
     } catch (...) {
-        qbLog() << "[ButtonWidget] Error injecting image: " << describeError(std::current_exception());
+        qbWarning(lcUi) << "[ButtonWidget] Error injecting image: " << describeError(std::current_exception());
         return readyFuture();
     }
     return pasted.then(uiContext(), [](QFuture<bool> done) {
         try {
             if (!done.result()) {
-                qbLog() << "[ButtonWidget] Error injecting image: the paste did not go out";
+                qbWarning(lcUi) << "[ButtonWidget] Error injecting image: the paste did not go out";
             }
         } catch (...) {
-            qbLog() << "[ButtonWidget] Error injecting image: " << describeError(std::current_exception());
+            qbWarning(lcUi) << "[ButtonWidget] Error injecting image: " << describeError(std::current_exception());
         }
     });
 }
@@ -692,7 +692,7 @@ QFuture<void> ButtonWidget::injectImage(const QString& path)
 void ButtonWidget::openFile(const QString& path)
 {
     if (!QFileInfo::exists(path)) {
-        qbLog() << "[ButtonWidget] File not found: " << path;
+        qbWarning(lcUi) << "[ButtonWidget] File not found: " << path;
         return;
     }
     DesktopOpener::current().openFile(path);
