@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/settings_state.h"
+#include "stores/editing_signals.h"
 #include "stores/observable_store.h"
 #include "stores/panels_state.h"
 #include "utils/json.h"
@@ -91,6 +92,8 @@ public:
 
     void beginEditing();
     void endEditing();
+    // Emitted by beginEditing and endEditing when the mode really changes.
+    EditingSignals* editingSignals() { return &m_editingSignals; }
     void recordUndo();
     void undo();
     void redo();
@@ -248,6 +251,7 @@ private:
     bool writeBackInto(PanelsState& next) const;
 
     Collaborators m_services;
+    EditingSignals m_editingSignals;
     QFuture<void> m_loading;
     // Completes when the last requested save has finished; never fails.
     QFuture<void> m_saveTail;

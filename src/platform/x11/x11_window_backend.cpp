@@ -71,21 +71,6 @@ constexpr std::chrono::milliseconds kFocusBound{1000};
 class X11WindowBackend final : public WindowBackend
 {
 public:
-    NativeWindow findWindow(const std::u16string& className) override
-    {
-        const QString name = QString::fromStdU16String(className);
-        QWindow* found = nullptr;
-        for (QWindow* window : QGuiApplication::topLevelWindows()) {
-            // handle() first: winId() would create a native window for one that has none.
-            if (window->objectName() == name && window->handle()) {
-                if (!found || (window->isVisible() && !found->isVisible())) {
-                    found = window;
-                }
-            }
-        }
-        return found && display() ? static_cast<NativeWindow>(found->winId()) : 0;
-    }
-
     std::intptr_t readExtendedStyle(NativeWindow handle) override
     {
         std::intptr_t style = m_styles[handle];
@@ -269,12 +254,14 @@ private:
 
     static Atom atom(Display* dpy, const char* name) { return XInternAtom(dpy, name, False); }
 
+    // Without an X11 session (another Qt platform) no window is ours to change.
     static QWindow* qtWindow(NativeWindow handle)
     {
-        if (handle == 0) {
+        if (handle == 0 || !display()) {
             return nullptr;
         }
         for (QWindow* window : QGuiApplication::allWindows()) {
+            // handle() first: winId() would create a native window for one that has none.
             if (window->handle() && static_cast<NativeWindow>(window->winId()) == handle) {
                 return window;
             }
