@@ -1,5 +1,6 @@
 #include "ui/widgets/button_widget.h"
 
+#include "models/canvas_geometry.h"
 #include "platform/injection_coordinator.h"
 #include "services/button_output.h"
 #include "services/settings_manager.h"
@@ -480,22 +481,22 @@ void ButtonWidget::applyResizeStep(double dx, double dy)
     double nh = h;
     switch (*m_resizeCorner) {
     case ResizeCorner::bottomRight:
-        nw = std::max(20.0, w + dx);
-        nh = std::max(10.0, h + dy);
+        nw = std::max(CanvasGeometry::kMinButtonWidth, w + dx);
+        nh = std::max(CanvasGeometry::kMinButtonHeight, h + dy);
         break;
     case ResizeCorner::bottomLeft:
-        nw = std::max(20.0, w - dx);
+        nw = std::max(CanvasGeometry::kMinButtonWidth, w - dx);
         x += w - nw;
-        nh = std::max(10.0, h + dy);
+        nh = std::max(CanvasGeometry::kMinButtonHeight, h + dy);
         break;
     case ResizeCorner::topRight:
-        nh = std::max(10.0, h - dy);
+        nh = std::max(CanvasGeometry::kMinButtonHeight, h - dy);
         y += h - nh;
-        nw = std::max(20.0, w + dx);
+        nw = std::max(CanvasGeometry::kMinButtonWidth, w + dx);
         break;
     case ResizeCorner::topLeft:
-        nw = std::max(20.0, w - dx);
-        nh = std::max(10.0, h - dy);
+        nw = std::max(CanvasGeometry::kMinButtonWidth, w - dx);
+        nh = std::max(CanvasGeometry::kMinButtonHeight, h - dy);
         x += w - nw;
         y += h - nh;
         break;
