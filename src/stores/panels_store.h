@@ -191,12 +191,6 @@ public:
                                       const Clearable<QString>& output = {},
                                       const Clearable<QString>& imagePath = {});
 
-    static constexpr double canvasWidth = 360;
-    static constexpr double canvasHeight = 640;
-    static constexpr double gridStep = 10;
-    static double snap(double value);
-    static double clampX(double x, double width);
-    static double clampY(double y, double height);
     // Moves the button down in grid steps until it overlaps none of the others or would leave
     // the canvas.
     static PanelButton nudgeClear(const PanelButton& button, const QList<PanelButton>& others);

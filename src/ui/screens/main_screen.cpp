@@ -4,6 +4,7 @@
 
 #include "l10n/generated/app_localizations.h"
 #include "l10n/generated/localization_scope.h"
+#include "models/canvas_geometry.h"
 #include "services/settings_manager.h"
 #include "stores/panels_store.h"
 #include "ui/theme/app_theme.h"
@@ -335,7 +336,7 @@ void MainScreen::buildMainPage(QWidget* page)
     contentLayout->setContentsMargins(0, 0, 0, 0);
     auto* canvasSlot = new QWidget(content);
     canvasSlot->setObjectName(QStringLiteral("canvasSlot"));
-    canvasSlot->setFixedSize(360, 640);
+    canvasSlot->setFixedSize(CanvasGeometry::size());
     auto* canvasLayout = new QVBoxLayout(canvasSlot);
     canvasLayout->setContentsMargins(0, 0, 0, 0);
     auto* canvas = new PanelCanvas(m_panels, m_settings, canvasSlot);

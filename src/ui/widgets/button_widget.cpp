@@ -1,30 +1,21 @@
 #include "ui/widgets/button_widget.h"
 
-#include "platform/desktop_opener.h"
+#include "models/canvas_geometry.h"
 #include "platform/injection_coordinator.h"
-#include "platform/native_text_injector.h"
-#include "platform/text_output.h"
+#include "services/button_output.h"
 #include "services/settings_manager.h"
 #include "ui/theme/app_theme.h"
 #include "utils/async.h"
 #include "utils/log.h"
-#include "variables_system/variables_system.h"
 
 #include <QApplication>
-#include <QBuffer>
-#include <QClipboard>
 #include <QEasingCurve>
-#include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QImageReader>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QTextLayout>
-#include <QUrl>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -490,22 +481,22 @@ void ButtonWidget::applyResizeStep(double dx, double dy)
     double nh = h;
     switch (*m_resizeCorner) {
     case ResizeCorner::bottomRight:
-        nw = std::max(20.0, w + dx);
-        nh = std::max(10.0, h + dy);
+        nw = std::max(CanvasGeometry::kMinButtonWidth, w + dx);
+        nh = std::max(CanvasGeometry::kMinButtonHeight, h + dy);
         break;
     case ResizeCorner::bottomLeft:
-        nw = std::max(20.0, w - dx);
+        nw = std::max(CanvasGeometry::kMinButtonWidth, w - dx);
         x += w - nw;
-        nh = std::max(10.0, h + dy);
+        nh = std::max(CanvasGeometry::kMinButtonHeight, h + dy);
         break;
     case ResizeCorner::topRight:
-        nh = std::max(10.0, h - dy);
+        nh = std::max(CanvasGeometry::kMinButtonHeight, h - dy);
         y += h - nh;
-        nw = std::max(20.0, w + dx);
+        nw = std::max(CanvasGeometry::kMinButtonWidth, w + dx);
         break;
     case ResizeCorner::topLeft:
-        nw = std::max(20.0, w - dx);
-        nh = std::max(10.0, h - dy);
+        nw = std::max(CanvasGeometry::kMinButtonWidth, w - dx);
+        nh = std::max(CanvasGeometry::kMinButtonHeight, h - dy);
         x += w - nw;
         y += h - nh;
         break;
@@ -593,7 +584,7 @@ std::optional<QFuture<void>> ButtonWidget::click()
     SettingsManager* settings = &m_settings;
     QFuture<void> job = InjectionCoordinator::instance().run([self, atClick, settings]() -> QFuture<void> {
         const QString now = (self ? self->m_inputs.button : atClick).output().value_or(QString());
-        return sendOutput(now, settings->state());
+        return ButtonOutput::send(now, settings->state());
     });
     return job.then(uiContext(), [self](QFuture<void> done) {
         try {
@@ -608,109 +599,6 @@ std::optional<QFuture<void>> ButtonWidget::click()
             self->update();
         }
     });
-}
-
-QFuture<void> ButtonWidget::sendOutput(const QString& output, const SettingsState& settings)
-{
-    const QString trimmed = output.trimmed();
-    if (const auto image = VariablesSystem::extractImagePath(trimmed)) {
-        return injectImage(*image);
-    }
-    if (const auto file = VariablesSystem::extractFilePath(trimmed)) {
-        openFile(*file);
-        return readyFuture();
-    }
-    if (const auto url = VariablesSystem::extractUrl(trimmed)) {
-        openUrl(*url);
-        return readyFuture();
-    }
-    return TextOutput::send(output, settings);
-}
-
-ButtonWidget::ClipboardImage ButtonWidget::clipboardImage(const QString& path, const QByteArray& bytes)
-{
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("png")) {
-        return {QStringLiteral("image/png"), bytes};
-    }
-    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) {
-        return {QStringLiteral("image/jpeg"), bytes};
-    }
-    // Other images go out as PNG, the format every target accepts; labelling a GIF or BMP's own
-    // bytes as PNG would paste nothing. Bytes that are no image we can read go out unchanged.
-    QBuffer buffer;
-    buffer.setData(bytes);
-    QImageReader reader(&buffer);
-    const QByteArray format = reader.format();
-    if (!format.isEmpty() && format != "png") {
-        const QImage image = reader.read();
-        QByteArray png;
-        QBuffer out(&png);
-        if (!image.isNull() && out.open(QIODevice::WriteOnly) && image.save(&out, "PNG")) {
-            return {QStringLiteral("image/png"), png};
-        }
-    }
-    return {QStringLiteral("image/png"), bytes};
-}
-
-QFuture<void> ButtonWidget::injectImage(const QString& path)
-{
-    if (!QFileInfo(path).isFile()) {
-        qbWarning(lcUi) << "[ButtonWidget] Image not found: " << path;
-        return readyFuture();
-    }
-    QFuture<bool> pasted;
-    try {
-        pasted = NativeTextInjector::instance().pasteImage([path] {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly)) {
-                throw Error(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-            }
-            const ClipboardImage image = clipboardImage(path, file.readAll());
-            auto* data = new QMimeData;
-            data->setData(image.mimeType, image.bytes);
-            // Keeps clipboard managers from recording every insertion.
-            data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
-            QGuiApplication::clipboard()->setMimeData(data);
-            return true;
-        });
-    } catch (...) {
-        qbWarning(lcUi) << "[ButtonWidget] Error injecting image: " << describeError(std::current_exception());
-        return readyFuture();
-    }
-    return pasted.then(uiContext(), [](QFuture<bool> done) {
-        try {
-            if (!done.result()) {
-                qbWarning(lcUi) << "[ButtonWidget] Error injecting image: the paste did not go out";
-            }
-        } catch (...) {
-            qbWarning(lcUi) << "[ButtonWidget] Error injecting image: " << describeError(std::current_exception());
-        }
-    });
-}
-
-void ButtonWidget::openFile(const QString& path)
-{
-    if (!QFileInfo::exists(path)) {
-        qbWarning(lcUi) << "[ButtonWidget] File not found: " << path;
-        return;
-    }
-    DesktopOpener::current().openFile(path);
-}
-
-void ButtonWidget::openUrl(const QString& text)
-{
-    QUrl url(text, QUrl::TolerantMode);
-    if (!url.isValid()) {
-        return;
-    }
-    if (url.scheme().isEmpty()) {
-        url = QUrl(QStringLiteral("https://") + text, QUrl::TolerantMode);
-        if (!url.isValid()) {
-            return;
-        }
-    }
-    DesktopOpener::current().openUrl(url);
 }
 
 } // namespace qb
