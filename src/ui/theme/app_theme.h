@@ -269,9 +269,6 @@ QColor blend(const QColor& from, const QColor& to, double t);
 // The colour at an opacity from 0 to 1.
 QColor withAlpha(QColor color, double opacity);
 
-// What is selected on the canvas, and the marquee that selects it.
-inline constexpr QRgb kSelectionBlue = 0xff2196f3;
-
 // The application font at a size in logical pixels. Qt takes whole pixel sizes only; a fractional
 // size goes through the equivalent point size at the screen's logical DPI.
 QFont pixelFont(double pixels, QFont::Weight weight = QFont::Normal);

@@ -22,9 +22,6 @@ namespace qb {
 
 namespace {
 
-constexpr QRgb kGridGrey = 0xff9e9e9e;
-constexpr QRgb kDropGreen = 0xff4caf50;
-
 // Keeps v within lo..hi; an empty range (something larger than the canvas) gives lo.
 double keepWithin(double v, double lo, double hi)
 {
@@ -82,9 +79,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(rect(), Qt::white);
-        QColor line(kGridGrey);
-        line.setAlphaF(float(m_gridOpacity));
+        p.fillRect(rect(), themeColor(ColorRole::surface));
+        const QColor line = withAlpha(themeColor(ColorRole::canvasGrid), m_gridOpacity);
         p.setPen(QPen(line, 0.5));
         for (double x = 0; x <= kWidth; x += kGrid) {
             p.drawLine(QPointF(x, 0), QPointF(x, kHeight));
@@ -175,16 +171,12 @@ private:
     void paintOverlay(QPainter& p)
     {
         if (const auto rect = m_canvas.marquee()) {
-            QColor fill(kSelectionBlue);
-            fill.setAlphaF(0.1f);
-            p.fillRect(*rect, fill);
-            p.setPen(QPen(QColor(kSelectionBlue), 1));
+            p.fillRect(*rect, themeColor(ColorRole::marqueeFill));
+            p.setPen(QPen(themeColor(ColorRole::selection), 1));
             p.drawRect(rect->adjusted(0.5, 0.5, -0.5, -0.5));
         }
         if (m_canvas.m_templateHover) {
-            QColor tint(kDropGreen);
-            tint.setAlphaF(0.08f);
-            p.fillRect(rect(), tint);
+            p.fillRect(rect(), themeColor(ColorRole::templateDropTint));
         }
     }
 
@@ -265,7 +257,7 @@ void PanelCanvas::resizeEvent(QResizeEvent* event)
 
 void PanelCanvas::paintEvent(QPaintEvent*)
 {
-    QPainter(this).fillRect(rect(), Qt::white);
+    QPainter(this).fillRect(rect(), themeColor(ColorRole::surface));
 }
 
 double PanelCanvas::snap(double value)
