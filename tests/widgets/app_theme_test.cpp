@@ -231,6 +231,6 @@ TEST(AppThemeColors, BlendMovesEveryChannelIncludingOpacity)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.t);
-        EXPECT_EQ(qb::blend(c.from, c.to, c.t).rgba64(), c.expected.rgba64());
+        EXPECT_EQ(qb::blend(c.from, c.to, c.t).rgba(), c.expected.rgba());
     }
 }
