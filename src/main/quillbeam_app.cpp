@@ -53,7 +53,7 @@ QuillbeamApp::QuillbeamApp(QWidget* parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("Quillbeam"));
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::Window, themeColor(ColorRole::surface));
     setPalette(pal);
 
     auto* layout = new QVBoxLayout(this);
@@ -212,7 +212,7 @@ QFuture<void> runApp(std::unique_ptr<QuillbeamApp>& root)
         .unwrap()
         .then(uiContext(), [&root] {
             if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-                buildAppTheme().apply(*app);
+                appTheme().apply(*app);
             }
             root = std::make_unique<QuillbeamApp>();
             initializeWinSparkle(root.get());

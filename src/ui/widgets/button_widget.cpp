@@ -30,17 +30,6 @@ constexpr double kDefaultFontSize = 14;
 constexpr int kScaleAnimationMs = 150;
 constexpr int kLookAnimationMs = 120;
 
-QColor lerpColor(const QColor& from, const QColor& to, double t)
-{
-    auto mix = [t](double a, double b) {
-        return float(a + (b - a) * t);
-    };
-    QColor out;
-    out.setRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()), mix(from.blueF(), to.blueF()),
-                mix(from.alphaF(), to.alphaF()));
-    return out;
-}
-
 } // namespace
 
 ButtonWidget::ButtonWidget(Inputs inputs, SettingsManager& settings, QWidget* parent)
@@ -64,8 +53,8 @@ ButtonWidget::ButtonWidget(Inputs inputs, SettingsManager& settings, QWidget* pa
     m_lookAnimation->setEndValue(1.0);
     connect(m_lookAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         const double t = value.toDouble();
-        m_look.fill = lerpColor(m_lookFrom.fill, m_lookTo.fill, t);
-        m_look.border = lerpColor(m_lookFrom.border, m_lookTo.border, t);
+        m_look.fill = blend(m_lookFrom.fill, m_lookTo.fill, t);
+        m_look.border = blend(m_lookFrom.border, m_lookTo.border, t);
         m_look.borderWidth = m_lookFrom.borderWidth + (m_lookTo.borderWidth - m_lookFrom.borderWidth) * t;
         const QSizeF a = m_lookFrom.size;
         const QSizeF b = m_lookTo.size;
@@ -135,8 +124,8 @@ QColor ButtonWidget::bodyColor() const
     if (m_inputs.isEditing || m_inputs.isPlacing || m_injecting) {
         lighten = 0;
     }
-    // Towards opaque white: the opacity is lifted too.
-    return lerpColor(base, QColor(255, 255, 255), lighten);
+    // Towards an opaque colour: the opacity is lifted too.
+    return blend(base, themeColor(ColorRole::buttonLightening), lighten);
 }
 
 ButtonWidget::Look ButtonWidget::targetLook() const
@@ -144,14 +133,14 @@ ButtonWidget::Look ButtonWidget::targetLook() const
     Look look;
     look.fill = bodyColor();
     if (m_inputs.isSelected && m_inputs.isEditing) {
-        look.border = QColor(kSelectionBlue);
+        look.border = themeColor(ColorRole::selection);
         look.borderWidth = 2;
     } else if (m_inputs.isEditing) {
-        look.border = QColor(0, 0, 0, 26);
+        look.border = themeColor(ColorRole::buttonEditEdge);
         look.borderWidth = 1;
     } else {
         // No border: the last one fades out rather than changing colour on its way.
-        look.border = m_lookTo.border.isValid() ? m_lookTo.border : QColor(0, 0, 0);
+        look.border = m_lookTo.border.isValid() ? m_lookTo.border : QColor(Qt::transparent);
         look.border.setAlpha(0);
         look.borderWidth = 0;
     }
@@ -366,8 +355,8 @@ void ButtonWidget::paintEvent(QPaintEvent*)
     }
 
     if (showsHandles()) {
-        painter.setPen(QPen(Qt::white, 1));
-        painter.setBrush(QColor(kSelectionBlue));
+        painter.setPen(QPen(themeColor(ColorRole::onSelection), 1));
+        painter.setBrush(themeColor(ColorRole::selection));
         for (ResizeCorner corner : {ResizeCorner::topLeft, ResizeCorner::topRight, ResizeCorner::bottomLeft,
                                     ResizeCorner::bottomRight}) {
             // Half a pixel in, so the white border covers whole pixels instead of blurring into the blue.
@@ -382,8 +371,7 @@ void ButtonWidget::paintEvent(QPaintEvent*)
 
 void ButtonWidget::paintDashedOutline(QPainter& painter, const QRectF& body, double radius) const
 {
-    static const QColor primary(buildAppTheme().colors.primary);
-    QPen pen(primary, 2);
+    QPen pen(themeColor(ColorRole::placingOutline), 2);
     // Pattern lengths are in pen widths: a 5 px dash every 8 px.
     pen.setDashPattern({2.5, 1.5});
     painter.setPen(pen);

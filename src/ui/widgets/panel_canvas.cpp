@@ -23,8 +23,6 @@ namespace qb {
 
 namespace {
 
-constexpr QRgb kGridGrey = 0xff9e9e9e;
-constexpr QRgb kDropGreen = 0xff4caf50;
 
 // Draws what lies above the buttons: the marquee and the template-drop tint. Lets the pointer through.
 class Overlay : public QWidget
@@ -77,9 +75,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(rect(), Qt::white);
-        QColor line(kGridGrey);
-        line.setAlphaF(float(m_gridOpacity));
+        p.fillRect(rect(), themeColor(ColorRole::surface));
+        const QColor line = withAlpha(themeColor(ColorRole::canvasGrid), m_gridOpacity);
         p.setPen(QPen(line, 0.5));
         for (double x = 0; x <= CanvasGeometry::kWidth; x += CanvasGeometry::kGridStep) {
             p.drawLine(QPointF(x, 0), QPointF(x, CanvasGeometry::kHeight));
@@ -170,16 +167,12 @@ private:
     void paintOverlay(QPainter& p)
     {
         if (const auto rect = m_canvas.marquee()) {
-            QColor fill(kSelectionBlue);
-            fill.setAlphaF(0.1f);
-            p.fillRect(*rect, fill);
-            p.setPen(QPen(QColor(kSelectionBlue), 1));
+            p.fillRect(*rect, themeColor(ColorRole::marqueeFill));
+            p.setPen(QPen(themeColor(ColorRole::selection), 1));
             p.drawRect(rect->adjusted(0.5, 0.5, -0.5, -0.5));
         }
         if (m_canvas.m_templateHover) {
-            QColor tint(kDropGreen);
-            tint.setAlphaF(0.08f);
-            p.fillRect(rect(), tint);
+            p.fillRect(rect(), themeColor(ColorRole::templateDropTint));
         }
     }
 
@@ -260,7 +253,7 @@ void PanelCanvas::resizeEvent(QResizeEvent* event)
 
 void PanelCanvas::paintEvent(QPaintEvent*)
 {
-    QPainter(this).fillRect(rect(), Qt::white);
+    QPainter(this).fillRect(rect(), themeColor(ColorRole::surface));
 }
 
 QByteArray PanelCanvas::grabOffsetData(QPointF offset)
