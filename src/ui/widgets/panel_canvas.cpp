@@ -23,7 +23,6 @@ namespace qb {
 
 namespace {
 
-
 // Draws what lies above the buttons: the marquee and the template-drop tint. Lets the pointer through.
 class Overlay : public QWidget
 {
