@@ -1,6 +1,6 @@
 #include "main/quillbeam_app.h"
 
-#include "l10n/generated/localization_scope.h"
+#include "l10n/localization_scope.h"
 #include "services/crash_reporter.h"
 #include "services/data_migration_service.h"
 #include "services/settings_manager.h"

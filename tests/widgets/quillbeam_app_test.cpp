@@ -1,6 +1,6 @@
 #include "main/quillbeam_app.h"
 
-#include "l10n/generated/localization_scope.h"
+#include "l10n/localization_scope.h"
 #include "platform/fake/recording_window_backend.h"
 #include "services/settings_manager.h"
 #include "utils/window_mode_manager.h"
