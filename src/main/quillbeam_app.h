@@ -1,6 +1,6 @@
 #pragma once
 
-#include "l10n/generated/app_locale.h"
+#include "l10n/app_locale.h"
 
 #include <QFuture>
 #include <QWidget>

@@ -4,7 +4,7 @@
 
 #include "unit/panels_store_fixture.h"
 
-#include "l10n/generated/localization_scope.h"
+#include "l10n/localization_scope.h"
 
 #include <QCoreApplication>
 #include <QLabel>

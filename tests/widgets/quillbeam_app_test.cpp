@@ -1,6 +1,6 @@
 #include "main/quillbeam_app.h"
 
-#include "l10n/generated/localization_scope.h"
+#include "l10n/localization_scope.h"
 #include "platform/fake/recording_window_backend.h"
 #include "platform/window_helper.h"
 #include "platform/window_mode_manager.h"

@@ -3,7 +3,7 @@
 #include "ui/theme/app_theme.h"
 
 #include "l10n/generated/app_localizations.h"
-#include "l10n/generated/localization_scope.h"
+#include "l10n/localization_scope.h"
 #include "services/settings_manager.h"
 #include "stores/panels_store.h"
 
