@@ -2,9 +2,9 @@
 
 #include "services/backup_manager.h"
 #include "services/launch_file_service.h"
-#include "services/settings_manager.h"
 #include "services/storage_service.h"
 #include "services/template_panel_loader.h"
+#include "stores/settings_manager.h"
 #include "utils/async.h"
 #include "utils/log.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "services/settings_state.h"
 #include "stores/observable_store.h"
 #include "stores/panels_state.h"
+#include "stores/settings_state.h"
 #include "utils/json.h"
 
 #include <QFuture>

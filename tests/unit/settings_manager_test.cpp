@@ -1,4 +1,4 @@
-#include "services/settings_manager.h"
+#include "stores/settings_manager.h"
 
 #include "l10n/generated/app_localizations.h"
 #include "services/preference_store.h"

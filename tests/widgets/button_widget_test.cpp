@@ -4,7 +4,7 @@
 #include "platform/injection_coordinator.h"
 #include "platform/native_text_injector.h"
 #include "services/preference_store.h"
-#include "services/settings_manager.h"
+#include "stores/settings_manager.h"
 
 #include "support/async_wait.h"
 #include "support/fake_time.h"

@@ -1,7 +1,7 @@
 #include "ui/screens/main_screen.h"
 
 #include "l10n/generated/localization_scope.h"
-#include "services/settings_manager.h"
+#include "stores/settings_manager.h"
 #include "ui/widgets/notice_bar.h"
 #include "ui/widgets/panel_navigation_bar.h"
 

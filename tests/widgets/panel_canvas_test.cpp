@@ -3,7 +3,7 @@
 #include "models/button_template.h"
 #include "platform/fake/recording_injection_backend.h"
 #include "services/preference_store.h"
-#include "services/settings_manager.h"
+#include "stores/settings_manager.h"
 #include "ui/widgets/button_widget.h"
 
 #include "unit/panels_store_fixture.h"

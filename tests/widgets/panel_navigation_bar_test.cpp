@@ -1,6 +1,6 @@
 #include "ui/widgets/panel_navigation_bar.h"
 
-#include "services/settings_manager.h"
+#include "stores/settings_manager.h"
 
 #include "unit/panels_store_fixture.h"
 

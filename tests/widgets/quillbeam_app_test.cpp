@@ -2,7 +2,7 @@
 
 #include "l10n/generated/localization_scope.h"
 #include "platform/fake/recording_window_backend.h"
-#include "services/settings_manager.h"
+#include "stores/settings_manager.h"
 #include "utils/window_mode_manager.h"
 
 #include "support/async_wait.h"

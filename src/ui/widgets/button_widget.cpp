@@ -4,7 +4,7 @@
 #include "platform/injection_coordinator.h"
 #include "platform/native_text_injector.h"
 #include "platform/text_output.h"
-#include "services/settings_manager.h"
+#include "stores/settings_manager.h"
 #include "ui/theme/app_theme.h"
 #include "utils/async.h"
 #include "utils/log.h"

@@ -1,8 +1,8 @@
 #include "ui/widgets/panel_canvas.h"
 
 #include "models/button_template.h"
-#include "services/settings_manager.h"
 #include "stores/panels_store.h"
+#include "stores/settings_manager.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/button_widget.h"
 

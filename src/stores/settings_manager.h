@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/settings_state.h"
 #include "stores/observable_store.h"
+#include "stores/settings_state.h"
 
 #include <QDateTime>
 #include <QFuture>

@@ -1,4 +1,4 @@
-#include "services/settings_manager.h"
+#include "stores/settings_manager.h"
 
 #include "services/preference_keys.h"
 #include "services/preference_store.h"
