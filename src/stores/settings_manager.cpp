@@ -17,32 +17,22 @@ using Changes = SettingsState::Changes;
 
 SettingsManager& SettingsManager::instance()
 {
-    static SettingsManager manager(PreferenceStore::instance());
+    static SettingsManager manager(
+        tryLogged("Error loading settings: ", [] { return PreferenceStore::instance(); }).value_or(nullptr));
     return manager;
 }
 
-SettingsManager::SettingsManager(QFuture<std::shared_ptr<PreferenceStore>> store)
-    : ObservableStore<SettingsState>(SettingsState::defaults())
+SettingsManager::SettingsManager(std::shared_ptr<PreferenceStore> store)
+    : ObservableStore<SettingsState>(SettingsState::defaults()), m_store(std::move(store))
 {
-    m_initialized = store.then(uiContext(), [this](QFuture<std::shared_ptr<PreferenceStore>> opened) {
-        std::shared_ptr<PreferenceStore> prefs;
-        try {
-            prefs = opened.result();
-        } catch (const std::exception& e) {
-            qbLog() << "Error loading settings: " << e.what();
-        }
-        if (prefs) {
-            m_store = prefs;
-            load(prefs);
-        }
-        m_loaded = true;
-    });
+    if (m_store) {
+        load(*m_store);
+    }
 }
 
-void SettingsManager::load(const std::shared_ptr<PreferenceStore>& store)
+void SettingsManager::load(const PreferenceStore& p)
 {
     try {
-        const PreferenceStore& p = *store;
         SettingsState s = SettingsState::defaults();
         for (int slot = 1; slot <= 3; ++slot) {
             const auto width = p.getDouble(Keys::customSizeWidth(slot));
@@ -77,173 +67,152 @@ void SettingsManager::load(const std::shared_ptr<PreferenceStore>& store)
     }
 }
 
-QFuture<void> SettingsManager::change(std::function<Changes(const SettingsState&)> changes, Write write)
+void SettingsManager::change(const Changes& changes, const Write& write)
 {
-    auto apply = [this, changes = std::move(changes), write = std::move(write)]() -> QFuture<void> {
-        // The replacement starts from the record current now, so setters started together all count.
-        setState(state().copyWith(changes(state())));
-        if (!m_store) {
-            return readyFuture();
-        }
-        return write(*m_store);
-    };
-    if (m_loaded) {
-        return apply();
+    setState(state().copyWith(changes));
+    if (m_store) {
+        tryLogged("Error saving setting: ", [&] { write(*m_store); });
     }
-    return m_initialized.then(uiContext(), apply).unwrap();
 }
 
-QFuture<void> SettingsManager::setFontFamily(const QString& family)
+void SettingsManager::setFontFamily(const QString& family)
 {
-    return change([family](const SettingsState&) { return Changes{.fontFamily = family}; },
-                  [family](PreferenceStore& p) { return p.setString(Keys::fontFamily, family); });
+    change(Changes{.fontFamily = family},
+           [family](PreferenceStore& p) { p.setString(Keys::fontFamily, family); });
 }
 
-QFuture<void> SettingsManager::setHoverMagnification(double value)
+void SettingsManager::setHoverMagnification(double value)
 {
     const double v = qBound(0.0, value, 0.25);
-    return change([v](const SettingsState&) { return Changes{.hoverMagnification = v}; },
-                  [v](PreferenceStore& p) { return p.setDouble(Keys::hoverMagnification, v); });
+    change(Changes{.hoverMagnification = v},
+           [v](PreferenceStore& p) { p.setDouble(Keys::hoverMagnification, v); });
 }
 
-QFuture<void> SettingsManager::setAutoBackupEnabled(bool enabled)
+void SettingsManager::setAutoBackupEnabled(bool enabled)
 {
-    return change([enabled](const SettingsState&) { return Changes{.autoBackupEnabled = enabled}; },
-                  [enabled](PreferenceStore& p) { return p.setBool(Keys::autoBackupEnabled, enabled); });
+    change(Changes{.autoBackupEnabled = enabled},
+           [enabled](PreferenceStore& p) { p.setBool(Keys::autoBackupEnabled, enabled); });
 }
 
-QFuture<void> SettingsManager::setBackupInterval(BackupInterval interval)
+void SettingsManager::setBackupInterval(BackupInterval interval)
 {
-    return change(
-        [interval](const SettingsState&) { return Changes{.backupInterval = interval}; },
-        [interval](PreferenceStore& p) { return p.setString(Keys::backupInterval, interval.label()); });
+    change(Changes{.backupInterval = interval},
+           [interval](PreferenceStore& p) { p.setString(Keys::backupInterval, interval.label()); });
 }
 
-QFuture<void> SettingsManager::setBackupsToRetain(int count)
+void SettingsManager::setBackupsToRetain(int count)
 {
     const int v = qBound(1, count, 50);
-    return change([v](const SettingsState&) { return Changes{.backupsToRetain = v}; },
-                  [v](PreferenceStore& p) { return p.setInt(Keys::backupsToRetain, v); });
+    change(Changes{.backupsToRetain = v}, [v](PreferenceStore& p) { p.setInt(Keys::backupsToRetain, v); });
 }
 
-QFuture<void> SettingsManager::setInjectionSpeed(InjectionSpeed speed)
+void SettingsManager::setInjectionSpeed(InjectionSpeed speed)
 {
-    return change([speed](const SettingsState&) { return Changes{.injectionSpeed = speed}; },
-                  [speed](PreferenceStore& p) { return p.setString(Keys::injectionSpeed, speed.label()); });
+    change(Changes{.injectionSpeed = speed},
+           [speed](PreferenceStore& p) { p.setString(Keys::injectionSpeed, speed.label()); });
 }
 
-QFuture<void> SettingsManager::setAutoTypingSpeedMS(double ms)
+void SettingsManager::setAutoTypingSpeedMS(double ms)
 {
     const double v = qBound(0.0, ms, 100.0);
-    return change([v](const SettingsState&) { return Changes{.autoTypingSpeedMS = v}; },
-                  [v](PreferenceStore& p) { return p.setDouble(Keys::autoTypingSpeedMS, v); });
+    change(Changes{.autoTypingSpeedMS = v},
+           [v](PreferenceStore& p) { p.setDouble(Keys::autoTypingSpeedMS, v); });
 }
 
-QFuture<void> SettingsManager::setInspectorSide(InspectorSide side)
+void SettingsManager::setInspectorSide(InspectorSide side)
 {
-    return change(
-        [side](const SettingsState&) { return Changes{.inspectorSide = side}; },
-        [side](PreferenceStore& p) { return p.setInt(Keys::inspectorSide, static_cast<int>(side)); });
+    change(Changes{.inspectorSide = side},
+           [side](PreferenceStore& p) { p.setInt(Keys::inspectorSide, static_cast<int>(side)); });
 }
 
-QFuture<void> SettingsManager::setCustomBackupFolder(const std::optional<QString>& folder)
+void SettingsManager::setCustomBackupFolder(const std::optional<QString>& folder)
 {
-    return change(
-        [folder](const SettingsState&) {
-            return folder ? Changes{.customBackupFolder = *folder} : Changes{.clearCustomBackupFolder = true};
-        },
-        [folder](PreferenceStore& p) {
-            return folder ? p.setString(Keys::customBackupFolder, *folder)
-                          : p.remove(Keys::customBackupFolder);
-        });
+    change(folder ? Changes{.customBackupFolder = *folder} : Changes{.clearCustomBackupFolder = true},
+           [folder](PreferenceStore& p) {
+               if (folder) {
+                   p.setString(Keys::customBackupFolder, *folder);
+               } else {
+                   p.remove(Keys::customBackupFolder);
+               }
+           });
 }
 
-QFuture<void> SettingsManager::saveCustomSize(int slot, double width, double height)
+void SettingsManager::saveCustomSize(int slot, double width, double height)
 {
-    return change(
-        [slot, width, height](const SettingsState& s) {
-            QMap<int, CustomSize> sizes = s.customSizes;
-            sizes.insert(slot, CustomSize{height, width});
-            return Changes{.customSizes = sizes};
-        },
-        [slot, width, height](PreferenceStore& p) {
-            return p.setDouble(Keys::customSizeWidth(slot), width)
-                .then(uiContext(),
-                      [&p, slot, height] { return p.setDouble(Keys::customSizeHeight(slot), height); })
-                .unwrap();
-        });
+    QMap<int, CustomSize> sizes = state().customSizes;
+    sizes.insert(slot, CustomSize{height, width});
+    change(Changes{.customSizes = sizes}, [slot, width, height](PreferenceStore& p) {
+        p.setDouble(Keys::customSizeWidth(slot), width);
+        p.setDouble(Keys::customSizeHeight(slot), height);
+    });
 }
 
-QFuture<void> SettingsManager::setShowQuickActionsBar(bool show)
+void SettingsManager::setShowQuickActionsBar(bool show)
 {
-    return change([show](const SettingsState&) { return Changes{.showQuickActionsBar = show}; },
-                  [show](PreferenceStore& p) { return p.setBool(Keys::showQuickActionsBar, show); });
+    change(Changes{.showQuickActionsBar = show},
+           [show](PreferenceStore& p) { p.setBool(Keys::showQuickActionsBar, show); });
 }
 
-QFuture<void> SettingsManager::setNavPillScale(double scale)
+void SettingsManager::setNavPillScale(double scale)
 {
     const double v = qBound(0.6, scale, 1.5);
-    return change([v](const SettingsState&) { return Changes{.navPillScale = v}; },
-                  [v](PreferenceStore& p) { return p.setDouble(Keys::navPillScale, v); });
+    change(Changes{.navPillScale = v}, [v](PreferenceStore& p) { p.setDouble(Keys::navPillScale, v); });
 }
 
-QFuture<void> SettingsManager::setInteractiveImageWidth(double width)
+void SettingsManager::setInteractiveImageWidth(double width)
 {
     const double v = qBound(50.0, width, 160.0);
-    return change([v](const SettingsState&) { return Changes{.interactiveImageWidth = v}; },
-                  [v](PreferenceStore& p) { return p.setDouble(Keys::interactiveImageWidth, v); });
+    change(Changes{.interactiveImageWidth = v},
+           [v](PreferenceStore& p) { p.setDouble(Keys::interactiveImageWidth, v); });
 }
 
-QFuture<void> SettingsManager::setInteractiveImageAspectRatio(double ratio)
+void SettingsManager::setInteractiveImageAspectRatio(double ratio)
 {
     const double v = qBound(0.5, ratio, 2.5);
-    return change([v](const SettingsState&) { return Changes{.interactiveImageAspectRatio = v}; },
-                  [v](PreferenceStore& p) { return p.setDouble(Keys::interactiveImageAspectRatio, v); });
+    change(Changes{.interactiveImageAspectRatio = v},
+           [v](PreferenceStore& p) { p.setDouble(Keys::interactiveImageAspectRatio, v); });
 }
 
-QFuture<void> SettingsManager::setVibrantColours(bool vibrant)
+void SettingsManager::setVibrantColours(bool vibrant)
 {
-    return change([vibrant](const SettingsState&) { return Changes{.vibrantColours = vibrant}; },
-                  [vibrant](PreferenceStore& p) { return p.setBool(Keys::vibrantColours, vibrant); });
+    change(Changes{.vibrantColours = vibrant},
+           [vibrant](PreferenceStore& p) { p.setBool(Keys::vibrantColours, vibrant); });
 }
 
-QFuture<void> SettingsManager::setLocaleCode(const std::optional<QString>& code)
+void SettingsManager::setLocaleCode(const std::optional<QString>& code)
 {
-    return change(
-        [code](const SettingsState&) {
-            return code ? Changes{.localeCode = *code} : Changes{.clearLocaleCode = true};
-        },
-        [code](PreferenceStore& p) {
-            return code ? p.setString(Keys::localeCode, *code) : p.remove(Keys::localeCode);
-        });
+    change(code ? Changes{.localeCode = *code} : Changes{.clearLocaleCode = true},
+           [code](PreferenceStore& p) {
+               if (code) {
+                   p.setString(Keys::localeCode, *code);
+               } else {
+                   p.remove(Keys::localeCode);
+               }
+           });
 }
 
-QFuture<void> SettingsManager::setSimpleMode(bool simple)
+void SettingsManager::setSimpleMode(bool simple)
 {
-    return change([simple](const SettingsState&) { return Changes{.simpleMode = simple}; },
-                  [simple](PreferenceStore& p) { return p.setBool(Keys::simpleMode, simple); })
-        .then(uiContext(), [this] { return checkTavorinModeUnlock(); })
-        .unwrap();
+    change(Changes{.simpleMode = simple},
+           [simple](PreferenceStore& p) { p.setBool(Keys::simpleMode, simple); });
+    checkTavorinModeUnlock();
 }
 
-QFuture<void> SettingsManager::checkTavorinModeUnlock()
+void SettingsManager::checkTavorinModeUnlock()
 {
     if (state().tavorinModeUnlocked) {
-        return readyFuture();
+        return;
     }
     const QDateTime now = Clock::current().now();
     m_simpleModeSwitches.removeIf([&now](const QDateTime& t) { return t.msecsTo(now) >= 5000; });
     const qsizetype recent = m_simpleModeSwitches.size();
     m_simpleModeSwitches.append(now);
     if (recent <= 3) {
-        return readyFuture();
+        return;
     }
     m_simpleModeSwitches.clear();
-    setState(state().copyWith({.tavorinModeUnlocked = true}));
-    if (!m_store) {
-        return readyFuture();
-    }
-    return m_store->setBool(Keys::tavorinModeUnlocked, true);
+    change(Changes{.tavorinModeUnlocked = true},
+           [](PreferenceStore& p) { p.setBool(Keys::tavorinModeUnlocked, true); });
 }
 
 } // namespace qb

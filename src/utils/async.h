@@ -6,7 +6,9 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 namespace qb {
@@ -26,8 +28,41 @@ template <typename T> struct FutureValue<QFuture<T>>
     using type = T;
 };
 
+// Continuations run on the user-interface thread, as all application code does.
+inline QObject* uiContext()
+{
+    return QCoreApplication::instance();
+}
+
 // Text of whatever an exception pointer holds.
 QString describeError(const std::exception_ptr& error);
+
+// Writes "<context><error text>" to the diagnostics log.
+void logError(const char* context, const std::exception_ptr& error);
+
+// Runs body and turns whatever it throws into a log line after context: the result is the body's
+// value (true for a body returning nothing), or nothing when it threw. Continuations and handlers
+// use it instead of their own try/catch, so a failure always reaches the log.
+template <typename F> auto tryLogged(const char* context, F&& body)
+{
+    using R = std::invoke_result_t<F&>;
+    if constexpr (std::is_void_v<R>) {
+        try {
+            body();
+            return true;
+        } catch (...) {
+            logError(context, std::current_exception());
+            return false;
+        }
+    } else {
+        try {
+            return std::optional<R>(body());
+        } catch (...) {
+            logError(context, std::current_exception());
+            return std::optional<R>();
+        }
+    }
+}
 
 template <typename T> QFuture<T> readyFuture(T value)
 {
@@ -53,12 +88,6 @@ template <typename T> QFuture<T> failedFuture(std::exception_ptr error)
     promise.setException(error);
     promise.finish();
     return promise.future();
-}
-
-// Continuations run on the user-interface thread, as all application code does.
-inline QObject* uiContext()
-{
-    return QCoreApplication::instance();
 }
 
 } // namespace qb

@@ -34,13 +34,7 @@ public:
 class PanelCanvasTest : public PanelsStoreTest
 {
 protected:
-    PanelCanvasTest()
-        : record(RecordingInjectionBackend::install()),
-          settingsManager(failedFuture<std::shared_ptr<PreferenceStore>>(
-              std::make_exception_ptr(Error(QStringLiteral("no store")))))
-    {
-        EXPECT_TRUE(waitFor(settingsManager.initialized()));
-    }
+    PanelCanvasTest() : record(RecordingInjectionBackend::install()), settingsManager(nullptr) {}
     ~PanelCanvasTest() override
     {
         canvas.reset();
@@ -308,7 +302,7 @@ TEST_F(PanelCanvasTest, RightClicksOpenTheMenuOrTheEditor)
     EXPECT_EQ(menus[1].first, QStringLiteral("a"));
     EXPECT_EQ(menus[1].second, QPointF(30, 30));
 
-    ASSERT_TRUE(waitFor(settingsManager.setSimpleMode(true)));
+    settingsManager.setSimpleMode(true);
     clickAt(canvas->area(), QPointF(300, 500), Qt::RightButton);
     clickAt(canvas->buttonWidget(QStringLiteral("a")), QPointF(10, 10), Qt::RightButton);
     EXPECT_EQ(menus.size(), 2);

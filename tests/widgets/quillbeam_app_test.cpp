@@ -43,8 +43,7 @@ TEST(QuillbeamAppStartup, RootViewFollowsTheLanguageAndForcesViewModeOnlyOutside
     auto record = RecordingWindowBackend::install();
     WindowModeManager::reset();
     SettingsManager& settings = SettingsManager::instance();
-    ASSERT_TRUE(test::waitFor(settings.initialized()));
-    ASSERT_TRUE(test::waitFor(settings.setLocaleCode(QString("ja"))));
+    settings.setLocaleCode(QString("ja"));
 
     QuillbeamApp app;
     EXPECT_EQ(app.windowTitle(), "Quillbeam");
@@ -57,14 +56,14 @@ TEST(QuillbeamAppStartup, RootViewFollowsTheLanguageAndForcesViewModeOnlyOutside
     ASSERT_NE(home, nullptr);
     WindowModeManager::instance().enableEditMode();
     record->clear();
-    ASSERT_TRUE(test::waitFor(settings.setLocaleCode(QString("zh_Hant"))));
+    settings.setLocaleCode(QString("zh_Hant"));
     EXPECT_EQ(LocalizationScope::instance().current().localeName(), "zh_Hant");
     EXPECT_TRUE(WindowModeManager::instance().isEditMode());
     EXPECT_TRUE(record->writtenStyles.isEmpty());
     QCoreApplication::processEvents();
     EXPECT_EQ(app.findChild<QWidget*>("mainScreen"), home);
 
-    ASSERT_TRUE(test::waitFor(settings.setLocaleCode(std::nullopt)));
+    settings.setLocaleCode(std::nullopt);
     WindowModeManager::reset();
     setWindowBackendFactory({});
 }
