@@ -4,8 +4,8 @@
 
 #include "l10n/generated/app_localizations.h"
 #include "l10n/localization_scope.h"
-#include "services/settings_manager.h"
 #include "stores/panels_store.h"
+#include "stores/settings_manager.h"
 
 #include <QEasingCurve>
 #include <QFontMetrics>
