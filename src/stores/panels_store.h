@@ -22,9 +22,8 @@
 namespace qb {
 
 class BackupManager;
-class FileDialogs;
 class LaunchFileService;
-class PanelImageService;
+class PanelTransferService;
 class StorageService;
 struct PanelsLoadResult;
 
@@ -42,8 +41,8 @@ public:
         StorageService* storage = nullptr;
         const BackupManager* backups = nullptr;
         LaunchFileService* launchFile = nullptr;
-        FileDialogs* dialogs = nullptr;
-        PanelImageService* images = nullptr;
+        // Reads and writes the panel files of import, export and restore.
+        PanelTransferService* transfer = nullptr;
         // The current settings, read whenever one is needed.
         std::function<SettingsState()> settings;
         // Writes the whole panel file; the storage service's savePanels unless replaced.
@@ -139,10 +138,12 @@ public:
     void setSelectedPanelTitle(const QString& title);
     void setSelectedPanelAccentHex(const QString& accentHex);
     void updateSelectedPanelInteractiveSpec(const InteractivePanelSpec& spec);
-    // Asks for a file; true when at least one panel was imported.
-    bool importPanel();
-    // Writes the shown panel (".ipnx" with its images for an interactive one) where the user chooses.
-    ExportOutcome exportCurrentPanel();
+    // Imports the file the user chose (nothing: the dialog was cancelled); true when at least one
+    // panel was imported.
+    bool importPanel(const std::optional<QString>& path);
+    // Writes the shown panel (".ipnx" with its images for an interactive one) to the path the user
+    // chose (nothing: the dialog was cancelled).
+    ExportOutcome exportCurrentPanel(const std::optional<QString>& path);
     QString exportPanelToTemplates();
     QString exportAllToTemplates();
     // Adds the panels of a backup file, replacing none; every failure is thrown to the caller.
@@ -209,17 +210,12 @@ private:
     QStringList finishAdding(const QList<PanelButton>& added);
 
 private:
-    // The panel objects of a panel file's text: one object or the objects of an array.
-    static QList<json::Json> panelObjectsIn(const QByteArray& bytes);
     static json::Json regenerateIds(const json::Json& panel);
     static QString uniquifyTitle(const QString& title, const QStringList& taken);
     void backUpDeletedPanel(const PanelDefinition& panel);
     // Replaces fields of the selected panel and saves; nothing without a selection.
     void changeSelectedPanel(const PanelDefinitionChanges& changes);
-    FileDialogs& dialogs() const;
-    PanelImageService& images() const;
-    // The panel with its images written to its own folder and every other image path dropped.
-    PanelDefinition settleImages(const PanelDefinition& panel);
+    PanelTransferService& transfer() const;
     // Appends imported or restored panels, selecting the last, and saves them.
     void appendPanels(const QList<PanelDefinition>& added, bool clearLoadFailure);
 

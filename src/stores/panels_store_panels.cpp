@@ -1,31 +1,24 @@
-// Panel-level operations of the panel store: adding, deleting, moving and renaming panels, and
-// moving them in and out through files.
+// Panel-level operations of the panel store: adding, deleting, moving and renaming panels, and what
+// import, export and restore do to the panel list. The files themselves are read and written by
+// PanelTransferService.
 
 #include "stores/panels_store.h"
 
 #include "services/backup_manager.h"
-#include "services/file_dialogs.h"
-#include "services/panel_image_service.h"
+#include "services/panel_transfer_service.h"
 #include "services/template_panel_loader.h"
 #include "utils/async.h"
 #include "utils/log.h"
 #include "utils/uuid.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
-#include <memory>
 #include <utility>
 
 namespace qb {
 
 namespace {
-
-const QStringList kImportExtensions = {QStringLiteral("pnx"), QStringLiteral("ipnx"), QStringLiteral("json")};
 
 qsizetype indexOfPanel(const QList<PanelDefinition>& panels, const std::optional<QString>& id)
 {
@@ -40,91 +33,11 @@ qsizetype indexOfPanel(const QList<PanelDefinition>& panels, const std::optional
     return -1;
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw Error(file.errorString());
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        throw Error(file.errorString());
-    }
-    return bytes;
-}
-
-// A file may name any local file as an image without carrying its data; a later export would then
-// embed that file. Only paths inside the images folder are kept.
-class ImagePathFilter
-{
-public:
-    explicit ImagePathFilter(const QString& imagesFolder)
-        : m_root(QDir::cleanPath(QFileInfo(imagesFolder).absoluteFilePath()) + QLatin1Char('/'))
-    {}
-
-    bool keeps(const QString& path) const
-    {
-        if (path.isEmpty() || path.contains(QLatin1Char('\\'))) {
-            return false;
-        }
-        const QFileInfo info(path);
-        if (!info.isAbsolute()) {
-            return false;
-        }
-        const QString clean = QDir::cleanPath(info.absoluteFilePath());
-        if (!clean.startsWith(m_root)) {
-            return false;
-        }
-        // A link inside the folder could still point out of it.
-        const QString canonical = info.canonicalFilePath();
-        const QString canonicalRoot = QFileInfo(m_root).canonicalFilePath();
-        return canonical.isEmpty() || canonicalRoot.isEmpty() ||
-               canonical.startsWith(canonicalRoot + QLatin1Char('/'));
-    }
-
-    InteractivePanelSpec apply(const InteractivePanelSpec& spec) const
-    {
-        InteractivePanelSpec result = spec;
-        for (PanelItem& item : result.items) {
-            if (const auto* finding = item.as<FindingItem>(); finding && finding->finding.gradedResponses) {
-                FindingItem copy = *finding;
-                for (auto& [score, response] : *copy.finding.gradedResponses) {
-                    if (!keeps(response.imagePath)) {
-                        response.imagePath.clear();
-                    }
-                    response.imageData.reset();
-                }
-                item = copy;
-            } else if (const auto* image = item.as<ImageItem>()) {
-                ImageItem copy = *image;
-                if (copy.imagePath && !keeps(*copy.imagePath)) {
-                    copy.imagePath.reset();
-                }
-                copy.imageData.reset();
-                item = copy;
-            }
-        }
-        if (result.referenceImagePath && !keeps(*result.referenceImagePath)) {
-            result.referenceImagePath.reset();
-        }
-        result.referenceImageData.reset();
-        return result;
-    }
-
-private:
-    QString m_root;
-};
-
 } // namespace
 
-FileDialogs& PanelsStore::dialogs() const
+PanelTransferService& PanelsStore::transfer() const
 {
-    return m_services.dialogs ? *m_services.dialogs : NoFileDialogs::instance();
-}
-
-PanelImageService& PanelsStore::images() const
-{
-    return m_services.images ? *m_services.images : PanelImageService::instance();
+    return m_services.transfer ? *m_services.transfer : PanelTransferService::instance();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -252,22 +165,6 @@ void PanelsStore::updateSelectedPanelInteractiveSpec(const InteractivePanelSpec&
 // ---------------------------------------------------------------------------------------------
 // Import and restore
 
-QList<json::Json> PanelsStore::panelObjectsIn(const QByteArray& bytes)
-{
-    const json::Json root = json::parse(bytes);
-    QList<json::Json> objects;
-    if (root.is_object()) {
-        objects.append(root);
-    } else if (root.is_array()) {
-        for (const json::Json& element : root) {
-            if (element.is_object()) {
-                objects.append(element);
-            }
-        }
-    }
-    return objects;
-}
-
 json::Json PanelsStore::regenerateIds(const json::Json& panel)
 {
     json::Json copy = panel;
@@ -295,18 +192,6 @@ QString PanelsStore::uniquifyTitle(const QString& title, const QStringList& take
     }
 }
 
-PanelDefinition PanelsStore::settleImages(const PanelDefinition& panel)
-{
-    if (!panel.isInteractive() || !panel.interactiveSpec()) {
-        return panel;
-    }
-    PanelImageService& service = images();
-    const PanelImageService::Extracted extracted =
-        service.extractImages(panel.id(), *panel.interactiveSpec());
-    const ImagePathFilter filter(service.imagesFolder());
-    return panel.copyWith({.id = extracted.panelId, .interactiveSpec = filter.apply(extracted.spec)});
-}
-
 void PanelsStore::appendPanels(const QList<PanelDefinition>& added, bool clearLoadFailure)
 {
     if (state().isEditing) {
@@ -332,29 +217,22 @@ void PanelsStore::appendPanels(const QList<PanelDefinition>& added, bool clearLo
     persistPanels();
 }
 
-bool PanelsStore::importPanel()
+bool PanelsStore::importPanel(const std::optional<QString>& path)
 {
-    const std::optional<std::optional<QString>> path = tryLogged(lcStores, "Error importing panel: ", [this] {
-        return dialogs().openFile(QStringLiteral("Import Panel"), kImportExtensions);
-    });
-    if (!path || !*path || (*path)->isEmpty()) {
+    if (!path || path->isEmpty()) {
         return false;
     }
-    return importPanelFromPath(**path) > 0;
+    return importPanelFromPath(*path) > 0;
 }
 
 int PanelsStore::importPanelFromPath(const QString& path)
 {
-    const QString lower = path.toLower();
-    const bool known =
-        std::any_of(kImportExtensions.begin(), kImportExtensions.end(),
-                    [&](const QString& ext) { return lower.endsWith(QLatin1Char('.') + ext); });
-    if (!known || !QFileInfo(path).isFile()) {
+    if (!PanelTransferService::isImportable(path)) {
         return 0;
     }
     return tryLogged(lcStores, "Error importing panel from path: ",
                      [&] {
-                         const QList<json::Json> objects = panelObjectsIn(readFile(path));
+                         const QList<json::Json> objects = PanelTransferService::readPanelObjects(path);
                          if (objects.isEmpty()) {
                              return 0;
                          }
@@ -372,7 +250,7 @@ int PanelsStore::importPanelFromPath(const QString& path)
                              panels.append(read.copyWith({.title = title}));
                          }
                          for (PanelDefinition& panel : panels) {
-                             panel = settleImages(panel);
+                             panel = transfer().settleImages(panel);
                          }
                          appendPanels(panels, false);
                          return static_cast<int>(panels.size());
@@ -382,7 +260,7 @@ int PanelsStore::importPanelFromPath(const QString& path)
 
 int PanelsStore::restoreFromBackupFile(const QString& path)
 {
-    const QList<json::Json> objects = panelObjectsIn(readFile(path));
+    const QList<json::Json> objects = PanelTransferService::readPanelObjects(path);
     if (objects.isEmpty()) {
         throw json::JsonError("This file contains no panels");
     }
@@ -401,7 +279,7 @@ int PanelsStore::restoreFromBackupFile(const QString& path)
         panels.append(panel);
     }
     for (PanelDefinition& panel : panels) {
-        panel = settleImages(panel);
+        panel = transfer().settleImages(panel);
     }
     // After a failed load the save below writes over the unreadable file.
     ensureEmergencyCopy();
@@ -412,42 +290,14 @@ int PanelsStore::restoreFromBackupFile(const QString& path)
 // ---------------------------------------------------------------------------------------------
 // Export
 
-PanelsStore::ExportOutcome PanelsStore::exportCurrentPanel()
+PanelsStore::ExportOutcome PanelsStore::exportCurrentPanel(const std::optional<QString>& path)
 {
     const std::optional<PanelDefinition> panel = state().selectedPanel();
-    if (!panel) {
+    if (!panel || !path || path->isEmpty()) {
         return ExportOutcome::cancelled;
     }
-    const QString extension = panel->isInteractive() ? QStringLiteral("ipnx") : QStringLiteral("pnx");
-    // A title such as "Hip/Knee" would otherwise suggest a folder.
-    QString suggested = panel->title();
-    suggested.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char('\\'), QLatin1Char('-'));
-    suggested += QLatin1Char('.') + extension;
-
-    const std::optional<std::optional<QString>> chosen = tryLogged(lcStores, "Error exporting panel: ", [&] {
-        return dialogs().saveFile(QStringLiteral("Export Panel"), suggested, {extension});
-    });
-    if (!chosen) {
-        return ExportOutcome::failed;
-    }
-    if (!*chosen || (*chosen)->isEmpty()) {
-        return ExportOutcome::cancelled;
-    }
-    QString path = **chosen;
-    if (!path.endsWith(QLatin1Char('.') + extension)) {
-        path += QLatin1Char('.') + extension;
-    }
-    const bool written = tryLogged(lcStores, "Error exporting panel: ", [&] {
-        json::Json result = panel->toJson();
-        if (panel->isInteractive() && panel->interactiveSpec()) {
-            result["interactiveSpec"] = images().embedImages(*panel->interactiveSpec()).toJson();
-        }
-        QSaveFile file(path);
-        const QByteArray bytes = json::dump(result);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-            throw Error(file.errorString());
-        }
-    });
+    const bool written =
+        tryLogged(lcStores, "Error exporting panel: ", [&] { transfer().exportPanel(*panel, *path); });
     return written ? ExportOutcome::exported : ExportOutcome::failed;
 }
 

@@ -1,9 +1,8 @@
 #include "panels_store_fixture.h"
 
 #include "services/panel_image_service.h"
+#include "services/panel_transfer_service.h"
 #include "utils/uuid.h"
-
-#include "support/fake_file_dialogs.h"
 
 using namespace qb;
 using namespace qb::test;
@@ -64,7 +63,7 @@ QByteArray bytesOf(const json::Json& value)
 class PanelsStorePanelsTest : public PanelsStoreTest
 {
 protected:
-    PanelsStorePanelsTest() : images(support.supportFolder() + "/PanelImages") {}
+    PanelsStorePanelsTest() : images(support.supportFolder() + "/PanelImages"), transfer(&images) {}
 
     TestPanelsStore& openStore(const QList<PanelDefinition>& panels)
     {
@@ -73,8 +72,7 @@ protected:
         c.storage = &storage;
         c.backups = backups.get();
         c.launchFile = &launch;
-        c.dialogs = &dialogs;
-        c.images = &images;
+        c.transfer = &transfer;
         c.settings = [this] {
             return settings;
         };
@@ -111,8 +109,8 @@ protected:
         return paths;
     }
 
-    FakeFileDialogs dialogs;
     PanelImageService images;
+    PanelTransferService transfer;
 };
 
 TEST_F(PanelsStorePanelsTest, NewSelectMoveAndRetitle)
@@ -261,18 +259,14 @@ TEST_F(PanelsStorePanelsTest, ImportInEditModeKeepsTheUnsavedEditsAndContinuesOn
     EXPECT_EQ(panelsOnDisk().first().buttons().size(), 2);
 }
 
-TEST_F(PanelsStorePanelsTest, ImportThroughTheDialog)
+TEST_F(PanelsStorePanelsTest, ImportOfThePathTheViewChose)
 {
     PanelsStore& s = openStore({panel("A")});
-    EXPECT_FALSE(s.importPanel()); // cancelled
-    ASSERT_EQ(dialogs.requests.size(), 1);
-    EXPECT_EQ(dialogs.requests[0].title, "Import Panel");
-    EXPECT_EQ(dialogs.requests[0].extensions, QStringList({"pnx", "ipnx", "json"}));
-
-    dialogs.nextPath = scratchFile("n.json", "7");
-    EXPECT_FALSE(s.importPanel());
-    dialogs.nextPath = scratchFile("b.pnx", bytesOf(panel("B").toJson()));
-    EXPECT_TRUE(s.importPanel());
+    EXPECT_FALSE(s.importPanel(std::nullopt)); // cancelled
+    EXPECT_FALSE(s.importPanel(QString()));
+    EXPECT_FALSE(s.importPanel(scratchFile("n.json", "7")));
+    EXPECT_EQ(titles(s.state().panels), QStringList({"A"}));
+    EXPECT_TRUE(s.importPanel(scratchFile("b.pnx", bytesOf(panel("B").toJson()))));
     EXPECT_EQ(titles(s.state().panels), QStringList({"A", "B"}));
 }
 
@@ -377,14 +371,7 @@ TEST_F(PanelsStorePanelsTest, ExportOfAnInteractivePanelEmbedsItsImagesAndImport
         1);
     s.setSelectedPanelTitle("Hip/Knee");
 
-    EXPECT_EQ(s.exportCurrentPanel(), PanelsStore::ExportOutcome::cancelled);
-    ASSERT_EQ(dialogs.requests.size(), 1);
-    EXPECT_EQ(dialogs.requests[0].title, "Export Panel");
-    EXPECT_EQ(dialogs.requests[0].suggestedName, "Hip-Knee.ipnx");
-    EXPECT_EQ(dialogs.requests[0].extensions, QStringList({"ipnx"}));
-
-    dialogs.nextPath = support.scratch() + "/exported";
-    EXPECT_EQ(s.exportCurrentPanel(), PanelsStore::ExportOutcome::exported);
+    EXPECT_EQ(s.exportCurrentPanel(support.scratch() + "/exported"), PanelsStore::ExportOutcome::exported);
     const QString written = support.scratch() + "/exported.ipnx";
     const json::Json object = json::parse(readBytes(written));
     const InteractivePanelSpec spec = InteractivePanelSpec::fromJson(object["interactiveSpec"]);
@@ -404,15 +391,21 @@ TEST_F(PanelsStorePanelsTest, ExportOfAnInteractivePanelEmbedsItsImagesAndImport
     EXPECT_EQ(readBytes(folder + "/grade.png"), kImageB);
 }
 
-TEST_F(PanelsStorePanelsTest, ExportOfAnOrdinaryPanelAndItsFailures)
+TEST_F(PanelsStorePanelsTest, ExportOutcomes)
 {
     PanelsStore& s = openStore({panel("Neck", {button("n")})});
-    dialogs.nextPath = support.scratch() + "/neck.PNX"; // another letter case: the ending is added
-    EXPECT_EQ(s.exportCurrentPanel(), PanelsStore::ExportOutcome::exported);
-    EXPECT_EQ(readBytes(support.scratch() + "/neck.PNX.pnx"), json::dump(s.state().panels[0].toJson()));
+    EXPECT_EQ(s.exportCurrentPanel(std::nullopt), PanelsStore::ExportOutcome::cancelled);
+    EXPECT_EQ(s.exportCurrentPanel(QString()), PanelsStore::ExportOutcome::cancelled);
 
-    dialogs.nextPath = support.scratch() + "/no/such/folder/neck.pnx";
-    EXPECT_EQ(s.exportCurrentPanel(), PanelsStore::ExportOutcome::failed);
+    // The panel as the panel list holds it, not an unsaved working copy.
+    s.beginEditing();
+    s.addButton();
+    EXPECT_EQ(s.exportCurrentPanel(support.scratch() + "/neck.pnx"), PanelsStore::ExportOutcome::exported);
+    EXPECT_EQ(readBytes(support.scratch() + "/neck.pnx"), json::dump(s.state().panels[0].toJson()));
+    EXPECT_EQ(s.state().panels[0].buttons().size(), 1);
+
+    EXPECT_EQ(s.exportCurrentPanel(support.scratch() + "/no/such/folder/neck.pnx"),
+              PanelsStore::ExportOutcome::failed);
 }
 
 TEST_F(PanelsStorePanelsTest, ExportsToTemplates)
