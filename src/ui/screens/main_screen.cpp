@@ -13,6 +13,7 @@
 #include "ui/widgets/panel_navigation_bar.h"
 #include "ui/widgets/window_placement.h"
 #include "utils/async.h"
+#include "utils/log.h"
 
 #include <QCheckBox>
 #include <QDragEnterEvent>
