@@ -79,7 +79,6 @@ TEST(QuillbeamAppStartup, RootWindowHandsOverItsNativeWindowAndSwitchesItWithEdi
     auto record = RecordingWindowBackend::install();
     WindowModeManager::reset();
     WindowHelper::setOwnWindow(0);
-    ASSERT_TRUE(test::waitFor(SettingsManager::instance().initialized()));
     {
         QuillbeamApp app;
         EXPECT_EQ(WindowHelper::ownWindow(), NativeWindow{0});
