@@ -117,9 +117,11 @@ TEST_F(PanelTransferServiceTest, ImportableFiles)
 TEST_F(PanelTransferServiceTest, SettlingImagesKeepsOnlyThePanelsOwnImages)
 {
     const QString foreign = file("secret.png", "private bytes");
+    ASSERT_TRUE(QDir().mkpath(imagesFolder()));
     ASSERT_TRUE(QFile::link(foreign, imagesFolder() + "/link.png"));
-    for (const QString& pointed : {foreign, imagesFolder() + "/../secret.png", imagesFolder() + "/link.png",
-                                   QString("relative.png")}) {
+    const QStringList pointedPaths = {foreign, imagesFolder() + "/../secret.png",
+                                      imagesFolder() + "/link.png", "relative.png"};
+    for (const QString& pointed : pointedPaths) {
         SCOPED_TRACE(pointed.toStdString());
         const PanelDefinition settled =
             transfer.settleImages(interactivePanel("../../escape", "Knee", pointed));

@@ -38,7 +38,7 @@ std::optional<QString> answer(const std::function<std::optional<QString>()>& ask
             dialog->reject();
         } else {
             dialog->selectFile(path);
-            dialog->accept();
+            static_cast<QDialog*>(dialog)->accept(); // public there
         }
     });
     poll.start();
