@@ -17,8 +17,9 @@ using Changes = SettingsState::Changes;
 
 SettingsManager& SettingsManager::instance()
 {
-    static SettingsManager manager(
-        tryLogged(lcStores, "Error loading settings: ", [] { return PreferenceStore::instance(); }).value_or(nullptr));
+    static SettingsManager manager(tryLogged(lcStores, "Error loading settings: ", [] {
+                                       return PreferenceStore::instance();
+                                   }).value_or(nullptr));
     return manager;
 }
 
@@ -45,7 +46,8 @@ void SettingsManager::load(const PreferenceStore& p)
         s.fontFamily = p.stringValue(Keys::fontFamily).value_or(QStringLiteral("Segoe UI"));
         s.hoverMagnification = p.doubleValue(Keys::hoverMagnification).value_or(0);
         s.autoBackupEnabled = p.boolValue(Keys::autoBackupEnabled).value_or(true);
-        s.backupInterval = BackupInterval::fromString(p.stringValue(Keys::backupInterval).value_or("onChange"));
+        s.backupInterval =
+            BackupInterval::fromString(p.stringValue(Keys::backupInterval).value_or("onChange"));
         s.backupsToRetain = static_cast<int>(p.intValue(Keys::backupsToRetain).value_or(10));
         s.injectionSpeed = InjectionSpeed::fromString(p.stringValue(Keys::injectionSpeed).value_or("auto"));
         s.autoTypingSpeedMS = p.doubleValue(Keys::autoTypingSpeedMS).value_or(10);
