@@ -5,6 +5,7 @@
 #include "ui/widgets/notice_bar.h"
 #include "ui/widgets/panel_navigation_bar.h"
 
+#include "support/manual_animation_driver.h"
 #include "unit/panels_store_fixture.h"
 
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QShortcut>
 #include <QToolButton>
 #include <QUrl>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,12 @@ protected:
     {
         waitFor(manager.initialized());
         LocalizationScope::instance().setLocale(AppLocale{"en", {}, {}});
+        window->rect = {100, 50, 100 + 389, 50 + 796};
+        keepTimerRunning.setStartValue(0.0);
+        keepTimerRunning.setEndValue(1.0);
+        keepTimerRunning.setDuration(1000);
+        keepTimerRunning.setLoopCount(-1);
+        keepTimerRunning.start();
     }
     ~MainScreenTest() override
     {
@@ -90,7 +98,23 @@ protected:
 
     template <typename T = QWidget> T* find(const char* name) const { return screen->findChild<T*>(name); }
     bool shown(const char* name) const { return find(name)->isVisibleTo(screen.get()); }
-    void setSimpleMode(bool on) { ASSERT_TRUE(waitFor(manager.setSimpleMode(on))); }
+    void setSimpleMode(bool on)
+    {
+        ASSERT_TRUE(waitFor(manager.setSimpleMode(on)));
+        settle();
+    }
+    // Runs side-panel changes to their end, frame by frame.
+    void settle()
+    {
+        for (int i = 0; i < 24; ++i) {
+            driver.advanceBy(16);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    ManualAnimationDriver driver;
+    // Keeps Qt's animation timer running between changes, so each starts counting from its own frame.
+    QVariantAnimation keepTimerRunning;
 
     SettingsManager manager;
     std::unique_ptr<MainScreen> screen;
@@ -173,7 +197,8 @@ TEST_F(MainScreenTest, RecordsTheWindowWidthAfterTheFirstFrame)
     openStore({panel("One")});
     makeScreen();
     QCoreApplication::processEvents();
-    EXPECT_EQ(screen->sidePanelBaseWidth(), qRound(389 * screen->devicePixelRatioF()));
+    // Read from the window's own bounds, in physical pixels.
+    EXPECT_EQ(screen->sidePanelBaseWidth(), 389);
 }
 
 TEST_F(MainScreenTest, AFailedLoadShowsTheRecoveryPlaceAndNoPanelsShowsTheText)
@@ -209,6 +234,7 @@ TEST_F(MainScreenTest, TheSwitchBeginsAndEndsEditingAndOpensTheInspectorOnlyWhen
     EXPECT_FALSE(shown("newPanelButton"));
 
     sw->click();
+    settle();
     EXPECT_TRUE(store->state().isEditing);
     EXPECT_EQ(screen->openPanel(), RightPanel::inspector);
     EXPECT_TRUE(sw->isChecked());
@@ -217,22 +243,27 @@ TEST_F(MainScreenTest, TheSwitchBeginsAndEndsEditingAndOpensTheInspectorOnlyWhen
     EXPECT_TRUE(shown("panelBuilderButton"));
     EXPECT_TRUE(shown("newPanelButton"));
     EXPECT_FALSE(shown("quickActionsSlot"));
-    // The side panel's place holds nothing yet, so it takes no room beside the column.
-    EXPECT_FALSE(shown("sidePanelSlot"));
+    EXPECT_TRUE(shown("sidePanelSlot"));
+    EXPECT_TRUE(find("inspectorWindow"));
 
     sw->click();
+    settle();
     EXPECT_FALSE(store->state().isEditing);
     EXPECT_EQ(screen->openPanel(), RightPanel::none);
 
     // With the settings open, editing begins but the settings stay.
     screen->onSettingsTapped();
+    settle();
     sw->click();
+    settle();
     EXPECT_TRUE(store->state().isEditing);
     EXPECT_EQ(screen->openPanel(), RightPanel::settings);
     sw->click();
+    settle();
     EXPECT_FALSE(store->state().isEditing);
     EXPECT_EQ(screen->openPanel(), RightPanel::settings);
     screen->onSettingsTapped();
+    settle();
     EXPECT_EQ(screen->openPanel(), RightPanel::none);
 }
 
@@ -241,25 +272,31 @@ TEST_F(MainScreenTest, ClosingTheBuilderEndsEditingClosingTheInspectorDoesNot)
     openStore({panel("One"), interactivePanel("Assess")});
     makeScreen();
     screen->onPanelBuilderTapped();
+    settle();
     EXPECT_TRUE(store->state().isEditing);
     EXPECT_EQ(screen->openPanel(), RightPanel::panelBuilder);
     EXPECT_TRUE(find("panelBuilderButton")->property("active").toBool());
     screen->onInspectorTapped();
+    settle();
     EXPECT_EQ(screen->openPanel(), RightPanel::inspector);
     EXPECT_FALSE(find("panelBuilderButton")->property("active").toBool());
     EXPECT_TRUE(find("inspectorButton")->property("active").toBool());
     screen->onInspectorTapped();
+    settle();
     EXPECT_EQ(screen->openPanel(), RightPanel::none);
     EXPECT_TRUE(store->state().isEditing);
 
     screen->onPanelBuilderTapped();
+    settle();
     screen->onPanelBuilderTapped();
+    settle();
     EXPECT_EQ(screen->openPanel(), RightPanel::none);
     EXPECT_FALSE(store->state().isEditing);
 
     // An interactive panel in edit mode: no builder button, yet the shortcut's action opens it.
     store->selectPanel(store->state().panels[1].id());
     screen->toggleEditMode(true);
+    settle();
     EXPECT_TRUE(shown("interactivePanelSlot"));
     EXPECT_FALSE(shown("panelBuilderButton"));
     EXPECT_TRUE(shown("inspectorButton"));
@@ -268,6 +305,7 @@ TEST_F(MainScreenTest, ClosingTheBuilderEndsEditingClosingTheInspectorDoesNot)
     EXPECT_EQ(shortcut->key(), QKeySequence("Ctrl+Shift+B"));
     EXPECT_TRUE(shortcut->autoRepeat());
     Q_EMIT shortcut->activated();
+    settle();
     EXPECT_EQ(screen->openPanel(), RightPanel::panelBuilder);
 }
 
@@ -276,6 +314,7 @@ TEST_F(MainScreenTest, SimpleModeShowsItsNameEndsEditingAndOffersNoBuilder)
     openStore({panel("One")});
     makeScreen();
     screen->onPanelBuilderTapped();
+    settle();
     ASSERT_TRUE(store->state().isEditing);
 
     setSimpleMode(true);
@@ -290,8 +329,11 @@ TEST_F(MainScreenTest, SimpleModeShowsItsNameEndsEditingAndOffersNoBuilder)
     EXPECT_EQ(find<QLabel>("simpleModeName")->text(), manager.state().simpleModeName(AppLocalizations::of()));
 
     screen->onPanelBuilderTapped();
+    settle();
     screen->onInspectorTapped();
+    settle();
     screen->toggleEditMode(true);
+    settle();
     EXPECT_FALSE(store->state().isEditing);
     EXPECT_EQ(screen->openPanel(), RightPanel::none);
     setSimpleMode(false);
@@ -311,6 +353,7 @@ TEST_F(MainScreenTest, ATemplateBecomesADefaultSizedSelectedButton)
 
     // Without a way into edit mode nothing is added.
     screen->toggleEditMode(false);
+    settle();
     setSimpleMode(true);
     const int before = static_cast<int>(store->state().panels[0].buttons().size());
     screen->handleTemplateInsert(ButtonTemplate("Again", "x", "", "General"));

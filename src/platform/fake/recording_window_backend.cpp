@@ -46,7 +46,8 @@ void RecordingWindowBackend::setWindowPos(NativeWindow, int x, int y, int width,
 {
     m_record->calls.append(QStringLiteral("SetWindowPos"));
     m_record->setPos = {x, y, width, height};
-    m_record->rect = {x, y, x + width, y + height};
+    const WindowRect asked{x, y, x + width, y + height};
+    m_record->rect = m_record->adjust ? m_record->adjust(asked) : asked;
 }
 
 unsigned RecordingWindowBackend::dpiForWindow(NativeWindow)
