@@ -154,16 +154,16 @@ TEST_F(SidePanelHostTest, OpeningGrowsTheWindowOnTheChosenSideAndClosingRestores
         EXPECT_GT(moves, 3);
         EXPECT_EQ(bounds().width, c.width);
         EXPECT_EQ(bounds().x, c.x);
-        EXPECT_EQ(window->minimumWidth(), c.minimumWidth);
-        EXPECT_EQ(window->minimumHeight(), 740);
+        EXPECT_EQ(host->minimumWindowSize().width(), c.minimumWidth);
+        EXPECT_EQ(host->minimumWindowSize().height(), 740);
 
         host->hideRightPanel();
         // Shrinking needs the smaller minimum first.
-        EXPECT_EQ(window->minimumSize(), QSize(389, 740));
+        EXPECT_EQ(host->minimumWindowSize(), QSize(389, 740));
         settle();
         EXPECT_EQ(host->openPanel(), RightPanel::none);
         EXPECT_EQ(bounds(), (WindowBounds{1100, c.base, 1000, 50}));
-        EXPECT_EQ(window->minimumSize(), QSize(389, 740));
+        EXPECT_EQ(host->minimumWindowSize(), QSize(389, 740));
     }
 }
 
@@ -213,7 +213,7 @@ TEST_F(SidePanelHostTest, SwapsResizeAtOnceByTheDifferenceOfTheWidths)
             EXPECT_EQ(bounds().width, before.width + c.change);
             EXPECT_EQ(bounds().x + (side == InspectorSide::left ? bounds().width : 0),
                       before.x + (side == InspectorSide::left ? before.width : 0));
-            EXPECT_EQ(window->minimumWidth(), 709);
+            EXPECT_EQ(host->minimumWindowSize().width(), 709);
             settle();
             EXPECT_EQ(record->count("SetWindowPos"), 1);
 

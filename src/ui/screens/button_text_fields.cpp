@@ -187,8 +187,9 @@ ButtonTextFields::ButtonTextFields(PanelsStore& panels, FileDialogs& dialogs, QW
     };
     const QString kindStyle =
         QStringLiteral(
-            "QPushButton { border: none; border-radius: 4px; padding: 4px; text-align: left; color: %1; }"
-            "QPushButton:checked { background: %2; color: %3; font-weight: bold; }")
+            "QPushButton { border: none; border-radius: 4px; padding: 4px; text-align: left; color: %1; "
+            "background-color: transparent; }"
+            "QPushButton:checked { background-color: %2; color: %3; font-weight: bold; }")
             .arg(QColor(kAction).name(), QColor::fromRgba(kPrimaryFaint).name(QColor::HexArgb),
                  QColor(kPrimary).name());
     for (const auto& [kind, text] : kinds) {

@@ -108,16 +108,20 @@ public:
         setObjectName(QLatin1String(name));
         setFlat(true);
         setCursor(Qt::PointingHandCursor);
-        setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+        setStyleSheet(QStringLiteral("background: transparent; border: none; padding: 0; min-height: 0;"));
     }
+    QSize sizeHint() const override { return {static_cast<int>(m_box.width()) + 4, m_height}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
     void setTile(QSizeF box, const QString& caption, const QString& size, bool empty)
     {
         m_box = box;
         m_caption = caption;
         m_size = size;
         m_empty = empty;
-        setFixedHeight(static_cast<int>(box.height()) + (size.isEmpty() ? 22 : 36));
+        m_height = static_cast<int>(box.height()) + (size.isEmpty() ? 22 : 36);
+        setFixedHeight(m_height);
         setMinimumWidth(static_cast<int>(box.width()) + 4);
+        updateGeometry();
         setProperty("tileSize", box);
         update();
     }
@@ -150,6 +154,7 @@ private:
     QString m_caption;
     QString m_size;
     bool m_empty = false;
+    int m_height = 0;
 };
 
 // The accent swatch: a circle in the panel's accent colour.

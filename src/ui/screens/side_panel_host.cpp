@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -262,7 +263,20 @@ void SidePanelHost::updateMinimumWindowSize()
 
 void SidePanelHost::setMinimumWindowSize(int width, int height)
 {
-    window()->setMinimumSize(width, height);
+    QWidget* top = window();
+    // On the window itself: QWidget::setMinimumSize would also resize the window to the widget's
+    // idea of its size, which lags behind the moves just asked of the window manager.
+    if (QWindow* handle = top->windowHandle()) {
+        handle->setMinimumSize(QSize(width, height));
+    } else {
+        top->setMinimumSize(width, height);
+    }
+}
+
+QSize SidePanelHost::minimumWindowSize() const
+{
+    const QWidget* top = window();
+    return top->windowHandle() ? top->windowHandle()->minimumSize() : top->minimumSize();
 }
 
 void SidePanelHost::refreshBasePhysicalWidth()

@@ -72,6 +72,8 @@ public:
     // The window's bounds with that panel open, physical pixels.
     WindowBounds targetBounds(RightPanel panel, InspectorSide side) const;
     void updateMinimumWindowSize();
+    // The minimum size the window manager is given for the window, logical pixels.
+    QSize minimumWindowSize() const;
     // Moves the window at the next turn of the event loop, to the latest bounds asked for.
     void deferSetBounds(int x, int y, int width, int height);
 
