@@ -110,6 +110,8 @@ protected:
             driver.advanceBy(16);
         }
         QCoreApplication::processEvents();
+        // A closed panel's card goes once the event loop gets to it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     ManualAnimationDriver driver;
@@ -454,4 +456,41 @@ TEST_F(MainScreenTest, DragOverShowsTheOverlayAndADropImports)
     EXPECT_EQ(imported, QStringList{"/d/one.pnx"});
     ASSERT_EQ(notices.size(), 1);
     EXPECT_EQ(notices[0].kind, NoticeKind::success);
+}
+
+TEST_F(MainScreenTest, SidePanelsHaveTheirHeadersAndTheBuilderDeletesTheSelectionAsOneStep)
+{
+    openStore({panel("One", {button("A"), button("B", 100), button("C", 200)})});
+    makeScreen();
+    screen->onSettingsTapped();
+    settle();
+    auto* title = find<QLabel>("panelHeaderTitle");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), "Settings");
+    // Its close button closes it.
+    find<QToolButton>("panelCloseButton")->click();
+    settle();
+    EXPECT_EQ(screen->openPanel(), RightPanel::none);
+
+    screen->onPanelBuilderTapped();
+    settle();
+    ASSERT_EQ(screen->openPanel(), RightPanel::panelBuilder);
+    auto* undo = find<QToolButton>("builderUndoButton");
+    auto* remove = find<QToolButton>("builderDeleteButton");
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(remove->isEnabled());
+    store->selectAll();
+    ASSERT_TRUE(remove->isEnabled());
+    remove->click();
+    EXPECT_TRUE(store->state().workingButtons.isEmpty());
+    ASSERT_TRUE(undo->isEnabled());
+    undo->click();
+    EXPECT_EQ(labels(store->state().workingButtons), (QStringList{"A", "B", "C"}));
+    EXPECT_TRUE(find<QToolButton>("builderRedoButton")->isEnabled());
+
+    // The builder's close ends edit mode.
+    find<QToolButton>("panelCloseButton")->click();
+    settle();
+    EXPECT_EQ(screen->openPanel(), RightPanel::none);
+    EXPECT_FALSE(store->state().isEditing);
 }
