@@ -1,7 +1,8 @@
 #!/bin/sh
 # The inspector in the real window: a click on the switch grows the window by the inspector's width
 # to the right, a label typed with real keys lands in panels.json once edit mode ends, and the
-# window ends at its old size and place, also after opening and closing again. The screenshot of
+# window ends at its old size and place, also after opening and closing again; with the side set
+# to the left, it grows to the left. The screenshot of
 # the inspector is kept in OUT_DIR (inspector.png).
 # Usage (under run_under_xvfb.sh): inspector_test.sh QUILLBEAM SCREENSHOT_TOOL PANELS_FILE OUT_DIR
 set -u
@@ -25,8 +26,9 @@ has_geometry() { [ "$(geometry)" = "$1" ]; }
 wait_geometry() { wait_tries 50 has_geometry "$1"; }
 
 # The switch sits at the right end of the column, in the 40-pixel cell ending 8 pixels above the
-# window's bottom; the column does not move when the window grows.
-click_switch() { xdotool mousemove --window "$win" $((ox + 340)) $((796 - 8 - 20)) click 1; }
+# window's bottom; the column does not move on the screen when the window grows. With the panel on
+# the left the column is the panel's width further into the window: click_switch OFFSET.
+click_switch() { xdotool mousemove --window "$win" $((ox + 340 + ${1:-0})) $((796 - 8 - 20)) click 1; }
 
 # field_middle IMAGE X: the middle row of the first text field down the column at X: a white run
 # between two border pixels with the section's grey right below it.
@@ -116,6 +118,19 @@ for round in 1 2 3; do
     sleep 0.3
 done
 check "at its old place after three more rounds" "$(position)" "$home"
+
+# With the side panels on the left, the window grows to the left and keeps its right edge.
+kill "${pids##* }"
+wait "${pids##* }" 2>/dev/null
+echo '{"settings.inspectorSide": 0}' >"$work/data/Quillbeam/preferences.json"
+start_app "$panels" "$quillbeam"
+home=$(position)
+click_switch
+wait_geometry 769x796 || fail "on the left: the window did not grow (it is $(geometry))"
+check "on the left: the right edge kept" "$(position)" "$((${home%,*} - 380)),${home#*,}"
+click_switch 380
+wait_geometry 389x796 || fail "on the left: the window did not shrink back"
+check "on the left: back at its old place" "$(position)" "$home"
 
 echo "screenshot in $out"
 finish
