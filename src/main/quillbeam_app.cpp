@@ -1,24 +1,24 @@
 #include "main/quillbeam_app.h"
 
-#include "l10n/generated/localization_scope.h"
+#include "l10n/localization_scope.h"
+#include "platform/window_helper.h"
+#include "platform/window_mode_manager.h"
 #include "services/crash_reporter.h"
 #include "services/data_migration_service.h"
-#include "services/settings_manager.h"
 #include "services/storage_service.h"
 #include "stores/panels_store.h"
+#include "stores/settings_manager.h"
 #include "ui/screens/main_screen.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/window_placement.h"
 #include "updates/win_sparkle.h"
 #include "utils/async.h"
 #include "utils/log.h"
-#include "utils/window_mode_manager.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -49,12 +49,10 @@ std::optional<AppLocale> localeToLocale(const std::optional<QString>& code)
 
 QuillbeamApp::QuillbeamApp(QWidget* parent) : QWidget(parent)
 {
-    // The window is found by its name ("QuillbeamWindow" for the platform window).
-    setObjectName(QStringLiteral("Quillbeam"));
     setWindowTitle(QStringLiteral("Quillbeam"));
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::Window, themeColor(ColorRole::surface));
     setPalette(pal);
 
     auto* layout = new QVBoxLayout(this);
@@ -71,7 +69,38 @@ QuillbeamApp::QuillbeamApp(QWidget* parent) : QWidget(parent)
             applyLocale(code);
             keepViewModeOutsideEditing();
         });
+    switchWindowModeWithEditing();
     buildHome();
+}
+
+QuillbeamApp::~QuillbeamApp()
+{
+    // The native window goes with the widget: nothing may be sent to it afterwards.
+    const auto own = static_cast<NativeWindow>(internalWinId());
+    if (own != 0 && WindowHelper::ownWindow() == own) {
+        WindowHelper::setOwnWindow(0);
+    }
+}
+
+bool QuillbeamApp::event(QEvent* event)
+{
+    // Qt creates the native window at the first show and may replace it; the window modes and
+    // the geometry work on whichever is current.
+    if (event->type() == QEvent::WinIdChange) {
+        WindowHelper::setOwnWindow(static_cast<NativeWindow>(internalWinId()));
+    }
+    return QWidget::event(event);
+}
+
+void QuillbeamApp::switchWindowModeWithEditing()
+{
+    // While buttons are edited a click must take the focus, so that the editors can be typed
+    // into; outside editing it must leave the focus with the program the user writes in.
+    EditingSignals* editing = PanelsStore::instance().editingSignals();
+    connect(editing, &EditingSignals::editingBegan, this,
+            [] { WindowModeManager::instance().enableEditMode(); });
+    connect(editing, &EditingSignals::editingEnded, this,
+            [] { WindowModeManager::instance().enableViewMode(); });
 }
 
 void QuillbeamApp::applyLocale(const std::optional<QString>& code)
@@ -126,26 +155,10 @@ void QuillbeamApp::firstShow()
 
 void QuillbeamApp::closeEvent(QCloseEvent* event)
 {
-    if (m_readyToClose) {
-        WinSparkle::cleanup();
-        QWidget::closeEvent(event);
-        return;
-    }
-    // Button edits of an open edit mode are written back and saved before the window goes; a
-    // save that hangs must not keep the window open for ever.
-    event->ignore();
-    if (m_closing) {
-        return;
-    }
-    m_closing = true;
-    auto finish = [self = QPointer<QuillbeamApp>(this)] {
-        if (self && !self->m_readyToClose) {
-            self->m_readyToClose = true;
-            self->close();
-        }
-    };
-    PanelsStore::instance().flushOnClose().then(this, [finish](QFuture<void>) { finish(); });
-    QTimer::singleShot(kCloseSaveTimeoutMs, this, finish);
+    // Button edits of an open edit mode are written back and saved before the window goes.
+    PanelsStore::instance().flushOnClose();
+    WinSparkle::cleanup();
+    QWidget::closeEvent(event);
 }
 
 void initializeWinSparkle(QuillbeamApp* window)
@@ -175,22 +188,19 @@ void initializeWinSparkle(QuillbeamApp* window)
     }
 }
 
-QFuture<void> runApp(std::unique_ptr<QuillbeamApp>& root)
+void runApp(std::unique_ptr<QuillbeamApp>& root)
 {
-    return DataMigrationService::migrateIfNeeded()
-        .then(uiContext(), [] { return StorageService::instance().initialize(); })
-        .unwrap()
-        .then(uiContext(), [&root] {
-            if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-                buildAppTheme().apply(*app);
-            }
-            root = std::make_unique<QuillbeamApp>();
-            initializeWinSparkle(root.get());
-            root->setMinimumSize(kWindowWidth, kWindowMinHeight);
-            root->resize(kWindowWidth, kWindowMaxHeight);
-            root->setAlwaysOnTop(true);
-            root->firstShow();
-        });
+    DataMigrationService::migrateIfNeeded();
+    StorageService::instance().initialize();
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        appTheme().apply(*app);
+    }
+    root = std::make_unique<QuillbeamApp>();
+    initializeWinSparkle(root.get());
+    root->setMinimumSize(kWindowWidth, kWindowMinHeight);
+    root->resize(kWindowWidth, kWindowMaxHeight);
+    root->setAlwaysOnTop(true);
+    root->firstShow();
 }
 
 } // namespace qb

@@ -45,20 +45,17 @@ void StorageService::setReader(std::unique_ptr<PanelsFileReader> reader)
     m_reader = reader ? std::move(reader) : std::make_unique<QFilePanelsFileReader>();
 }
 
-QFuture<void> StorageService::initialize()
+void StorageService::initialize()
 {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (dir.isEmpty()) {
-        return failedFuture<void>(
-            std::make_exception_ptr(Error(QStringLiteral("No application data folder"))));
+        throw Error(QStringLiteral("No application data folder"));
     }
     if (!QDir().mkpath(dir)) {
-        return failedFuture<void>(
-            std::make_exception_ptr(Error(QStringLiteral("Cannot create the support folder ") + dir)));
+        throw Error(QStringLiteral("Cannot create the support folder ") + dir);
     }
     m_appDirectory = dir;
     m_panelsFile = QDir(dir).filePath(QStringLiteral("panels.json"));
-    return readyFuture();
 }
 
 QString StorageService::defaultBackupsDirectoryPath() const
@@ -85,14 +82,14 @@ QFuture<PanelsLoadResult> StorageService::loadPanels(const QString& backupRoot)
 PanelsLoadResult StorageService::finishLoad(const PanelsFileReader::Result& read, const QString& backupRoot)
 {
     if (!read.bytes) {
-        qbLog() << "Error reading panels.json: " << read.error;
+        qbWarning(lcServices) << "Error reading panels.json: " << read.error;
         return failedLoad(backupRoot);
     }
     PanelsFile::Contents contents;
     try {
         contents = PanelsFile::decode(*read.bytes);
     } catch (const std::exception& e) {
-        qbLog() << "Error parsing panels.json: " << e.what();
+        qbWarning(lcServices) << "Error parsing panels.json: " << e.what();
         return failedLoad(backupRoot);
     }
     if (contents.elementCount > 0 && contents.panels.isEmpty()) {
@@ -114,7 +111,7 @@ PanelsLoadResult StorageService::failedLoad(const QString& backupRoot)
 std::optional<QString> StorageService::preserveUnreadableFile(const QString& backupRoot)
 {
     if (!QDir().mkpath(backupRoot)) {
-        qbLog() << "Failed to preserve unreadable panels.json: cannot create " << backupRoot;
+        qbWarning(lcServices) << "Failed to preserve unreadable panels.json: cannot create " << backupRoot;
         return std::nullopt;
     }
     // QDateTime has millisecond precision, so the microsecond digits (zero) are never written.
@@ -123,13 +120,13 @@ std::optional<QString> StorageService::preserveUnreadableFile(const QString& bac
     const QString target = QDir(backupRoot).filePath(QStringLiteral("panels_emergency_") + stamp + ".json");
     QFile source(m_panelsFile);
     if (!source.copy(target)) {
-        qbLog() << "Failed to preserve unreadable panels.json: " << source.errorString();
+        qbWarning(lcServices) << "Failed to preserve unreadable panels.json: " << source.errorString();
         return std::nullopt;
     }
     return target;
 }
 
-QFuture<void> StorageService::savePanels(const QList<PanelDefinition>& panels)
+void StorageService::savePanels(const QList<PanelDefinition>& panels)
 {
     try {
         const QByteArray bytes = PanelsFile::encode(panels);
@@ -146,32 +143,30 @@ QFuture<void> StorageService::savePanels(const QList<PanelDefinition>& panels)
         if (!file.commit()) {
             throw Error(file.errorString());
         }
-        return readyFuture();
     } catch (const Error& e) {
-        qbLog() << "Error saving panels: " << e.message();
-        return failedFuture<void>(std::current_exception());
+        qbWarning(lcServices) << "Error saving panels: " << e.message();
+        throw;
     } catch (const std::exception& e) {
-        qbLog() << "Error saving panels: " << e.what();
-        return failedFuture<void>(std::make_exception_ptr(Error(QString::fromUtf8(e.what()))));
+        qbWarning(lcServices) << "Error saving panels: " << e.what();
+        throw Error(QString::fromUtf8(e.what()));
     }
 }
 
-QFuture<std::optional<QList<Json>>> StorageService::readPanelsFileMaps()
+std::optional<QList<Json>> StorageService::readPanelsFileMaps()
 {
-    using Maps = std::optional<QList<Json>>;
     if (!QFileInfo::exists(m_panelsFile)) {
-        return readyFuture(Maps());
+        return std::nullopt;
     }
     const PanelsFileReader::Result read = m_reader->read(m_panelsFile);
     if (!read.bytes) {
-        qbLog() << "Could not read panels.json for backup: " << read.error;
-        return readyFuture(Maps());
+        qbWarning(lcServices) << "Could not read panels.json for backup: " << read.error;
+        return std::nullopt;
     }
     try {
-        return readyFuture(Maps(PanelsFile::decodeObjects(*read.bytes)));
+        return PanelsFile::decodeObjects(*read.bytes);
     } catch (const std::exception& e) {
-        qbLog() << "Could not read panels.json for backup: " << e.what();
-        return readyFuture(Maps());
+        qbWarning(lcServices) << "Could not read panels.json for backup: " << e.what();
+        return std::nullopt;
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "stores/panels_store.h"
 
+#include "models/canvas_geometry.h"
 #include "services/backup_manager.h"
 #include "utils/async.h"
 #include "utils/uuid.h"
@@ -10,7 +11,6 @@
 #include <QLineF>
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -52,22 +52,6 @@ QList<PanelButton> changedWhere(QList<PanelButton> buttons, const QSet<QString>&
 
 } // namespace
 
-double PanelsStore::snap(double value)
-{
-    // std::round takes halves away from zero.
-    return std::round(value / gridStep) * gridStep;
-}
-
-double PanelsStore::clampX(double x, double width)
-{
-    return std::clamp(x, 0.0, std::max(0.0, canvasWidth - width));
-}
-
-double PanelsStore::clampY(double y, double height)
-{
-    return std::clamp(y, 0.0, std::max(0.0, canvasHeight - height));
-}
-
 PanelButton PanelsStore::nudgeClear(const PanelButton& button, const QList<PanelButton>& others)
 {
     const auto blocked = [&](double y) {
@@ -76,8 +60,8 @@ PanelButton PanelsStore::nudgeClear(const PanelButton& button, const QList<Panel
         });
     };
     double y = button.y();
-    while (blocked(y) && y + gridStep + button.height() <= canvasHeight) {
-        y += gridStep;
+    while (blocked(y) && y + CanvasGeometry::kGridStep + button.height() <= CanvasGeometry::kHeight) {
+        y += CanvasGeometry::kGridStep;
     }
     return y == button.y() ? button : button.copyWith({.y = y});
 }
@@ -91,9 +75,9 @@ QList<PanelButton> PanelsStore::liveButtons() const
     return panel ? panel->buttons() : QList<PanelButton>();
 }
 
-QFuture<void> PanelsStore::applyQuickEdit(const std::function<QList<PanelButton>(QList<PanelButton>)>& change,
-                                          const std::optional<QStringList>& selection,
-                                          const Clearable<QString>& lastEditedButtonID)
+void PanelsStore::applyQuickEdit(const std::function<QList<PanelButton>(QList<PanelButton>)>& change,
+                                 const std::optional<QStringList>& selection,
+                                 const Clearable<QString>& lastEditedButtonID)
 {
     if (state().isEditing) {
         recordUndo();
@@ -104,11 +88,11 @@ QFuture<void> PanelsStore::applyQuickEdit(const std::function<QList<PanelButton>
         }
         next.lastEditedButtonID = lastEditedButtonID.applyTo(next.lastEditedButtonID);
         setState(std::move(next));
-        return readyFuture();
+        return;
     }
     const std::optional<PanelDefinition> panel = state().selectedPanel();
     if (!panel) {
-        return readyFuture();
+        return;
     }
     PanelsState next = state();
     next.quickEditUndoStack.append({panel->buttons(), panel->id()});
@@ -122,7 +106,7 @@ QFuture<void> PanelsStore::applyQuickEdit(const std::function<QList<PanelButton>
         }
     }
     setState(std::move(next));
-    return persistPanels();
+    persistPanels();
 }
 
 QSet<QString> PanelsStore::menuTargets(const QString& buttonId)
@@ -136,24 +120,22 @@ QSet<QString> PanelsStore::menuTargets(const QString& buttonId)
     return {buttonId};
 }
 
-QFuture<void> PanelsStore::quickDelete(const QSet<QString>& ids)
+void PanelsStore::quickDelete(const QSet<QString>& ids)
 {
     QStringList selection = state().selection;
     selection.removeIf([&](const QString& id) { return ids.contains(id); });
     const std::optional<QString>& lastEdited = state().lastEditedButtonID;
     const Clearable<QString> nextLastEdited =
         lastEdited && ids.contains(*lastEdited) ? Clearable<QString>(std::nullopt) : Clearable<QString>();
-    QFuture<void> saved = applyQuickEdit(
+    applyQuickEdit(
         [ids](QList<PanelButton> buttons) {
             buttons.removeIf([&](const PanelButton& button) { return ids.contains(button.id()); });
             return buttons;
         },
         selection, nextLastEdited);
-    // The placed button is gone from the canvas at once, not only once the save has finished.
     if (state().placingButtonId && ids.contains(*state().placingButtonId)) {
         endPlacing();
     }
-    return saved;
 }
 
 int PanelsStore::copyButtonsToClipboard(const QSet<QString>& ids)
@@ -170,27 +152,28 @@ int PanelsStore::copyButtonsToClipboard(const QSet<QString>& ids)
     return static_cast<int>(copied.size());
 }
 
-QFuture<QStringList> PanelsStore::quickDuplicate(const QSet<QString>& ids)
+QStringList PanelsStore::quickDuplicate(const QSet<QString>& ids)
 {
     QList<PanelButton> copies;
     for (const PanelButton& b : liveButtons()) {
         if (ids.contains(b.id())) {
-            copies.append(b.copyWith({.id = newUuid(),
-                                      .x = clampX(snap(b.x() + gridStep), b.width()),
-                                      .y = clampY(snap(b.y() + gridStep), b.height())}));
+            const QPointF to = CanvasGeometry::placed(
+                QPointF(b.x() + CanvasGeometry::kGridStep, b.y() + CanvasGeometry::kGridStep),
+                QSizeF(b.width(), b.height()));
+            copies.append(b.copyWith({.id = newUuid(), .x = to.x(), .y = to.y()}));
         }
     }
     if (copies.isEmpty()) {
-        return readyFuture(QStringList());
+        return {};
     }
     return finishAdding(copies);
 }
 
-QFuture<QStringList> PanelsStore::finishAdding(const QList<PanelButton>& added)
+QStringList PanelsStore::finishAdding(const QList<PanelButton>& added)
 {
     const QStringList newIds = idsOf(added);
     const bool editing = state().isEditing;
-    QFuture<void> saved = applyQuickEdit(
+    applyQuickEdit(
         [added](QList<PanelButton> buttons) {
             buttons.append(added);
             return buttons;
@@ -199,16 +182,16 @@ QFuture<QStringList> PanelsStore::finishAdding(const QList<PanelButton>& added)
     if (!editing && added.size() == 1) {
         beginPlacing(newIds.first());
     }
-    return saved.then(uiContext(), [newIds] { return newIds; });
+    return newIds;
 }
 
-QFuture<void> PanelsStore::quickResize(const QSet<QString>& ids, const QSizeF& size, const QString& buttonId)
+void PanelsStore::quickResize(const QSet<QString>& ids, const QSizeF& size, const QString& buttonId)
 {
-    return applyQuickEdit(
+    applyQuickEdit(
         [ids, size](QList<PanelButton> buttons) {
             return changedWhere(std::move(buttons), ids, [&](const PanelButton& b) {
-                return b.copyWith({.x = clampX(b.x(), size.width()),
-                                   .y = clampY(b.y(), size.height()),
+                return b.copyWith({.x = CanvasGeometry::clampX(b.x(), size.width()),
+                                   .y = CanvasGeometry::clampY(b.y(), size.height()),
                                    .width = size.width(),
                                    .height = size.height()});
             });
@@ -216,35 +199,35 @@ QFuture<void> PanelsStore::quickResize(const QSet<QString>& ids, const QSizeF& s
         std::nullopt, buttonId);
 }
 
-QFuture<void> PanelsStore::quickSetColor(const QSet<QString>& ids, const QString& colorHex)
+void PanelsStore::quickSetColor(const QSet<QString>& ids, const QString& colorHex)
 {
-    return applyQuickEdit([ids, colorHex](QList<PanelButton> buttons) {
+    applyQuickEdit([ids, colorHex](QList<PanelButton> buttons) {
         return changedWhere(std::move(buttons), ids,
                             [&](const PanelButton& b) { return b.copyWith({.colorHex = colorHex}); });
     });
 }
 
-QFuture<QString> PanelsStore::quickAddButtonAt(const QPointF& point)
+QString PanelsStore::quickAddButtonAt(const QPointF& point)
 {
-    const PanelButton placed(std::nullopt, QStringLiteral("New Button"), QStringLiteral(""),
-                             clampX(snap(point.x()), kNewWidth), clampY(snap(point.y()), kNewHeight),
+    const QPointF at = CanvasGeometry::placed(point, QSizeF(kNewWidth, kNewHeight));
+    const PanelButton placed(std::nullopt, QStringLiteral("New Button"), QStringLiteral(""), at.x(), at.y(),
                              kNewWidth, kNewHeight);
     const PanelButton added = nudgeClear(placed, liveButtons());
     const QString id = added.id();
-    return applyQuickEdit(
-               [added](QList<PanelButton> buttons) {
-                   buttons.append(added);
-                   return buttons;
-               },
-               QStringList{id}, id)
-        .then(uiContext(), [id] { return id; });
+    applyQuickEdit(
+        [added](QList<PanelButton> buttons) {
+            buttons.append(added);
+            return buttons;
+        },
+        QStringList{id}, id);
+    return id;
 }
 
-QFuture<QStringList> PanelsStore::pasteButtonsAt(const QPointF& point)
+QStringList PanelsStore::pasteButtonsAt(const QPointF& point)
 {
     const QList<PanelButton> clipboard = state().clipboard;
     if (clipboard.isEmpty()) {
-        return readyFuture(QStringList());
+        return {};
     }
     double minX = std::numeric_limits<double>::infinity();
     double minY = std::numeric_limits<double>::infinity();
@@ -256,12 +239,11 @@ QFuture<QStringList> PanelsStore::pasteButtonsAt(const QPointF& point)
         maxRight = std::max(maxRight, b.x() + b.width());
         maxBottom = std::max(maxBottom, b.y() + b.height());
     }
-    const double targetX = clampX(snap(point.x()), maxRight - minX);
-    const double targetY = clampY(snap(point.y()), maxBottom - minY);
+    const QPointF target = CanvasGeometry::placed(point, QSizeF(maxRight - minX, maxBottom - minY));
     QList<PanelButton> copies;
     for (const PanelButton& b : clipboard) {
         copies.append(
-            b.copyWith({.id = newUuid(), .x = b.x() - minX + targetX, .y = b.y() - minY + targetY}));
+            b.copyWith({.id = newUuid(), .x = b.x() - minX + target.x(), .y = b.y() - minY + target.y()}));
     }
     if (copies.size() == 1) {
         copies.first() = nudgeClear(copies.first(), liveButtons());
@@ -284,18 +266,17 @@ void PanelsStore::endPlacing()
     }
 }
 
-QFuture<void> PanelsStore::finishPlacingDrag(const QString& buttonId, const QPointF& topLeft)
+void PanelsStore::finishPlacingDrag(const QString& buttonId, const QPointF& topLeft)
 {
     const QList<PanelButton> live = liveButtons();
     const auto found =
         std::find_if(live.begin(), live.end(), [&](const PanelButton& b) { return b.id() == buttonId; });
     if (found == live.end() || QLineF(QPointF(found->x(), found->y()), topLeft).length() < kMinPlacingDrag) {
-        return readyFuture();
+        return;
     }
-    const PanelButton moved = nudgeClear(found->copyWith({.x = clampX(snap(topLeft.x()), found->width()),
-                                                          .y = clampY(snap(topLeft.y()), found->height())}),
-                                         live);
-    return applyQuickEdit([moved](QList<PanelButton> buttons) {
+    const QPointF to = CanvasGeometry::placed(topLeft, QSizeF(found->width(), found->height()));
+    const PanelButton moved = nudgeClear(found->copyWith({.x = to.x(), .y = to.y()}), live);
+    applyQuickEdit([moved](QList<PanelButton> buttons) {
         for (PanelButton& b : buttons) {
             if (b.id() == moved.id()) {
                 b = moved;
@@ -305,14 +286,14 @@ QFuture<void> PanelsStore::finishPlacingDrag(const QString& buttonId, const QPoi
     });
 }
 
-QFuture<void> PanelsStore::quickUndo()
+void PanelsStore::quickUndo()
 {
     if (state().isEditing) {
         undo();
-        return readyFuture();
+        return;
     }
     if (state().quickEditUndoStack.isEmpty()) {
-        return readyFuture();
+        return;
     }
     PanelsState next = state();
     const QuickEditUndoEntry entry = next.quickEditUndoStack.takeLast();
@@ -320,7 +301,7 @@ QFuture<void> PanelsStore::quickUndo()
                                     [&](const PanelDefinition& p) { return p.id() == entry.panelId; });
     if (panel == next.panels.end()) {
         setState(std::move(next));
-        return readyFuture();
+        return;
     }
     *panel = panel->copyWith({.buttons = entry.buttons});
     if (next.placingButtonId && next.selectedPanelId == entry.panelId &&
@@ -329,34 +310,28 @@ QFuture<void> PanelsStore::quickUndo()
         next.placingButtonId.reset();
     }
     setState(std::move(next));
-    return persistPanels();
+    persistPanels();
 }
 
-QFuture<void> PanelsStore::updateButtonContent(const QString& buttonId, const QString& label,
-                                               const Clearable<QString>& output,
-                                               const Clearable<QString>& imagePath)
+void PanelsStore::updateButtonContent(const QString& buttonId, const QString& label,
+                                      const Clearable<QString>& output, const Clearable<QString>& imagePath)
 {
     const QList<PanelButton> live = liveButtons();
     if (std::none_of(live.begin(), live.end(), [&](const PanelButton& b) { return b.id() == buttonId; })) {
-        return readyFuture();
+        return;
     }
-    const auto edit = [this, buttonId, label, output, imagePath] {
-        return applyQuickEdit(
-            [&](QList<PanelButton> buttons) {
-                return changedWhere(std::move(buttons), {buttonId}, [&](const PanelButton& b) {
-                    return b.copyWith({.label = label, .output = output, .imagePath = imagePath});
-                });
-            },
-            QStringList{buttonId}, buttonId);
-    };
     const std::optional<PanelDefinition> panel = state().selectedPanel();
-    if (state().isEditing || !panel) {
-        return edit();
+    if (!state().isEditing && panel) {
+        // A history copy of the panel as it was before the dialog's change.
+        m_services.backups->backupPanel(*panel, settings().customBackupFolder);
     }
-    // A history copy of the panel as it was before the dialog's change.
-    return m_services.backups->backupPanel(*panel, settings().customBackupFolder)
-        .then(uiContext(), edit)
-        .unwrap();
+    applyQuickEdit(
+        [&](QList<PanelButton> buttons) {
+            return changedWhere(std::move(buttons), {buttonId}, [&](const PanelButton& b) {
+                return b.copyWith({.label = label, .output = output, .imagePath = imagePath});
+            });
+        },
+        QStringList{buttonId}, buttonId);
 }
 
 } // namespace qb

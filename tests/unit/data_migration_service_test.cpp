@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -237,8 +238,14 @@ protected:
     {
         g_log.clear();
         m_previousHandler = qInstallMessageHandler(recordLog);
+        // The migration's progress lines are informational, off unless asked for.
+        QLoggingCategory::setFilterRules(QStringLiteral("quillbeam.*.info=true"));
     }
-    ~DataMigrationTest() override { qInstallMessageHandler(m_previousHandler); }
+    ~DataMigrationTest() override
+    {
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(m_previousHandler);
+    }
 
     QString path(const QString& relative) const { return QDir(m_root.path()).filePath(relative); }
 
@@ -286,11 +293,9 @@ TEST_P(DataMigrationTest, MigratesOnceAndKeepsData)
         ASSERT_TRUE(QFile::link(QDir(outside).filePath(target), link));
     }
 
-    QFuture<void> done = DataMigrationService::migrateIfNeeded(support, legacy);
-    ASSERT_TRUE(test::waitFor(done));
     bool failed = false;
     try {
-        done.waitForFinished();
+        DataMigrationService::migrateIfNeeded(support, legacy);
     } catch (const std::exception&) {
         failed = true;
     }
@@ -320,21 +325,19 @@ TEST_P(DataMigrationTest, MigratesOnceAndKeepsData)
             EXPECT_EQ(readFile(QDir(legacyFiles).filePath(relative)), bytes) << relative.toStdString();
         }
     }
-#ifndef QT_NO_DEBUG_OUTPUT
     if (c.log) {
         const QString expectedLine = QString::fromUtf8(c.log);
         EXPECT_TRUE(std::any_of(g_log.begin(), g_log.end(), [&](const QString& line) {
             return line.startsWith(expectedLine);
         })) << g_log.join("\n").toStdString();
     }
-#endif
 
     // Once the marker is there, a later start leaves everything as it is.
     const bool apart =
         c.layout == Layout::apart || c.layout == Layout::noLegacy || c.layout == Layout::legacyIsLink;
     if (!c.fails && apart) {
         writeFile(legacyFiles + "/Quillbeam/Templates/Later.pnx", "later");
-        ASSERT_TRUE(test::waitFor(DataMigrationService::migrateIfNeeded(support, legacy)));
+        DataMigrationService::migrateIfNeeded(support, legacy);
         EXPECT_FALSE(QFileInfo::exists(support + "/Templates/Later.pnx"));
     }
 }
@@ -360,7 +363,7 @@ TEST(DataMigrationDefaults, OldFolderLiesInThePerUserDataFolder)
     EXPECT_EQ(DataMigrationService::defaultLegacyFolder(), xdg.path() + "/QuillbeamLabs/quillbeam_desktop");
     writeFile(DataMigrationService::defaultLegacyFolder() + "/Quillbeam/panels.json", kPanels);
 
-    ASSERT_TRUE(test::waitFor(DataMigrationService::migrateIfNeeded()));
+    DataMigrationService::migrateIfNeeded();
     EXPECT_EQ(readFile(support + "/panels.json"), kPanels);
     EXPECT_TRUE(QFileInfo::exists(support + "/.migration_v1_complete"));
     EXPECT_FALSE(QFileInfo::exists(xdg.path() + "/QuillbeamLabs"));

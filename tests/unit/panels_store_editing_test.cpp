@@ -64,7 +64,7 @@ protected:
     QStringList working() const { return labels(store->state().workingButtons); }
 };
 
-TEST_F(PanelsStoreEditingTest, BeginEditingIsRefusedWithoutTouchingTheWindow)
+TEST_F(PanelsStoreEditingTest, BeginEditingIsRefusedWithoutSayingThatEditingBegan)
 {
     struct Case
     {
@@ -92,7 +92,7 @@ TEST_F(PanelsStoreEditingTest, BeginEditingIsRefusedWithoutTouchingTheWindow)
             s.recordUndo();
         }
         EXPECT_EQ(s.canEnterEditMode(), !c.simpleMode);
-        window->clear();
+        editingSaid.clear();
         const PanelsState before = s.state();
         int changes = 0;
         QObject context;
@@ -101,15 +101,16 @@ TEST_F(PanelsStoreEditingTest, BeginEditingIsRefusedWithoutTouchingTheWindow)
         EXPECT_EQ(changes, 0);
         EXPECT_EQ(s.state().isEditing, c.alreadyEditing);
         EXPECT_EQ(s.state().undoStack.size(), before.undoStack.size());
-        EXPECT_EQ(window->count("WriteStyle"), 0);
+        EXPECT_TRUE(editingSaid.isEmpty()) << editingSaid.join(", ").toStdString();
     }
 }
 
-TEST_F(PanelsStoreEditingTest, EditModeSwitchesTheWindowAndWorksOnACopy)
+TEST_F(PanelsStoreEditingTest, EditModeIsAnnouncedAndWorksOnACopy)
 {
     TestPanelsStore& s = openEditing();
     EXPECT_TRUE(s.state().isEditing);
-    EXPECT_TRUE(WindowModeManager::instance().isEditMode());
+    // Said before the state shows edit mode, so the window takes the focus before the editors show.
+    EXPECT_EQ(editingSaid, QStringList({"began in view mode"}));
     EXPECT_EQ(s.state().workingButtons, s.state().panels.first().buttons());
 
     rename("A", "A2");
@@ -119,11 +120,14 @@ TEST_F(PanelsStoreEditingTest, EditModeSwitchesTheWindowAndWorksOnACopy)
 
     s.endEditing();
     EXPECT_FALSE(s.state().isEditing);
-    EXPECT_FALSE(WindowModeManager::instance().isEditMode());
+    EXPECT_EQ(editingSaid, QStringList({"began in view mode", "ended in view mode"}));
     EXPECT_TRUE(s.state().workingButtons.isEmpty() && s.state().selection.isEmpty());
     EXPECT_FALSE(s.state().lastEditedButtonID);
     EXPECT_EQ(labels(s.state().panels.first().buttons()), QStringList({"A2", "B"}));
     EXPECT_EQ(labels(panelsOnDisk().first().buttons()), QStringList({"A2", "B"}));
+
+    s.endEditing();
+    EXPECT_EQ(editingSaid.size(), 2) << "ending again says nothing";
 }
 
 TEST_F(PanelsStoreEditingTest, UndoAndRedo)
@@ -386,13 +390,11 @@ TEST_F(PanelsStoreEditingTest, EndingEditModeKeepsTheVersionBeforeOfEveryChanged
 TEST_F(PanelsStoreEditingTest, EverySaveFoldsInTheWorkingCopyAsItIsWhenTheSaveRuns)
 {
     TestPanelsStore& s = openEditing();
-    writer.holdNext = 1;
-    // The write-back's save, then the save itself; the first is held on disk.
-    QFuture<void> saved = s.savePanelsImmediately();
-    ASSERT_EQ(writer.writes.size(), 1);
-    rename("A", "late");
-    writer.release(true);
-    ASSERT_TRUE(waitFor(saved));
+    // The write-back's save, then the save itself; the button changes while the first writes.
+    writer.duringNextWrite = [&] {
+        rename("A", "late");
+    };
+    s.savePanelsImmediately();
     ASSERT_EQ(writer.writes.size(), 2);
     EXPECT_EQ(labels(writer.writes[0].first().buttons()), QStringList({"A", "B"}));
     EXPECT_EQ(labels(writer.writes[1].first().buttons()), QStringList({"late", "B"}));
@@ -404,10 +406,8 @@ TEST_F(PanelsStoreEditingTest, BackupNowIncludesTheWorkingCopy)
 {
     TestPanelsStore& s = openEditing();
     rename("A", "unsaved");
-    QFuture<QString> made = s.backupNow();
-    ASSERT_TRUE(waitFor(made));
-    ASSERT_FALSE(failed(made));
-    const auto snapshot = PanelsFile::decode(readBytes(made.result() + "/panels.json")).panels;
+    const QString made = s.backupNow();
+    const auto snapshot = PanelsFile::decode(readBytes(made + "/panels.json")).panels;
     EXPECT_EQ(labels(snapshot.first().buttons()), QStringList({"unsaved", "B"}));
 }
 
@@ -422,21 +422,17 @@ TEST_F(PanelsStoreEditingTest, AnEmptiedWorkingCopyIsWrittenBack)
     EXPECT_TRUE(panelsOnDisk().first().buttons().isEmpty());
 }
 
-TEST_F(PanelsStoreEditingTest, FlushOnCloseWritesTheWorkingCopyAndWaitsForTheChain)
+TEST_F(PanelsStoreEditingTest, FlushOnCloseWritesTheWorkingCopy)
 {
     TestPanelsStore& s = openEditing();
     rename("A", "edited");
-    writer.holdNext = 1;
-    QFuture<void> closing = s.flushOnClose();
-    EXPECT_FALSE(closing.isFinished()) << "the held write is still running";
-    writer.release(true);
-    ASSERT_TRUE(waitFor(closing));
+    s.flushOnClose();
     EXPECT_EQ(labels(panelsOnDisk().first().buttons()), QStringList({"edited", "B"}));
 
     // Outside edit mode there is nothing to write.
     s.endEditing();
     const qsizetype writes = writer.writes.size();
-    await(s.flushOnClose());
+    s.flushOnClose();
     EXPECT_EQ(writer.writes.size(), writes);
 }
 

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "platform/fake/recording_window_backend.h"
 #include "services/backup_manager.h"
 #include "services/launch_file_service.h"
 #include "services/panels_file.h"
 #include "services/storage_service.h"
 #include "stores/panels_store.h"
-#include "utils/window_mode_manager.h"
 
 #include "support/async_wait.h"
 #include "support/fake_time.h"
@@ -15,12 +13,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPromise>
 
 #include <gtest/gtest.h>
 
-#include <deque>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace qb::test {
 
@@ -35,46 +33,32 @@ public:
     }
 };
 
-// Records every write of the panel file; holds back the ones the test asks to, else writes.
+// Records every write of the panel file, fails the ones the test asks to, else writes; can run
+// something of the test's in the middle of the next write.
 class RecordingPanelsWriter
 {
 public:
     explicit RecordingPanelsWriter(StorageService& storage) : m_storage(storage) {}
 
-    QFuture<void> write(const QList<PanelDefinition>& panels)
+    void write(const QList<PanelDefinition>& panels)
     {
         writes.append(panels);
-        if (holdNext > 0) {
-            --holdNext;
-            auto promise = std::make_shared<QPromise<void>>();
-            promise->start();
-            m_held.push_back({promise, panels});
-            return promise->future();
+        if (duringNextWrite) {
+            std::exchange(duringNextWrite, {})();
         }
-        return m_storage.savePanels(panels);
-    }
-
-    // Finishes the oldest held write, writing it or failing it.
-    void release(bool succeed)
-    {
-        ASSERT_FALSE(m_held.empty());
-        auto [promise, panels] = m_held.front();
-        m_held.pop_front();
-        if (succeed) {
-            waitFor(m_storage.savePanels(panels));
-        } else {
-            promise->setException(std::make_exception_ptr(Error(QStringLiteral("disk full"))));
+        if (failNext > 0) {
+            --failNext;
+            throw Error(QStringLiteral("disk full"));
         }
-        promise->finish();
-        QCoreApplication::processEvents();
+        m_storage.savePanels(panels);
     }
 
     QList<QList<PanelDefinition>> writes;
-    int holdNext = 0;
+    int failNext = 0;
+    std::function<void()> duringNextWrite;
 
 private:
     StorageService& m_storage;
-    std::deque<std::pair<std::shared_ptr<QPromise<void>>, QList<PanelDefinition>>> m_held;
 };
 
 inline QByteArray readBytes(const QString& path)
@@ -125,27 +109,19 @@ inline QStringList labels(const QList<PanelButton>& buttons)
     return result;
 }
 
-// A support folder of its own, a pinned clock, the recording window backend and a store built
-// from these on demand.
+// A support folder of its own, a pinned clock and a store built from these on demand, with what it
+// says about editing recorded.
 class PanelsStoreTest : public ::testing::Test
 {
 protected:
-    PanelsStoreTest()
-        : time(QDateTime(QDate(2026, 3, 4), QTime(9, 0))), window(RecordingWindowBackend::install()),
-          writer(storage)
+    PanelsStoreTest() : time(QDateTime(QDate(2026, 3, 4), QTime(9, 0))), writer(storage)
     {
-        WindowModeManager::reset();
-        EXPECT_TRUE(waitFor(storage.initialize()));
+        storage.initialize();
         backups = std::make_unique<BackupManager>(backupRoot());
         // Automatic snapshots only where a test asks for them.
         settings.autoBackupEnabled = false;
     }
-    ~PanelsStoreTest() override
-    {
-        store.reset();
-        WindowModeManager::reset();
-        setWindowBackendFactory({});
-    }
+    ~PanelsStoreTest() override { store.reset(); }
 
     QString backupRoot() const { return support.supportFolder() + QStringLiteral("/Backups"); }
     QString snapshotsFolder() const { return backupRoot() + QStringLiteral("/Snapshots"); }
@@ -169,7 +145,7 @@ protected:
             return settings;
         };
         c.writePanels = [this](const QList<PanelDefinition>& panels) {
-            return writer.write(panels);
+            writer.write(panels);
         };
         if (!defaultPanelsFolder.isEmpty()) {
             c.defaultPanelsFolder = defaultPanelsFolder;
@@ -177,10 +153,15 @@ protected:
         return c;
     }
 
-    // Waits for the load unless told not to (a test holding back the default panels' write).
+    // Waits for the load unless told not to (a test looking at the store while it loads).
     TestPanelsStore& open(bool waitForLoad = true)
     {
         store = std::make_unique<TestPanelsStore>(collaborators());
+        EditingSignals* editing = store->editingSignals();
+        QObject::connect(editing, &EditingSignals::editingBegan,
+                         [this] { noteEditing(QStringLiteral("began")); });
+        QObject::connect(editing, &EditingSignals::editingEnded,
+                         [this] { noteEditing(QStringLiteral("ended")); });
         if (waitForLoad) {
             EXPECT_TRUE(waitFor(store->loading()));
         }
@@ -196,9 +177,14 @@ protected:
 
     template <typename T> void await(QFuture<T> future) { ASSERT_TRUE(waitFor(future)); }
 
+    void noteEditing(const QString& said)
+    {
+        editingSaid.append(said + (store->state().isEditing ? QStringLiteral(" in edit mode")
+                                                            : QStringLiteral(" in view mode")));
+    }
+
     ScopedTime time;
     ScopedSupportFolder support;
-    std::shared_ptr<WindowRecord> window;
     StorageService storage;
     std::unique_ptr<BackupManager> backups;
     LaunchFileService launch;
@@ -206,6 +192,8 @@ protected:
     RecordingPanelsWriter writer;
     QString defaultPanelsFolder;
     std::unique_ptr<TestPanelsStore> store;
+    // Each editing signal of the store, with the mode its state showed at that moment.
+    QStringList editingSaid;
 };
 
 } // namespace qb::test

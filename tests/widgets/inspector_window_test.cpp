@@ -1,7 +1,7 @@
 #include "ui/screens/inspector_window.h"
 
-#include "l10n/generated/localization_scope.h"
-#include "services/settings_manager.h"
+#include "l10n/localization_scope.h"
+#include "stores/settings_manager.h"
 #include "ui/screens/button_property_controls.h"
 #include "ui/screens/button_text_fields.h"
 #include "ui/widgets/color_picker_dialog.h"
@@ -35,12 +35,7 @@ namespace {
 class InspectorTest : public PanelsStoreTest
 {
 protected:
-    InspectorTest()
-        : manager(failedFuture<std::shared_ptr<PreferenceStore>>(std::make_exception_ptr(Error("none"))))
-    {
-        waitFor(manager.initialized());
-        LocalizationScope::instance().setLocale(AppLocale{"en", {}, {}});
-    }
+    InspectorTest() : manager(nullptr) { LocalizationScope::instance().setLocale(AppLocale{"en", {}, {}}); }
     ~InspectorTest() override
     {
         for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -459,7 +454,7 @@ TEST_F(InspectorTest, AutoKeepsThePresentTextColourWhenUnticked)
 TEST_F(InspectorTest, CustomSlotsDrawClampedAndResizeToTheStoredSize)
 {
     edit({panel("One", {button("A"), button("B", 100)})});
-    ASSERT_TRUE(waitFor(manager.saveCustomSize(2, 200, 100)));
+    manager.saveCustomSize(2, 200, 100);
     QApplication::processEvents();
     select({0});
     QList<QPushButton*> tiles = inspector->findChildren<QPushButton*>("customSizeTile");

@@ -1,10 +1,12 @@
 #include "ui/screens/main_screen.h"
 
-#include "l10n/generated/localization_scope.h"
-#include "services/settings_manager.h"
+#include "l10n/localization_scope.h"
+#include "stores/settings_manager.h"
 #include "ui/widgets/notice_bar.h"
 #include "ui/widgets/panel_navigation_bar.h"
 
+#include "platform/fake/recording_window_backend.h"
+#include "platform/window_helper.h"
 #include "support/manual_animation_driver.h"
 #include "unit/panels_store_fixture.h"
 
@@ -33,10 +35,9 @@ namespace {
 class MainScreenTest : public PanelsStoreTest
 {
 protected:
-    MainScreenTest()
-        : manager(failedFuture<std::shared_ptr<PreferenceStore>>(std::make_exception_ptr(Error("none"))))
+    MainScreenTest() : window(RecordingWindowBackend::install()), manager(nullptr)
     {
-        waitFor(manager.initialized());
+        WindowHelper::setOwnWindow(0x1001);
         LocalizationScope::instance().setLocale(AppLocale{"en", {}, {}});
         window->rect = {100, 50, 100 + 389, 50 + 796};
         keepTimerRunning.setStartValue(0.0);
@@ -49,6 +50,8 @@ protected:
     {
         screen.reset();
         LocalizationScope::instance().setLocale(std::nullopt);
+        WindowHelper::setOwnWindow(0);
+        setWindowBackendFactory({});
     }
 
     TestPanelsStore& openStore(const QList<PanelDefinition>& panels, bool waitForLoad = true)
@@ -76,16 +79,13 @@ protected:
         MainScreen::Collaborators c;
         c.panels = store.get();
         c.settings = &manager;
-        c.importPanel = [this](const QString& path) -> QFuture<int> {
+        c.importPanel = [this](const QString& path) {
             imported.append(path);
-            if (holdImports) {
-                auto promise = std::make_shared<QPromise<int>>();
-                promise->start();
-                held.append(promise);
-                return promise->future();
+            if (failingImports.contains(path)) {
+                throw Error("unreadable");
             }
             const auto found = answers.find(path);
-            return readyFuture(found == answers.end() ? 0 : found->second);
+            return found == answers.end() ? 0 : found->second;
         };
         screen = std::make_unique<MainScreen>(c);
         screen->resize(389, 760);
@@ -100,7 +100,7 @@ protected:
     bool shown(const char* name) const { return find(name)->isVisibleTo(screen.get()); }
     void setSimpleMode(bool on)
     {
-        ASSERT_TRUE(waitFor(manager.setSimpleMode(on)));
+        manager.setSimpleMode(on);
         settle();
     }
     // Runs side-panel changes to their end, frame by frame.
@@ -118,12 +118,12 @@ protected:
     // Keeps Qt's animation timer running between changes, so each starts counting from its own frame.
     QVariantAnimation keepTimerRunning;
 
+    std::shared_ptr<WindowRecord> window;
     SettingsManager manager;
     std::unique_ptr<MainScreen> screen;
     QStringList imported;
     std::map<QString, int> answers;
-    bool holdImports = false;
-    QList<std::shared_ptr<QPromise<int>>> held;
+    QStringList failingImports;
     QList<Notice> notices;
 };
 
@@ -370,9 +370,7 @@ TEST_F(MainScreenTest, DroppedFilesImportInTurnWithTheirBars)
     makeScreen();
     answers = {{"/d/one.pnx", 1}, {"/d/two.ipnx", 2}, {"/d/empty.json", 0}};
     const QStringList paths{"/d/one.pnx", "/d/UPPER.PNX", "/d/empty.json", "/d/two.ipnx", "/d/notes.txt"};
-    QFuture<int> done = screen->importDroppedFiles(paths);
-    ASSERT_TRUE(waitFor(done));
-    EXPECT_EQ(done.result(), 3);
+    EXPECT_EQ(screen->importDroppedFiles(paths), 3);
     // Only the lower-case panel endings reach the import.
     EXPECT_EQ(imported, (QStringList{"/d/one.pnx", "/d/empty.json", "/d/two.ipnx"}));
 
@@ -400,24 +398,15 @@ TEST_F(MainScreenTest, DroppedFilesImportInTurnWithTheirBars)
     }
 }
 
-TEST_F(MainScreenTest, TheSecondFileWaitsForTheFirstAndAFailedImportIsNoSuccess)
+TEST_F(MainScreenTest, AFailedImportIsNoSuccessAndTheNextFileStillImports)
 {
     openStore({panel("One")});
     makeScreen();
-    holdImports = true;
-    QFuture<int> done = screen->importDroppedFiles({"/d/a.pnx", "/d/b.pnx"});
-    QCoreApplication::processEvents();
-    EXPECT_EQ(imported, QStringList{"/d/a.pnx"});
-
-    held[0]->setException(std::make_exception_ptr(Error("unreadable")));
-    held[0]->finish();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    failingImports = {"/d/a.pnx"};
+    answers = {{"/d/b.pnx", 1}};
+    EXPECT_EQ(screen->importDroppedFiles({"/d/a.pnx", "/d/b.pnx"}), 1);
     EXPECT_EQ(imported, (QStringList{"/d/a.pnx", "/d/b.pnx"}));
-    held[1]->addResult(1);
-    held[1]->finish();
-    ASSERT_TRUE(waitFor(done));
-    EXPECT_EQ(done.result(), 1);
+    QCoreApplication::processEvents();
     ASSERT_GE(notices.size(), 1);
     EXPECT_EQ(notices[0].kind, NoticeKind::failure);
 }

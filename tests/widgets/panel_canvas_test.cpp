@@ -3,7 +3,7 @@
 #include "models/button_template.h"
 #include "platform/fake/recording_injection_backend.h"
 #include "services/preference_store.h"
-#include "services/settings_manager.h"
+#include "stores/settings_manager.h"
 #include "ui/widgets/button_widget.h"
 
 #include "unit/panels_store_fixture.h"
@@ -34,13 +34,7 @@ public:
 class PanelCanvasTest : public PanelsStoreTest
 {
 protected:
-    PanelCanvasTest()
-        : record(RecordingInjectionBackend::install()),
-          settingsManager(failedFuture<std::shared_ptr<PreferenceStore>>(
-              std::make_exception_ptr(Error(QStringLiteral("no store")))))
-    {
-        EXPECT_TRUE(waitFor(settingsManager.initialized()));
-    }
+    PanelCanvasTest() : record(RecordingInjectionBackend::install()), settingsManager(nullptr) {}
     ~PanelCanvasTest() override
     {
         canvas.reset();
@@ -122,70 +116,7 @@ protected:
     QList<QPair<QString, QPointF>> placingDrops;
 };
 
-PanelButton at(double x, double y, double w, double h)
-{
-    return PanelButton(QStringLiteral("r"), "R", std::nullopt, x, y, w, h);
-}
-
 } // namespace
-
-TEST(PanelCanvasRules, MoveSnapsAndKeepsTheButtonOnTheCanvas)
-{
-    struct Case
-    {
-        PanelButton button;
-        QPointF delta;
-        QPointF result;
-    };
-    const Case cases[] = {
-        {at(20, 20, 60, 30), {14, 0}, {30, 20}},
-        {at(20, 20, 60, 30), {15, 0}, {40, 20}},
-        {at(20, 20, 60, 30), {-15, -14}, {10, 10}},
-        {at(20, 20, 60, 30), {-16, -16}, {0, 0}},
-        {at(20, 20, 60, 30), {1000, 2000}, {300, 610}},
-        {at(20, 20, 60, 30), {-500, -500}, {0, 0}},
-        // A width off the grid: the furthest place still lies on the grid and inside.
-        {at(20, 20, 65, 35), {1000, 1000}, {290, 600}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(PanelCanvas::movedPosition(c.button, c.delta), c.result)
-            << c.delta.x() << "," << c.delta.y();
-    }
-}
-
-TEST(PanelCanvasRules, ResizeKeepsRangesSnapsAndStaysInside)
-{
-    struct Case
-    {
-        PanelButton button;
-        QRectF change; // dx, dy, dw, dh
-        QRectF result;
-    };
-    const Case cases[] = {
-        {at(350, 0, 20, 10), {0, 0, 0, 0}, {340, 0, 20, 10}},
-        {at(0, 0, 60, 30), {0, 0, 0, -16}, {0, 0, 60, 10}},
-        {at(0, 0, 60, 30), {0, 0, 0, -15}, {0, 0, 60, 20}},
-        {at(0, 0, 60, 30), {0, 0, -100, -100}, {0, 0, 20, 10}},
-        // Never past the right or bottom edge.
-        {at(300, 600, 60, 40), {0, 0, 200, 200}, {300, 600, 60, 40}},
-        {at(340, 630, 20, 10), {0, 0, 360, 640}, {340, 630, 20, 10}},
-        {at(100, 100, 60, 30), {-200, -200, 500, 900}, {0, 0, 360, 640}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(PanelCanvas::resizedGeometry(c.button, c.change.x(), c.change.y(), c.change.width(),
-                                               c.change.height()),
-                  c.result)
-            << c.button.x() << "," << c.button.y();
-    }
-}
-
-TEST(PanelCanvasRules, TemplateDropPositionIsCentredKeptInsideAndSnapped)
-{
-    EXPECT_EQ(PanelCanvas::templateDropPosition({355, 5}, 100, 40), QPointF(260, 0));
-    EXPECT_EQ(PanelCanvas::templateDropPosition({104, 216}, 60, 30), QPointF(70, 200));
-    // Larger than the canvas: the range is empty and the corner goes to 0.
-    EXPECT_EQ(PanelCanvas::templateDropPosition({200, 200}, 400, 700), QPointF(0, 0));
-}
 
 TEST_F(PanelCanvasTest, ShowsOneButtonPerDisplayedButtonWithItsInputs)
 {
@@ -308,7 +239,7 @@ TEST_F(PanelCanvasTest, RightClicksOpenTheMenuOrTheEditor)
     EXPECT_EQ(menus[1].first, QStringLiteral("a"));
     EXPECT_EQ(menus[1].second, QPointF(30, 30));
 
-    ASSERT_TRUE(waitFor(settingsManager.setSimpleMode(true)));
+    settingsManager.setSimpleMode(true);
     clickAt(canvas->area(), QPointF(300, 500), Qt::RightButton);
     clickAt(canvas->buttonWidget(QStringLiteral("a")), QPointF(10, 10), Qt::RightButton);
     EXPECT_EQ(menus.size(), 2);

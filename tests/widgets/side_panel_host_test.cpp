@@ -1,7 +1,7 @@
 #include "ui/screens/side_panel_host.h"
 
 #include "platform/fake/recording_window_backend.h"
-#include "services/settings_manager.h"
+#include "stores/settings_manager.h"
 #include "utils/async.h"
 
 #include "support/async_wait.h"
@@ -25,11 +25,9 @@ namespace {
 class SidePanelHostTest : public ::testing::Test
 {
 protected:
-    SidePanelHostTest()
-        : record(RecordingWindowBackend::install()),
-          settings(failedFuture<std::shared_ptr<PreferenceStore>>(std::make_exception_ptr(Error("none"))))
+    SidePanelHostTest() : record(RecordingWindowBackend::install()), settings(nullptr)
     {
-        EXPECT_TRUE(waitFor(settings.initialized()));
+        WindowHelper::setOwnWindow(0x1001);
         keepTimerRunning.setStartValue(0.0);
         keepTimerRunning.setEndValue(1.0);
         keepTimerRunning.setDuration(1000);
@@ -39,12 +37,13 @@ protected:
     ~SidePanelHostTest() override
     {
         window.reset();
+        WindowHelper::setOwnWindow(0);
         setWindowBackendFactory({});
     }
 
     void open(double dpi, int base, int x = 1000, InspectorSide side = InspectorSide::right)
     {
-        EXPECT_TRUE(waitFor(settings.setInspectorSide(side)));
+        settings.setInspectorSide(side);
         record->dpi = static_cast<unsigned>(dpi * 96);
         record->rect = {x, 50, x + base, 50 + 1100};
         window = std::make_unique<QWidget>();

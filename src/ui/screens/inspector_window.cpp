@@ -1,8 +1,8 @@
 #include "ui/screens/inspector_window.h"
 
 #include "l10n/generated/app_localizations.h"
-#include "services/settings_manager.h"
 #include "stores/panels_store.h"
+#include "stores/settings_manager.h"
 #include "ui/screens/button_property_controls.h"
 #include "ui/screens/button_text_fields.h"
 #include "ui/theme/app_theme.h"
@@ -200,7 +200,7 @@ InspectorUIState InspectorUIState::from(const PanelsState& state)
     InspectorUIState ui;
     ui.panelCount = static_cast<int>(state.panels.size());
     ui.selectedPanelId = state.selectedPanelId;
-    ui.accentColor = QColor(0xff2196f3);
+    ui.accentColor = PanelDefinition(std::nullopt, QString(), std::nullopt, {}).accentColor();
     for (int i = 0; i < state.panels.size(); ++i) {
         const PanelDefinition& panel = state.panels[i];
         if (state.selectedPanelId && panel.id() == *state.selectedPanelId) {
@@ -361,67 +361,31 @@ QWidget* InspectorWindow::buildPanelSection()
     connect(m_deletePanel, &QPushButton::clicked, this, &InspectorWindow::confirmDelete);
     auto* save = actionButton(messages.actionSave(), "savePanel", nullptr);
     connect(save, &QPushButton::clicked, this, [this] {
-        QPointer<InspectorWindow> self(this);
-        m_panels.savePanelsImmediately().then(this, [self](QFuture<void> done) {
-            try {
-                done.waitForFinished();
-            } catch (...) {
-                // The save chain reports its own failures.
-                return;
-            }
-            if (self) {
-                self->notify({AppLocalizations::of().panelSavedMsg()});
-            }
-        });
+        m_panels.savePanelsImmediately();
+        notify({AppLocalizations::of().panelSavedMsg()});
     });
     children.append(new MacButtonRow({m_deletePanel, save}));
 
     auto* import = actionButton(messages.actionImport(), "importPanel", nullptr);
     connect(import, &QPushButton::clicked, this, [this] {
-        QPointer<InspectorWindow> self(this);
-        m_panels.importPanel().then(this, [self](QFuture<bool> done) {
-            bool imported = false;
-            try {
-                imported = done.result();
-            } catch (...) {
-                imported = false;
-            }
-            if (self && imported) {
-                self->notify({AppLocalizations::of().panelImportedMsg()});
-            }
-        });
+        // A cancelled dialog and a failed import show nothing.
+        if (m_panels.importPanel()) {
+            notify({AppLocalizations::of().panelImportedMsg()});
+        }
     });
     auto* exportPanel = actionButton(messages.actionExport(), "exportPanel", nullptr);
     connect(exportPanel, &QPushButton::clicked, this, [this] {
-        QPointer<InspectorWindow> self(this);
-        m_panels.exportCurrentPanel().then(this, [self](QFuture<PanelsStore::ExportOutcome> done) {
-            bool exported = false;
-            try {
-                exported = done.result() == PanelsStore::ExportOutcome::exported;
-            } catch (...) {
-                exported = false;
-            }
-            // A cancelled dialog or a failed write is not an export.
-            if (self && exported) {
-                self->notify({AppLocalizations::of().panelExportedMsg()});
-            }
-        });
+        // A cancelled dialog or a failed write is not an export.
+        if (m_panels.exportCurrentPanel() == PanelsStore::ExportOutcome::exported) {
+            notify({AppLocalizations::of().panelExportedMsg()});
+        }
     });
     children.append(new MacButtonRow({import, exportPanel}));
 
-    const auto templateAction = [this](QFuture<QString> run) {
-        QPointer<InspectorWindow> self(this);
-        run.then(this, [self](QFuture<QString> done) {
-            QString message;
-            try {
-                message = done.result();
-            } catch (const std::exception& error) {
-                message = QString::fromUtf8(error.what());
-            }
-            if (self && !message.isEmpty()) {
-                self->notify({message, NoticeKind::plain, Notice::kShortDuration});
-            }
-        });
+    const auto templateAction = [this](const QString& message) {
+        if (!message.isEmpty()) {
+            notify({message, NoticeKind::plain, Notice::kShortDuration});
+        }
     };
     auto* toTemplates = actionButton(messages.actionToTemplates(), "toTemplates", nullptr);
     connect(toTemplates, &QPushButton::clicked, this,

@@ -3,9 +3,10 @@
 #include "ui/widgets/panel_canvas.h"
 
 #include "l10n/generated/app_localizations.h"
-#include "l10n/generated/localization_scope.h"
-#include "services/settings_manager.h"
+#include "l10n/localization_scope.h"
+#include "models/canvas_geometry.h"
 #include "stores/panels_store.h"
+#include "stores/settings_manager.h"
 #include "ui/screens/inspector_window.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/notice_bar.h"
@@ -14,6 +15,7 @@
 #include "ui/widgets/panel_navigation_bar.h"
 #include "ui/widgets/window_placement.h"
 #include "utils/async.h"
+#include "utils/log.h"
 
 #include <QCheckBox>
 #include <QDragEnterEvent>
@@ -39,10 +41,6 @@ namespace qb {
 
 namespace {
 
-constexpr QRgb kActiveIcon = 0xff2f7cf6;
-constexpr QRgb kIdleIcon = 0xff757575;
-constexpr QRgb kDropBlue = 0xff1e88e5;
-
 // A turning arc while the panels load.
 class Spinner : public QWidget
 {
@@ -66,7 +64,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QPen pen(QColor(kActiveIcon), 4);
+        QPen pen(themeColor(ColorRole::activeIcon), 4);
         pen.setCapStyle(Qt::RoundCap);
         p.setPen(pen);
         const int start = static_cast<int>(-m_turn->currentValue().toDouble() * 16);
@@ -117,7 +115,7 @@ protected:
         }
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor color(m_active ? kActiveIcon : kIdleIcon);
+        const QColor color = themeColor(m_active ? ColorRole::activeIcon : ColorRole::idleIcon);
         QPen pen(color, 1.8);
         pen.setCapStyle(Qt::RoundCap);
         p.setPen(pen);
@@ -148,7 +146,7 @@ protected:
                 const double y = 4 + row * 6;
                 const double knob = row == 1 ? 6 : (row == 0 ? 13 : 10);
                 p.drawLine(QPointF(3, y), QPointF(17, y));
-                p.setBrush(Qt::white);
+                p.setBrush(themeColor(ColorRole::surface));
                 p.drawEllipse(QPointF(knob, y), 2, 2);
             }
             break;
@@ -243,7 +241,7 @@ MainScreen::MainScreen(Collaborators collaborators, QWidget* parent)
         };
     }
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#mainScreen { background: white; }"));
+    setStyleSheet(QStringLiteral("#mainScreen { background: %1; }").arg(themeCss(ColorRole::surface)));
 
     m_pages = new QStackedLayout(this);
 
@@ -333,16 +331,17 @@ void MainScreen::buildMainPage(QWidget* page)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // White around the canvas too, whatever room the window gives it.
     scroll->viewport()->setAutoFillBackground(true);
-    scroll->viewport()->setPalette(QPalette(Qt::white));
+    scroll->viewport()->setPalette(QPalette(themeColor(ColorRole::surface)));
     auto* content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("canvasContent"));
     content->setAttribute(Qt::WA_StyledBackground, true);
-    content->setStyleSheet(QStringLiteral("#canvasContent { background: white; }"));
+    content->setStyleSheet(
+        QStringLiteral("#canvasContent { background: %1; }").arg(themeCss(ColorRole::surface)));
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     auto* canvasSlot = new QWidget(content);
     canvasSlot->setObjectName(QStringLiteral("canvasSlot"));
-    canvasSlot->setFixedSize(360, 640);
+    canvasSlot->setFixedSize(CanvasGeometry::size());
     auto* canvasLayout = new QVBoxLayout(canvasSlot);
     canvasLayout->setContentsMargins(0, 0, 0, 0);
     auto* canvas = new PanelCanvas(m_panels, m_settings, canvasSlot);
@@ -378,7 +377,8 @@ void MainScreen::buildMainPage(QWidget* page)
     m_dropOverlay->setObjectName(QStringLiteral("dropOverlay"));
     m_dropOverlay->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_dropOverlay->setAttribute(Qt::WA_StyledBackground, true);
-    m_dropOverlay->setStyleSheet(QStringLiteral("#dropOverlay { background: rgba(33, 150, 243, 10%); }"));
+    m_dropOverlay->setStyleSheet(
+        QStringLiteral("#dropOverlay { background: %1; }").arg(themeCss(ColorRole::fileDropTint)));
     auto* overlayLayout = new QVBoxLayout(m_dropOverlay);
     overlayLayout->addStretch();
     auto* icon = new QLabel(m_dropOverlay);
@@ -388,7 +388,7 @@ void MainScreen::buildMainPage(QWidget* page)
         arrow.fill(Qt::transparent);
         QPainter p(&arrow);
         p.setRenderHint(QPainter::Antialiasing);
-        QPen pen(QColor(kDropBlue), 5);
+        QPen pen(themeColor(ColorRole::fileDropAccent), 5);
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
         p.setPen(pen);
@@ -403,7 +403,8 @@ void MainScreen::buildMainPage(QWidget* page)
     m_dropOverlayText = new QLabel(m_dropOverlay);
     m_dropOverlayText->setObjectName(QStringLiteral("dropOverlayText"));
     m_dropOverlayText->setAlignment(Qt::AlignCenter);
-    m_dropOverlayText->setStyleSheet(QStringLiteral("color: #1e88e5; font-size: 20px; font-weight: 600;"));
+    m_dropOverlayText->setStyleSheet(QStringLiteral("color: %1; font-size: 20px; font-weight: 600;")
+                                         .arg(themeCss(ColorRole::fileDropAccent)));
     overlayLayout->addWidget(m_dropOverlayText);
     overlayLayout->addStretch();
     m_dropOverlay->hide();
@@ -511,7 +512,8 @@ QWidget* MainScreen::buildFooter()
     cell->addWidget(m_modeSwitch, 0, Qt::AlignCenter);
     m_simpleModeName = new QLabel(modeCell);
     m_simpleModeName->setObjectName(QStringLiteral("simpleModeName"));
-    m_simpleModeName->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
+    m_simpleModeName->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 12px;").arg(themeCss(ColorRole::quietText)));
     cell->addWidget(m_simpleModeName, 0, Qt::AlignCenter);
     row->addWidget(modeCell);
     return footer;
@@ -596,7 +598,7 @@ void MainScreen::onSimpleModeChanged(bool simple)
     }
 }
 
-QFuture<void> MainScreen::toggleEditMode(bool on)
+void MainScreen::toggleEditMode(bool on)
 {
     const bool editing = m_panels.state().isEditing;
     // Decided on the panel that will be open once a change in progress has run.
@@ -604,51 +606,54 @@ QFuture<void> MainScreen::toggleEditMode(bool on)
     if (on && !editing) {
         m_panels.beginEditing();
         if (m_panels.state().isEditing && open == RightPanel::none) {
-            return showRightPanel(RightPanel::inspector);
+            showRightPanel(RightPanel::inspector);
+            return;
         }
     } else if (!on && editing) {
         m_panels.endEditing();
         if (open == RightPanel::inspector || open == RightPanel::panelBuilder) {
-            return hideRightPanel();
+            hideRightPanel();
+            return;
         }
     }
     // A refused change leaves the switch where the store is.
     refreshFooter();
-    return readyFuture();
 }
 
-QFuture<void> MainScreen::onInspectorTapped()
+void MainScreen::onInspectorTapped()
 {
     if (m_settings.state().simpleMode) {
-        return readyFuture();
+        return;
     }
     if (m_host->expectedPanel() == RightPanel::inspector) {
-        return hideRightPanel();
+        hideRightPanel();
+        return;
     }
     if (!m_panels.state().isEditing) {
         m_panels.beginEditing();
     }
-    return showRightPanel(RightPanel::inspector);
+    showRightPanel(RightPanel::inspector);
 }
 
-QFuture<void> MainScreen::onPanelBuilderTapped()
+void MainScreen::onPanelBuilderTapped()
 {
     if (m_settings.state().simpleMode) {
-        return readyFuture();
+        return;
     }
     if (m_host->expectedPanel() == RightPanel::panelBuilder) {
         m_panels.endEditing();
-        return hideRightPanel();
+        hideRightPanel();
+        return;
     }
     if (!m_panels.state().isEditing) {
         m_panels.beginEditing();
     }
-    return showRightPanel(RightPanel::panelBuilder);
+    showRightPanel(RightPanel::panelBuilder);
 }
 
-QFuture<void> MainScreen::onSettingsTapped()
+void MainScreen::onSettingsTapped()
 {
-    return showRightPanel(RightPanel::settings);
+    showRightPanel(RightPanel::settings);
 }
 
 void MainScreen::handleTemplateInsert(const ButtonTemplate& buttonTemplate)
@@ -674,51 +679,26 @@ QFuture<void> MainScreen::hideRightPanel()
     return m_host->hideRightPanel();
 }
 
-QFuture<int> MainScreen::importDroppedFiles(const QStringList& paths)
+int MainScreen::importDroppedFiles(const QStringList& paths)
 {
-    QPointer<MainScreen> self(this);
-    auto import = m_importPanel;
-    QFuture<int> chain = readyFuture(0);
+    int total = 0;
     for (const QString& path : paths) {
-        chain =
-            chain
-                .then(uiContext(),
-                      [self, import, path](int total) -> QFuture<int> {
-                          const QString name = droppedFileName(path);
-                          const auto invalid = [self, name] {
-                              if (self) {
-                                  self->m_notices->showNotice({AppLocalizations::of().panelInvalidFile(name),
-                                                               NoticeKind::failure, Notice::kShortDuration});
-                              }
-                          };
-                          if (!isPanelFileName(path)) {
-                              invalid();
-                              return readyFuture(total);
-                          }
-                          return import(path).then(
-                              uiContext(), [self, name, total, invalid](QFuture<int> done) {
-                                  int imported = 0;
-                                  try {
-                                      imported = done.result();
-                                  } catch (...) {
-                                      // A failed import is an invalid file, never a success.
-                                      imported = 0;
-                                  }
-                                  if (imported > 0) {
-                                      if (self) {
-                                          self->m_notices->showNotice(
-                                              {AppLocalizations::of().panelImportedFrom(name),
-                                               NoticeKind::success, Notice::kImportedDuration});
-                                      }
-                                  } else {
-                                      invalid();
-                                  }
-                                  return total + imported;
-                              });
-                      })
-                .unwrap();
+        const QString name = droppedFileName(path);
+        // A failed import is an invalid file, never a success.
+        const int imported =
+            isPanelFileName(path)
+                ? tryLogged(lcUi, "Error importing panel: ", [&] { return m_importPanel(path); }).value_or(0)
+                : 0;
+        if (imported > 0) {
+            m_notices->showNotice({AppLocalizations::of().panelImportedFrom(name), NoticeKind::success,
+                                   Notice::kImportedDuration});
+        } else {
+            m_notices->showNotice(
+                {AppLocalizations::of().panelInvalidFile(name), NoticeKind::failure, Notice::kShortDuration});
+        }
+        total += imported;
     }
-    return chain;
+    return total;
 }
 
 } // namespace qb

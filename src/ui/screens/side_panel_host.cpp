@@ -1,6 +1,6 @@
 #include "ui/screens/side_panel_host.h"
 
-#include "services/settings_manager.h"
+#include "stores/settings_manager.h"
 #include "ui/widgets/panel_card.h"
 #include "utils/async.h"
 

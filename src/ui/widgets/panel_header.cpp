@@ -1,7 +1,7 @@
 #include "ui/widgets/panel_header.h"
 
 #include "l10n/generated/app_localizations.h"
-#include "l10n/generated/localization_scope.h"
+#include "l10n/localization_scope.h"
 #include "stores/panels_store.h"
 #include "ui/theme/app_theme.h"
 

@@ -1,0 +1,105 @@
+#include "platform/window_mode_manager.h"
+
+#include "platform/window_helper.h"
+#include "utils/log.h"
+
+namespace qb {
+
+namespace {
+std::unique_ptr<WindowModeManager>& current()
+{
+    static std::unique_ptr<WindowModeManager> manager;
+    return manager;
+}
+} // namespace
+
+WindowModeManager& WindowModeManager::instance()
+{
+    auto& manager = current();
+    if (!manager) {
+        manager.reset(new WindowModeManager());
+    }
+    return *manager;
+}
+
+void WindowModeManager::reset()
+{
+    current().reset();
+}
+
+void WindowModeManager::enableEditMode()
+{
+    if (m_editMode) {
+        return;
+    }
+    m_editMode = true;
+    if (const NativeWindow handle = WindowHelper::ownWindow()) {
+        WindowBackend& backend = windowBackend();
+        const std::intptr_t style = backend.readExtendedStyle(handle);
+        backend.writeExtendedStyle(handle, style & ~(window_style::kNoActivate | window_style::kTransparent));
+    }
+}
+
+void WindowModeManager::enableViewMode(bool force)
+{
+    if (!force && !m_editMode) {
+        return;
+    }
+    m_editMode = false;
+    if (const NativeWindow handle = WindowHelper::ownWindow()) {
+        WindowBackend& backend = windowBackend();
+        const std::intptr_t style = backend.readExtendedStyle(handle);
+        backend.writeExtendedStyle(handle, (style & ~window_style::kTransparent) | window_style::kNoActivate |
+                                               window_style::kAppWindow);
+    }
+}
+
+QFuture<void> WindowModeManager::beginFocus()
+{
+    WindowBackend& backend = windowBackend();
+    m_previousForeground = backend.foregroundWindow();
+    enableEditMode();
+
+    const NativeWindow handle = WindowHelper::ownWindow();
+    if (handle == 0) {
+        return readyFuture();
+    }
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> result = promise->future();
+    try {
+        backend.requestFocus(handle, [promise, reported = false](bool ok) mutable {
+            if (reported) {
+                return;
+            }
+            reported = true;
+            // A refused request still leaves a usable window: edit mode lets a click focus it.
+            if (!ok) {
+                qbWarning(lcPlatform) << "[WindowModeManager] The window manager did not give the window the focus";
+            }
+            promise->finish();
+        });
+    } catch (...) {
+        promise->setException(std::current_exception());
+        promise->finish();
+    }
+    return result;
+}
+
+void WindowModeManager::endFocus()
+{
+    enableViewMode();
+    const NativeWindow previous = std::exchange(m_previousForeground, 0);
+    const NativeWindow own = WindowHelper::ownWindow();
+    if (previous == 0 || previous == own) {
+        return;
+    }
+    // Only while our window still holds the front: the user may have gone elsewhere meanwhile.
+    WindowBackend& backend = windowBackend();
+    const NativeWindow front = backend.foregroundWindow();
+    if (front == 0 || front == own) {
+        backend.setForegroundWindow(previous);
+    }
+}
+
+} // namespace qb
