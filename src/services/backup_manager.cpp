@@ -203,7 +203,7 @@ bool BackupManager::isUsingFallback(const std::optional<QString>& chosenFolder) 
 std::optional<QString> BackupManager::readCustomFolderFromPrefs()
 {
     try {
-        return PreferenceStore::instance()->getString(PreferenceKeys::customBackupFolder);
+        return PreferenceStore::instance()->stringValue(PreferenceKeys::customBackupFolder);
     } catch (...) {
         return std::nullopt;
     }

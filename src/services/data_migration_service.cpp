@@ -167,7 +167,7 @@ void removeLegacyFolder(const QString& legacy, const QString& support)
 {
     if (isSameOrAncestor(legacy, support)) {
         qbWarning(lcServices) << "⚠️ DataMigration: could not delete old directory: " << legacy
-                << " is or holds the support folder " << support;
+                              << " is or holds the support folder " << support;
         return;
     }
     QString error;
@@ -185,7 +185,8 @@ void removeLegacyFolder(const QString& legacy, const QString& support)
     if (QDir().rmdir(parent)) {
         qbInfo(lcServices) << "🗑️ DataMigration: removed empty parent " << parent;
     } else {
-        qbWarning(lcServices) << "⚠️ DataMigration: could not delete old directory: could not remove " << parent;
+        qbWarning(lcServices) << "⚠️ DataMigration: could not delete old directory: could not remove "
+                              << parent;
     }
 }
 
@@ -253,7 +254,8 @@ void DataMigrationService::migrateIfNeeded(const QString& supportFolder, const Q
     const QString legacy = legacyFolder.isEmpty() ? QString() : QDir::cleanPath(legacyFolder);
     const QFileInfo legacyInfo(legacy);
     if (!legacy.isEmpty() && isLink(legacyInfo)) {
-        qbWarning(lcServices) << "⚠️ DataMigration: old directory is a symbolic link, left alone: " << legacy;
+        qbWarning(lcServices) << "⚠️ DataMigration: old directory is a symbolic link, left alone: "
+                              << legacy;
     } else if (!legacy.isEmpty() && legacyInfo.isDir()) {
         qbInfo(lcServices) << "📦 DataMigration: " << legacy << " → " << support;
         try {

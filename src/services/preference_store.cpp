@@ -92,7 +92,7 @@ QStringList PreferenceStore::keys() const
     return result;
 }
 
-std::optional<QString> PreferenceStore::getString(const QString& key) const
+std::optional<QString> PreferenceStore::stringValue(const QString& key) const
 {
     const json::Json* value = find(key);
     if (!value) {
@@ -104,7 +104,7 @@ std::optional<QString> PreferenceStore::getString(const QString& key) const
     return json::toQt(value->get_ref<const std::string&>());
 }
 
-std::optional<double> PreferenceStore::getDouble(const QString& key) const
+std::optional<double> PreferenceStore::doubleValue(const QString& key) const
 {
     const json::Json* value = find(key);
     if (!value) {
@@ -116,7 +116,7 @@ std::optional<double> PreferenceStore::getDouble(const QString& key) const
     return value->get<double>();
 }
 
-std::optional<qint64> PreferenceStore::getInt(const QString& key) const
+std::optional<qint64> PreferenceStore::intValue(const QString& key) const
 {
     const json::Json* value = find(key);
     if (!value) {
@@ -128,7 +128,7 @@ std::optional<qint64> PreferenceStore::getInt(const QString& key) const
     return value->get<qint64>();
 }
 
-std::optional<bool> PreferenceStore::getBool(const QString& key) const
+std::optional<bool> PreferenceStore::boolValue(const QString& key) const
 {
     const json::Json* value = find(key);
     if (!value) {

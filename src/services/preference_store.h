@@ -36,10 +36,10 @@ public:
 
     // Absent keys give nothing; a value stored under another type fails with qb::Error. A whole
     // number reads as a real, never the other way round.
-    std::optional<QString> getString(const QString& key) const;
-    std::optional<double> getDouble(const QString& key) const;
-    std::optional<qint64> getInt(const QString& key) const;
-    std::optional<bool> getBool(const QString& key) const;
+    std::optional<QString> stringValue(const QString& key) const;
+    std::optional<double> doubleValue(const QString& key) const;
+    std::optional<qint64> intValue(const QString& key) const;
+    std::optional<bool> boolValue(const QString& key) const;
 
     // Each returns once the file is written and throws qb::Error when it could not be; the stored
     // values then stay as they were before the call.

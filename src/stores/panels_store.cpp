@@ -144,7 +144,7 @@ void PanelsStore::loadDefaultPanels()
             panels.append(readPanelFile(QDir(m_services.defaultPanelsFolder).filePath(fileName)));
         } catch (...) {
             qbWarning(lcStores) << "❌ Failed to load assets/default_panels/" << fileName << ": "
-                    << describeError(std::current_exception());
+                                << describeError(std::current_exception());
         }
     }
     if (panels.isEmpty()) {
@@ -161,8 +161,9 @@ void PanelsStore::autoSavePanelsToTemplates()
 {
     // A panel that fails does not stop the others.
     for (const PanelDefinition& panel : state().panels) {
-        tryLogged(lcStores, "Could not refresh template: ",
-                  [&panel] { TemplatePanelLoader::saveAsTemplate(panel.toJson()); });
+        tryLogged(lcStores, "Could not refresh template: ", [&panel] {
+            TemplatePanelLoader::saveAsTemplate(panel.toJson());
+        });
     }
 }
 

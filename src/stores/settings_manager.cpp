@@ -17,8 +17,9 @@ using Changes = SettingsState::Changes;
 
 SettingsManager& SettingsManager::instance()
 {
-    static SettingsManager manager(
-        tryLogged(lcStores, "Error loading settings: ", [] { return PreferenceStore::instance(); }).value_or(nullptr));
+    static SettingsManager manager(tryLogged(lcStores, "Error loading settings: ", [] {
+                                       return PreferenceStore::instance();
+                                   }).value_or(nullptr));
     return manager;
 }
 
@@ -35,31 +36,32 @@ void SettingsManager::load(const PreferenceStore& p)
     try {
         SettingsState s = SettingsState::defaults();
         for (int slot = 1; slot <= 3; ++slot) {
-            const auto width = p.getDouble(Keys::customSizeWidth(slot));
-            const auto height = p.getDouble(Keys::customSizeHeight(slot));
+            const auto width = p.doubleValue(Keys::customSizeWidth(slot));
+            const auto height = p.doubleValue(Keys::customSizeHeight(slot));
             if (width && height) {
                 s.customSizes.insert(slot, CustomSize{*height, *width});
             }
         }
         // Stored values are taken as they are: ranges belong to the setters.
-        s.fontFamily = p.getString(Keys::fontFamily).value_or(QStringLiteral("Segoe UI"));
-        s.hoverMagnification = p.getDouble(Keys::hoverMagnification).value_or(0);
-        s.autoBackupEnabled = p.getBool(Keys::autoBackupEnabled).value_or(true);
-        s.backupInterval = BackupInterval::fromString(p.getString(Keys::backupInterval).value_or("onChange"));
-        s.backupsToRetain = static_cast<int>(p.getInt(Keys::backupsToRetain).value_or(10));
-        s.injectionSpeed = InjectionSpeed::fromString(p.getString(Keys::injectionSpeed).value_or("auto"));
-        s.autoTypingSpeedMS = p.getDouble(Keys::autoTypingSpeedMS).value_or(10);
+        s.fontFamily = p.stringValue(Keys::fontFamily).value_or(QStringLiteral("Segoe UI"));
+        s.hoverMagnification = p.doubleValue(Keys::hoverMagnification).value_or(0);
+        s.autoBackupEnabled = p.boolValue(Keys::autoBackupEnabled).value_or(true);
+        s.backupInterval =
+            BackupInterval::fromString(p.stringValue(Keys::backupInterval).value_or("onChange"));
+        s.backupsToRetain = static_cast<int>(p.intValue(Keys::backupsToRetain).value_or(10));
+        s.injectionSpeed = InjectionSpeed::fromString(p.stringValue(Keys::injectionSpeed).value_or("auto"));
+        s.autoTypingSpeedMS = p.doubleValue(Keys::autoTypingSpeedMS).value_or(10);
         s.inspectorSide =
-            p.getInt(Keys::inspectorSide).value_or(1) == 0 ? InspectorSide::left : InspectorSide::right;
-        s.customBackupFolder = p.getString(Keys::customBackupFolder);
-        s.showQuickActionsBar = p.getBool(Keys::showQuickActionsBar).value_or(true);
-        s.navPillScale = p.getDouble(Keys::navPillScale).value_or(1);
-        s.interactiveImageWidth = p.getDouble(Keys::interactiveImageWidth).value_or(90);
-        s.interactiveImageAspectRatio = p.getDouble(Keys::interactiveImageAspectRatio).value_or(1.2857);
-        s.vibrantColours = p.getBool(Keys::vibrantColours).value_or(false);
-        s.localeCode = p.getString(Keys::localeCode);
-        s.simpleMode = p.getBool(Keys::simpleMode).value_or(false);
-        s.tavorinModeUnlocked = p.getBool(Keys::tavorinModeUnlocked).value_or(false);
+            p.intValue(Keys::inspectorSide).value_or(1) == 0 ? InspectorSide::left : InspectorSide::right;
+        s.customBackupFolder = p.stringValue(Keys::customBackupFolder);
+        s.showQuickActionsBar = p.boolValue(Keys::showQuickActionsBar).value_or(true);
+        s.navPillScale = p.doubleValue(Keys::navPillScale).value_or(1);
+        s.interactiveImageWidth = p.doubleValue(Keys::interactiveImageWidth).value_or(90);
+        s.interactiveImageAspectRatio = p.doubleValue(Keys::interactiveImageAspectRatio).value_or(1.2857);
+        s.vibrantColours = p.boolValue(Keys::vibrantColours).value_or(false);
+        s.localeCode = p.stringValue(Keys::localeCode);
+        s.simpleMode = p.boolValue(Keys::simpleMode).value_or(false);
+        s.tavorinModeUnlocked = p.boolValue(Keys::tavorinModeUnlocked).value_or(false);
         setState(s);
     } catch (const std::exception& e) {
         // Values read before the error are dropped: the record stays at the defaults.

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QFuture>
+#include <QLoggingCategory>
 #include <QPromise>
 #include <QString>
 

@@ -48,18 +48,18 @@ TEST_F(PreferenceStoreTest, ValuesKeepTheirTypesAcrossReopening)
     EXPECT_TRUE(fileText().contains("\"settings.hoverMagnification\": 20.0"));
 
     auto reopened = PreferenceStore::open(path());
-    EXPECT_EQ(reopened->getString(PreferenceKeys::fontFamily), QString("Noto Sans ü"));
-    EXPECT_EQ(reopened->getDouble(PreferenceKeys::hoverMagnification), 20.0);
-    EXPECT_EQ(reopened->getInt(PreferenceKeys::backupsToRetain), 12);
-    EXPECT_EQ(reopened->getBool(PreferenceKeys::simpleMode), false);
-    EXPECT_EQ(reopened->getString("absent"), std::nullopt);
+    EXPECT_EQ(reopened->stringValue(PreferenceKeys::fontFamily), QString("Noto Sans ü"));
+    EXPECT_EQ(reopened->doubleValue(PreferenceKeys::hoverMagnification), 20.0);
+    EXPECT_EQ(reopened->intValue(PreferenceKeys::backupsToRetain), 12);
+    EXPECT_EQ(reopened->boolValue(PreferenceKeys::simpleMode), false);
+    EXPECT_EQ(reopened->stringValue("absent"), std::nullopt);
 
     // A whole number is a real too; nothing else crosses types.
-    EXPECT_EQ(reopened->getDouble(PreferenceKeys::backupsToRetain), 12.0);
-    EXPECT_THROW(reopened->getInt(PreferenceKeys::hoverMagnification), qb::Error);
-    EXPECT_THROW(reopened->getString(PreferenceKeys::backupsToRetain), qb::Error);
-    EXPECT_THROW(reopened->getBool(PreferenceKeys::fontFamily), qb::Error);
-    EXPECT_THROW(reopened->getInt(PreferenceKeys::simpleMode), qb::Error);
+    EXPECT_EQ(reopened->doubleValue(PreferenceKeys::backupsToRetain), 12.0);
+    EXPECT_THROW(reopened->intValue(PreferenceKeys::hoverMagnification), qb::Error);
+    EXPECT_THROW(reopened->stringValue(PreferenceKeys::backupsToRetain), qb::Error);
+    EXPECT_THROW(reopened->boolValue(PreferenceKeys::fontFamily), qb::Error);
+    EXPECT_THROW(reopened->intValue(PreferenceKeys::simpleMode), qb::Error);
 }
 
 TEST_F(PreferenceStoreTest, RemovedKeysStayRemoved)

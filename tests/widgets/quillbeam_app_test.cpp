@@ -79,7 +79,6 @@ TEST(QuillbeamAppStartup, RootWindowHandsOverItsNativeWindowAndSwitchesItWithEdi
     auto record = RecordingWindowBackend::install();
     WindowModeManager::reset();
     WindowHelper::setOwnWindow(0);
-    SettingsManager::instance();
     {
         QuillbeamApp app;
         EXPECT_EQ(WindowHelper::ownWindow(), NativeWindow{0});
