@@ -11,6 +11,8 @@ struct WindowBounds
     int width = 0;
     int x = 0;
     int y = 0;
+
+    bool operator==(const WindowBounds& other) const = default;
 };
 
 // Geometry and front-window operations on the system's own window, in physical pixels.

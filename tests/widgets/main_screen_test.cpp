@@ -5,6 +5,9 @@
 #include "ui/widgets/notice_bar.h"
 #include "ui/widgets/panel_navigation_bar.h"
 
+#include "platform/fake/recording_window_backend.h"
+#include "platform/window_helper.h"
+#include "support/manual_animation_driver.h"
 #include "unit/panels_store_fixture.h"
 
 #include <QCheckBox>
@@ -16,6 +19,7 @@
 #include <QShortcut>
 #include <QToolButton>
 #include <QUrl>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -31,11 +35,23 @@ namespace {
 class MainScreenTest : public PanelsStoreTest
 {
 protected:
-    MainScreenTest() : manager(nullptr) { LocalizationScope::instance().setLocale(AppLocale{"en", {}, {}}); }
+    MainScreenTest() : window(RecordingWindowBackend::install()), manager(nullptr)
+    {
+        WindowHelper::setOwnWindow(0x1001);
+        LocalizationScope::instance().setLocale(AppLocale{"en", {}, {}});
+        window->rect = {100, 50, 100 + 389, 50 + 796};
+        keepTimerRunning.setStartValue(0.0);
+        keepTimerRunning.setEndValue(1.0);
+        keepTimerRunning.setDuration(1000);
+        keepTimerRunning.setLoopCount(-1);
+        keepTimerRunning.start();
+    }
     ~MainScreenTest() override
     {
         screen.reset();
         LocalizationScope::instance().setLocale(std::nullopt);
+        WindowHelper::setOwnWindow(0);
+        setWindowBackendFactory({});
     }
 
     TestPanelsStore& openStore(const QList<PanelDefinition>& panels, bool waitForLoad = true)
@@ -82,8 +98,27 @@ protected:
 
     template <typename T = QWidget> T* find(const char* name) const { return screen->findChild<T*>(name); }
     bool shown(const char* name) const { return find(name)->isVisibleTo(screen.get()); }
-    void setSimpleMode(bool on) { manager.setSimpleMode(on); }
+    void setSimpleMode(bool on)
+    {
+        manager.setSimpleMode(on);
+        settle();
+    }
+    // Runs side-panel changes to their end, frame by frame.
+    void settle()
+    {
+        for (int i = 0; i < 24; ++i) {
+            driver.advanceBy(16);
+        }
+        QCoreApplication::processEvents();
+        // A closed panel's card goes once the event loop gets to it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
+    ManualAnimationDriver driver;
+    // Keeps Qt's animation timer running between changes, so each starts counting from its own frame.
+    QVariantAnimation keepTimerRunning;
+
+    std::shared_ptr<WindowRecord> window;
     SettingsManager manager;
     std::unique_ptr<MainScreen> screen;
     QStringList imported;
@@ -164,7 +199,8 @@ TEST_F(MainScreenTest, RecordsTheWindowWidthAfterTheFirstFrame)
     openStore({panel("One")});
     makeScreen();
     QCoreApplication::processEvents();
-    EXPECT_EQ(screen->sidePanelBaseWidth(), qRound(389 * screen->devicePixelRatioF()));
+    // Read from the window's own bounds, in physical pixels.
+    EXPECT_EQ(screen->sidePanelBaseWidth(), 389);
 }
 
 TEST_F(MainScreenTest, AFailedLoadShowsTheRecoveryPlaceAndNoPanelsShowsTheText)
@@ -200,6 +236,7 @@ TEST_F(MainScreenTest, TheSwitchBeginsAndEndsEditingAndOpensTheInspectorOnlyWhen
     EXPECT_FALSE(shown("newPanelButton"));
 
     sw->click();
+    settle();
     EXPECT_TRUE(store->state().isEditing);
     EXPECT_EQ(screen->openPanel(), RightPanel::inspector);
     EXPECT_TRUE(sw->isChecked());
@@ -208,22 +245,27 @@ TEST_F(MainScreenTest, TheSwitchBeginsAndEndsEditingAndOpensTheInspectorOnlyWhen
     EXPECT_TRUE(shown("panelBuilderButton"));
     EXPECT_TRUE(shown("newPanelButton"));
     EXPECT_FALSE(shown("quickActionsSlot"));
-    // The side panel's place holds nothing yet, so it takes no room beside the column.
-    EXPECT_FALSE(shown("sidePanelSlot"));
+    EXPECT_TRUE(shown("sidePanelSlot"));
+    EXPECT_TRUE(find("inspectorWindow"));
 
     sw->click();
+    settle();
     EXPECT_FALSE(store->state().isEditing);
     EXPECT_EQ(screen->openPanel(), RightPanel::none);
 
     // With the settings open, editing begins but the settings stay.
     screen->onSettingsTapped();
+    settle();
     sw->click();
+    settle();
     EXPECT_TRUE(store->state().isEditing);
     EXPECT_EQ(screen->openPanel(), RightPanel::settings);
     sw->click();
+    settle();
     EXPECT_FALSE(store->state().isEditing);
     EXPECT_EQ(screen->openPanel(), RightPanel::settings);
     screen->onSettingsTapped();
+    settle();
     EXPECT_EQ(screen->openPanel(), RightPanel::none);
 }
 
@@ -232,25 +274,31 @@ TEST_F(MainScreenTest, ClosingTheBuilderEndsEditingClosingTheInspectorDoesNot)
     openStore({panel("One"), interactivePanel("Assess")});
     makeScreen();
     screen->onPanelBuilderTapped();
+    settle();
     EXPECT_TRUE(store->state().isEditing);
     EXPECT_EQ(screen->openPanel(), RightPanel::panelBuilder);
     EXPECT_TRUE(find("panelBuilderButton")->property("active").toBool());
     screen->onInspectorTapped();
+    settle();
     EXPECT_EQ(screen->openPanel(), RightPanel::inspector);
     EXPECT_FALSE(find("panelBuilderButton")->property("active").toBool());
     EXPECT_TRUE(find("inspectorButton")->property("active").toBool());
     screen->onInspectorTapped();
+    settle();
     EXPECT_EQ(screen->openPanel(), RightPanel::none);
     EXPECT_TRUE(store->state().isEditing);
 
     screen->onPanelBuilderTapped();
+    settle();
     screen->onPanelBuilderTapped();
+    settle();
     EXPECT_EQ(screen->openPanel(), RightPanel::none);
     EXPECT_FALSE(store->state().isEditing);
 
     // An interactive panel in edit mode: no builder button, yet the shortcut's action opens it.
     store->selectPanel(store->state().panels[1].id());
     screen->toggleEditMode(true);
+    settle();
     EXPECT_TRUE(shown("interactivePanelSlot"));
     EXPECT_FALSE(shown("panelBuilderButton"));
     EXPECT_TRUE(shown("inspectorButton"));
@@ -259,6 +307,7 @@ TEST_F(MainScreenTest, ClosingTheBuilderEndsEditingClosingTheInspectorDoesNot)
     EXPECT_EQ(shortcut->key(), QKeySequence("Ctrl+Shift+B"));
     EXPECT_TRUE(shortcut->autoRepeat());
     Q_EMIT shortcut->activated();
+    settle();
     EXPECT_EQ(screen->openPanel(), RightPanel::panelBuilder);
 }
 
@@ -267,6 +316,7 @@ TEST_F(MainScreenTest, SimpleModeShowsItsNameEndsEditingAndOffersNoBuilder)
     openStore({panel("One")});
     makeScreen();
     screen->onPanelBuilderTapped();
+    settle();
     ASSERT_TRUE(store->state().isEditing);
 
     setSimpleMode(true);
@@ -281,8 +331,11 @@ TEST_F(MainScreenTest, SimpleModeShowsItsNameEndsEditingAndOffersNoBuilder)
     EXPECT_EQ(find<QLabel>("simpleModeName")->text(), manager.state().simpleModeName(AppLocalizations::of()));
 
     screen->onPanelBuilderTapped();
+    settle();
     screen->onInspectorTapped();
+    settle();
     screen->toggleEditMode(true);
+    settle();
     EXPECT_FALSE(store->state().isEditing);
     EXPECT_EQ(screen->openPanel(), RightPanel::none);
     setSimpleMode(false);
@@ -302,6 +355,7 @@ TEST_F(MainScreenTest, ATemplateBecomesADefaultSizedSelectedButton)
 
     // Without a way into edit mode nothing is added.
     screen->toggleEditMode(false);
+    settle();
     setSimpleMode(true);
     const int before = static_cast<int>(store->state().panels[0].buttons().size());
     screen->handleTemplateInsert(ButtonTemplate("Again", "x", "", "General"));
@@ -391,4 +445,41 @@ TEST_F(MainScreenTest, DragOverShowsTheOverlayAndADropImports)
     EXPECT_EQ(imported, QStringList{"/d/one.pnx"});
     ASSERT_EQ(notices.size(), 1);
     EXPECT_EQ(notices[0].kind, NoticeKind::success);
+}
+
+TEST_F(MainScreenTest, SidePanelsHaveTheirHeadersAndTheBuilderDeletesTheSelectionAsOneStep)
+{
+    openStore({panel("One", {button("A"), button("B", 100), button("C", 200)})});
+    makeScreen();
+    screen->onSettingsTapped();
+    settle();
+    auto* title = find<QLabel>("panelHeaderTitle");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), "Settings");
+    // Its close button closes it.
+    find<QToolButton>("panelCloseButton")->click();
+    settle();
+    EXPECT_EQ(screen->openPanel(), RightPanel::none);
+
+    screen->onPanelBuilderTapped();
+    settle();
+    ASSERT_EQ(screen->openPanel(), RightPanel::panelBuilder);
+    auto* undo = find<QToolButton>("builderUndoButton");
+    auto* remove = find<QToolButton>("builderDeleteButton");
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(remove->isEnabled());
+    store->selectAll();
+    ASSERT_TRUE(remove->isEnabled());
+    remove->click();
+    EXPECT_TRUE(store->state().workingButtons.isEmpty());
+    ASSERT_TRUE(undo->isEnabled());
+    undo->click();
+    EXPECT_EQ(labels(store->state().workingButtons), (QStringList{"A", "B", "C"}));
+    EXPECT_TRUE(find<QToolButton>("builderRedoButton")->isEnabled());
+
+    // The builder's close ends edit mode.
+    find<QToolButton>("panelCloseButton")->click();
+    settle();
+    EXPECT_EQ(screen->openPanel(), RightPanel::none);
+    EXPECT_FALSE(store->state().isEditing);
 }

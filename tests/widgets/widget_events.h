@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -33,6 +34,37 @@ inline void clickAt(QWidget* widget, QPointF local, Qt::MouseButton button = Qt:
     const QPointF global = widget->mapToGlobal(local);
     sendMouse(widget, QEvent::MouseButtonPress, global, button);
     sendMouse(widget, QEvent::MouseButtonRelease, global, button);
+}
+
+} // namespace qb::test
+
+namespace qb::test {
+
+// Types the text into the widget as key presses, one character at a time.
+inline void typeText(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+inline void pressKey(QWidget* widget, Qt::Key key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+// Gives the widget the keyboard focus in its (activated) window.
+inline void focus(QWidget* widget)
+{
+    QApplication::setActiveWindow(widget->window());
+    widget->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
 }
 
 } // namespace qb::test

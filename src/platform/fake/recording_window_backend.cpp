@@ -45,7 +45,8 @@ void RecordingWindowBackend::setWindowPos(NativeWindow window, int x, int y, int
 {
     record(QStringLiteral("SetWindowPos"), window);
     m_record->setPos = {x, y, width, height};
-    m_record->rect = {x, y, x + width, y + height};
+    const WindowRect asked{x, y, x + width, y + height};
+    m_record->rect = m_record->adjust ? m_record->adjust(asked) : asked;
 }
 
 unsigned RecordingWindowBackend::dpiForWindow(NativeWindow window)

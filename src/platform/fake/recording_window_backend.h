@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace qb {
@@ -27,6 +28,8 @@ struct WindowRecord
     bool focusThrows = false;
     // The last geometry set, as x, y, width, height.
     QList<int> setPos;
+    // What the window manager makes of a move: the rectangle asked for unchanged unless set.
+    std::function<WindowRect(const WindowRect& asked)> adjust;
 
     int count(const QString& call) const { return static_cast<int>(calls.count(call)); }
     void clear()

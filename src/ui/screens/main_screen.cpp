@@ -7,9 +7,11 @@
 #include "models/canvas_geometry.h"
 #include "stores/panels_store.h"
 #include "stores/settings_manager.h"
+#include "ui/screens/inspector_window.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/notice_bar.h"
 #include "ui/widgets/panel_card.h"
+#include "ui/widgets/panel_header.h"
 #include "ui/widgets/panel_navigation_bar.h"
 #include "ui/widgets/window_placement.h"
 #include "utils/async.h"
@@ -222,7 +224,8 @@ MainScreen::MainScreen(QWidget* parent) : MainScreen(Collaborators(), parent) {}
 MainScreen::MainScreen(Collaborators collaborators, QWidget* parent)
     : QWidget(parent), m_panels(collaborators.panels ? *collaborators.panels : PanelsStore::instance()),
       m_settings(collaborators.settings ? *collaborators.settings : SettingsManager::instance()),
-      m_importPanel(std::move(collaborators.importPanel)), m_newPanel(std::move(collaborators.newPanel))
+      m_importPanel(std::move(collaborators.importPanel)), m_newPanel(std::move(collaborators.newPanel)),
+      m_dialogs(collaborators.dialogs)
 {
     setObjectName(QStringLiteral("mainScreen"));
     if (!m_newPanel) {
@@ -290,16 +293,20 @@ void MainScreen::afterFirstFrame()
 {
     QWidget* w = window();
     centreOnScreenUnderPointer(w);
-    m_sidePanelBaseWidth = qRound(w->width() * w->devicePixelRatioF());
+    m_host->refreshBasePhysicalWidth();
 }
 
 void MainScreen::buildMainPage(QWidget* page)
 {
-    auto* row = new QHBoxLayout(page);
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    auto* mainArea = new QWidget(page);
+    mainArea->setObjectName(QStringLiteral("mainArea"));
+    auto* row = new QHBoxLayout(mainArea);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    auto* column = new PanelCard(false, page);
+    auto* column = new PanelCard(false, mainArea);
     column->setObjectName(QStringLiteral("mainColumn"));
     column->setFixedWidth(kColumnWidth);
     QVBoxLayout* card = column->contentLayout();
@@ -407,13 +414,63 @@ void MainScreen::buildMainPage(QWidget* page)
 
     row->addStretch();
     row->addWidget(column);
-    // The side-panel host places the open panel here.
-    m_sidePanelSlot = new QWidget(page);
-    m_sidePanelSlot->setObjectName(QStringLiteral("sidePanelSlot"));
-    new QVBoxLayout(m_sidePanelSlot);
-    m_sidePanelSlot->hide();
-    row->addWidget(m_sidePanelSlot);
     row->addStretch();
+
+    m_host = new SidePanelHost(m_settings, mainArea, page);
+    m_host->setContentFactory(
+        [this](RightPanel panel, QWidget* parent) { return buildSidePanel(panel, parent); });
+    connect(m_host, &SidePanelHost::openPanelChanged, this, &MainScreen::refreshFooter);
+    pageLayout->addWidget(m_host);
+}
+
+QWidget* MainScreen::buildSidePanel(RightPanel panel, QWidget* parent)
+{
+    const AppLocalizations& messages = AppLocalizations::of();
+    auto* content = new QWidget(parent);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    switch (panel) {
+    case RightPanel::none:
+        break;
+    case RightPanel::settings: {
+        content->setObjectName(QStringLiteral("settingsPanel"));
+        auto* header = new PanelHeader(
+            Glyph::gear, messages.actionSettings(), [this] { onSettingsTapped(); }, content);
+        connect(&LocalizationScope::instance(), &LocalizationScope::changed, header,
+                [header] { header->setTitle(AppLocalizations::of().actionSettings()); });
+        column->addWidget(header);
+        // The settings dialog goes here.
+        auto* slot = new QWidget(content);
+        slot->setObjectName(QStringLiteral("settingsSlot"));
+        column->addWidget(slot, 1);
+        break;
+    }
+    case RightPanel::inspector:
+        content->setObjectName(QStringLiteral("inspectorPanel"));
+        {
+            InspectorWindow::Collaborators c;
+            c.panels = &m_panels;
+            c.settings = &m_settings;
+            c.dialogs = m_dialogs;
+            c.showNotice = [this](const Notice& notice) {
+                m_notices->showNotice(notice);
+            };
+            column->addWidget(new InspectorWindow(std::move(c), content), 1);
+        }
+        break;
+    case RightPanel::panelBuilder: {
+        content->setObjectName(QStringLiteral("panelBuilderPanel"));
+        column->addWidget(new PanelBuilderHeader(
+            m_panels, [this] { onPanelBuilderTapped(); }, content));
+        // The panel builder's view goes here.
+        auto* slot = new QWidget(content);
+        slot->setObjectName(QStringLiteral("panelBuilderSlot"));
+        column->addWidget(slot, 1);
+        break;
+    }
+    }
+    return content;
 }
 
 QWidget* MainScreen::buildFooter()
@@ -510,12 +567,13 @@ void MainScreen::refreshFooter()
     m_newPanelButton->setVisible(state.isEditing || simple);
     m_builderButton->setToolTip(messages.actionPanelBuilder());
     m_builderButton->setVisible(state.isEditing && !simple && !interactive);
-    m_builderButton->setActive(m_openPanel == RightPanel::panelBuilder);
+    const RightPanel open = m_host->openPanel();
+    m_builderButton->setActive(open == RightPanel::panelBuilder);
     m_settingsButton->setToolTip(messages.actionSettings());
-    m_settingsButton->setActive(m_openPanel == RightPanel::settings);
+    m_settingsButton->setActive(open == RightPanel::settings);
     m_inspectorButton->setToolTip(messages.actionInspector());
     m_inspectorButton->setVisible(state.isEditing && !simple);
-    m_inspectorButton->setActive(m_openPanel == RightPanel::inspector);
+    m_inspectorButton->setActive(open == RightPanel::inspector);
 
     m_modeSwitch->setVisible(!simple);
     m_modeSwitch->setChecked(state.isEditing);
@@ -543,15 +601,17 @@ void MainScreen::onSimpleModeChanged(bool simple)
 void MainScreen::toggleEditMode(bool on)
 {
     const bool editing = m_panels.state().isEditing;
+    // Decided on the panel that will be open once a change in progress has run.
+    const RightPanel open = m_host->expectedPanel();
     if (on && !editing) {
         m_panels.beginEditing();
-        if (m_panels.state().isEditing && m_openPanel == RightPanel::none) {
+        if (m_panels.state().isEditing && open == RightPanel::none) {
             showRightPanel(RightPanel::inspector);
             return;
         }
     } else if (!on && editing) {
         m_panels.endEditing();
-        if (m_openPanel == RightPanel::inspector || m_openPanel == RightPanel::panelBuilder) {
+        if (open == RightPanel::inspector || open == RightPanel::panelBuilder) {
             hideRightPanel();
             return;
         }
@@ -565,7 +625,7 @@ void MainScreen::onInspectorTapped()
     if (m_settings.state().simpleMode) {
         return;
     }
-    if (m_openPanel == RightPanel::inspector) {
+    if (m_host->expectedPanel() == RightPanel::inspector) {
         hideRightPanel();
         return;
     }
@@ -580,7 +640,7 @@ void MainScreen::onPanelBuilderTapped()
     if (m_settings.state().simpleMode) {
         return;
     }
-    if (m_openPanel == RightPanel::panelBuilder) {
+    if (m_host->expectedPanel() == RightPanel::panelBuilder) {
         m_panels.endEditing();
         hideRightPanel();
         return;
@@ -609,19 +669,14 @@ void MainScreen::handleTemplateInsert(const ButtonTemplate& buttonTemplate)
                                    buttonTemplate.textColorHex());
 }
 
-void MainScreen::showRightPanel(RightPanel panel)
+QFuture<void> MainScreen::showRightPanel(RightPanel panel)
 {
-    m_openPanel = m_openPanel == panel ? RightPanel::none : panel;
-    // An open panel takes room beside the column only once it has content to show.
-    m_sidePanelSlot->setVisible(m_openPanel != RightPanel::none && m_sidePanelSlot->layout()->count() > 0);
-    refreshFooter();
+    return m_host->showRightPanel(panel);
 }
 
-void MainScreen::hideRightPanel()
+QFuture<void> MainScreen::hideRightPanel()
 {
-    m_openPanel = RightPanel::none;
-    m_sidePanelSlot->hide();
-    refreshFooter();
+    return m_host->hideRightPanel();
 }
 
 int MainScreen::importDroppedFiles(const QStringList& paths)

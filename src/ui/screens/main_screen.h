@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/button_template.h"
+#include "ui/screens/side_panel_host.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -15,21 +16,13 @@ class QToolButton;
 
 namespace qb {
 
+class FileDialogs;
 class NoticeBar;
 class PanelNavigationBar;
 class PanelsStore;
 class SettingsManager;
 class DropArea;
 class BarIcon;
-
-// The side panel open beside the column.
-enum class RightPanel
-{
-    none,
-    settings,
-    inspector,
-    panelBuilder,
-};
 
 // Whether a dropped file is taken for a panel file: the endings in lower case only.
 bool isPanelFileName(const QString& path);
@@ -52,6 +45,8 @@ public:
         std::function<int(const QString&)> importPanel;
         // Adds a new panel; nothing until the store offers it.
         std::function<void()> newPanel;
+        // The inspector's image and file pickers; the platform's dialogs unless replaced.
+        FileDialogs* dialogs = nullptr;
     };
 
     explicit MainScreen(QWidget* parent = nullptr);
@@ -67,14 +62,15 @@ public:
     int importDroppedFiles(const QStringList& paths);
 
     // Opens the panel, closes it when it is the open one, or swaps to it.
-    void showRightPanel(RightPanel panel);
-    void hideRightPanel();
-    RightPanel openPanel() const { return m_openPanel; }
+    QFuture<void> showRightPanel(RightPanel panel);
+    QFuture<void> hideRightPanel();
+    RightPanel openPanel() const { return m_host->openPanel(); }
+    SidePanelHost* sidePanelHost() const { return m_host; }
 
     bool isDragOver() const { return m_dragOver; }
     // The window's width in physical pixels after the first frame, which side panels widen from;
     // 0 before.
-    int sidePanelBaseWidth() const { return m_sidePanelBaseWidth; }
+    int sidePanelBaseWidth() const { return m_host->basePhysicalWidth(); }
     NoticeBar* noticeBar() const { return m_notices; }
 
 protected:
@@ -86,6 +82,7 @@ private:
     void afterFirstFrame();
     void buildMainPage(QWidget* page);
     QWidget* buildFooter();
+    QWidget* buildSidePanel(RightPanel panel, QWidget* parent);
     void refresh();
     void refreshFooter();
     void refreshDropArea();
@@ -96,17 +93,16 @@ private:
     SettingsManager& m_settings;
     std::function<int(const QString&)> m_importPanel;
     std::function<void()> m_newPanel;
+    FileDialogs* m_dialogs = nullptr;
 
-    RightPanel m_openPanel = RightPanel::none;
     bool m_dragOver = false;
     bool m_shownOnce = false;
-    int m_sidePanelBaseWidth = 0;
 
     QStackedLayout* m_pages = nullptr;
     QWidget* m_loadingPage = nullptr;
     QWidget* m_failedPage = nullptr;
     QWidget* m_mainPage = nullptr;
-    QWidget* m_sidePanelSlot = nullptr;
+    SidePanelHost* m_host = nullptr;
     PanelNavigationBar* m_navigation = nullptr;
     QWidget* m_quickActionsSlot = nullptr;
     DropArea* m_dropArea = nullptr;

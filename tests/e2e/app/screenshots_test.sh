@@ -129,9 +129,10 @@ for button in "$pulse" "$chest" "$follow"; do
 done
 
 # Edit mode through the footer's switch, at the right end of the column in the 40-pixel cell that
-# ends 8 pixels above the window's bottom.
+# ends 8 pixels above the window's bottom. The inspector opens beside the column, which stays where
+# it was, so the view-mode corner holds: the grid's first line turns to the edit-mode grey.
 xdotool mousemove --window "$win" $((ox + 340)) $((796 - 8 - 20)) click 1
-grab_until "$edit" grid '#f6f6f6~2'
+grab_until "$edit" check size=769x796 "$ox,$((oy + 5))=#f6f6f6~2"
 in_edit_mode=$?
 keep "$edit"
 if [ $in_edit_mode -ne 0 ]; then
@@ -139,8 +140,6 @@ if [ $in_edit_mode -ne 0 ]; then
     cat "$work/app.log"
     exit 1
 fi
-canvas_origin "$edit" '#f6f6f6~2'
-echo "canvas at $ox,$oy in edit mode"
 for button in "$pulse" "$chest" "$follow"; do
     place "$button"
     check_image "$bcolour muted, not lightened, 1 px black border at 10 %, no handles" "$edit" \

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QRectF>
+
+class QPainter;
+
+namespace qb {
+
+// The small line icons of the side panels, drawn rather than loaded, so they take any colour.
+enum class Glyph
+{
+    gear,
+    dashboard,
+    tune,
+    undo,
+    redo,
+    bin,
+    close,
+    info,
+    link,
+    addCircle,
+    chevronUp,
+    chevronDown,
+    file,
+    pdf,
+    picture,
+    document,
+    table,
+    arrowLeft,
+    arrowRight,
+};
+
+// Draws the glyph in a square box.
+void drawGlyph(QPainter& painter, Glyph glyph, const QRectF& box, const QColor& color);
+// The glyph as an icon of that size in logical pixels, with a paler form for disabled buttons.
+QIcon glyphIcon(Glyph glyph, const QColor& color, int size = 18);
+
+} // namespace qb

@@ -1,0 +1,474 @@
+#include "ui/screens/inspector_window.h"
+
+#include "l10n/localization_scope.h"
+#include "stores/settings_manager.h"
+#include "ui/screens/button_property_controls.h"
+#include "ui/screens/button_text_fields.h"
+#include "ui/widgets/color_picker_dialog.h"
+#include "ui/widgets/isolated_text_field.h"
+#include "ui/widgets/variables_picker_view.h"
+
+#include "support/fake_file_dialogs.h"
+#include "unit/panels_store_fixture.h"
+#include "widgets/widget_events.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace qb;
+using namespace qb::test;
+
+namespace {
+
+// An inspector in a window of its own, over a store in edit mode on its first panel.
+class InspectorTest : public PanelsStoreTest
+{
+protected:
+    InspectorTest() : manager(nullptr) { LocalizationScope::instance().setLocale(AppLocale{"en", {}, {}}); }
+    ~InspectorTest() override
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QDialog*>(top)) {
+                delete top;
+            }
+        }
+        window.reset();
+        LocalizationScope::instance().setLocale(std::nullopt);
+    }
+
+    TestPanelsStore& edit(const QList<PanelDefinition>& panels)
+    {
+        writePanelsFile(panels);
+        store = std::make_unique<TestPanelsStore>(collaborators());
+        EXPECT_TRUE(waitFor(store->loading()));
+        store->beginEditing();
+        EXPECT_TRUE(store->state().isEditing);
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        InspectorWindow::Collaborators c;
+        c.panels = store.get();
+        c.settings = &manager;
+        c.dialogs = &dialogs;
+        c.showNotice = [this](const Notice& n) {
+            notices.append(n);
+        };
+        inspector = new InspectorWindow(c, window.get());
+        layout->addWidget(inspector);
+        window->resize(380, 900);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QApplication::processEvents();
+        return *store;
+    }
+
+    template <typename T = QWidget> T* find(const char* name) const
+    {
+        T* found = inspector->findChild<T*>(QLatin1String(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+    QPushButton* push(const char* name) const { return find<QPushButton>(name); }
+    bool shown(const char* name) const { return find(name)->isVisibleTo(inspector); }
+    QString id(int index) const { return store->state().workingButtons[index].id(); }
+    const PanelButton& working(int index) const { return store->state().workingButtons[index]; }
+    int undoSteps() const { return static_cast<int>(store->state().undoStack.size()); }
+    // The buttons at these places, as a click (one) or a marquee (several) selects them.
+    void select(std::initializer_list<int> indexes)
+    {
+        store->clearSelection();
+        if (indexes.size() == 1) {
+            store->selectButton(id(*indexes.begin()));
+        } else {
+            QRectF area;
+            for (int i : indexes) {
+                const PanelButton& b = working(i);
+                area = area.united(QRectF(b.x(), b.y(), b.width(), b.height()));
+            }
+            store->selectButtonsInRect(area);
+        }
+        EXPECT_EQ(store->state().selection.size(), static_cast<qsizetype>(indexes.size()));
+        QApplication::processEvents();
+    }
+    IsolatedButtonTextField* field(const char* name) const
+    {
+        return inspector->textFields()->findChild<IsolatedButtonTextField*>(QLatin1String(name));
+    }
+    // Leaves a field the way a press elsewhere does.
+    void leave(IsolatedButtonTextField* f)
+    {
+        f->editor()->clearFocus();
+        QApplication::processEvents();
+    }
+
+    SettingsManager manager;
+    FakeFileDialogs dialogs;
+    std::unique_ptr<QWidget> window;
+    InspectorWindow* inspector = nullptr;
+    QList<Notice> notices;
+};
+
+QDialog* openDialog(const char* name)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == QLatin1String(name) && top->isVisible()) {
+            return static_cast<QDialog*>(top);
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(InspectorTest, PanelSectionFollowsThePanelListAndRenamesAtEachKeystroke)
+{
+    edit({panel("One"), panel("Two"), panel("Three")});
+    struct Case
+    {
+        int selected;
+        bool left;
+        bool right;
+        const char* position;
+    };
+    const Case cases[] = {{0, false, true, "1 / 3"}, {1, true, true, "2 / 3"}, {2, true, false, "3 / 3"}};
+    for (const Case& c : cases) {
+        store->selectPanel(QString(store->state().panels[c.selected].id()));
+        QApplication::processEvents();
+        EXPECT_EQ(push("movePanelLeft")->isEnabled(), c.left) << c.selected;
+        EXPECT_EQ(push("movePanelRight")->isEnabled(), c.right) << c.selected;
+        EXPECT_EQ(find<QLabel>("panelPosition")->text(), c.position);
+        EXPECT_EQ(find<QLineEdit>("panelTitleField")->text(), store->state().panels[c.selected].title());
+    }
+
+    auto* title = find<QLineEdit>("panelTitleField");
+    focus(title);
+    title->selectAll();
+    typeText(title, "Ab");
+    EXPECT_EQ(store->state().selectedPanel()->title(), "Ab");
+    EXPECT_EQ(writer.writes.last()[2].title(), "Ab");
+
+    // Another panel's title replaces what was typed.
+    store->selectPanel(QString(store->state().panels[0].id()));
+    QApplication::processEvents();
+    EXPECT_EQ(title->text(), "One");
+}
+
+TEST_F(InspectorTest, DeletingAPanelNeedsTwoAndAConfirmation)
+{
+    edit({panel("One")});
+    EXPECT_FALSE(push("deletePanel")->isEnabled());
+    window.reset();
+
+    edit({panel("One"), panel("Two")});
+    ASSERT_TRUE(push("deletePanel")->isEnabled());
+    push("deletePanel")->click();
+    QDialog* dialog = openDialog("deletePanelDialog");
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), "Delete Panel?");
+    dialog->findChild<QPushButton*>("deleteCancelButton")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(store->state().panels.size(), 2);
+
+    push("deletePanel")->click();
+    openDialog("deletePanelDialog")->findChild<QPushButton*>("deleteConfirmButton")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(titles(store->state().panels), QStringList{"Two"});
+}
+
+TEST_F(InspectorTest, AccentAndFillColoursAreStoredAsSixLowerCaseDigits)
+{
+    edit({panel("One", {button("A"), button("B", 100)})});
+    find<QToolButton>("accentSwatch")->click();
+    auto* accent = static_cast<ColorPickerDialog*>(openDialog("colorPickerDialog"));
+    ASSERT_TRUE(accent);
+    EXPECT_EQ(accent->windowTitle(), "Pick a color");
+    accent->setCurrentColor(QColor::fromRgb(0xAB, 0xCD, 0xEF, 0x40));
+    accent->select();
+    QApplication::processEvents();
+    EXPECT_EQ(store->state().panels[0].accentHex(), "#abcdef");
+
+    // One undo step per gesture, written to every selected button.
+    select({0, 1});
+    const int before = undoSteps();
+    inspector->findChild<QPushButton*>("fillSwatch")->click();
+    auto* fill = inspector->propertyControls()->colorDialog();
+    ASSERT_TRUE(fill);
+    fill->setCurrentColor(QColor(0x12, 0x34, 0x56, 0x80));
+    fill->setCurrentColor(QColor(0x12, 0x34, 0x57));
+    fill->select();
+    QApplication::processEvents();
+    EXPECT_EQ(undoSteps(), before + 1);
+    EXPECT_EQ(working(0).colorHex(), "#123457");
+    EXPECT_EQ(working(1).colorHex(), "#123457");
+    store->undo();
+    EXPECT_EQ(working(0).colorHex(), std::nullopt);
+    EXPECT_EQ(working(1).colorHex(), std::nullopt);
+
+    // Select without a change writes the shown colour and records nothing; Cancel after a change
+    // writes nothing but keeps its step.
+    const int steps = undoSteps();
+    inspector->findChild<QPushButton*>("fillSwatch")->click();
+    inspector->propertyControls()->colorDialog()->select();
+    QApplication::processEvents();
+    EXPECT_EQ(undoSteps(), steps);
+    EXPECT_EQ(working(0).colorHex(),
+              ColorPickerDialog::colorString(PanelButton(std::nullopt, "x", {}, 0, 0, 1, 1).color()));
+    inspector->findChild<QPushButton*>("fillSwatch")->click();
+    inspector->propertyControls()->colorDialog()->setCurrentColor(Qt::red);
+    inspector->propertyControls()->colorDialog()->cancel();
+    QApplication::processEvents();
+    EXPECT_EQ(undoSteps(), steps + 1);
+    EXPECT_NE(working(0).colorHex(), "#ff0000");
+}
+
+TEST_F(InspectorTest, TheBannerReplacesTheTextEditorForSeveralButtons)
+{
+    edit({panel("One", {button("A"), button("B", 100), button("C", 200)})});
+    EXPECT_EQ(find<QLabel>("buttonCount")->text(), "0/3");
+    EXPECT_FALSE(shown("buttonPropertyControls"));
+    EXPECT_TRUE(shown("buttonTextFields"));
+    EXPECT_FALSE(field("labelField")->isEnabled());
+    EXPECT_FALSE(shown("insertVariableButton"));
+    EXPECT_FALSE(push("duplicateButton")->isEnabled());
+
+    select({0, 1, 2});
+    EXPECT_EQ(find<QLabel>("buttonCount")->text(), "3/3");
+    EXPECT_TRUE(shown("multiselectBanner"));
+    EXPECT_FALSE(shown("buttonTextFields"));
+    EXPECT_TRUE(shown("buttonPropertyControls"));
+    EXPECT_EQ(find<QLabel>("multiselectBannerText")->text(),
+              "3 buttons selected — label, output and action editing unavailable. Use colour and size "
+              "controls below.");
+    EXPECT_TRUE(push("matchBoth")->isEnabled());
+    EXPECT_FALSE(shown("saveToSlotRow"));
+
+    push("copyButtons")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(find<QLabel>("clipboardCount")->text(), "Clipboard: 3 buttons");
+    EXPECT_TRUE(push("pasteButtons")->isEnabled());
+}
+
+TEST_F(InspectorTest, TheLabelIsStoredOnceWhenTheFieldIsLeft)
+{
+    edit({panel("One", {button("A"), button("B", 100)})});
+    select({0});
+    IsolatedButtonTextField* label = field("labelField");
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), "A");
+    EXPECT_EQ(label->itemId(), "label_" + id(0));
+    const int before = undoSteps();
+
+    focus(label->editor());
+    leave(label);
+    EXPECT_EQ(undoSteps(), before);
+
+    focus(label->editor());
+    typeText(label->editor(), "1");
+    EXPECT_EQ(working(0).label(), "A");
+    // A press on another button's place takes the focus first, so the text lands on this button.
+    QWidget* outside = find("buttonCount");
+    clickAt(outside, QPointF(2, 2));
+    EXPECT_EQ(working(0).label(), "A1");
+    EXPECT_EQ(undoSteps(), before + 1);
+    store->undo();
+    EXPECT_EQ(working(0).label(), "A");
+    store->redo();
+    EXPECT_EQ(working(0).label(), "A1");
+
+    select({1});
+    EXPECT_EQ(field("labelField")->text(), "B");
+    EXPECT_EQ(field("labelField")->itemId(), "label_" + id(1));
+}
+
+TEST_F(InspectorTest, SwitchingToALinkAndTypingItWritesTheTokenWithoutFurtherSteps)
+{
+    edit({panel("One", {button("A")})});
+    select({0});
+    ButtonTextFields* fields = inspector->textFields();
+    const int before = undoSteps();
+    fields->changeActionType(ButtonActionType::openLink);
+    EXPECT_EQ(working(0).output(), "{{url:}}");
+    EXPECT_EQ(undoSteps(), before + 1);
+    auto* url = find<QLineEdit>("urlField");
+    EXPECT_EQ(url->text(), "");
+    focus(url);
+    typeText(url, "ex.org ");
+    EXPECT_EQ(working(0).output(), "{{url:ex.org }}");
+    EXPECT_EQ(undoSteps(), before + 1);
+
+    fields->changeActionType(ButtonActionType::text);
+    EXPECT_EQ(working(0).output(), "");
+    EXPECT_EQ(undoSteps(), before + 2);
+
+    // Inject Image changes nothing until a file is picked, and is forgotten with the button.
+    fields->changeActionType(ButtonActionType::injectImage);
+    EXPECT_EQ(fields->shownKind(), ButtonActionType::injectImage);
+    EXPECT_EQ(undoSteps(), before + 2);
+    dialogs.nextPath = QStringLiteral("/tmp/pic.png");
+    push("injectChooseButton")->click();
+    EXPECT_EQ(working(0).output(), "{{image:/tmp/pic.png}}");
+    EXPECT_EQ(working(0).imagePath(), "/tmp/pic.png");
+    EXPECT_EQ(dialogs.requests.last().title, "Choose Image to Inject");
+}
+
+TEST_F(InspectorTest, APickedVariableGoesInAtTheCursor)
+{
+    QList<PanelButton> buttons = {button("A")};
+    buttons[0] = buttons[0].copyWith({.output = QStringLiteral("Hello world")});
+    edit({panel("One", buttons)});
+    select({0});
+    IsolatedButtonTextField* output = field("outputField");
+    ASSERT_TRUE(output);
+    focus(output->editor());
+    output->setCursorPosition(5);
+    leave(output);
+    const int before = undoSteps();
+
+    push("insertVariableButton")->click();
+    QDialog* picker = openDialog("variablesPickerDialog");
+    ASSERT_TRUE(picker);
+    auto* dateRow = [&]() -> VariableRow* {
+        for (auto* row : picker->findChildren<VariableRow*>()) {
+            if (row->property("variable").toString() == "date") {
+                return row;
+            }
+        }
+        return nullptr;
+    }();
+    ASSERT_TRUE(dateRow);
+    dateRow->toggle();
+    QApplication::processEvents();
+    QWidget* example = nullptr;
+    for (QWidget* w : dateRow->findChildren<QWidget*>("exampleRow")) {
+        if (w->property("example").toString() == "{{date:yyyy-MM-dd}}") {
+            example = w;
+        }
+    }
+    ASSERT_TRUE(example);
+    clickAt(example, QPointF(5, 5));
+    QApplication::processEvents();
+    EXPECT_FALSE(openDialog("variablesPickerDialog"));
+    EXPECT_EQ(working(0).output(), "Hello{{date:yyyy-MM-dd}} world");
+    EXPECT_EQ(undoSteps(), before + 1);
+    EXPECT_EQ(output->text(), "Hello{{date:yyyy-MM-dd}} world");
+
+    // Done closes without a pick.
+    push("insertVariableButton")->click();
+    openDialog("variablesPickerDialog")->findChild<QPushButton*>("variablesDoneButton")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(undoSteps(), before + 1);
+}
+
+TEST_F(InspectorTest, TypedFontSizesAreFiniteAndInRange)
+{
+    edit({panel("One", {button("A")})});
+    select({0});
+    ButtonPropertyControls* look = inspector->propertyControls();
+    struct Case
+    {
+        const char* typed;
+        std::optional<double> stored;
+    };
+    const Case cases[] = {
+        {"60", 48},
+        {" 7 ", 7},
+        {"word", std::nullopt},
+        {"nan", std::nullopt},
+        {"inf", std::nullopt},
+        {"-inf", std::nullopt},
+        {"1e400", std::nullopt},
+        {"2", 6},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const double before = working(0).fontSize().value_or(14);
+        const int steps = undoSteps();
+        look->commitFontSize(c.typed);
+        ASSERT_TRUE(working(0).fontSize().value_or(14) == working(0).fontSize().value_or(14)) << c.typed;
+        EXPECT_TRUE(std::isfinite(working(0).fontSize().value_or(14))) << c.typed;
+        if (c.stored) {
+            EXPECT_EQ(working(0).fontSize(), *c.stored) << c.typed;
+            EXPECT_EQ(undoSteps(), steps + 1) << c.typed;
+        } else {
+            EXPECT_EQ(working(0).fontSize().value_or(14), before) << c.typed;
+            EXPECT_EQ(undoSteps(), steps) << c.typed;
+        }
+    }
+    look->commitFontSize("7");
+    push("increaseFontSize")->click();
+    EXPECT_EQ(working(0).fontSize(), 9);
+}
+
+TEST_F(InspectorTest, FillingTheControlsNeverWrites)
+{
+    QList<PanelButton> buttons = {button("A"), button("B", 100)};
+    buttons[0] =
+        buttons[0].copyWith({.colorHex = QStringLiteral("#101010"), .fontSize = 30, .cornerRadius = 13});
+    buttons[1] =
+        buttons[1].copyWith({.textColorHex = QStringLiteral("#ABCDEF"), .fontSize = 60.5, .cornerRadius = 3});
+    edit({panel("One", buttons)});
+    const QList<PanelButton> before = store->state().workingButtons;
+    const int writes = static_cast<int>(writer.writes.size());
+    for (int i = 0; i < 3; ++i) {
+        select({0});
+        select({1});
+        select({0, 1});
+        store->clearSelection();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(store->state().workingButtons, before);
+    EXPECT_EQ(undoSteps(), 0);
+    EXPECT_EQ(writer.writes.size(), writes);
+
+    select({1});
+    EXPECT_EQ(inspector->findChild<QPushButton*>("fontSizeBox")->text(), "60");
+    EXPECT_FALSE(inspector->findChild<QCheckBox*>("autoTextColor")->isChecked());
+    EXPECT_EQ(inspector->findChild<QPushButton*>("textSwatch")->text(), "#ABCDEF");
+}
+
+TEST_F(InspectorTest, AutoKeepsThePresentTextColourWhenUnticked)
+{
+    QList<PanelButton> buttons = {button("A")};
+    buttons[0] = buttons[0].copyWith({.colorHex = QStringLiteral("#202020")});
+    edit({panel("One", buttons)});
+    select({0});
+    auto* autoBox = inspector->findChild<QCheckBox*>("autoTextColor");
+    ASSERT_TRUE(autoBox->isChecked());
+    autoBox->click();
+    EXPECT_EQ(working(0).textColorHex(), "#ffffff");
+    autoBox->click();
+    EXPECT_EQ(working(0).textColorHex(), std::nullopt);
+    EXPECT_EQ(undoSteps(), 2);
+}
+
+TEST_F(InspectorTest, CustomSlotsDrawClampedAndResizeToTheStoredSize)
+{
+    edit({panel("One", {button("A"), button("B", 100)})});
+    manager.saveCustomSize(2, 200, 100);
+    QApplication::processEvents();
+    select({0});
+    QList<QPushButton*> tiles = inspector->findChildren<QPushButton*>("customSizeTile");
+    ASSERT_EQ(tiles.size(), 3);
+    EXPECT_FALSE(tiles[0]->isEnabled());
+    EXPECT_EQ(tiles[1]->property("tileSize").toSizeF(), QSizeF(120, 60));
+    ASSERT_TRUE(tiles[1]->isEnabled());
+    tiles[1]->click();
+    EXPECT_EQ(working(0).width(), 200);
+    EXPECT_EQ(working(0).height(), 100);
+
+    EXPECT_TRUE(shown("saveToSlotRow"));
+    EXPECT_EQ(find<QLabel>("saveToSlotLabel")->text(), "Save 200×100 to:");
+    push("saveToSlot3")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(manager.state().customSizes.value(3), (CustomSize{100, 200}));
+}
