@@ -118,7 +118,8 @@ public:
     void pasteButtons();
     // Shows another panel; in edit mode the working copy is written back and the new panel's
     // buttons become the working copy.
-    void selectPanel(const QString& panelId);
+    // By value: the id may come from the state this replaces.
+    void selectPanel(QString panelId);
 
     // Panels, import, export and restore
 

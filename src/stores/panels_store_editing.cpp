@@ -349,7 +349,7 @@ void PanelsStore::pasteButtons()
     setState(std::move(next));
 }
 
-void PanelsStore::selectPanel(const QString& panelId)
+void PanelsStore::selectPanel(QString panelId)
 {
     if (state().selectedPanelId == panelId) {
         return;

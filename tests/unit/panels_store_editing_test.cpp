@@ -328,6 +328,20 @@ TEST_F(PanelsStoreEditingTest, ButtonOperationsNeedEditMode)
     EXPECT_EQ(writer.writes.size(), 0);
 }
 
+// The id may be read straight from the state that selecting replaces: it must stay valid while the
+// working copy is written back (run under AddressSanitizer, a dangling reference fails here).
+TEST_F(PanelsStoreEditingTest, SelectingByAnIdTakenFromTheStateItReplaces)
+{
+    TestPanelsStore& s = openEditing();
+    rename("A", "A2");
+    const QString other = s.state().panels[1].id();
+
+    s.selectPanel(s.state().panels[1].id());
+    EXPECT_EQ(s.state().selectedPanelId, other);
+    EXPECT_EQ(working(), QStringList{"C"});
+    EXPECT_EQ(labels(s.state().panels.first().buttons()), QStringList({"A2", "B"}));
+}
+
 TEST_F(PanelsStoreEditingTest, SwitchingPanelsWritesTheWorkingCopyBack)
 {
     TestPanelsStore& s = openEditing();
