@@ -31,4 +31,38 @@ QString fileDialogFilter(const QStringList& extensions);
 std::optional<QString> askForFileToOpen(QWidget* parent, const FileDialogRequest& request);
 std::optional<QString> askForFileToSave(QWidget* parent, const FileDialogRequest& request);
 
+// The dialogs a view asks through, so that a view's tests can answer them without a screen.
+// Extensions are given without the dot.
+class FileDialogs
+{
+public:
+    virtual ~FileDialogs() = default;
+
+    // One existing file, or nothing when cancelled.
+    virtual std::optional<QString> openFile(const QString& title, const QStringList& extensions) = 0;
+    // The path to write, or nothing when cancelled.
+    virtual std::optional<QString> saveFile(const QString& title, const QString& suggestedName,
+                                            const QStringList& extensions) = 0;
+};
+
+// The platform's file dialogs, over the given window.
+class QtFileDialogs final : public FileDialogs
+{
+public:
+    explicit QtFileDialogs(QWidget* parent) : m_parent(parent) {}
+
+    std::optional<QString> openFile(const QString& title, const QStringList& extensions) override
+    {
+        return askForFileToOpen(m_parent, {title, {}, extensions});
+    }
+    std::optional<QString> saveFile(const QString& title, const QString& suggestedName,
+                                    const QStringList& extensions) override
+    {
+        return askForFileToSave(m_parent, {title, suggestedName, extensions});
+    }
+
+private:
+    QWidget* m_parent;
+};
+
 } // namespace qb

@@ -10,7 +10,7 @@
 #include "ui/widgets/glyphs.h"
 #include "ui/widgets/mac_section.h"
 #include "ui/widgets/panel_header.h"
-#include "ui/widgets/qt_file_dialogs.h"
+#include "ui/dialogs/file_dialogs.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -369,14 +369,22 @@ QWidget* InspectorWindow::buildPanelSection()
     auto* import = actionButton(messages.actionImport(), "importPanel", nullptr);
     connect(import, &QPushButton::clicked, this, [this] {
         // A cancelled dialog and a failed import show nothing.
-        if (m_panels.importPanel()) {
+        const FileDialogRequest request = importPanelRequest();
+        if (m_panels.importPanel(m_dialogs->openFile(request.title, request.extensions))) {
             notify({AppLocalizations::of().panelImportedMsg()});
         }
     });
     auto* exportPanel = actionButton(messages.actionExport(), "exportPanel", nullptr);
     connect(exportPanel, &QPushButton::clicked, this, [this] {
         // A cancelled dialog or a failed write is not an export.
-        if (m_panels.exportCurrentPanel() == PanelsStore::ExportOutcome::exported) {
+        const std::optional<PanelDefinition> panel = m_panels.state().selectedPanel();
+        if (!panel) {
+            return;
+        }
+        const FileDialogRequest request = exportPanelRequest(*panel);
+        const std::optional<QString> path =
+            m_dialogs->saveFile(request.title, request.suggestedName, request.extensions);
+        if (m_panels.exportCurrentPanel(path) == PanelsStore::ExportOutcome::exported) {
             notify({AppLocalizations::of().panelExportedMsg()});
         }
     });
