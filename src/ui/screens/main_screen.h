@@ -21,6 +21,8 @@ class PanelNavigationBar;
 class PanelsStore;
 class SettingsManager;
 class DropArea;
+class InteractiveFindingsNotifier;
+class InteractivePanelView;
 class BarIcon;
 
 // The side panel open beside the column.
@@ -53,6 +55,8 @@ public:
         std::function<QFuture<int>(const QString&)> importPanel;
         // Adds a new panel; nothing until the store offers it.
         std::function<void()> newPanel;
+        // The answers of interactive panels; the application's store unless replaced.
+        InteractiveFindingsNotifier* findings = nullptr;
     };
 
     explicit MainScreen(QWidget* parent = nullptr);
@@ -77,6 +81,7 @@ public:
     // 0 before.
     int sidePanelBaseWidth() const { return m_sidePanelBaseWidth; }
     NoticeBar* noticeBar() const { return m_notices; }
+    InteractivePanelView* interactivePanelView() const { return m_interactiveView; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -115,6 +120,8 @@ private:
     QWidget* m_canvasScroll = nullptr;
     QLabel* m_noPanels = nullptr;
     QWidget* m_interactiveSlot = nullptr;
+    InteractivePanelView* m_interactiveView = nullptr;
+    InteractiveFindingsNotifier* m_findings = nullptr;
     QWidget* m_dropOverlay = nullptr;
     QLabel* m_dropOverlayText = nullptr;
     BarIcon* m_newPanelButton = nullptr;
