@@ -51,7 +51,7 @@ QIcon sendIcon(QColor color)
 QString buttonStyle(QColor fill, QColor text, QColor border)
 {
     return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 6px;"
-                          " padding: 5px 14px; font-size: 13px; font-weight: 600; }")
+                          " padding: 5px 10px; }")
         .arg(fill.name(QColor::HexArgb), text.name(), border.name(QColor::HexArgb));
 }
 
@@ -131,12 +131,14 @@ ReviewOverlay::ReviewOverlay(QColor accent, NativeWindow window, InteractiveFind
     m_cancel->setFocusPolicy(Qt::NoFocus);
     m_cancel->setStyleSheet(buttonStyle(QColor(Qt::transparent), QColor(FindingsColors::text),
                                         QColor(FindingsColors::choiceBorder)));
+    m_cancel->setFont(pixelFont(13, QFont::DemiBold));
     connect(m_cancel, &QPushButton::clicked, this, &ReviewOverlay::cancel);
     footer->addWidget(m_cancel);
     m_insert = new QPushButton(sendIcon(QColor(FindingsColors::onAccent)), messages.actionInsert(), m_card);
     m_insert->setObjectName(QStringLiteral("reviewInsert"));
     m_insert->setFocusPolicy(Qt::NoFocus);
     m_insert->setStyleSheet(buttonStyle(m_accent, QColor(FindingsColors::onAccent), m_accent));
+    m_insert->setFont(pixelFont(13, QFont::DemiBold));
     connect(m_insert, &QPushButton::clicked, this, &ReviewOverlay::insert);
     footer->addWidget(m_insert);
     column->addLayout(footer);
