@@ -431,10 +431,11 @@ QList<ScoredContribution> InteractiveFindingsNotifier::scoredContributions() con
     return out;
 }
 
-CategoryBalance InteractiveFindingsNotifier::balanceForBar(const DisplayBarSpec& bar) const
+namespace {
+CategoryBalance sumForBar(const DisplayBarSpec& bar, const QList<ScoredContribution>& contributions)
 {
     CategoryBalance balance{bar.label, 0, 0};
-    for (const ScoredContribution& c : scoredContributions()) {
+    for (const ScoredContribution& c : contributions) {
         if (bar.sourceCategories && !bar.sourceCategories->contains(c.category)) {
             continue;
         }
@@ -442,6 +443,12 @@ CategoryBalance InteractiveFindingsNotifier::balanceForBar(const DisplayBarSpec&
         total = saturatingAdd(total, c.weight);
     }
     return balance;
+}
+} // namespace
+
+CategoryBalance InteractiveFindingsNotifier::balanceForBar(const DisplayBarSpec& bar) const
+{
+    return sumForBar(bar, scoredContributions());
 }
 
 QList<QString> InteractiveFindingsNotifier::activeCategories() const
@@ -479,14 +486,16 @@ QList<CategoryBalance> InteractiveFindingsNotifier::displayedBalances() const
         return out;
     }
     const std::optional<QList<DisplayBarSpec>>& bars = state().spec->displayBars;
+    // The contributions once for all bars.
+    const QList<ScoredContribution> contributions = scoredContributions();
     if (bars && !bars->isEmpty()) {
         for (const DisplayBarSpec& bar : *bars) {
-            out.append(balanceForBar(bar));
+            out.append(sumForBar(bar, contributions));
         }
         return out;
     }
     for (const QString& category : activeCategories()) {
-        out.append(balanceForBar({category, QList<QString>{category}}));
+        out.append(sumForBar({category, QList<QString>{category}}, contributions));
     }
     return out;
 }

@@ -128,6 +128,27 @@ private:
     CategoryBalance m_balance;
 };
 
+template <typename T> const void* listData(const std::optional<QList<T>>& list)
+{
+    return list ? static_cast<const void*>(list->constData()) : nullptr;
+}
+
+// Whether b is a or an unchanged copy of it. Every edit makes new lists, so comparing where the
+// lists live is enough, and costs nothing even for a long assessment.
+bool sameSpec(const InteractivePanelSpec& a, const InteractivePanelSpec& b)
+{
+    return a.items.constData() == b.items.constData() && a.items.size() == b.items.size() &&
+           a.criticalThresholds.constData() == b.criticalThresholds.constData() &&
+           a.totalThresholds.constData() == b.totalThresholds.constData() &&
+           a.categoryThresholds.constData() == b.categoryThresholds.constData() &&
+           listData(a.categoryOrder) == listData(b.categoryOrder) &&
+           listData(a.displayBars) == listData(b.displayBars) && a.attributionText == b.attributionText &&
+           a.displayVisualSummary == b.displayVisualSummary && a.hideValues == b.hideValues &&
+           a.includeDescription == b.includeDescription &&
+           a.includeRationaleInReview == b.includeRationaleInReview && a.reviewPrefix == b.reviewPrefix &&
+           a.reviewSuffix == b.reviewSuffix;
+}
+
 enum class FooterIcon
 {
     info,
@@ -314,9 +335,9 @@ void InteractivePanelView::onPanelsChanged()
         });
         return;
     }
-    const QByteArray specText = json::dump(panel->interactiveSpec()->toJson());
-    if (m_builtPanelId != panel->id() || specText != m_builtSpec || m_accent != panel->accentColor()) {
-        m_builtSpec = specText;
+    if (m_builtPanelId != panel->id() || !m_builtSpec || !sameSpec(*m_builtSpec, *panel->interactiveSpec()) ||
+        m_accent != panel->accentColor()) {
+        m_builtSpec = panel->interactiveSpec();
         build(*panel);
     }
     showPage(m_panelPage);
@@ -402,15 +423,22 @@ void InteractivePanelView::buildList(const InteractivePanelSpec& spec)
 {
     m_rows.clear();
     m_rowKeys.clear();
+    m_pendingEntries.clear();
+    ++m_listGeneration;
     auto* content = new QWidget();
     content->setObjectName(QStringLiteral("findingsContent"));
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(8);
+    column->addStretch(1);
+    // Entries go in before the closing stretch.
+    const auto add = [column](QWidget* widget) {
+        column->insertWidget(column->count() - 1, widget);
+    };
 
-    const auto addRow = [&](const InteractiveFinding& finding) {
+    const auto addRow = [this, content, add](const InteractiveFinding& finding) {
         auto* row = new FindingRow(finding, m_accent, m_findings, m_settings, content);
-        column->addWidget(row);
+        add(row);
         m_rows.append(row);
         // Two findings sharing an id share their answers; a scroll goes to the first.
         if (!m_rowKeys.contains(finding.id)) {
@@ -422,47 +450,79 @@ void InteractivePanelView::buildList(const InteractivePanelSpec& spec)
     if (sequential) {
         for (const PanelItem& item : spec.items) {
             if (const auto* finding = item.as<FindingItem>()) {
-                addRow(finding->finding);
+                m_pendingEntries.append([addRow, f = finding->finding] { addRow(f); });
             } else if (const auto* image = item.as<ImageItem>()) {
-                column->addWidget(new PanelImageItemView(*image, content));
+                m_pendingEntries.append(
+                    [content, add, i = *image] { add(new PanelImageItemView(i, content)); });
             } else if (item.as<SectionBreakItem>()) {
-                column->addSpacing(12 - column->spacing());
-                auto* divider = new QFrame(content);
-                divider->setObjectName(QStringLiteral("sectionBreak"));
-                divider->setFrameShape(QFrame::HLine);
-                divider->setFixedHeight(1);
-                divider->setStyleSheet(QStringLiteral("background: %1; border: none;")
-                                           .arg(QColor(FindingsColors::cardBorder).name()));
-                column->addWidget(divider);
-                column->addSpacing(12 - column->spacing());
+                m_pendingEntries.append([content, add] {
+                    // A thin line with 12 pixels above and below.
+                    auto* divider = new QFrame(content);
+                    divider->setObjectName(QStringLiteral("sectionBreak"));
+                    divider->setFrameShape(QFrame::HLine);
+                    divider->setFixedHeight(1);
+                    divider->setStyleSheet(QStringLiteral("background: %1; border: none; margin: 0px;")
+                                               .arg(QColor(FindingsColors::cardBorder).name()));
+                    auto* holder = new QWidget(content);
+                    auto* box = new QVBoxLayout(holder);
+                    box->setContentsMargins(0, 12 - 8, 0, 12 - 8);
+                    divider->setParent(holder);
+                    box->addWidget(divider);
+                    add(holder);
+                });
             } else if (const auto* heading = item.as<SectionHeadingItem>()) {
-                auto* title = new QLabel(heading->title, content);
-                title->setObjectName(QStringLiteral("sectionHeading"));
-                title->setWordWrap(true);
-                title->setFont(pixelFont(16, QFont::Bold));
-                setTextColor(title, QColor(FindingsColors::text));
-                column->addWidget(title);
+                m_pendingEntries.append([this, content, add, text = heading->title] {
+                    auto* title = new QLabel(text, content);
+                    title->setObjectName(QStringLiteral("sectionHeading"));
+                    title->setWordWrap(true);
+                    title->setFont(pixelFont(16, QFont::Bold));
+                    setTextColor(title, QColor(FindingsColors::text));
+                    add(title);
+                });
             }
         }
     } else {
         for (const FindingGroup& group : m_findings.findingsByCategory()) {
             if (!group.category.isEmpty()) {
-                auto* heading = new QLabel(group.category.toUpper(), content);
-                heading->setObjectName(QStringLiteral("categoryHeading"));
-                QFont font = pixelFont(11, QFont::Bold);
-                font.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
-                heading->setFont(font);
-                setTextColor(heading, m_accent);
-                column->addWidget(heading);
+                m_pendingEntries.append([this, content, add, category = group.category] {
+                    auto* heading = new QLabel(category.toUpper(), content);
+                    heading->setObjectName(QStringLiteral("categoryHeading"));
+                    QFont font = pixelFont(11, QFont::Bold);
+                    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
+                    heading->setFont(font);
+                    setTextColor(heading, m_accent);
+                    add(heading);
+                });
             }
             for (const InteractiveFinding& finding : group.findings) {
-                addRow(finding);
+                m_pendingEntries.append([addRow, finding] { addRow(finding); });
             }
         }
     }
-    column->addStretch(1);
     // The previous content goes with setWidget.
     m_scroll->setWidget(content);
+    // What fills the first screen is built at once, the rest in batches after it has been shown,
+    // so a long assessment opens without a pause.
+    buildPending(kFirstBatch);
+}
+
+void InteractivePanelView::buildPending(int count)
+{
+    const int upTo = std::min<int>(count, static_cast<int>(m_pendingEntries.size()));
+    for (int i = 0; i < upTo; ++i) {
+        m_pendingEntries.takeFirst()();
+    }
+    if (m_pendingEntries.isEmpty()) {
+        return;
+    }
+    QPointer<InteractivePanelView> self(this);
+    const quint64 generation = m_listGeneration;
+    QTimer::singleShot(0, this, [self, generation] {
+        if (self && self->m_listGeneration == generation) {
+            self->buildPending(kLaterBatch);
+            self->refreshAnswers();
+        }
+    });
 }
 
 QWidget* InteractivePanelView::buildFooter()

@@ -51,6 +51,9 @@ public:
     static const QString kInsertFailedNotice;
     static constexpr int kScrollDelayMs = 150;
     static constexpr int kScrollDurationMs = 350;
+    // List entries built before the first frame, and in each turn after it.
+    static constexpr int kFirstBatch = 16;
+    static constexpr int kLaterBatch = 16;
 
     explicit InteractivePanelView(Collaborators collaborators, QWidget* parent = nullptr);
 
@@ -86,6 +89,7 @@ private:
     void build(const PanelDefinition& panel);
     void buildHeader();
     void buildList(const InteractivePanelSpec& spec);
+    void buildPending(int count);
     QWidget* buildFooter();
     void refreshAnswers();
     void refreshHeader();
@@ -101,7 +105,7 @@ private:
 
     // What the built rows show: the panel, its specification as written, its accent.
     std::optional<QString> m_builtPanelId;
-    QByteArray m_builtSpec;
+    std::optional<InteractivePanelSpec> m_builtSpec;
     QColor m_accent;
     InteractiveFindingsState m_previous;
 
@@ -121,6 +125,9 @@ private:
     QScrollArea* m_scroll = nullptr;
     QList<FindingRow*> m_rows;
     QMap<QString, FindingRow*> m_rowKeys;
+    // Entries of the list still to build, and the build they belong to.
+    QList<std::function<void()>> m_pendingEntries;
+    quint64 m_listGeneration = 0;
     QPushButton* m_rationaleButton = nullptr;
     QPushButton* m_resetButton = nullptr;
     QPushButton* m_autoScrollButton = nullptr;
