@@ -550,3 +550,37 @@ TEST_F(InteractivePanelViewTest, MainScreenShowsTheFindingsViewForInteractivePan
     EXPECT_FALSE(screen->findChild<QWidget*>("canvasScroll")->isVisibleTo(screen.get()));
     EXPECT_EQ(findings.state().id, QStringLiteral("p"));
 }
+
+TEST_F(InteractivePanelViewTest, BadSpecificationsShowWhatTheyCan)
+{
+    // Two findings sharing an id, a graded-by-side count under a failure type the finding does not
+    // have, missing image files everywhere.
+    const char* spec = R"({"displayVisualSummary":true,"items":[
+      {"image":{"id":"img","imagePath":"/nonexistent/figure.png"}},
+      {"finding":{"id":"twin","testName":"First","implications":[{"category":"A"}]}},
+      {"finding":{"id":"twin","testName":"Second","input":{"yesNo":{}},"implications":[{"category":"A"}]}},
+      {"finding":{"id":"g","testName":"Taps","implications":[{"category":"A"}],
+         "input":{"gradedBySide":{"maxAttempts":2,"failureTypes":[{"id":"miss","label":"Miss","weight":1}]}}}},
+      {"finding":{"id":"pics","testName":"Pics","input":{"numeric":{}},
+         "gradedResponses":{"1":"/nonexistent/1.png","2":{"imagePath":"/nonexistent/2.png"}}}}]})";
+    makeView({assessment("p", "Bad", specFrom(spec))});
+    ASSERT_TRUE(view->showsPanel());
+    EXPECT_EQ(view->rows().size(), 4);
+    EXPECT_FALSE(find<PanelImageItemView>("panelImageItem")->hasImage());
+
+    in("twin", "sideLeft")->click();
+    findings.setGradedCount("g", InteractiveSide::right, "unknown", 2);
+    view->rows()[1]->findChild<QAbstractButton*>("answerYes")->click();
+    settle();
+    // Both answers kept; the unknown failure type counts for nothing.
+    EXPECT_EQ(findings.selectionFor("twin"), InteractiveSide::left);
+    EXPECT_EQ(findings.yesNoFor("twin"), true);
+    EXPECT_EQ(findings.gradedCount("g", InteractiveSide::right, "unknown"), 2);
+    EXPECT_EQ(findings.buildSummaryText({false, false, false, false}).toStdString(),
+              "Bad Assessment\n\nA: Balanced (1/2)\n\nFindings:\nFirst (L) → A: L\nSecond (R) → A: R");
+    // Every file missing: the graded text rows stand in for the tiles.
+    QCoreApplication::processEvents();
+    EXPECT_NE(in<QWidget>("pics", "graded:2"), nullptr);
+    view->openReview();
+    EXPECT_TRUE(view->isReviewOpen());
+}
