@@ -105,6 +105,9 @@ ReviewOverlay::ReviewOverlay(QColor accent, NativeWindow window, InteractiveFind
     auto* divider = new QFrame(m_card);
     divider->setFrameShape(QFrame::HLine);
     divider->setObjectName(QStringLiteral("reviewDivider"));
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(
+        QStringLiteral("background: %1; border: none;").arg(QColor(FindingsColors::cardBorder).name()));
     column->addWidget(divider);
 
     m_text = new QPlainTextEdit(m_card);
@@ -132,6 +135,8 @@ ReviewOverlay::ReviewOverlay(QColor accent, NativeWindow window, InteractiveFind
     m_cancel->setStyleSheet(buttonStyle(QColor(Qt::transparent), QColor(FindingsColors::text),
                                         QColor(FindingsColors::choiceBorder)));
     m_cancel->setFont(pixelFont(13, QFont::DemiBold));
+    // Style-sheet padding is not counted in the size hint: room for the text all the same.
+    m_cancel->setMinimumWidth(QFontMetrics(m_cancel->font()).horizontalAdvance(m_cancel->text()) + 22);
     connect(m_cancel, &QPushButton::clicked, this, &ReviewOverlay::cancel);
     footer->addWidget(m_cancel);
     m_insert = new QPushButton(sendIcon(QColor(FindingsColors::onAccent)), messages.actionInsert(), m_card);
@@ -139,6 +144,7 @@ ReviewOverlay::ReviewOverlay(QColor accent, NativeWindow window, InteractiveFind
     m_insert->setFocusPolicy(Qt::NoFocus);
     m_insert->setStyleSheet(buttonStyle(m_accent, QColor(FindingsColors::onAccent), m_accent));
     m_insert->setFont(pixelFont(13, QFont::DemiBold));
+    m_insert->setMinimumWidth(QFontMetrics(m_insert->font()).horizontalAdvance(m_insert->text()) + 40);
     connect(m_insert, &QPushButton::clicked, this, &ReviewOverlay::insert);
     footer->addWidget(m_insert);
     column->addLayout(footer);
