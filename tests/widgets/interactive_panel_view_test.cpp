@@ -584,3 +584,25 @@ TEST_F(InteractivePanelViewTest, BadSpecificationsShowWhatTheyCan)
     view->openReview();
     EXPECT_TRUE(view->isReviewOpen());
 }
+
+TEST_F(InteractivePanelViewTest, RationaleDialogListsEveryFinding)
+{
+    const char* spec = R"({"displayVisualSummary":false,"attributionText":"After Smith.","items":[
+      {"finding":{"id":"a","testName":"Reflex","clinicalRationale":"  Brisk means upper.  "}},
+      {"finding":{"id":"b","testName":"Gait","includeInOutput":false,"clinicalRationale":"   "}}]})";
+    makeView({assessment("p", "Exam", specFrom(spec))});
+    find<QPushButton>("rationaleButton")->click();
+    auto* dialog = view->findChild<QDialog*>("rationaleDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel*>("rationaleAttribution")->text(), "After Smith.");
+    QStringList names;
+    for (auto* label : dialog->findChildren<QLabel*>("rationaleName")) {
+        names.append(label->text());
+    }
+    EXPECT_EQ(names, (QStringList{"Reflex", "Gait"}));
+    const auto texts = dialog->findChildren<QLabel*>("rationaleText");
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts[0]->text(), "Brisk means upper.");
+    dialog->findChild<QPushButton*>("rationaleClose")->click();
+    EXPECT_FALSE(dialog->isVisible());
+}
