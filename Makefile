@@ -2,27 +2,47 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
+# Extra CMake arguments, split at spaces only: a ';' inside a value (a CMake list such as
+# -DQB_SANITIZERS=address;undefined) reaches CMake as written. Recipes read it from the environment
+# so that the shell never parses it as a command line.
 CMAKE_FLAGS ?=
+# Targets to build (empty: all) and extra ctest arguments, e.g. -L unit.
+BUILD_TARGETS ?=
+CTEST_FLAGS ?=
+export CMAKE_FLAGS CTEST_FLAGS
 
-.PHONY: run test deps configure build clean format
+# The sanitizer build: unit and widget tests only, in a folder of its own.
+SANITIZE_DIR ?= build-asan
+SANITIZE_FLAGS = -DQB_SANITIZERS=address;undefined -DQB_WARNINGS_AS_ERRORS=ON -DQB_BUILD_FUZZ=OFF \
+                 -DQB_BUILD_BENCH=OFF
+
+.PHONY: run test sanitize lint deps configure build clean format
 
 run: build
 	./$(BUILD_DIR)/quillbeam
 
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	set -f; cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) $$CTEST_FLAGS
+
+sanitize:
+	$(MAKE) test BUILD_DIR=$(SANITIZE_DIR) BUILD_TARGETS="unit_tests widget_tests" \
+	    CMAKE_FLAGS="$(SANITIZE_FLAGS) $$CMAKE_FLAGS" CTEST_FLAGS="-L unit|widgets $$CTEST_FLAGS"
+
+# clang-tidy on src/ and clang-format on src/, tests/ and bench/; needs the build's moc output.
+lint: build
+	JOBS=$(JOBS) ./scripts/lint.sh $(BUILD_DIR)
 
 deps:
 	./scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+	set -f; cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $$CMAKE_FLAGS
 
 build: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) $(if $(BUILD_TARGETS),--target $(BUILD_TARGETS))
 
 format:
-	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find src tests bench \( -name '*.cpp' -o -name '*.h' \) -not -path 'src/l10n/generated/*' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -8,7 +8,7 @@ packages=(
   libx11-dev libxcb1-dev libxtst-dev libxkbcommon-dev
   libgtest-dev libgmock-dev
   xvfb xauth openbox x11-xkb-utils x11-utils xdotool
-  mingw-w64 clang libclang-rt-14-dev
+  mingw-w64 clang libclang-rt-14-dev clang-tidy clang-format
 )
 
 missing=()

@@ -4,11 +4,14 @@
 #include "services/crash_reporter.h"
 #include "services/launch_file_service.h"
 #include "utils/async.h"
+#include "utils/log.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
+    // Each line names its layer; QT_MESSAGE_PATTERN, when set, still wins.
+    qSetMessagePattern(QStringLiteral("%{if-category}%{category}: %{endif}%{message}"));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillbeam"));
     QApplication::setApplicationVersion(QStringLiteral(QB_VERSION));
@@ -30,7 +33,7 @@ int main(int argc, char* argv[])
             done.waitForFinished();
         } catch (const std::exception& e) {
             // Reported already; without migrated data or a support folder there is nothing to show.
-            qCritical("Quillbeam could not start: %s", e.what());
+            qCCritical(lcApp).noquote() << "Quillbeam could not start:" << e.what();
             QCoreApplication::exit(1);
         }
     });

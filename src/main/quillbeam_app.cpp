@@ -1,6 +1,8 @@
 #include "main/quillbeam_app.h"
 
 #include "l10n/generated/localization_scope.h"
+#include "platform/window_helper.h"
+#include "platform/window_mode_manager.h"
 #include "services/crash_reporter.h"
 #include "services/data_migration_service.h"
 #include "services/settings_manager.h"
@@ -12,7 +14,6 @@
 #include "updates/win_sparkle.h"
 #include "utils/async.h"
 #include "utils/log.h"
-#include "utils/window_mode_manager.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -49,12 +50,10 @@ std::optional<AppLocale> localeToLocale(const std::optional<QString>& code)
 
 QuillbeamApp::QuillbeamApp(QWidget* parent) : QWidget(parent)
 {
-    // The window is found by its name ("QuillbeamWindow" for the platform window).
-    setObjectName(QStringLiteral("Quillbeam"));
     setWindowTitle(QStringLiteral("Quillbeam"));
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::Window, themeColor(ColorRole::surface));
     setPalette(pal);
 
     auto* layout = new QVBoxLayout(this);
@@ -71,7 +70,38 @@ QuillbeamApp::QuillbeamApp(QWidget* parent) : QWidget(parent)
             applyLocale(code);
             keepViewModeOutsideEditing();
         });
+    switchWindowModeWithEditing();
     buildHome();
+}
+
+QuillbeamApp::~QuillbeamApp()
+{
+    // The native window goes with the widget: nothing may be sent to it afterwards.
+    const auto own = static_cast<NativeWindow>(internalWinId());
+    if (own != 0 && WindowHelper::ownWindow() == own) {
+        WindowHelper::setOwnWindow(0);
+    }
+}
+
+bool QuillbeamApp::event(QEvent* event)
+{
+    // Qt creates the native window at the first show and may replace it; the window modes and
+    // the geometry work on whichever is current.
+    if (event->type() == QEvent::WinIdChange) {
+        WindowHelper::setOwnWindow(static_cast<NativeWindow>(internalWinId()));
+    }
+    return QWidget::event(event);
+}
+
+void QuillbeamApp::switchWindowModeWithEditing()
+{
+    // While buttons are edited a click must take the focus, so that the editors can be typed
+    // into; outside editing it must leave the focus with the program the user writes in.
+    EditingSignals* editing = PanelsStore::instance().editingSignals();
+    connect(editing, &EditingSignals::editingBegan, this,
+            [] { WindowModeManager::instance().enableEditMode(); });
+    connect(editing, &EditingSignals::editingEnded, this,
+            [] { WindowModeManager::instance().enableViewMode(); });
 }
 
 void QuillbeamApp::applyLocale(const std::optional<QString>& code)
@@ -182,7 +212,7 @@ QFuture<void> runApp(std::unique_ptr<QuillbeamApp>& root)
         .unwrap()
         .then(uiContext(), [&root] {
             if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-                buildAppTheme().apply(*app);
+                appTheme().apply(*app);
             }
             root = std::make_unique<QuillbeamApp>();
             initializeWinSparkle(root.get());

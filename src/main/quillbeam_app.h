@@ -30,6 +30,7 @@ class QuillbeamApp : public QWidget
 
 public:
     explicit QuillbeamApp(QWidget* parent = nullptr);
+    ~QuillbeamApp() override;
 
     // Switches the window's always-on-top on or off on the live window.
     void setAlwaysOnTop(bool onTop);
@@ -38,12 +39,14 @@ public:
     void firstShow();
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void applyLocale(const std::optional<QString>& code);
     void buildHome();
     void keepViewModeOutsideEditing();
+    void switchWindowModeWithEditing();
 
     QWidget* m_home = nullptr;
     bool m_closing = false;

@@ -73,7 +73,7 @@ PanelDefinition PanelDefinition::fromJson(const Json& object)
             }
             spec = InteractivePanelSpec::fromJson(*specIt);
         } catch (const std::exception& e) {
-            qbLog() << "Keeping unreadable interactive panel data as it is: " << e.what();
+            qbWarning(lcModels) << "Keeping unreadable interactive panel data as it is: " << e.what();
             unreadable = *specIt;
         }
     }

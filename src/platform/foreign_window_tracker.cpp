@@ -19,7 +19,7 @@ bool ForeignWindowTracker::isOwnWindow(NativeWindow window)
     if (window == 0) {
         return false;
     }
-    if (window == windowBackend().findWindow(kAppWindowClass)) {
+    if (window == WindowHelper::ownWindow()) {
         return true;
     }
     // Dialogs of ours count too.

@@ -59,7 +59,7 @@ NativeTextInjector& NativeTextInjector::instance()
     if (!backend) {
         const QString message =
             QString::fromStdString(error.empty() ? std::string("library not loaded") : error);
-        qbLog() << "[NativeTextInjector] Error loading DLL: " << message;
+        qbWarning(lcPlatform) << "[NativeTextInjector] Error loading DLL: " << message;
         throw Error(message);
     }
     injector.reset(new NativeTextInjector(std::move(backend)));
@@ -80,7 +80,7 @@ NativeTextInjector::~NativeTextInjector() = default;
 bool NativeTextInjector::checked(const char* exportName, bool ok)
 {
     if (!ok) {
-        qbLog() << "[NativeTextInjector] " << exportName << " reported failure";
+        qbWarning(lcPlatform) << "[NativeTextInjector] " << exportName << " reported failure";
     }
     return ok;
 }
@@ -180,7 +180,7 @@ QFuture<bool> NativeTextInjector::pasteImage(std::function<bool()> writeClipboar
         return failedFuture<bool>(std::current_exception());
     }
     if (!written) {
-        qbLog() << "[NativeTextInjector] Image could not be put on the clipboard";
+        qbWarning(lcPlatform) << "[NativeTextInjector] Image could not be put on the clipboard";
         restore();
         return readyFuture(false);
     }

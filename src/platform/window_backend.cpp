@@ -1,17 +1,13 @@
 #include "platform/window_backend.h"
 
-#include "platform/window_helper.h"
-#include "utils/window_mode_manager.h"
-
 namespace qb {
 
 namespace {
 
-// Stands in where no platform backend is installed: no window is found, so nothing changes.
+// Stands in where no platform backend is installed: nothing changes.
 class NoWindowBackend final : public WindowBackend
 {
 public:
-    NativeWindow findWindow(const std::u16string&) override { return 0; }
     std::intptr_t readExtendedStyle(NativeWindow) override { return 0; }
     void writeExtendedStyle(NativeWindow, std::intptr_t) override {}
     void requestFocus(NativeWindow, Done done) override { done(false); }
@@ -40,8 +36,6 @@ void setWindowBackendFactory(WindowBackendFactory factory)
 {
     backendFactory() = std::move(factory);
     currentBackend().reset();
-    WindowModeManager::reset();
-    WindowHelper::reset();
 }
 
 WindowBackend& windowBackend()

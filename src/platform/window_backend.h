@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
 
 namespace qb {
 
-// A native window: an HWND on Windows, an X window id on X11. 0 is no window.
+// A native window: an HWND on Windows, an X window id on X11 (what QWidget::winId gives on each).
+// 0 is no window.
 using NativeWindow = std::uintptr_t;
 
 // Extended-style bits of the system's window. The values are the Windows ones; other backends
@@ -39,9 +39,6 @@ public:
 
     virtual ~WindowBackend() = default;
 
-    // The system's own window of that class, 0 when there is none (yet).
-    virtual NativeWindow findWindow(const std::u16string& className) = 0;
-
     virtual std::intptr_t readExtendedStyle(NativeWindow window) = 0;
     virtual void writeExtendedStyle(NativeWindow window, std::intptr_t style) = 0;
 
@@ -61,8 +58,7 @@ public:
 
 using WindowBackendFactory = std::function<std::unique_ptr<WindowBackend>()>;
 
-// Chosen once at start-up by the program (or a test). Without one, no window is ever found.
-// Installing a factory also forgets the windows found so far.
+// Chosen once at start-up by the program (or a test). Without one, the window calls do nothing.
 void setWindowBackendFactory(WindowBackendFactory factory);
 
 // The backend in use, made from the factory on first use.

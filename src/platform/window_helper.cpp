@@ -3,31 +3,26 @@
 namespace qb {
 
 namespace {
-NativeWindow& rememberedWindow()
+NativeWindow& handedOverWindow()
 {
     static NativeWindow window = 0;
     return window;
 }
 } // namespace
 
-NativeWindow WindowHelper::window()
+void WindowHelper::setOwnWindow(NativeWindow window)
 {
-    NativeWindow& window = rememberedWindow();
-    if (window == 0) {
-        // Not found is not remembered: the window may simply not exist yet.
-        window = windowBackend().findWindow(kAppWindowClass);
-    }
-    return window;
+    handedOverWindow() = window;
 }
 
-void WindowHelper::reset()
+NativeWindow WindowHelper::ownWindow()
 {
-    rememberedWindow() = 0;
+    return handedOverWindow();
 }
 
 WindowBounds WindowHelper::getWindowBounds()
 {
-    const NativeWindow handle = window();
+    const NativeWindow handle = ownWindow();
     if (handle == 0) {
         return {};
     }
@@ -37,7 +32,7 @@ WindowBounds WindowHelper::getWindowBounds()
 
 void WindowHelper::setBounds(int x, int y, int width, int height)
 {
-    const NativeWindow handle = window();
+    const NativeWindow handle = ownWindow();
     if (handle != 0) {
         windowBackend().setWindowPos(handle, x, y, width, height);
     }
@@ -45,7 +40,7 @@ void WindowHelper::setBounds(int x, int y, int width, int height)
 
 double WindowHelper::getDpiScale()
 {
-    const NativeWindow handle = window();
+    const NativeWindow handle = ownWindow();
     const unsigned dpi = handle == 0 ? 0 : windowBackend().dpiForWindow(handle);
     // A scale of 0 would collapse every size computed from it.
     return dpi == 0 ? 1.0 : dpi / 96.0;

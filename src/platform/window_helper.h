@@ -4,10 +4,6 @@
 
 namespace qb {
 
-// The class of the system's main window. On X11 it is the name of the main window's QWindow,
-// which Qt derives from the widget's object name ("Quillbeam" + "Window").
-inline constexpr char16_t kAppWindowClass[] = u"QuillbeamWindow";
-
 // The window's outer rectangle in whole physical pixels.
 struct WindowBounds
 {
@@ -21,6 +17,12 @@ struct WindowBounds
 class WindowHelper
 {
 public:
+    // The system's own window, handed over by the root window whenever its native window is
+    // created or replaced, and 0 when it goes. Window modes and geometry all work on this one.
+    static void setOwnWindow(NativeWindow window);
+    // 0 while the root window has no native window.
+    static NativeWindow ownWindow();
+
     static WindowBounds getWindowBounds();
     // Moves and sizes the window without activating it or changing its place in the z-order.
     static void setBounds(int x, int y, int width, int height);
@@ -29,12 +31,6 @@ public:
 
     static NativeWindow getForegroundWindow();
     static int setForegroundWindow(NativeWindow window);
-
-    // Forgets the window found so far (a new backend, tests).
-    static void reset();
-
-private:
-    static NativeWindow window();
 };
 
 } // namespace qb

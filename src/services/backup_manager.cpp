@@ -183,7 +183,7 @@ QString BackupManager::resolveRootNow(const std::optional<QString>& chosenFolder
         if (isWritable(*chosenFolder)) {
             return *chosenFolder;
         }
-        qbLog() << "Custom backup folder unavailable, using default: " << *chosenFolder;
+        qbWarning(lcServices) << "Custom backup folder unavailable, using default: " << *chosenFolder;
     }
     const QString fallback = defaultRoot();
     makePath(fallback);
@@ -250,7 +250,7 @@ QFuture<QString> BackupManager::createSnapshot(const QList<json::Json>& panels,
             writeJsonFile(QDir(panelsFolder).filePath(name + QStringLiteral(".pnx")), panel);
         }
     } catch (const std::exception& e) {
-        qbLog() << "Snapshot per-panel files incomplete: " << e.what();
+        qbWarning(lcServices) << "Snapshot per-panel files incomplete: " << e.what();
     }
     return readyFuture(folder);
 }
@@ -338,7 +338,7 @@ QFuture<void> BackupManager::pruneSnapshots(int retain, const std::optional<QStr
             }
         }
     } catch (const std::exception& e) {
-        qbLog() << "Error pruning snapshots: " << e.what();
+        qbWarning(lcServices) << "Error pruning snapshots: " << e.what();
     }
     return readyFuture();
 }
@@ -359,7 +359,7 @@ QFuture<void> BackupManager::backupPanelObject(const json::Json& panel, const QS
     try {
         writeHistoryVersion(panel, title, chosenFolder);
     } catch (const std::exception& e) {
-        qbLog() << "Error backing up panel \"" << title << "\": " << e.what();
+        qbWarning(lcServices) << "Error backing up panel \"" << title << "\": " << e.what();
     }
     return readyFuture();
 }
@@ -371,7 +371,7 @@ QFuture<void> BackupManager::backupPanel(const PanelDefinition& panel,
     try {
         object = panel.toJson();
     } catch (const std::exception& e) {
-        qbLog() << "Error backing up panel \"" << panel.title() << "\": " << e.what();
+        qbWarning(lcServices) << "Error backing up panel \"" << panel.title() << "\": " << e.what();
         return readyFuture();
     }
     return backupPanelObject(object, panel.title(), chosenFolder);

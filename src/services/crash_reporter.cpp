@@ -195,7 +195,7 @@ public:
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             const bool accepted = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
             if (!accepted) {
-                qbLog() << "Error sending crash report: " << reply->errorString();
+                qbWarning(lcServices) << "Error sending crash report: " << reply->errorString();
             }
             done(accepted);
             reply->deleteLater();
@@ -274,7 +274,7 @@ void CrashReporter::start(CrashReporterOptions options)
     m_options = std::move(options);
     // The signal handler cannot create folders; make it now.
     if (!QDir().mkpath(m_options.reportFolder)) {
-        qbLog() << "Error creating crash report folder: " << m_options.reportFolder;
+        qbWarning(lcServices) << "Error creating crash report folder: " << m_options.reportFolder;
     }
     m_started = true;
     g_fatalReportWritten = false;
@@ -401,7 +401,7 @@ QString CrashReporter::writeReport(const char* level, const char* key, json::Jso
             throw Error(file.errorString());
         }
     } catch (const std::exception& e) {
-        qbLog() << "Error writing crash report: " << e.what();
+        qbWarning(lcServices) << "Error writing crash report: " << e.what();
         return {};
     }
     if (deliverNow) {
@@ -452,7 +452,7 @@ void CrashReporter::refreshSignalReports()
             reports->stampOffset[i] = reports->text[i].find(stdPlaceholder);
         }
     } catch (const std::exception& e) {
-        qbLog() << "Error preparing crash report: " << e.what();
+        qbWarning(lcServices) << "Error preparing crash report: " << e.what();
         return;
     }
     g_signalReports = reports.get();

@@ -139,7 +139,7 @@ void verifyCopy(const QString& oldPath, const QString& newPath, bool reachedThro
         throw VerificationError(
             QStringLiteral("panels.json content mismatch: old and new differ (%1 bytes)").arg(oldSize));
     }
-    qbLog() << "✅ DataMigration: panels.json verified (" << oldSize << " bytes)";
+    qbInfo(lcServices) << "✅ DataMigration: panels.json verified (" << oldSize << " bytes)";
 }
 
 // Deletes a folder tree; a link inside is removed as a link, never followed.
@@ -166,16 +166,16 @@ bool removeTree(const QString& path, QString* error)
 void removeLegacyFolder(const QString& legacy, const QString& support)
 {
     if (isSameOrAncestor(legacy, support)) {
-        qbLog() << "⚠️ DataMigration: could not delete old directory: " << legacy
+        qbWarning(lcServices) << "⚠️ DataMigration: could not delete old directory: " << legacy
                 << " is or holds the support folder " << support;
         return;
     }
     QString error;
     if (!removeTree(legacy, &error)) {
-        qbLog() << "⚠️ DataMigration: could not delete old directory: " << error;
+        qbWarning(lcServices) << "⚠️ DataMigration: could not delete old directory: " << error;
         return;
     }
-    qbLog() << "🗑️ DataMigration: deleted old directory " << legacy;
+    qbInfo(lcServices) << "🗑️ DataMigration: deleted old directory " << legacy;
 
     const QString parent = QFileInfo(legacy).absolutePath();
     const QDir parentDir(parent);
@@ -183,9 +183,9 @@ void removeLegacyFolder(const QString& legacy, const QString& support)
         return;
     }
     if (QDir().rmdir(parent)) {
-        qbLog() << "🗑️ DataMigration: removed empty parent " << parent;
+        qbInfo(lcServices) << "🗑️ DataMigration: removed empty parent " << parent;
     } else {
-        qbLog() << "⚠️ DataMigration: could not delete old directory: could not remove " << parent;
+        qbWarning(lcServices) << "⚠️ DataMigration: could not delete old directory: could not remove " << parent;
     }
 }
 
@@ -254,15 +254,15 @@ QFuture<void> DataMigrationService::migrateIfNeeded(const QString& supportFolder
         const QString legacy = legacyFolder.isEmpty() ? QString() : QDir::cleanPath(legacyFolder);
         const QFileInfo legacyInfo(legacy);
         if (!legacy.isEmpty() && isLink(legacyInfo)) {
-            qbLog() << "⚠️ DataMigration: old directory is a symbolic link, left alone: " << legacy;
+            qbWarning(lcServices) << "⚠️ DataMigration: old directory is a symbolic link, left alone: " << legacy;
         } else if (!legacy.isEmpty() && legacyInfo.isDir()) {
-            qbLog() << "📦 DataMigration: " << legacy << " → " << support;
+            qbInfo(lcServices) << "📦 DataMigration: " << legacy << " → " << support;
             try {
                 migrate(legacy, support);
             } catch (const VerificationError& e) {
-                qbLog() << "❌ DataMigration error: " << e.message();
+                qbWarning(lcServices) << "❌ DataMigration error: " << e.message();
             } catch (const std::exception& e) {
-                qbLog() << "❌ DataMigration error: " << e.what();
+                qbWarning(lcServices) << "❌ DataMigration error: " << e.what();
                 throw;
             }
         }

@@ -41,7 +41,7 @@ PanelsFile::Contents PanelsFile::decode(const QByteArray& bytes)
             }
             contents.panels.append(PanelDefinition::fromJson(element));
         } catch (const std::exception& e) {
-            qbLog() << "Skipping unreadable panel entry: " << e.what();
+            qbWarning(lcServices) << "Skipping unreadable panel entry: " << e.what();
             ++contents.skippedCount;
         }
     }

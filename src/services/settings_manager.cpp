@@ -29,7 +29,7 @@ SettingsManager::SettingsManager(QFuture<std::shared_ptr<PreferenceStore>> store
         try {
             prefs = opened.result();
         } catch (const std::exception& e) {
-            qbLog() << "Error loading settings: " << e.what();
+            qbWarning(lcServices) << "Error loading settings: " << e.what();
         }
         if (prefs) {
             m_store = prefs;
@@ -73,7 +73,7 @@ void SettingsManager::load(const std::shared_ptr<PreferenceStore>& store)
         setState(s);
     } catch (const std::exception& e) {
         // Values read before the error are dropped: the record stays at the defaults.
-        qbLog() << "Error loading settings: " << e.what();
+        qbWarning(lcServices) << "Error loading settings: " << e.what();
     }
 }
 

@@ -85,14 +85,14 @@ QFuture<PanelsLoadResult> StorageService::loadPanels(const QString& backupRoot)
 PanelsLoadResult StorageService::finishLoad(const PanelsFileReader::Result& read, const QString& backupRoot)
 {
     if (!read.bytes) {
-        qbLog() << "Error reading panels.json: " << read.error;
+        qbWarning(lcServices) << "Error reading panels.json: " << read.error;
         return failedLoad(backupRoot);
     }
     PanelsFile::Contents contents;
     try {
         contents = PanelsFile::decode(*read.bytes);
     } catch (const std::exception& e) {
-        qbLog() << "Error parsing panels.json: " << e.what();
+        qbWarning(lcServices) << "Error parsing panels.json: " << e.what();
         return failedLoad(backupRoot);
     }
     if (contents.elementCount > 0 && contents.panels.isEmpty()) {
@@ -114,7 +114,7 @@ PanelsLoadResult StorageService::failedLoad(const QString& backupRoot)
 std::optional<QString> StorageService::preserveUnreadableFile(const QString& backupRoot)
 {
     if (!QDir().mkpath(backupRoot)) {
-        qbLog() << "Failed to preserve unreadable panels.json: cannot create " << backupRoot;
+        qbWarning(lcServices) << "Failed to preserve unreadable panels.json: cannot create " << backupRoot;
         return std::nullopt;
     }
     // QDateTime has millisecond precision, so the microsecond digits (zero) are never written.
@@ -123,7 +123,7 @@ std::optional<QString> StorageService::preserveUnreadableFile(const QString& bac
     const QString target = QDir(backupRoot).filePath(QStringLiteral("panels_emergency_") + stamp + ".json");
     QFile source(m_panelsFile);
     if (!source.copy(target)) {
-        qbLog() << "Failed to preserve unreadable panels.json: " << source.errorString();
+        qbWarning(lcServices) << "Failed to preserve unreadable panels.json: " << source.errorString();
         return std::nullopt;
     }
     return target;
@@ -148,10 +148,10 @@ QFuture<void> StorageService::savePanels(const QList<PanelDefinition>& panels)
         }
         return readyFuture();
     } catch (const Error& e) {
-        qbLog() << "Error saving panels: " << e.message();
+        qbWarning(lcServices) << "Error saving panels: " << e.message();
         return failedFuture<void>(std::current_exception());
     } catch (const std::exception& e) {
-        qbLog() << "Error saving panels: " << e.what();
+        qbWarning(lcServices) << "Error saving panels: " << e.what();
         return failedFuture<void>(std::make_exception_ptr(Error(QString::fromUtf8(e.what()))));
     }
 }
@@ -164,13 +164,13 @@ QFuture<std::optional<QList<Json>>> StorageService::readPanelsFileMaps()
     }
     const PanelsFileReader::Result read = m_reader->read(m_panelsFile);
     if (!read.bytes) {
-        qbLog() << "Could not read panels.json for backup: " << read.error;
+        qbWarning(lcServices) << "Could not read panels.json for backup: " << read.error;
         return readyFuture(Maps());
     }
     try {
         return readyFuture(Maps(PanelsFile::decodeObjects(*read.bytes)));
     } catch (const std::exception& e) {
-        qbLog() << "Could not read panels.json for backup: " << e.what();
+        qbWarning(lcServices) << "Could not read panels.json for backup: " << e.what();
         return readyFuture(Maps());
     }
 }

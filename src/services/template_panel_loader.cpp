@@ -153,7 +153,7 @@ QFuture<QList<TemplateGroup>> TemplatePanelLoader::loadAllTemplates()
         // Sorted by name so that the groups keep their order from one load to the next.
         files = QDir(templatesDirectoryNow()).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
     } catch (const std::exception& e) {
-        qbLog() << "❌ Error reading templates directory: " << e.what();
+        qbWarning(lcServices) << "❌ Error reading templates directory: " << e.what();
         return readyFuture(groups);
     }
     for (const QFileInfo& file : files) {
@@ -170,7 +170,7 @@ QFuture<QList<TemplateGroup>> TemplatePanelLoader::loadAllTemplates()
                 groups.append(std::move(group));
             }
         } catch (const std::exception& e) {
-            qbLog() << "❌ Failed to load template: " << file.fileName() << ": " << e.what();
+            qbWarning(lcServices) << "❌ Failed to load template: " << file.fileName() << ": " << e.what();
         }
     }
     return readyFuture(groups);

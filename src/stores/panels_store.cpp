@@ -61,7 +61,7 @@ QFuture<void> saveTemplatesFrom(std::shared_ptr<const QList<json::Json>> panels,
                   try {
                       saved.waitForFinished();
                   } catch (...) {
-                      qbLog() << "Could not refresh template: " << describeError(std::current_exception());
+                      qbWarning(lcStores) << "Could not refresh template: " << describeError(std::current_exception());
                   }
                   return saveTemplatesFrom(panels, index + 1);
               })
@@ -168,7 +168,7 @@ QFuture<void> PanelsStore::loadPanels()
                 try {
                     finished.waitForFinished();
                 } catch (...) {
-                    qbLog() << "Error loading panels: " << describeError(std::current_exception());
+                    qbWarning(lcStores) << "Error loading panels: " << describeError(std::current_exception());
                     setState(state().copyWith({.isLoading = false}));
                 }
             });
@@ -183,7 +183,7 @@ QFuture<void> PanelsStore::loadDefaultPanels()
         try {
             panels.append(readPanelFile(QDir(m_services.defaultPanelsFolder).filePath(fileName)));
         } catch (...) {
-            qbLog() << "❌ Failed to load assets/default_panels/" << fileName << ": "
+            qbWarning(lcStores) << "❌ Failed to load assets/default_panels/" << fileName << ": "
                     << describeError(std::current_exception());
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/settings_state.h"
+#include "stores/editing_signals.h"
 #include "stores/observable_store.h"
 #include "stores/panels_state.h"
 #include "utils/json.h"
@@ -91,6 +92,8 @@ public:
 
     void beginEditing();
     void endEditing();
+    // Emitted by beginEditing and endEditing when the mode really changes.
+    EditingSignals* editingSignals() { return &m_editingSignals; }
     void recordUndo();
     void undo();
     void redo();
@@ -188,12 +191,6 @@ public:
                                       const Clearable<QString>& output = {},
                                       const Clearable<QString>& imagePath = {});
 
-    static constexpr double canvasWidth = 360;
-    static constexpr double canvasHeight = 640;
-    static constexpr double gridStep = 10;
-    static double snap(double value);
-    static double clampX(double x, double width);
-    static double clampY(double y, double height);
     // Moves the button down in grid steps until it overlaps none of the others or would leave
     // the canvas.
     static PanelButton nudgeClear(const PanelButton& button, const QList<PanelButton>& others);
@@ -248,6 +245,7 @@ private:
     bool writeBackInto(PanelsState& next) const;
 
     Collaborators m_services;
+    EditingSignals m_editingSignals;
     QFuture<void> m_loading;
     // Completes when the last requested save has finished; never fails.
     QFuture<void> m_saveTail;

@@ -6,7 +6,6 @@
 #include "utils/async.h"
 #include "utils/log.h"
 #include "utils/uuid.h"
-#include "utils/window_mode_manager.h"
 
 #include <algorithm>
 #include <limits>
@@ -80,7 +79,7 @@ void PanelsStore::beginEditing()
     if (!panel) {
         return;
     }
-    WindowModeManager::instance().enableEditMode();
+    Q_EMIT m_editingSignals.editingBegan();
     m_panelsAtEditStart.clear();
     recordPanelAtEditStart(*panel);
 
@@ -110,7 +109,7 @@ void PanelsStore::endEditing()
     next.lastEditedButtonID.reset();
     setState(std::move(next));
 
-    WindowModeManager::instance().enableViewMode();
+    Q_EMIT m_editingSignals.editingEnded();
 
     // History keeps, for each panel changed in this edit mode, its version from before.
     const auto recorded = std::exchange(m_panelsAtEditStart, {});
@@ -127,7 +126,7 @@ void PanelsStore::endEditing()
             }
             m_services.backups->backupPanel(PanelDefinition::fromJson(before), folder);
         } catch (...) {
-            qbLog() << "Error backing up panel \"" << current->title()
+            qbWarning(lcStores) << "Error backing up panel \"" << current->title()
                     << "\": " << describeError(std::current_exception());
         }
     }

@@ -221,7 +221,7 @@ void PanelsStore::backUpDeletedPanel(const PanelDefinition& panel)
     try {
         m_services.backups->backupPanel(panel, settings().customBackupFolder);
     } catch (...) {
-        qbLog() << "Error backing up deleted panel: " << describeError(std::current_exception());
+        qbWarning(lcStores) << "Error backing up deleted panel: " << describeError(std::current_exception());
     }
 }
 
@@ -366,7 +366,7 @@ QFuture<bool> PanelsStore::importPanel()
     try {
         path = dialogs().openFile(QStringLiteral("Import Panel"), kImportExtensions);
     } catch (...) {
-        qbLog() << "Error importing panel: " << describeError(std::current_exception());
+        qbWarning(lcStores) << "Error importing panel: " << describeError(std::current_exception());
         return readyFuture(false);
     }
     if (!path || path->isEmpty()) {
@@ -376,7 +376,7 @@ QFuture<bool> PanelsStore::importPanel()
         try {
             return imported.result() > 0;
         } catch (...) {
-            qbLog() << "Error importing panel: " << describeError(std::current_exception());
+            qbWarning(lcStores) << "Error importing panel: " << describeError(std::current_exception());
             return false;
         }
     });
@@ -430,7 +430,7 @@ QFuture<int> PanelsStore::importPanelFromPath(const QString& path)
             try {
                 return done.result();
             } catch (...) {
-                qbLog() << "Error importing panel from path: " << describeError(std::current_exception());
+                qbWarning(lcStores) << "Error importing panel from path: " << describeError(std::current_exception());
                 return 0;
             }
         });
@@ -499,7 +499,7 @@ QFuture<PanelsStore::ExportOutcome> PanelsStore::exportCurrentPanel()
     try {
         chosen = dialogs().saveFile(QStringLiteral("Export Panel"), suggested, {extension});
     } catch (...) {
-        qbLog() << "Error exporting panel: " << describeError(std::current_exception());
+        qbWarning(lcStores) << "Error exporting panel: " << describeError(std::current_exception());
         return readyFuture(ExportOutcome::failed);
     }
     if (!chosen || chosen->isEmpty()) {
@@ -541,7 +541,7 @@ QFuture<PanelsStore::ExportOutcome> PanelsStore::exportCurrentPanel()
             try {
                 return done.result();
             } catch (...) {
-                qbLog() << "Error exporting panel: " << describeError(std::current_exception());
+                qbWarning(lcStores) << "Error exporting panel: " << describeError(std::current_exception());
                 return ExportOutcome::failed;
             }
         });
@@ -586,7 +586,7 @@ QFuture<QString> PanelsStore::exportAllToTemplates()
                            done.waitForFinished();
                            return true;
                        } catch (...) {
-                           qbLog() << "Error exporting \"" << title
+                           qbWarning(lcStores) << "Error exporting \"" << title
                                    << "\" to Templates: " << describeError(std::current_exception());
                            return false;
                        }

@@ -3,6 +3,7 @@
 
 #include "stores/panels_store.h"
 
+#include "models/canvas_geometry.h"
 #include "services/backup_manager.h"
 #include "utils/async.h"
 #include "utils/uuid.h"
@@ -10,7 +11,6 @@
 #include <QLineF>
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -52,22 +52,6 @@ QList<PanelButton> changedWhere(QList<PanelButton> buttons, const QSet<QString>&
 
 } // namespace
 
-double PanelsStore::snap(double value)
-{
-    // std::round takes halves away from zero.
-    return std::round(value / gridStep) * gridStep;
-}
-
-double PanelsStore::clampX(double x, double width)
-{
-    return std::clamp(x, 0.0, std::max(0.0, canvasWidth - width));
-}
-
-double PanelsStore::clampY(double y, double height)
-{
-    return std::clamp(y, 0.0, std::max(0.0, canvasHeight - height));
-}
-
 PanelButton PanelsStore::nudgeClear(const PanelButton& button, const QList<PanelButton>& others)
 {
     const auto blocked = [&](double y) {
@@ -76,8 +60,8 @@ PanelButton PanelsStore::nudgeClear(const PanelButton& button, const QList<Panel
         });
     };
     double y = button.y();
-    while (blocked(y) && y + gridStep + button.height() <= canvasHeight) {
-        y += gridStep;
+    while (blocked(y) && y + CanvasGeometry::kGridStep + button.height() <= CanvasGeometry::kHeight) {
+        y += CanvasGeometry::kGridStep;
     }
     return y == button.y() ? button : button.copyWith({.y = y});
 }
@@ -175,9 +159,10 @@ QFuture<QStringList> PanelsStore::quickDuplicate(const QSet<QString>& ids)
     QList<PanelButton> copies;
     for (const PanelButton& b : liveButtons()) {
         if (ids.contains(b.id())) {
-            copies.append(b.copyWith({.id = newUuid(),
-                                      .x = clampX(snap(b.x() + gridStep), b.width()),
-                                      .y = clampY(snap(b.y() + gridStep), b.height())}));
+            const QPointF to = CanvasGeometry::placed(
+                QPointF(b.x() + CanvasGeometry::kGridStep, b.y() + CanvasGeometry::kGridStep),
+                QSizeF(b.width(), b.height()));
+            copies.append(b.copyWith({.id = newUuid(), .x = to.x(), .y = to.y()}));
         }
     }
     if (copies.isEmpty()) {
@@ -207,8 +192,8 @@ QFuture<void> PanelsStore::quickResize(const QSet<QString>& ids, const QSizeF& s
     return applyQuickEdit(
         [ids, size](QList<PanelButton> buttons) {
             return changedWhere(std::move(buttons), ids, [&](const PanelButton& b) {
-                return b.copyWith({.x = clampX(b.x(), size.width()),
-                                   .y = clampY(b.y(), size.height()),
+                return b.copyWith({.x = CanvasGeometry::clampX(b.x(), size.width()),
+                                   .y = CanvasGeometry::clampY(b.y(), size.height()),
                                    .width = size.width(),
                                    .height = size.height()});
             });
@@ -226,8 +211,8 @@ QFuture<void> PanelsStore::quickSetColor(const QSet<QString>& ids, const QString
 
 QFuture<QString> PanelsStore::quickAddButtonAt(const QPointF& point)
 {
-    const PanelButton placed(std::nullopt, QStringLiteral("New Button"), QStringLiteral(""),
-                             clampX(snap(point.x()), kNewWidth), clampY(snap(point.y()), kNewHeight),
+    const QPointF at = CanvasGeometry::placed(point, QSizeF(kNewWidth, kNewHeight));
+    const PanelButton placed(std::nullopt, QStringLiteral("New Button"), QStringLiteral(""), at.x(), at.y(),
                              kNewWidth, kNewHeight);
     const PanelButton added = nudgeClear(placed, liveButtons());
     const QString id = added.id();
@@ -256,12 +241,11 @@ QFuture<QStringList> PanelsStore::pasteButtonsAt(const QPointF& point)
         maxRight = std::max(maxRight, b.x() + b.width());
         maxBottom = std::max(maxBottom, b.y() + b.height());
     }
-    const double targetX = clampX(snap(point.x()), maxRight - minX);
-    const double targetY = clampY(snap(point.y()), maxBottom - minY);
+    const QPointF target = CanvasGeometry::placed(point, QSizeF(maxRight - minX, maxBottom - minY));
     QList<PanelButton> copies;
     for (const PanelButton& b : clipboard) {
         copies.append(
-            b.copyWith({.id = newUuid(), .x = b.x() - minX + targetX, .y = b.y() - minY + targetY}));
+            b.copyWith({.id = newUuid(), .x = b.x() - minX + target.x(), .y = b.y() - minY + target.y()}));
     }
     if (copies.size() == 1) {
         copies.first() = nudgeClear(copies.first(), liveButtons());
@@ -292,9 +276,8 @@ QFuture<void> PanelsStore::finishPlacingDrag(const QString& buttonId, const QPoi
     if (found == live.end() || QLineF(QPointF(found->x(), found->y()), topLeft).length() < kMinPlacingDrag) {
         return readyFuture();
     }
-    const PanelButton moved = nudgeClear(found->copyWith({.x = clampX(snap(topLeft.x()), found->width()),
-                                                          .y = clampY(snap(topLeft.y()), found->height())}),
-                                         live);
+    const QPointF to = CanvasGeometry::placed(topLeft, QSizeF(found->width(), found->height()));
+    const PanelButton moved = nudgeClear(found->copyWith({.x = to.x(), .y = to.y()}), live);
     return applyQuickEdit([moved](QList<PanelButton> buttons) {
         for (PanelButton& b : buttons) {
             if (b.id() == moved.id()) {

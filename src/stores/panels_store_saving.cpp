@@ -77,7 +77,7 @@ QFuture<void> PanelsStore::persistPanelsNow()
                 m_lastWrittenCount = count;
             } catch (...) {
                 // The panels stay in memory; the next save writes them again.
-                qbLog() << "Error persisting panels: " << describeError(std::current_exception());
+                qbWarning(lcStores) << "Error persisting panels: " << describeError(std::current_exception());
             }
         });
 }
@@ -130,7 +130,7 @@ QFuture<void> PanelsStore::backupBeforeSave(const QList<PanelDefinition>& panels
             try {
                 done.waitForFinished();
             } catch (...) {
-                qbLog() << "Error creating backup before save: " << describeError(std::current_exception());
+                qbWarning(lcStores) << "Error creating backup before save: " << describeError(std::current_exception());
             }
         });
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -237,8 +238,14 @@ protected:
     {
         g_log.clear();
         m_previousHandler = qInstallMessageHandler(recordLog);
+        // The migration's progress lines are informational, off unless asked for.
+        QLoggingCategory::setFilterRules(QStringLiteral("quillbeam.*.info=true"));
     }
-    ~DataMigrationTest() override { qInstallMessageHandler(m_previousHandler); }
+    ~DataMigrationTest() override
+    {
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(m_previousHandler);
+    }
 
     QString path(const QString& relative) const { return QDir(m_root.path()).filePath(relative); }
 
@@ -320,14 +327,12 @@ TEST_P(DataMigrationTest, MigratesOnceAndKeepsData)
             EXPECT_EQ(readFile(QDir(legacyFiles).filePath(relative)), bytes) << relative.toStdString();
         }
     }
-#ifndef QT_NO_DEBUG_OUTPUT
     if (c.log) {
         const QString expectedLine = QString::fromUtf8(c.log);
         EXPECT_TRUE(std::any_of(g_log.begin(), g_log.end(), [&](const QString& line) {
             return line.startsWith(expectedLine);
         })) << g_log.join("\n").toStdString();
     }
-#endif
 
     // Once the marker is there, a later start leaves everything as it is.
     const bool apart =

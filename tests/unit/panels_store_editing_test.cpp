@@ -64,7 +64,7 @@ protected:
     QStringList working() const { return labels(store->state().workingButtons); }
 };
 
-TEST_F(PanelsStoreEditingTest, BeginEditingIsRefusedWithoutTouchingTheWindow)
+TEST_F(PanelsStoreEditingTest, BeginEditingIsRefusedWithoutSayingThatEditingBegan)
 {
     struct Case
     {
@@ -92,7 +92,7 @@ TEST_F(PanelsStoreEditingTest, BeginEditingIsRefusedWithoutTouchingTheWindow)
             s.recordUndo();
         }
         EXPECT_EQ(s.canEnterEditMode(), !c.simpleMode);
-        window->clear();
+        editingSaid.clear();
         const PanelsState before = s.state();
         int changes = 0;
         QObject context;
@@ -101,15 +101,16 @@ TEST_F(PanelsStoreEditingTest, BeginEditingIsRefusedWithoutTouchingTheWindow)
         EXPECT_EQ(changes, 0);
         EXPECT_EQ(s.state().isEditing, c.alreadyEditing);
         EXPECT_EQ(s.state().undoStack.size(), before.undoStack.size());
-        EXPECT_EQ(window->count("WriteStyle"), 0);
+        EXPECT_TRUE(editingSaid.isEmpty()) << editingSaid.join(", ").toStdString();
     }
 }
 
-TEST_F(PanelsStoreEditingTest, EditModeSwitchesTheWindowAndWorksOnACopy)
+TEST_F(PanelsStoreEditingTest, EditModeIsAnnouncedAndWorksOnACopy)
 {
     TestPanelsStore& s = openEditing();
     EXPECT_TRUE(s.state().isEditing);
-    EXPECT_TRUE(WindowModeManager::instance().isEditMode());
+    // Said before the state shows edit mode, so the window takes the focus before the editors show.
+    EXPECT_EQ(editingSaid, QStringList({"began in view mode"}));
     EXPECT_EQ(s.state().workingButtons, s.state().panels.first().buttons());
 
     rename("A", "A2");
@@ -119,11 +120,14 @@ TEST_F(PanelsStoreEditingTest, EditModeSwitchesTheWindowAndWorksOnACopy)
 
     s.endEditing();
     EXPECT_FALSE(s.state().isEditing);
-    EXPECT_FALSE(WindowModeManager::instance().isEditMode());
+    EXPECT_EQ(editingSaid, QStringList({"began in view mode", "ended in view mode"}));
     EXPECT_TRUE(s.state().workingButtons.isEmpty() && s.state().selection.isEmpty());
     EXPECT_FALSE(s.state().lastEditedButtonID);
     EXPECT_EQ(labels(s.state().panels.first().buttons()), QStringList({"A2", "B"}));
     EXPECT_EQ(labels(panelsOnDisk().first().buttons()), QStringList({"A2", "B"}));
+
+    s.endEditing();
+    EXPECT_EQ(editingSaid.size(), 2) << "ending again says nothing";
 }
 
 TEST_F(PanelsStoreEditingTest, UndoAndRedo)

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "platform/fake/recording_window_backend.h"
 #include "services/backup_manager.h"
 #include "services/launch_file_service.h"
 #include "services/panels_file.h"
 #include "services/storage_service.h"
 #include "stores/panels_store.h"
-#include "utils/window_mode_manager.h"
 
 #include "support/async_wait.h"
 #include "support/fake_time.h"
@@ -125,27 +123,19 @@ inline QStringList labels(const QList<PanelButton>& buttons)
     return result;
 }
 
-// A support folder of its own, a pinned clock, the recording window backend and a store built
-// from these on demand.
+// A support folder of its own, a pinned clock and a store built from these on demand, with what it
+// says about editing recorded.
 class PanelsStoreTest : public ::testing::Test
 {
 protected:
-    PanelsStoreTest()
-        : time(QDateTime(QDate(2026, 3, 4), QTime(9, 0))), window(RecordingWindowBackend::install()),
-          writer(storage)
+    PanelsStoreTest() : time(QDateTime(QDate(2026, 3, 4), QTime(9, 0))), writer(storage)
     {
-        WindowModeManager::reset();
         EXPECT_TRUE(waitFor(storage.initialize()));
         backups = std::make_unique<BackupManager>(backupRoot());
         // Automatic snapshots only where a test asks for them.
         settings.autoBackupEnabled = false;
     }
-    ~PanelsStoreTest() override
-    {
-        store.reset();
-        WindowModeManager::reset();
-        setWindowBackendFactory({});
-    }
+    ~PanelsStoreTest() override { store.reset(); }
 
     QString backupRoot() const { return support.supportFolder() + QStringLiteral("/Backups"); }
     QString snapshotsFolder() const { return backupRoot() + QStringLiteral("/Snapshots"); }
@@ -181,6 +171,11 @@ protected:
     TestPanelsStore& open(bool waitForLoad = true)
     {
         store = std::make_unique<TestPanelsStore>(collaborators());
+        EditingSignals* editing = store->editingSignals();
+        QObject::connect(editing, &EditingSignals::editingBegan,
+                         [this] { noteEditing(QStringLiteral("began")); });
+        QObject::connect(editing, &EditingSignals::editingEnded,
+                         [this] { noteEditing(QStringLiteral("ended")); });
         if (waitForLoad) {
             EXPECT_TRUE(waitFor(store->loading()));
         }
@@ -196,9 +191,14 @@ protected:
 
     template <typename T> void await(QFuture<T> future) { ASSERT_TRUE(waitFor(future)); }
 
+    void noteEditing(const QString& said)
+    {
+        editingSaid.append(said + (store->state().isEditing ? QStringLiteral(" in edit mode")
+                                                            : QStringLiteral(" in view mode")));
+    }
+
     ScopedTime time;
     ScopedSupportFolder support;
-    std::shared_ptr<WindowRecord> window;
     StorageService storage;
     std::unique_ptr<BackupManager> backups;
     LaunchFileService launch;
@@ -206,6 +206,8 @@ protected:
     RecordingPanelsWriter writer;
     QString defaultPanelsFolder;
     std::unique_ptr<TestPanelsStore> store;
+    // Each editing signal of the store, with the mode its state showed at that moment.
+    QStringList editingSaid;
 };
 
 } // namespace qb::test

@@ -55,33 +55,6 @@ protected:
     }
 };
 
-TEST(PanelsStoreGridTest, SnapsAndKeepsButtonsOnTheCanvas)
-{
-    struct Case
-    {
-        double value, size, snapped, clampedX, clampedY;
-    };
-    const Case cases[] = {
-        {4.9, 60, 0, 4.9, 4.9},
-        {5, 60, 10, 5, 5},
-        {-5, 60, -10, 0, 0},
-        {-4.9, 60, 0, 0, 0},
-        {15, 60, 20, 15, 15},
-        {305, 60, 310, 300, 305},
-        {620, 30, 620, 330, 610},
-        {100, 400, 100, 0, 100},
-        {100, 700, 100, 0, 0},
-        {300, 60, 300, 300, 300},
-        {123.456, 0, 120, 123.456, 123.456},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "value " << c.value << " size " << c.size);
-        EXPECT_DOUBLE_EQ(PanelsStore::snap(c.value), c.snapped);
-        EXPECT_DOUBLE_EQ(PanelsStore::clampX(c.value, c.size), c.clampedX);
-        EXPECT_DOUBLE_EQ(PanelsStore::clampY(c.value, c.size), c.clampedY);
-    }
-}
-
 TEST(PanelsStoreGridTest, NudgesDownUntilClearOrAtTheBottom)
 {
     struct Case

@@ -1,6 +1,6 @@
 #include "platform/fake/recording_window_backend.h"
 #include "platform/window_helper.h"
-#include "utils/window_mode_manager.h"
+#include "platform/window_mode_manager.h"
 
 #include "support/async_wait.h"
 
@@ -15,12 +15,23 @@ namespace {
 using namespace qb::window_style;
 
 constexpr std::intptr_t kOther = 0x100; // a style bit the modes must leave alone
+constexpr NativeWindow kOwn = 0x1001;
 
+// The recording backend, a fresh manager, and kOwn handed over as the root window does.
 class WindowModeTest : public ::testing::Test
 {
 protected:
-    WindowModeTest() : record(RecordingWindowBackend::install()) {}
-    ~WindowModeTest() override { setWindowBackendFactory({}); }
+    WindowModeTest() : record(RecordingWindowBackend::install())
+    {
+        WindowModeManager::reset();
+        WindowHelper::setOwnWindow(kOwn);
+    }
+    ~WindowModeTest() override
+    {
+        WindowModeManager::reset();
+        WindowHelper::setOwnWindow(0);
+        setWindowBackendFactory({});
+    }
 
     WindowModeManager& manager() { return WindowModeManager::instance(); }
 
@@ -66,16 +77,18 @@ TEST_F(WindowModeTest, ModeSwitchesReadAndWriteTheStyleOnlyWhenTheModeChanges)
          {editStyle, viewStyle},
          false},
         {"edit without a window still sets the flag", false, {Step::edit}, 0, {}, true},
-        {"window found later", false, {Step::edit, Step::windowAppears, Step::view}, 1, {viewStyle}, false},
+        {"window handed over later",
+         false,
+         {Step::edit, Step::windowAppears, Step::view},
+         1,
+         {viewStyle},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WindowModeManager::reset();
         record->clear();
-        const NativeWindow window = record->window;
-        if (!c.windowExists) {
-            record->window = 0;
-        }
+        WindowHelper::setOwnWindow(c.windowExists ? kOwn : 0);
         // Transparent is cleared by both modes.
         record->style = kOther | kNoActivate | kTransparent | kAppWindow;
         for (Step step : c.steps) {
@@ -90,7 +103,7 @@ TEST_F(WindowModeTest, ModeSwitchesReadAndWriteTheStyleOnlyWhenTheModeChanges)
                 manager().enableViewMode(true);
                 break;
             case Step::windowAppears:
-                record->window = window;
+                WindowHelper::setOwnWindow(kOwn);
                 break;
             }
         }
@@ -98,23 +111,29 @@ TEST_F(WindowModeTest, ModeSwitchesReadAndWriteTheStyleOnlyWhenTheModeChanges)
         EXPECT_EQ(std::vector<std::intptr_t>(record->writtenStyles.begin(), record->writtenStyles.end()),
                   c.written);
         EXPECT_EQ(manager().isEditMode(), c.editModeAfter);
-        record->window = window;
     }
 }
 
-TEST_F(WindowModeTest, AWindowNotFoundIsSearchedAgainAndAFoundOneIsRemembered)
+TEST_F(WindowModeTest, ModesAndGeometryWorkOnTheWindowLastHandedOver)
 {
-    const NativeWindow window = record->window;
-    record->window = 0;
-    manager().enableViewMode(true);
-    manager().enableViewMode(true);
-    EXPECT_EQ(record->count(QStringLiteral("FindWindow")), 2);
-    record->window = window;
-    manager().enableViewMode(true);
+    // The root window's native window was replaced: both follow the new one.
+    constexpr NativeWindow kReplaced = 0x1003;
+    WindowHelper::setOwnWindow(kReplaced);
     manager().enableEditMode();
+    EXPECT_EQ(record->lastWindow, kReplaced);
+    WindowHelper::setBounds(1, 2, 300, 400);
+    EXPECT_EQ(record->lastWindow, kReplaced);
+    EXPECT_DOUBLE_EQ(WindowHelper::getDpiScale(), 1.0);
+    EXPECT_EQ(record->lastWindow, kReplaced);
+
+    // Once the window has gone, nothing is sent to it.
+    WindowHelper::setOwnWindow(0);
+    record->clear();
     manager().enableViewMode();
-    EXPECT_EQ(record->count(QStringLiteral("FindWindow")), 3);
-    EXPECT_EQ(record->writtenStyles.size(), 3);
+    WindowHelper::setBounds(1, 2, 300, 400);
+    EXPECT_EQ(WindowHelper::getWindowBounds().width, 0);
+    EXPECT_TRUE(record->calls.isEmpty()) << record->calls.join(' ').toStdString();
+    EXPECT_FALSE(manager().isEditMode());
 }
 
 enum class Job
@@ -243,7 +262,7 @@ TEST_F(WindowHelperTest, BoundsAreHeightWidthXYOfTheOuterRectangle)
 
 TEST_F(WindowHelperTest, WithoutAWindowBoundsAreZeroAndNothingMoves)
 {
-    record->window = 0;
+    WindowHelper::setOwnWindow(0);
     record->rect = {1, 2, 3, 4};
     const WindowBounds bounds = WindowHelper::getWindowBounds();
     EXPECT_EQ(bounds.height + bounds.width + bounds.x + bounds.y, 0);

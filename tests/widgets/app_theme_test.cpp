@@ -194,3 +194,43 @@ TEST_F(AppThemeTest, SectionsKeepTheirLookUnderTheTheme)
     EXPECT_EQ(button->font().pixelSize(), 12);
     EXPECT_EQ(button->palette().color(QPalette::ButtonText).rgb(), 0xff1d1d1f);
 }
+
+// A role left out of the table would be drawn transparent black without a word.
+TEST(AppThemeColors, EveryRoleHasAColour)
+{
+    const AppTheme theme = qb::buildAppTheme();
+    for (std::size_t i = 0; i < qb::kColorRoleCount; ++i) {
+        SCOPED_TRACE(i);
+        const auto role = static_cast<qb::ColorRole>(i);
+        const qb::RoleColor entry = qb::roleColor(role);
+        EXPECT_TRUE(entry.scheme || qAlpha(entry.argb) > 0);
+        EXPECT_GT(entry.opacity, 0);
+        EXPECT_LE(entry.opacity, 1);
+        EXPECT_GT(theme.color(role).alpha(), 0);
+    }
+    EXPECT_EQ(theme.color(qb::ColorRole::switchTrackOn).rgba(), theme.colors.primary);
+    EXPECT_EQ(theme.color(qb::ColorRole::marqueeFill).rgb(), theme.color(qb::ColorRole::selection).rgb());
+}
+
+TEST(AppThemeColors, BlendMovesEveryChannelIncludingOpacity)
+{
+    const QColor clear = QColor::fromRgbF(0, 0, 0, 0);
+    const QColor white = QColor::fromRgbF(1, 1, 1, 1);
+    const struct
+    {
+        QColor from;
+        QColor to;
+        double t;
+        QColor expected;
+    } cases[] = {
+        {clear, white, 0, clear},
+        {clear, white, 1, white},
+        {clear, white, 0.5, QColor::fromRgbF(0.5, 0.5, 0.5, 0.5)},
+        {QColor::fromRgbF(1, 0, 0, 1), white, 0.25, QColor::fromRgbF(1, 0.25, 0.25, 1)},
+        {white, QColor::fromRgbF(0, 0, 1, 0.5), 0.5, QColor::fromRgbF(0.5, 0.5, 1, 0.75)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.t);
+        EXPECT_EQ(qb::blend(c.from, c.to, c.t).rgba(), c.expected.rgba());
+    }
+}

@@ -190,35 +190,6 @@ TEST_F(ButtonWidgetTest, ImagePasteKeepsOrderAndSendsPngOrJpegFilesUnchanged)
     }
 }
 
-TEST_F(ButtonWidgetTest, OtherImagesAreConvertedToPng)
-{
-    const QByteArray gif = QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACwAAAAAAQABAAACAkQBADs=");
-    const QByteArray bmp = encoded("BMP");
-    struct Case
-    {
-        QString path;
-        QByteArray bytes;
-    };
-    const Case cases[] = {
-        {QStringLiteral("/x/anim.gif"), gif},
-        {QStringLiteral("/x/anim"), gif},
-        {QStringLiteral("/x/chart.bmp"), bmp},
-    };
-    for (const Case& c : cases) {
-        const ButtonWidget::ClipboardImage image = ButtonWidget::clipboardImage(c.path, c.bytes);
-        EXPECT_EQ(image.mimeType, QStringLiteral("image/png")) << c.path.toStdString();
-        EXPECT_TRUE(image.bytes.startsWith("\x89PNG")) << c.path.toStdString();
-        EXPECT_EQ(QImage::fromData(image.bytes).convertToFormat(QImage::Format_RGB32),
-                  QImage::fromData(c.bytes).convertToFormat(QImage::Format_RGB32))
-            << c.path.toStdString();
-    }
-    // Bytes that are no readable image go out as they are.
-    const ButtonWidget::ClipboardImage blob =
-        ButtonWidget::clipboardImage(QStringLiteral("/x/blob"), "not an image");
-    EXPECT_EQ(blob.mimeType, QStringLiteral("image/png"));
-    EXPECT_EQ(blob.bytes, QByteArray("not an image"));
-}
-
 TEST_F(ButtonWidgetTest, ButtonIgnoresItsOwnClicksWhileItsJobIsQueued)
 {
     // Hold the queue with a job that finishes only when the test says so.

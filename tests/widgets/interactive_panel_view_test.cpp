@@ -2,7 +2,10 @@
 
 #include "l10n/generated/localization_scope.h"
 #include "platform/fake/recording_injection_backend.h"
+#include "platform/fake/recording_window_backend.h"
 #include "platform/native_text_injector.h"
+#include "platform/window_helper.h"
+#include "platform/window_mode_manager.h"
 #include "services/settings_manager.h"
 #include "ui/screens/main_screen.h"
 #include "ui/widgets/finding_rows.h"
@@ -32,6 +35,7 @@ using namespace qb::test;
 namespace {
 
 constexpr NativeWindow kNotes = 0x2002;
+constexpr NativeWindow kOwn = 0x1001;
 
 InteractivePanelSpec specFrom(const QByteArray& text)
 {
@@ -61,8 +65,10 @@ class InteractivePanelViewTest : public PanelsStoreTest
 protected:
     InteractivePanelViewTest()
         : manager(failedFuture<std::shared_ptr<PreferenceStore>>(std::make_exception_ptr(Error("none")))),
-          injected(RecordingInjectionBackend::install())
+          window(RecordingWindowBackend::install()), injected(RecordingInjectionBackend::install())
     {
+        WindowModeManager::reset();
+        WindowHelper::setOwnWindow(kOwn);
         waitFor(manager.initialized());
         NativeTextInjector::reset();
         LocalizationScope::instance().setLocale(AppLocale{"en", {}, {}});
@@ -73,6 +79,9 @@ protected:
         screen.reset();
         NativeTextInjector::reset();
         LocalizationScope::instance().setLocale(std::nullopt);
+        WindowHelper::setOwnWindow(0);
+        WindowModeManager::reset();
+        setWindowBackendFactory({});
     }
 
     void openStore(const QList<PanelDefinition>& panels)
@@ -127,6 +136,7 @@ protected:
     template <typename T = QWidget> T* find(const char* name) const { return view->findChild<T*>(name); }
 
     SettingsManager manager;
+    std::shared_ptr<WindowRecord> window;
     std::shared_ptr<InjectionRecord> injected;
     InteractiveFindingsNotifier findings;
     std::unique_ptr<InteractivePanelView> view;
@@ -501,7 +511,7 @@ TEST_F(InteractivePanelViewTest, InsertFaultsReachTheUser)
 
     // Our own window still in front after the hand-over: nothing typed, the red bar.
     target = kNotes;
-    window->foreground = window->window;
+    window->foreground = kOwn;
     window->foregroundRefused = true;
     view->openReview();
     view->reviewOverlay()->insert();

@@ -2,8 +2,10 @@
 
 #include "l10n/generated/localization_scope.h"
 #include "platform/fake/recording_window_backend.h"
+#include "platform/window_helper.h"
+#include "platform/window_mode_manager.h"
 #include "services/settings_manager.h"
-#include "utils/window_mode_manager.h"
+#include "stores/panels_store.h"
 
 #include "support/async_wait.h"
 #include "support/scoped_support_folder.h"
@@ -42,6 +44,8 @@ TEST(QuillbeamAppStartup, RootViewFollowsTheLanguageAndForcesViewModeOnlyOutside
     test::ScopedSupportFolder support;
     auto record = RecordingWindowBackend::install();
     WindowModeManager::reset();
+    // Never shown, the root window has no native window of its own: one stands in for it.
+    WindowHelper::setOwnWindow(0x1001);
     SettingsManager& settings = SettingsManager::instance();
     ASSERT_TRUE(test::waitFor(settings.initialized()));
     ASSERT_TRUE(test::waitFor(settings.setLocaleCode(QString("ja"))));
@@ -65,6 +69,40 @@ TEST(QuillbeamAppStartup, RootViewFollowsTheLanguageAndForcesViewModeOnlyOutside
     EXPECT_EQ(app.findChild<QWidget*>("mainScreen"), home);
 
     ASSERT_TRUE(test::waitFor(settings.setLocaleCode(std::nullopt)));
+    WindowModeManager::reset();
+    WindowHelper::setOwnWindow(0);
+    setWindowBackendFactory({});
+}
+
+TEST(QuillbeamAppStartup, RootWindowHandsOverItsNativeWindowAndSwitchesItWithEditing)
+{
+    test::ScopedSupportFolder support;
+    auto record = RecordingWindowBackend::install();
+    WindowModeManager::reset();
+    WindowHelper::setOwnWindow(0);
+    ASSERT_TRUE(test::waitFor(SettingsManager::instance().initialized()));
+    {
+        QuillbeamApp app;
+        EXPECT_EQ(WindowHelper::ownWindow(), NativeWindow{0});
+        EXPECT_TRUE(record->writtenStyles.isEmpty()) << "no window to write to yet";
+
+        const auto own = static_cast<NativeWindow>(app.winId());
+        ASSERT_NE(own, NativeWindow{0});
+        EXPECT_EQ(WindowHelper::ownWindow(), own);
+        WindowModeManager::instance().enableViewMode(true);
+        EXPECT_EQ(record->lastWindow, own);
+
+        // The panel store only says that editing began or ended; the root window switches modes.
+        EditingSignals* editing = PanelsStore::instance().editingSignals();
+        record->clear();
+        Q_EMIT editing->editingBegan();
+        EXPECT_TRUE(WindowModeManager::instance().isEditMode());
+        Q_EMIT editing->editingEnded();
+        EXPECT_FALSE(WindowModeManager::instance().isEditMode());
+        EXPECT_EQ(record->writtenStyles.size(), 2);
+        EXPECT_EQ(record->lastWindow, own);
+    }
+    EXPECT_EQ(WindowHelper::ownWindow(), NativeWindow{0});
     WindowModeManager::reset();
     setWindowBackendFactory({});
 }

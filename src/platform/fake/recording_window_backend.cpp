@@ -1,32 +1,31 @@
 #include "platform/fake/recording_window_backend.h"
 
-#include "platform/window_helper.h"
 #include "utils/async.h"
 
 namespace qb {
 
-NativeWindow RecordingWindowBackend::findWindow(const std::u16string& className)
+void RecordingWindowBackend::record(const QString& call, NativeWindow window)
 {
-    m_record->calls.append(QStringLiteral("FindWindow"));
-    return className == kAppWindowClass ? m_record->window : 0;
+    m_record->calls.append(call);
+    m_record->lastWindow = window;
 }
 
-std::intptr_t RecordingWindowBackend::readExtendedStyle(NativeWindow)
+std::intptr_t RecordingWindowBackend::readExtendedStyle(NativeWindow window)
 {
-    m_record->calls.append(QStringLiteral("ReadStyle"));
+    record(QStringLiteral("ReadStyle"), window);
     return m_record->style;
 }
 
-void RecordingWindowBackend::writeExtendedStyle(NativeWindow, std::intptr_t style)
+void RecordingWindowBackend::writeExtendedStyle(NativeWindow window, std::intptr_t style)
 {
-    m_record->calls.append(QStringLiteral("WriteStyle"));
+    record(QStringLiteral("WriteStyle"), window);
     m_record->writtenStyles.append(style);
     m_record->style = style;
 }
 
 void RecordingWindowBackend::requestFocus(NativeWindow window, Done done)
 {
-    m_record->calls.append(QStringLiteral("RequestFocus"));
+    record(QStringLiteral("RequestFocus"), window);
     if (m_record->focusThrows) {
         throw Error(QStringLiteral("focus request failed"));
     }
@@ -36,22 +35,22 @@ void RecordingWindowBackend::requestFocus(NativeWindow window, Done done)
     done(m_record->focusGranted);
 }
 
-WindowRect RecordingWindowBackend::windowRect(NativeWindow)
+WindowRect RecordingWindowBackend::windowRect(NativeWindow window)
 {
-    m_record->calls.append(QStringLiteral("WindowRect"));
+    record(QStringLiteral("WindowRect"), window);
     return m_record->rect;
 }
 
-void RecordingWindowBackend::setWindowPos(NativeWindow, int x, int y, int width, int height)
+void RecordingWindowBackend::setWindowPos(NativeWindow window, int x, int y, int width, int height)
 {
-    m_record->calls.append(QStringLiteral("SetWindowPos"));
+    record(QStringLiteral("SetWindowPos"), window);
     m_record->setPos = {x, y, width, height};
     m_record->rect = {x, y, x + width, y + height};
 }
 
-unsigned RecordingWindowBackend::dpiForWindow(NativeWindow)
+unsigned RecordingWindowBackend::dpiForWindow(NativeWindow window)
 {
-    m_record->calls.append(QStringLiteral("Dpi"));
+    record(QStringLiteral("Dpi"), window);
     return m_record->dpi;
 }
 
@@ -63,7 +62,7 @@ NativeWindow RecordingWindowBackend::foregroundWindow()
 
 int RecordingWindowBackend::setForegroundWindow(NativeWindow window)
 {
-    m_record->calls.append(QStringLiteral("SetForeground"));
+    record(QStringLiteral("SetForeground"), window);
     if (window == 0 || m_record->foregroundRefused) {
         return 0;
     }

@@ -12,13 +12,13 @@ namespace qb {
 // What the window calls did, for tests without a screen. The record outlives the backend.
 struct WindowRecord
 {
-    // One entry per call: "FindWindow", "ReadStyle", "WriteStyle", "RequestFocus", "WindowRect",
-    // "SetWindowPos", "Dpi", "GetForeground", "SetForeground".
+    // One entry per call: "ReadStyle", "WriteStyle", "RequestFocus", "WindowRect", "SetWindowPos",
+    // "Dpi", "GetForeground", "SetForeground".
     QStringList calls;
     QList<std::intptr_t> writtenStyles;
+    // The window of the latest call that was given one.
+    NativeWindow lastWindow = 0;
 
-    // The system's window once it exists; 0 models a window not created yet.
-    NativeWindow window = 0x1001;
     std::intptr_t style = 0;
     WindowRect rect;
     unsigned dpi = 96;
@@ -35,6 +35,7 @@ struct WindowRecord
     {
         calls.clear();
         writtenStyles.clear();
+        lastWindow = 0;
     }
 };
 
@@ -43,7 +44,6 @@ class RecordingWindowBackend final : public WindowBackend
 public:
     explicit RecordingWindowBackend(std::shared_ptr<WindowRecord> record) : m_record(std::move(record)) {}
 
-    NativeWindow findWindow(const std::u16string& className) override;
     std::intptr_t readExtendedStyle(NativeWindow window) override;
     void writeExtendedStyle(NativeWindow window, std::intptr_t style) override;
     void requestFocus(NativeWindow window, Done done) override;
@@ -57,6 +57,8 @@ public:
     static std::shared_ptr<WindowRecord> install();
 
 private:
+    void record(const QString& call, NativeWindow window);
+
     std::shared_ptr<WindowRecord> m_record;
 };
 

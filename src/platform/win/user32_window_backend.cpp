@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <vector>
 
 namespace qb {
 
@@ -11,7 +10,6 @@ namespace {
 
 // Our own declarations of the user32 functions (64-bit: handles and long values are
 // pointer-sized, other integers 32-bit).
-using FindWindowExWFn = HWND(WINAPI*)(HWND parent, HWND after, const wchar_t* className, const wchar_t* name);
 using GetWindowLongPtrWFn = LONG_PTR(WINAPI*)(HWND window, int index);
 using SetWindowLongPtrWFn = LONG_PTR(WINAPI*)(HWND window, int index, LONG_PTR value);
 using GetWindowRectFn = BOOL(WINAPI*)(HWND window, RECT* rect);
@@ -33,28 +31,6 @@ public:
         if (m_user32) {
             FreeLibrary(m_user32);
         }
-    }
-
-    NativeWindow findWindow(const std::u16string& className) override
-    {
-        auto find = function<FindWindowExWFn>("FindWindowExW", m_findWindowEx);
-        if (!find) {
-            return 0;
-        }
-        // A fresh NUL-terminated copy for the call.
-        std::vector<wchar_t> name(className.begin(), className.end());
-        name.push_back(L'\0');
-        // Only a window of this process: another program may use the same class name.
-        const DWORD self = GetCurrentProcessId();
-        HWND window = nullptr;
-        while ((window = find(nullptr, window, name.data(), nullptr)) != nullptr) {
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner == self) {
-                return reinterpret_cast<NativeWindow>(window);
-            }
-        }
-        return 0;
     }
 
     std::intptr_t readExtendedStyle(NativeWindow window) override
@@ -129,7 +105,6 @@ private:
     }
 
     HMODULE m_user32 = nullptr;
-    FindWindowExWFn m_findWindowEx = nullptr;
     GetWindowLongPtrWFn m_getWindowLongPtr = nullptr;
     SetWindowLongPtrWFn m_setWindowLongPtr = nullptr;
     GetWindowRectFn m_getWindowRect = nullptr;

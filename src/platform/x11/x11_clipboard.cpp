@@ -116,7 +116,7 @@ OwnClipboardData* X11Clipboard::putText(const QString& text)
     clipboard->setMimeData(data, QClipboard::Clipboard);
     // A paste keystroke now would insert whatever the clipboard held before.
     if (!markWritten()) {
-        qbLog() << "[X11] the clipboard could not be taken; nothing pasted";
+        qbWarning(lcPlatform) << "[X11] the clipboard could not be taken; nothing pasted";
         return nullptr;
     }
     return data;
@@ -159,7 +159,7 @@ bool X11Clipboard::restore()
     m_oursRaw = nullptr;
     if (!ours) {
         // Someone copied something after us: that is what the user wants on the clipboard now.
-        qbLog() << "[X11] clipboard changed meanwhile; not restored";
+        qbWarning(lcPlatform) << "[X11] clipboard changed meanwhile; not restored";
         return true;
     }
     QClipboard* clipboard = QGuiApplication::clipboard();

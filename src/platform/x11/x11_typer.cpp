@@ -26,7 +26,7 @@ int logXError(Display* display, XErrorEvent* event)
 {
     char text[256] = {};
     XGetErrorText(display, event->error_code, text, sizeof text);
-    qbLog() << "[X11] error " << int(event->error_code) << " (" << text << ") on request "
+    qbWarning(lcPlatform) << "[X11] error " << int(event->error_code) << " (" << text << ") on request "
             << int(event->request_code) << "." << int(event->minor_code);
     return 0;
 }
@@ -133,6 +133,33 @@ private:
     int m_group = 0;
     bool m_groupChanged = false;
     bool m_capsWasLocked = false;
+};
+
+// One text being typed: its keyboard session, the layout read at the job's start, the keycodes
+// that are ours to remap, and when each keycode remapped for this text may be typed.
+struct X11Typer::Typing
+{
+    Session& session;
+    const X11Keymap& keymap;
+    const std::vector<KeySym>& keysyms;
+    int delayMs;
+    Window target;
+    std::vector<KeyCode> spare;
+    // Clients need a moment to pick up a new mapping. Keys of the layout are typed meanwhile, so
+    // the first character is not held back.
+    std::map<KeyCode, Clock::time_point> readyAt;
+
+    // A keysym on one of the keycodes we remap is not a key of the layout: the keymap read at
+    // the start may show a keysym there that this job has since replaced.
+    std::optional<KeyStroke> layoutStroke(KeySym keysym) const
+    {
+        auto stroke = keymap.find(keysym, session.group());
+        if (stroke && std::find(spare.begin(), spare.end(), stroke->keycode) != spare.end()) {
+            return std::nullopt;
+        }
+        return stroke;
+    }
+    bool onLayout(KeySym keysym) const { return layoutStroke(keysym).has_value(); }
 };
 
 std::unique_ptr<X11Typer> X11Typer::open(const std::string& displayName, std::string& error)
@@ -258,7 +285,7 @@ void X11Typer::run()
         try {
             ok = execute(job);
         } catch (const std::exception& e) {
-            qbLog() << "[X11] typing failed: " << e.what();
+            qbWarning(lcPlatform) << "[X11] typing failed: " << e.what();
         }
         job.report(ok);
         lock.lock();
@@ -275,19 +302,19 @@ bool X11Typer::execute(const Job& job)
 {
     std::optional<X11Keymap> keymap = X11Keymap::read(m_display);
     if (!keymap) {
-        qbLog() << "[X11] cannot read the keyboard mapping";
+        qbWarning(lcPlatform) << "[X11] cannot read the keyboard mapping";
         return false;
     }
     forgetStaleRemaps(*keymap);
     if (!waitForModifiersReleased(*keymap)) {
-        qbLog() << "[X11] a modifier key is still held; nothing typed";
+        qbWarning(lcPlatform) << "[X11] a modifier key is still held; nothing typed";
         return false;
     }
     sync();
     m_activeMayHaveChanged = false;
     const Window target = activeWindow();
     if (isOwnWindow(target, job.ownWindows) || isOwnWindow(focusWindow(), job.ownWindows)) {
-        qbLog() << "[X11] the focused window is our own; nothing typed";
+        qbWarning(lcPlatform) << "[X11] the focused window is our own; nothing typed";
         return false;
     }
 
@@ -299,7 +326,7 @@ bool X11Typer::execute(const Job& job)
 
     const KeyCode control = keymap->modifierKey(2);
     if (control == 0) {
-        qbLog() << "[X11] no Control key in the keymap";
+        qbWarning(lcPlatform) << "[X11] no Control key in the keymap";
         return false;
     }
     session.press(control);
@@ -311,141 +338,161 @@ bool X11Typer::execute(const Job& job)
 bool X11Typer::typeKeysyms(Session& session, const X11Keymap& keymap, const std::vector<KeySym>& keysyms,
                            int delayMs, Window target)
 {
-    auto remappedKeycode = [this](KeySym keysym) -> KeyCode {
-        for (const auto& [kc, remap] : m_remaps) {
-            if (remap.keysym == keysym) {
-                return kc;
-            }
+    Typing typing{session, keymap, keysyms, delayMs, target, spareKeycodes(keymap), {}};
+    const bool needsSpare = std::any_of(keysyms.begin(), keysyms.end(), [&](KeySym ks) {
+        return !typing.onLayout(ks) && !remappedKeycode(ks);
+    });
+    if (needsSpare && typing.spare.empty()) {
+        qbWarning(lcPlatform) << "[X11] no spare keycode for characters missing from the keymap";
+        return false;
+    }
+
+    size_t pos = 0;
+    while (pos < keysyms.size()) {
+        const Batch batch = planBatch(typing, pos);
+        if (!remapBatch(typing, batch) || !sendKeysyms(typing, pos, batch.end)) {
+            return false;
         }
-        return 0;
-    };
+        pos = batch.end;
+    }
+    return true;
+}
+
+std::vector<KeyCode> X11Typer::spareKeycodes(const X11Keymap& keymap) const
+{
     std::vector<KeyCode> spare = keymap.spareKeycodes();
     for (const auto& [kc, remap] : m_remaps) {
         if (std::find(spare.begin(), spare.end(), kc) == spare.end()) {
             spare.push_back(kc);
         }
     }
-    // A keysym on one of the keycodes we remap is not a key of the layout: the keymap read at
-    // the start may show a keysym there that this job has since replaced.
-    auto regularStroke = [&](KeySym keysym) -> std::optional<KeyStroke> {
-        auto stroke = keymap.find(keysym, session.group());
-        if (stroke && std::find(spare.begin(), spare.end(), stroke->keycode) != spare.end()) {
-            return std::nullopt;
-        }
-        return stroke;
-    };
-    auto onKey = [&](KeySym keysym) {
-        return regularStroke(keysym).has_value();
-    };
+    return spare;
+}
 
-    const bool needsSpare = std::any_of(keysyms.begin(), keysyms.end(),
-                                        [&](KeySym ks) { return !onKey(ks) && !remappedKeycode(ks); });
-    if (needsSpare && spare.empty()) {
-        qbLog() << "[X11] no spare keycode for characters missing from the keymap";
+KeyCode X11Typer::remappedKeycode(KeySym keysym) const
+{
+    for (const auto& [kc, remap] : m_remaps) {
+        if (remap.keysym == keysym) {
+            return kc;
+        }
+    }
+    return 0;
+}
+
+KeyCode X11Typer::pickSpare(const std::vector<KeyCode>& spare, const std::set<KeyCode>& pinned) const
+{
+    for (KeyCode kc : spare) {
+        if (!pinned.count(kc) && !m_remaps.count(kc)) {
+            return kc;
+        }
+    }
+    // Reuse the keycode whose keysym was typed longest ago.
+    KeyCode pick = 0;
+    Clock::time_point oldest = Clock::time_point::max();
+    for (KeyCode kc : spare) {
+        auto it = m_remaps.find(kc);
+        if (!pinned.count(kc) && it != m_remaps.end() && it->second.lastUse < oldest) {
+            oldest = it->second.lastUse;
+            pick = kc;
+        }
+    }
+    return pick;
+}
+
+// The longest run from pos whose missing keysyms fit on the spare keycodes at once. A keycode is
+// recorded as remapped as soon as it is picked, so the same keysym further on takes it too.
+X11Typer::Batch X11Typer::planBatch(const Typing& typing, size_t pos)
+{
+    // Keycodes the batch types: none of them may be picked again for another keysym.
+    std::set<KeyCode> pinned;
+    Batch batch;
+    for (batch.end = pos; batch.end < typing.keysyms.size(); ++batch.end) {
+        const KeySym ks = typing.keysyms[batch.end];
+        if (typing.onLayout(ks)) {
+            continue;
+        }
+        if (KeyCode kc = remappedKeycode(ks)) {
+            pinned.insert(kc);
+            continue;
+        }
+        const KeyCode pick = pickSpare(typing.spare, pinned);
+        if (!pick) {
+            break;
+        }
+        pinned.insert(pick);
+        auto it = m_remaps.find(pick);
+        const Clock::time_point lastUse = it != m_remaps.end() ? it->second.lastUse : Clock::time_point{};
+        batch.assign.emplace_back(pick, ks);
+        m_remaps[pick] = Remap{ks, lastUse};
+    }
+    return batch;
+}
+
+// Once the grace period of every reused keycode is over, remaps the whole batch in one request.
+bool X11Typer::remapBatch(Typing& typing, const Batch& batch)
+{
+    if (batch.assign.empty()) {
+        return true;
+    }
+    Clock::time_point reusable{};
+    for (const auto& [kc, ks] : batch.assign) {
+        reusable = std::max(reusable, m_remaps[kc].lastUse + kRemapGrace);
+    }
+    if (!waitUntil(reusable)) {
         return false;
     }
+    setKeycodes(batch.assign);
+    for (const auto& [kc, ks] : batch.assign) {
+        m_remaps[kc].lastUse = Clock::now();
+    }
+    sync();
+    const Clock::time_point ready = Clock::now() + kRemapSettle;
+    for (const auto& [kc, ks] : batch.assign) {
+        typing.readyAt[kc] = ready;
+    }
+    return true;
+}
 
-    // When each keycode remapped by this job may be typed: clients need a moment to pick up a new
-    // mapping. Keys of the layout are typed meanwhile, so the first character is not held back.
-    std::map<KeyCode, Clock::time_point> readyAt;
-    size_t pos = 0;
-    while (pos < keysyms.size()) {
-        // The longest run from pos whose missing keysyms fit on the spare keycodes at once.
-        std::set<KeyCode> pinned;
-        std::vector<std::pair<KeyCode, KeySym>> assign;
-        size_t end = pos;
-        for (; end < keysyms.size(); ++end) {
-            const KeySym ks = keysyms[end];
-            if (onKey(ks)) {
-                continue;
-            }
-            if (KeyCode kc = remappedKeycode(ks)) {
-                pinned.insert(kc);
-                continue;
-            }
-            KeyCode pick = 0;
-            for (KeyCode kc : spare) {
-                if (!pinned.count(kc) && !m_remaps.count(kc)) {
-                    pick = kc;
-                    break;
-                }
-            }
-            if (!pick) {
-                // Reuse the keycode whose keysym was typed longest ago.
-                Clock::time_point oldest = Clock::time_point::max();
-                for (KeyCode kc : spare) {
-                    auto it = m_remaps.find(kc);
-                    if (!pinned.count(kc) && it != m_remaps.end() && it->second.lastUse < oldest) {
-                        oldest = it->second.lastUse;
-                        pick = kc;
-                    }
-                }
-            }
-            if (!pick) {
-                break;
-            }
-            pinned.insert(pick);
-            auto it = m_remaps.find(pick);
-            const Clock::time_point lastUse = it != m_remaps.end() ? it->second.lastUse : Clock::time_point{};
-            assign.emplace_back(pick, ks);
-            m_remaps[pick] = Remap{ks, lastUse};
+bool X11Typer::sendKeysyms(Typing& typing, size_t from, size_t to)
+{
+    for (size_t i = from; i < to; ++i) {
+        if (stopping()) {
+            return false;
         }
-
-        if (!assign.empty()) {
-            Clock::time_point reusable{};
-            for (const auto& [kc, ks] : assign) {
-                reusable = std::max(reusable, m_remaps[kc].lastUse + kRemapGrace);
-            }
-            while (Clock::now() < reusable) {
-                if (stopping()) {
+        // Keys meant for one window must not land in another.
+        if (const Window now = activeWindow(); now != typing.target) {
+            qbWarning(lcPlatform) << "[X11] the active window changed from " << typing.target << " to " << now
+                    << "; typing stopped";
+            return false;
+        }
+        const KeySym ks = typing.keysyms[i];
+        if (KeyCode kc = remappedKeycode(ks)) {
+            if (auto ready = typing.readyAt.find(kc); ready != typing.readyAt.end()) {
+                if (!waitUntil(ready->second)) {
                     return false;
                 }
-                std::this_thread::sleep_for(
-                    std::min<Clock::duration>(reusable - Clock::now(), std::chrono::milliseconds(20)));
+                typing.readyAt.erase(ready);
             }
-            setKeycodes(assign);
-            for (const auto& [kc, ks] : assign) {
-                m_remaps[kc].lastUse = Clock::now();
-            }
-            sync();
-            const Clock::time_point ready = Clock::now() + kRemapSettle;
-            for (const auto& [kc, ks] : assign) {
-                readyAt[kc] = ready;
-            }
+            typing.session.tap(KeyStroke{kc, -1, 0}, typing.keymap);
+            m_remaps[kc].lastUse = Clock::now();
+        } else if (auto stroke = typing.layoutStroke(ks)) {
+            typing.session.tap(*stroke, typing.keymap);
         }
+        if (typing.delayMs > 0 && i + 1 < typing.keysyms.size()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(typing.delayMs));
+        }
+    }
+    return true;
+}
 
-        for (size_t i = pos; i < end; ++i) {
-            if (stopping()) {
-                return false;
-            }
-            // Keys meant for one window must not land in another.
-            if (const Window now = activeWindow(); now != target) {
-                qbLog() << "[X11] the active window changed from " << target << " to " << now
-                        << "; typing stopped";
-                return false;
-            }
-            const KeySym ks = keysyms[i];
-            if (KeyCode kc = remappedKeycode(ks)) {
-                if (auto ready = readyAt.find(kc); ready != readyAt.end()) {
-                    while (Clock::now() < ready->second) {
-                        if (stopping()) {
-                            return false;
-                        }
-                        std::this_thread::sleep_for(std::min<Clock::duration>(ready->second - Clock::now(),
-                                                                              std::chrono::milliseconds(20)));
-                    }
-                    readyAt.erase(ready);
-                }
-                session.tap(KeyStroke{kc, -1, 0}, keymap);
-                m_remaps[kc].lastUse = Clock::now();
-            } else if (auto stroke = regularStroke(ks)) {
-                session.tap(*stroke, keymap);
-            }
-            if (delayMs > 0 && i + 1 < keysyms.size()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-            }
+bool X11Typer::waitUntil(Clock::time_point until)
+{
+    while (Clock::now() < until) {
+        if (stopping()) {
+            return false;
         }
-        pos = end;
+        std::this_thread::sleep_for(
+            std::min<Clock::duration>(until - Clock::now(), std::chrono::milliseconds(20)));
     }
     return true;
 }

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,7 +56,15 @@ private:
         KeySym keysym = NoSymbol;
         std::chrono::steady_clock::time_point lastUse;
     };
+    // A run of keysyms whose missing ones fit on the spare keycodes together, from a start
+    // position to end, and the keycodes given to those missing keysyms.
+    struct Batch
+    {
+        size_t end = 0;
+        std::vector<std::pair<KeyCode, KeySym>> assign;
+    };
     class Session;
+    struct Typing;
 
     explicit X11Typer(Display* display);
     void enqueue(Job job);
@@ -63,6 +72,16 @@ private:
     bool execute(const Job& job);
     bool typeKeysyms(Session& session, const X11Keymap& keymap, const std::vector<KeySym>& keysyms,
                      int delayMs, Window target);
+    // The keycodes free for remapping: the keymap's spare ones and those remapped already.
+    std::vector<KeyCode> spareKeycodes(const X11Keymap& keymap) const;
+    KeyCode remappedKeycode(KeySym keysym) const;
+    // A spare keycode neither pinned nor remapped, else the remapped one used longest ago; 0 if none.
+    KeyCode pickSpare(const std::vector<KeyCode>& spare, const std::set<KeyCode>& pinned) const;
+    Batch planBatch(const Typing& typing, size_t pos);
+    bool remapBatch(Typing& typing, const Batch& batch);
+    bool sendKeysyms(Typing& typing, size_t from, size_t to);
+    // Sleeps until then; false when the typer is told to stop meanwhile.
+    bool waitUntil(std::chrono::steady_clock::time_point until);
     bool waitForModifiersReleased(const X11Keymap& keymap);
     Window activeWindow();
     Window focusWindow();

@@ -51,7 +51,7 @@ public:
 private:
     static int handle(Display*, XErrorEvent* event)
     {
-        qbLog() << "[X11WindowBackend] X error " << int(event->error_code) << " on request "
+        qbWarning(lcPlatform) << "[X11WindowBackend] X error " << int(event->error_code) << " on request "
                 << int(event->request_code);
         s_failed = true;
         return 0;
@@ -71,21 +71,6 @@ constexpr std::chrono::milliseconds kFocusBound{1000};
 class X11WindowBackend final : public WindowBackend
 {
 public:
-    NativeWindow findWindow(const std::u16string& className) override
-    {
-        const QString name = QString::fromStdU16String(className);
-        QWindow* found = nullptr;
-        for (QWindow* window : QGuiApplication::topLevelWindows()) {
-            // handle() first: winId() would create a native window for one that has none.
-            if (window->objectName() == name && window->handle()) {
-                if (!found || (window->isVisible() && !found->isVisible())) {
-                    found = window;
-                }
-            }
-        }
-        return found && display() ? static_cast<NativeWindow>(found->winId()) : 0;
-    }
-
     std::intptr_t readExtendedStyle(NativeWindow handle) override
     {
         std::intptr_t style = m_styles[handle];
@@ -204,7 +189,7 @@ public:
                 return 1;
             }
             if (deadline.hasExpired()) {
-                qbLog() << "[X11WindowBackend] Window " << handle << " did not become active";
+                qbWarning(lcPlatform) << "[X11WindowBackend] Window " << handle << " did not become active";
                 return 0;
             }
             std::this_thread::sleep_for(kActivationPoll);
@@ -244,7 +229,7 @@ private:
             return;
         }
         if (deadline.hasExpired()) {
-            qbLog() << "[X11WindowBackend] Window " << handle << " did not take the focus";
+            qbWarning(lcPlatform) << "[X11WindowBackend] Window " << handle << " did not take the focus";
             done(false);
             return;
         }
@@ -269,12 +254,14 @@ private:
 
     static Atom atom(Display* dpy, const char* name) { return XInternAtom(dpy, name, False); }
 
+    // Without an X11 session (another Qt platform) no window is ours to change.
     static QWindow* qtWindow(NativeWindow handle)
     {
-        if (handle == 0) {
+        if (handle == 0 || !display()) {
             return nullptr;
         }
         for (QWindow* window : QGuiApplication::allWindows()) {
+            // handle() first: winId() would create a native window for one that has none.
             if (window->handle() && static_cast<NativeWindow>(window->winId()) == handle) {
                 return window;
             }

@@ -4,6 +4,7 @@
 
 #include "l10n/generated/app_localizations.h"
 #include "l10n/generated/localization_scope.h"
+#include "models/canvas_geometry.h"
 #include "services/settings_manager.h"
 #include "stores/panels_store.h"
 #include "ui/theme/app_theme.h"
@@ -38,10 +39,6 @@ namespace qb {
 
 namespace {
 
-constexpr QRgb kActiveIcon = 0xff2f7cf6;
-constexpr QRgb kIdleIcon = 0xff757575;
-constexpr QRgb kDropBlue = 0xff1e88e5;
-
 // A turning arc while the panels load.
 class Spinner : public QWidget
 {
@@ -65,7 +62,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QPen pen(QColor(kActiveIcon), 4);
+        QPen pen(themeColor(ColorRole::activeIcon), 4);
         pen.setCapStyle(Qt::RoundCap);
         p.setPen(pen);
         const int start = static_cast<int>(-m_turn->currentValue().toDouble() * 16);
@@ -116,7 +113,7 @@ protected:
         }
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor color(m_active ? kActiveIcon : kIdleIcon);
+        const QColor color = themeColor(m_active ? ColorRole::activeIcon : ColorRole::idleIcon);
         QPen pen(color, 1.8);
         pen.setCapStyle(Qt::RoundCap);
         p.setPen(pen);
@@ -147,7 +144,7 @@ protected:
                 const double y = 4 + row * 6;
                 const double knob = row == 1 ? 6 : (row == 0 ? 13 : 10);
                 p.drawLine(QPointF(3, y), QPointF(17, y));
-                p.setBrush(Qt::white);
+                p.setBrush(themeColor(ColorRole::surface));
                 p.drawEllipse(QPointF(knob, y), 2, 2);
             }
             break;
@@ -242,7 +239,7 @@ MainScreen::MainScreen(Collaborators collaborators, QWidget* parent)
         };
     }
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#mainScreen { background: white; }"));
+    setStyleSheet(QStringLiteral("#mainScreen { background: %1; }").arg(themeCss(ColorRole::surface)));
 
     m_pages = new QStackedLayout(this);
 
@@ -328,16 +325,17 @@ void MainScreen::buildMainPage(QWidget* page)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // White around the canvas too, whatever room the window gives it.
     scroll->viewport()->setAutoFillBackground(true);
-    scroll->viewport()->setPalette(QPalette(Qt::white));
+    scroll->viewport()->setPalette(QPalette(themeColor(ColorRole::surface)));
     auto* content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("canvasContent"));
     content->setAttribute(Qt::WA_StyledBackground, true);
-    content->setStyleSheet(QStringLiteral("#canvasContent { background: white; }"));
+    content->setStyleSheet(
+        QStringLiteral("#canvasContent { background: %1; }").arg(themeCss(ColorRole::surface)));
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     auto* canvasSlot = new QWidget(content);
     canvasSlot->setObjectName(QStringLiteral("canvasSlot"));
-    canvasSlot->setFixedSize(360, 640);
+    canvasSlot->setFixedSize(CanvasGeometry::size());
     auto* canvasLayout = new QVBoxLayout(canvasSlot);
     canvasLayout->setContentsMargins(0, 0, 0, 0);
     auto* canvas = new PanelCanvas(m_panels, m_settings, canvasSlot);
@@ -383,7 +381,8 @@ void MainScreen::buildMainPage(QWidget* page)
     m_dropOverlay->setObjectName(QStringLiteral("dropOverlay"));
     m_dropOverlay->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_dropOverlay->setAttribute(Qt::WA_StyledBackground, true);
-    m_dropOverlay->setStyleSheet(QStringLiteral("#dropOverlay { background: rgba(33, 150, 243, 10%); }"));
+    m_dropOverlay->setStyleSheet(
+        QStringLiteral("#dropOverlay { background: %1; }").arg(themeCss(ColorRole::fileDropTint)));
     auto* overlayLayout = new QVBoxLayout(m_dropOverlay);
     overlayLayout->addStretch();
     auto* icon = new QLabel(m_dropOverlay);
@@ -393,7 +392,7 @@ void MainScreen::buildMainPage(QWidget* page)
         arrow.fill(Qt::transparent);
         QPainter p(&arrow);
         p.setRenderHint(QPainter::Antialiasing);
-        QPen pen(QColor(kDropBlue), 5);
+        QPen pen(themeColor(ColorRole::fileDropAccent), 5);
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
         p.setPen(pen);
@@ -408,7 +407,8 @@ void MainScreen::buildMainPage(QWidget* page)
     m_dropOverlayText = new QLabel(m_dropOverlay);
     m_dropOverlayText->setObjectName(QStringLiteral("dropOverlayText"));
     m_dropOverlayText->setAlignment(Qt::AlignCenter);
-    m_dropOverlayText->setStyleSheet(QStringLiteral("color: #1e88e5; font-size: 20px; font-weight: 600;"));
+    m_dropOverlayText->setStyleSheet(QStringLiteral("color: %1; font-size: 20px; font-weight: 600;")
+                                         .arg(themeCss(ColorRole::fileDropAccent)));
     overlayLayout->addWidget(m_dropOverlayText);
     overlayLayout->addStretch();
     m_dropOverlay->hide();
@@ -466,7 +466,8 @@ QWidget* MainScreen::buildFooter()
     cell->addWidget(m_modeSwitch, 0, Qt::AlignCenter);
     m_simpleModeName = new QLabel(modeCell);
     m_simpleModeName->setObjectName(QStringLiteral("simpleModeName"));
-    m_simpleModeName->setStyleSheet(QStringLiteral("color: #757575; font-size: 12px;"));
+    m_simpleModeName->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 12px;").arg(themeCss(ColorRole::quietText)));
     cell->addWidget(m_simpleModeName, 0, Qt::AlignCenter);
     row->addWidget(modeCell);
     return footer;

@@ -14,27 +14,6 @@ namespace qb {
 
 namespace {
 
-QString hex(QRgb argb)
-{
-    return QColor(argb).name(QColor::HexRgb);
-}
-
-QString rgba(QRgb argb, double alpha)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(qRed(argb))
-        .arg(qGreen(argb))
-        .arg(qBlue(argb))
-        .arg(alpha);
-}
-
-QColor withAlpha(QRgb argb, double alpha)
-{
-    QColor c(argb);
-    c.setAlphaF(static_cast<float>(alpha));
-    return c;
-}
-
 QString resolveMenuFontFamily()
 {
     const QString preferred = QStringLiteral("Segoe UI");
@@ -49,9 +28,52 @@ AppTheme buildAppTheme()
 {
     AppTheme theme;
     theme.colors = color::fidelityScheme(AppTheme::kSeed);
-    theme.switches = {QColor(0xffffffff), QColor(theme.colors.primary), QColor(0xffd5d5da)};
+    theme.switches = {theme.color(ColorRole::switchThumb), theme.color(ColorRole::switchTrackOn),
+                      theme.color(ColorRole::switchTrackOff)};
     theme.menuFontFamily = resolveMenuFontFamily();
     return theme;
+}
+
+const AppTheme& appTheme()
+{
+    static const AppTheme theme = buildAppTheme();
+    return theme;
+}
+
+QColor AppTheme::color(ColorRole role) const
+{
+    const RoleColor c = roleColor(role);
+    QColor out = c.scheme ? QColor::fromRgba(colors.*c.scheme) : QColor::fromRgba(c.argb);
+    if (c.opacity < 1)
+        out.setAlphaF(static_cast<float>(c.opacity));
+    return out;
+}
+
+QString AppTheme::css(ColorRole role) const
+{
+    const QColor c = color(role);
+    if (c.alpha() == 255)
+        return c.name(QColor::HexRgb);
+    // Style sheets read the opacity of rgba() as a fraction and truncate it to 0..255, so the
+    // fraction is written in full.
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
+}
+
+QColor blend(const QColor& from, const QColor& to, double t)
+{
+    auto mix = [t](double a, double b) {
+        return float(a + (b - a) * t);
+    };
+    QColor out;
+    out.setRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()), mix(from.blueF(), to.blueF()),
+                mix(from.alphaF(), to.alphaF()));
+    return out;
+}
+
+QColor withAlpha(QColor color, double opacity)
+{
+    color.setAlphaF(static_cast<float>(opacity));
+    return color;
 }
 
 QPalette AppTheme::palette() const
@@ -80,18 +102,17 @@ QPalette AppTheme::palette() const
     p.setColor(QPalette::Shadow, QColor(c.shadow));
     // Disabled content is the on-surface colour faded, as the design system fades it.
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, withAlpha(c.onSurface, 0.38));
-    p.setColor(QPalette::Disabled, QPalette::Button, withAlpha(c.onSurface, 0.12));
-    p.setColor(QPalette::Disabled, QPalette::Highlight, withAlpha(c.onSurface, 0.12));
+        p.setColor(QPalette::Disabled, role, withAlpha(QColor(c.onSurface), 0.38));
+    p.setColor(QPalette::Disabled, QPalette::Button, withAlpha(QColor(c.onSurface), 0.12));
+    p.setColor(QPalette::Disabled, QPalette::Highlight, withAlpha(QColor(c.onSurface), 0.12));
     return p;
 }
 
 QString AppTheme::styleSheet() const
 {
-    // Style sheets draw no shadows: a faint edge stands in for the menu's elevation.
     return QStringLiteral(R"(QMenu {
-    background-color: #ffffff;
-    border: 1px solid rgba(0, 0, 0, 0.1);
+    background-color: %6;
+    border: 1px solid %7;
     border-radius: 8px;
     padding: 4px 0px;
     font-family: "%1";
@@ -116,8 +137,9 @@ QMenu::separator {
     margin: 8px 0px;
 }
 )")
-        .arg(menuFontFamily, hex(colors.onSurface), rgba(colors.onSurface, 0.08),
-             rgba(colors.onSurface, 0.38), hex(colors.outlineVariant));
+        .arg(menuFontFamily, css(ColorRole::menuText), css(ColorRole::menuHighlight),
+             css(ColorRole::menuDisabledText), css(ColorRole::menuSeparator), css(ColorRole::menu),
+             css(ColorRole::menuEdge));
 }
 
 void AppTheme::apply(QApplication& app) const

@@ -8,10 +8,265 @@
 #include <QPalette>
 #include <QString>
 
+#include <cstddef>
+
 class QApplication;
 class QCheckBox;
 
 namespace qb {
+
+// What the views paint, named by what it is for. Several roles may share a colour; a view asks for
+// the role it draws, so a role can change without touching the others.
+enum class ColorRole
+{
+    // The window, the screens, the cards, the canvas and the tab chevron's box.
+    surface,
+    // The rounded card's edge, the line under the tabs and the chevron box's edge.
+    hairline,
+    // What is selected on the canvas: a button's edge, its resize handles, the marquee's edge.
+    selection,
+    // The resize handles' edge, drawn over the selection colour.
+    onSelection,
+    // A footer icon while its side panel is open, and the loading spinner.
+    activeIcon,
+    // The other footer icons and the tabs' chevron.
+    idleIcon,
+    // The simple mode's name in the footer.
+    quietText,
+
+    // The canvas's grid lines, at the opacity the canvas gives them.
+    canvasGrid,
+    marqueeFill,
+    // Over the canvas while a template drag hovers it.
+    templateDropTint,
+    // Over the canvas area while files are dragged over it, and that overlay's icon and text.
+    fileDropTint,
+    fileDropAccent,
+
+    // What a button's body is lightened towards, its edge in edit mode, and the outline of a button
+    // being placed.
+    buttonLightening,
+    buttonEditEdge,
+    placingOutline,
+
+    // Panel tabs, and the text of an empty tab bar.
+    tabTitle,
+    tabFill,
+    tabBorder,
+    tabSelectedFill,
+    tabSelectedBorder,
+    tabsEmptyText,
+
+    // Notice bars: the background by kind, and the text.
+    noticeSuccess,
+    noticeFailure,
+    noticeWarning,
+    noticePlain,
+    noticeText,
+
+    // Side-panel sections; the secondary text is a section's trailing text and the captions.
+    sectionTitle,
+    sectionIcon,
+    sectionSecondaryText,
+    sectionBox,
+    sectionDivider,
+    sectionButton,
+    sectionButtonText,
+    sectionButtonHovered,
+    sectionButtonPressed,
+    sectionButtonDisabled,
+    sectionButtonDisabledText,
+
+    switchThumb,
+    switchTrackOn,
+    switchTrackOff,
+
+    // Interactive findings: the left and right sides of the balance bars and the graded-by-side
+    // table, the cards and choices of the rows with their texts, and the layer that dims the
+    // findings while the review is open.
+    findingsLeftSide,
+    findingsLeftSideLight,
+    findingsRightSide,
+    findingsRightSideLight,
+    findingsEmptyBar,
+    findingsCardBorder,
+    findingsChoiceBorder,
+    findingsText,
+    findingsQuietText,
+    findingsDisabledIcon,
+    findingsBadge,
+    findingsCard,
+    findingsOnAccent,
+    findingsScrim,
+
+    // Menus. Style sheets draw no shadows: a faint edge stands in for the menu's elevation. The
+    // highlight is the entry under the pointer.
+    menu,
+    menuEdge,
+    menuText,
+    menuHighlight,
+    menuDisabledText,
+    menuSeparator,
+
+    count,
+};
+
+inline constexpr std::size_t kColorRoleCount = static_cast<std::size_t>(ColorRole::count);
+
+// Where a role's colour comes from: a colour of the design (alpha included) or a role of the
+// generated scheme, then optionally set to an opacity.
+struct RoleColor
+{
+    QRgb argb = 0;
+    QRgb color::ColorScheme::*scheme = nullptr;
+    double opacity = 1;
+};
+
+// The one table from role to colour.
+constexpr RoleColor roleColor(ColorRole role)
+{
+    constexpr auto design = [](QRgb argb, double opacity = 1) {
+        return RoleColor{argb, nullptr, opacity};
+    };
+    constexpr auto scheme = [](QRgb color::ColorScheme::*field, double opacity = 1) {
+        return RoleColor{0, field, opacity};
+    };
+    using S = color::ColorScheme;
+    switch (role) {
+    case ColorRole::surface:
+        return design(0xffffffff);
+    case ColorRole::hairline:
+        return design(0xffe0e0e0);
+    case ColorRole::selection:
+        return design(0xff2196f3);
+    case ColorRole::onSelection:
+        return design(0xffffffff);
+    case ColorRole::activeIcon:
+        return design(0xff2f7cf6);
+    case ColorRole::idleIcon:
+        return design(0xff757575);
+    case ColorRole::quietText:
+        return design(0xff757575);
+    case ColorRole::canvasGrid:
+        return design(0xff9e9e9e);
+    case ColorRole::marqueeFill:
+        return design(0xff2196f3, 0.1);
+    case ColorRole::templateDropTint:
+        return design(0xff4caf50, 0.08);
+    case ColorRole::fileDropTint:
+        // 10 % opacity, as the 26 of 255 a style sheet makes of "10%".
+        return design(0x1a2196f3);
+    case ColorRole::fileDropAccent:
+        return design(0xff1e88e5);
+    case ColorRole::buttonLightening:
+        return design(0xffffffff);
+    case ColorRole::buttonEditEdge:
+        // Black at 10 % opacity, 26 of 255.
+        return design(0x1a000000);
+    case ColorRole::placingOutline:
+        return scheme(&S::primary);
+    case ColorRole::tabTitle:
+        return design(0xff1d1d1f);
+    case ColorRole::tabFill:
+        return design(0xfff4f4f6);
+    case ColorRole::tabBorder:
+        return design(0xffcbcbd1);
+    case ColorRole::tabSelectedFill:
+        return design(0xffdce7fd);
+    case ColorRole::tabSelectedBorder:
+        return design(0xff6e9af0);
+    case ColorRole::tabsEmptyText:
+        return design(0xff9e9e9e);
+    case ColorRole::noticeSuccess:
+        return design(0xff4caf50);
+    case ColorRole::noticeFailure:
+        return design(0xfff44336);
+    case ColorRole::noticeWarning:
+        return design(0xffff9800);
+    case ColorRole::noticePlain:
+        return design(0xff323232);
+    case ColorRole::noticeText:
+        return design(0xffffffff);
+    case ColorRole::sectionTitle:
+        return design(0xff1d1d1f);
+    case ColorRole::sectionIcon:
+        return design(0xff48484a);
+    case ColorRole::sectionSecondaryText:
+        return design(0xff8a8a8f);
+    case ColorRole::sectionBox:
+        return design(0xfff4f4f6);
+    case ColorRole::sectionDivider:
+        return design(0xffe2e2e6);
+    case ColorRole::sectionButton:
+        return design(0xffe6e6ea);
+    case ColorRole::sectionButtonText:
+        return design(0xff1d1d1f);
+    case ColorRole::sectionButtonHovered:
+        return design(0xffd6d6da);
+    case ColorRole::sectionButtonPressed:
+        return design(0xffd2d2d6);
+    case ColorRole::sectionButtonDisabled:
+        return design(0xffededf0);
+    case ColorRole::sectionButtonDisabledText:
+        return design(0xffb1b1b7);
+    case ColorRole::switchThumb:
+        return design(0xffffffff);
+    case ColorRole::switchTrackOn:
+        return scheme(&S::primary);
+    case ColorRole::switchTrackOff:
+        return design(0xffd5d5da);
+    case ColorRole::menu:
+        return design(0xffffffff);
+    case ColorRole::menuEdge:
+        return design(0xff000000, 0.1);
+    case ColorRole::menuText:
+        return scheme(&S::onSurface);
+    case ColorRole::menuHighlight:
+        return scheme(&S::onSurface, 0.08);
+    case ColorRole::menuDisabledText:
+        return scheme(&S::onSurface, 0.38);
+    case ColorRole::menuSeparator:
+        return scheme(&S::outlineVariant);
+    case ColorRole::findingsLeftSide:
+        return design(0xff1e88e5);
+    case ColorRole::findingsLeftSideLight:
+        return design(0xff90caf9);
+    case ColorRole::findingsRightSide:
+        return design(0xfffb8c00);
+    case ColorRole::findingsRightSideLight:
+        return design(0xffffcc80);
+    case ColorRole::findingsEmptyBar:
+        return design(0xffe0e0e0);
+    case ColorRole::findingsCardBorder:
+        return design(0xffe0e0e0);
+    case ColorRole::findingsChoiceBorder:
+        return design(0xffbdbdbd);
+    case ColorRole::findingsText:
+        return design(0xff212121);
+    case ColorRole::findingsQuietText:
+        return design(0xff757575);
+    case ColorRole::findingsDisabledIcon:
+        return design(0xffbdbdbd);
+    case ColorRole::findingsBadge:
+        return design(0xffeeeeee);
+    case ColorRole::findingsCard:
+        return design(0xffffffff);
+    case ColorRole::findingsOnAccent:
+        return design(0xffffffff);
+    case ColorRole::findingsScrim:
+        return design(0xff000000, 0.4);
+    case ColorRole::count:
+        break;
+    }
+    return {};
+}
+
+// A role's design colour, for the few places that need it as a constant. Roles taken from the
+// scheme have none: ask the theme.
+constexpr QRgb designColor(ColorRole role)
+{
+    return roleColor(role).argb;
+}
 
 struct SwitchColors
 {
@@ -31,6 +286,10 @@ struct AppTheme
     // Menu entries use Segoe UI, or the system's sans font where it is not installed.
     QString menuFontFamily;
 
+    QColor color(ColorRole role) const;
+    // The role's colour as a style sheet writes it.
+    QString css(ColorRole role) const;
+
     QPalette palette() const;
     QString styleSheet() const;
     // Installs the style (which draws switches), the palette and the style sheet.
@@ -39,30 +298,22 @@ struct AppTheme
 
 AppTheme buildAppTheme();
 
-// What is selected on the canvas, and the marquee that selects it.
-inline constexpr QRgb kSelectionBlue = 0xff2196f3;
-
-// Interactive findings: the left and right sides of the balance bars and the graded-by-side
-// table, the card borders and quiet texts of the rows, and the layer that dims the findings
-// while the review is open.
-struct FindingsColors
+// The theme the application draws with, built once.
+const AppTheme& appTheme();
+inline QColor themeColor(ColorRole role)
 {
-    static constexpr QRgb leftSide = 0xff1e88e5;
-    static constexpr QRgb leftSideLight = 0xff90caf9;
-    static constexpr QRgb rightSide = 0xfffb8c00;
-    static constexpr QRgb rightSideLight = 0xffffcc80;
-    static constexpr QRgb emptyBar = 0xffe0e0e0;
-    static constexpr QRgb cardBorder = 0xffe0e0e0;
-    static constexpr QRgb choiceBorder = 0xffbdbdbd;
-    static constexpr QRgb text = 0xff212121;
-    static constexpr QRgb quietText = 0xff757575;
-    static constexpr QRgb disabledIcon = 0xffbdbdbd;
-    static constexpr QRgb badge = 0xffeeeeee;
-    static constexpr QRgb card = 0xffffffff;
-    static constexpr QRgb onAccent = 0xffffffff;
-    // Black at 40 %.
-    static constexpr QRgb scrim = 0x66000000;
-};
+    return appTheme().color(role);
+}
+inline QString themeCss(ColorRole role)
+{
+    return appTheme().css(role);
+}
+
+// The one colour blend: every channel, opacity included, moved from `from` towards `to` by t
+// (0 gives from, 1 gives to).
+QColor blend(const QColor& from, const QColor& to, double t);
+// The colour at an opacity from 0 to 1.
+QColor withAlpha(QColor color, double opacity);
 
 // The application font at a size in logical pixels. Qt takes whole pixel sizes only; a fractional
 // size goes through the equivalent point size at the screen's logical DPI.

@@ -1,30 +1,21 @@
 #include "ui/widgets/button_widget.h"
 
-#include "platform/desktop_opener.h"
+#include "models/canvas_geometry.h"
 #include "platform/injection_coordinator.h"
-#include "platform/native_text_injector.h"
-#include "platform/text_output.h"
+#include "services/button_output.h"
 #include "services/settings_manager.h"
 #include "ui/theme/app_theme.h"
 #include "utils/async.h"
 #include "utils/log.h"
-#include "variables_system/variables_system.h"
 
 #include <QApplication>
-#include <QBuffer>
-#include <QClipboard>
 #include <QEasingCurve>
-#include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QImageReader>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QTextLayout>
-#include <QUrl>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -38,17 +29,6 @@ constexpr double kDefaultRadius = 8;
 constexpr double kDefaultFontSize = 14;
 constexpr int kScaleAnimationMs = 150;
 constexpr int kLookAnimationMs = 120;
-
-QColor lerpColor(const QColor& from, const QColor& to, double t)
-{
-    auto mix = [t](double a, double b) {
-        return float(a + (b - a) * t);
-    };
-    QColor out;
-    out.setRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()), mix(from.blueF(), to.blueF()),
-                mix(from.alphaF(), to.alphaF()));
-    return out;
-}
 
 } // namespace
 
@@ -73,8 +53,8 @@ ButtonWidget::ButtonWidget(Inputs inputs, SettingsManager& settings, QWidget* pa
     m_lookAnimation->setEndValue(1.0);
     connect(m_lookAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         const double t = value.toDouble();
-        m_look.fill = lerpColor(m_lookFrom.fill, m_lookTo.fill, t);
-        m_look.border = lerpColor(m_lookFrom.border, m_lookTo.border, t);
+        m_look.fill = blend(m_lookFrom.fill, m_lookTo.fill, t);
+        m_look.border = blend(m_lookFrom.border, m_lookTo.border, t);
         m_look.borderWidth = m_lookFrom.borderWidth + (m_lookTo.borderWidth - m_lookFrom.borderWidth) * t;
         const QSizeF a = m_lookFrom.size;
         const QSizeF b = m_lookTo.size;
@@ -144,8 +124,8 @@ QColor ButtonWidget::bodyColor() const
     if (m_inputs.isEditing || m_inputs.isPlacing || m_injecting) {
         lighten = 0;
     }
-    // Towards opaque white: the opacity is lifted too.
-    return lerpColor(base, QColor(255, 255, 255), lighten);
+    // Towards an opaque colour: the opacity is lifted too.
+    return blend(base, themeColor(ColorRole::buttonLightening), lighten);
 }
 
 ButtonWidget::Look ButtonWidget::targetLook() const
@@ -153,14 +133,14 @@ ButtonWidget::Look ButtonWidget::targetLook() const
     Look look;
     look.fill = bodyColor();
     if (m_inputs.isSelected && m_inputs.isEditing) {
-        look.border = QColor(kSelectionBlue);
+        look.border = themeColor(ColorRole::selection);
         look.borderWidth = 2;
     } else if (m_inputs.isEditing) {
-        look.border = QColor(0, 0, 0, 26);
+        look.border = themeColor(ColorRole::buttonEditEdge);
         look.borderWidth = 1;
     } else {
         // No border: the last one fades out rather than changing colour on its way.
-        look.border = m_lookTo.border.isValid() ? m_lookTo.border : QColor(0, 0, 0);
+        look.border = m_lookTo.border.isValid() ? m_lookTo.border : QColor(Qt::transparent);
         look.border.setAlpha(0);
         look.borderWidth = 0;
     }
@@ -375,8 +355,8 @@ void ButtonWidget::paintEvent(QPaintEvent*)
     }
 
     if (showsHandles()) {
-        painter.setPen(QPen(Qt::white, 1));
-        painter.setBrush(QColor(kSelectionBlue));
+        painter.setPen(QPen(themeColor(ColorRole::onSelection), 1));
+        painter.setBrush(themeColor(ColorRole::selection));
         for (ResizeCorner corner : {ResizeCorner::topLeft, ResizeCorner::topRight, ResizeCorner::bottomLeft,
                                     ResizeCorner::bottomRight}) {
             // Half a pixel in, so the white border covers whole pixels instead of blurring into the blue.
@@ -391,8 +371,7 @@ void ButtonWidget::paintEvent(QPaintEvent*)
 
 void ButtonWidget::paintDashedOutline(QPainter& painter, const QRectF& body, double radius) const
 {
-    static const QColor primary(buildAppTheme().colors.primary);
-    QPen pen(primary, 2);
+    QPen pen(themeColor(ColorRole::placingOutline), 2);
     // Pattern lengths are in pen widths: a 5 px dash every 8 px.
     pen.setDashPattern({2.5, 1.5});
     painter.setPen(pen);
@@ -490,22 +469,22 @@ void ButtonWidget::applyResizeStep(double dx, double dy)
     double nh = h;
     switch (*m_resizeCorner) {
     case ResizeCorner::bottomRight:
-        nw = std::max(20.0, w + dx);
-        nh = std::max(10.0, h + dy);
+        nw = std::max(CanvasGeometry::kMinButtonWidth, w + dx);
+        nh = std::max(CanvasGeometry::kMinButtonHeight, h + dy);
         break;
     case ResizeCorner::bottomLeft:
-        nw = std::max(20.0, w - dx);
+        nw = std::max(CanvasGeometry::kMinButtonWidth, w - dx);
         x += w - nw;
-        nh = std::max(10.0, h + dy);
+        nh = std::max(CanvasGeometry::kMinButtonHeight, h + dy);
         break;
     case ResizeCorner::topRight:
-        nh = std::max(10.0, h - dy);
+        nh = std::max(CanvasGeometry::kMinButtonHeight, h - dy);
         y += h - nh;
-        nw = std::max(20.0, w + dx);
+        nw = std::max(CanvasGeometry::kMinButtonWidth, w + dx);
         break;
     case ResizeCorner::topLeft:
-        nw = std::max(20.0, w - dx);
-        nh = std::max(10.0, h - dy);
+        nw = std::max(CanvasGeometry::kMinButtonWidth, w - dx);
+        nh = std::max(CanvasGeometry::kMinButtonHeight, h - dy);
         x += w - nw;
         y += h - nh;
         break;
@@ -593,13 +572,13 @@ std::optional<QFuture<void>> ButtonWidget::click()
     SettingsManager* settings = &m_settings;
     QFuture<void> job = InjectionCoordinator::instance().run([self, atClick, settings]() -> QFuture<void> {
         const QString now = (self ? self->m_inputs.button : atClick).output().value_or(QString());
-        return sendOutput(now, settings->state());
+        return ButtonOutput::send(now, settings->state());
     });
     return job.then(uiContext(), [self](QFuture<void> done) {
         try {
             done.waitForFinished();
         } catch (...) {
-            qbLog() << "[ButtonWidget] Error injecting: " << describeError(std::current_exception());
+            qbWarning(lcUi) << "[ButtonWidget] Error injecting: " << describeError(std::current_exception());
         }
         if (self) {
             self->m_injecting = false;
@@ -608,109 +587,6 @@ std::optional<QFuture<void>> ButtonWidget::click()
             self->update();
         }
     });
-}
-
-QFuture<void> ButtonWidget::sendOutput(const QString& output, const SettingsState& settings)
-{
-    const QString trimmed = output.trimmed();
-    if (const auto image = VariablesSystem::extractImagePath(trimmed)) {
-        return injectImage(*image);
-    }
-    if (const auto file = VariablesSystem::extractFilePath(trimmed)) {
-        openFile(*file);
-        return readyFuture();
-    }
-    if (const auto url = VariablesSystem::extractUrl(trimmed)) {
-        openUrl(*url);
-        return readyFuture();
-    }
-    return TextOutput::send(output, settings);
-}
-
-ButtonWidget::ClipboardImage ButtonWidget::clipboardImage(const QString& path, const QByteArray& bytes)
-{
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("png")) {
-        return {QStringLiteral("image/png"), bytes};
-    }
-    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) {
-        return {QStringLiteral("image/jpeg"), bytes};
-    }
-    // Other images go out as PNG, the format every target accepts; labelling a GIF or BMP's own
-    // bytes as PNG would paste nothing. Bytes that are no image we can read go out unchanged.
-    QBuffer buffer;
-    buffer.setData(bytes);
-    QImageReader reader(&buffer);
-    const QByteArray format = reader.format();
-    if (!format.isEmpty() && format != "png") {
-        const QImage image = reader.read();
-        QByteArray png;
-        QBuffer out(&png);
-        if (!image.isNull() && out.open(QIODevice::WriteOnly) && image.save(&out, "PNG")) {
-            return {QStringLiteral("image/png"), png};
-        }
-    }
-    return {QStringLiteral("image/png"), bytes};
-}
-
-QFuture<void> ButtonWidget::injectImage(const QString& path)
-{
-    if (!QFileInfo(path).isFile()) {
-        qbLog() << "[ButtonWidget] Image not found: " << path;
-        return readyFuture();
-    }
-    QFuture<bool> pasted;
-    try {
-        pasted = NativeTextInjector::instance().pasteImage([path] {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly)) {
-                throw Error(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-            }
-            const ClipboardImage image = clipboardImage(path, file.readAll());
-            auto* data = new QMimeData;
-            data->setData(image.mimeType, image.bytes);
-            // Keeps clipboard managers from recording every insertion.
-            data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
-            QGuiApplication::clipboard()->setMimeData(data);
-            return true;
-        });
-    } catch (...) {
-        qbLog() << "[ButtonWidget] Error injecting image: " << describeError(std::current_exception());
-        return readyFuture();
-    }
-    return pasted.then(uiContext(), [](QFuture<bool> done) {
-        try {
-            if (!done.result()) {
-                qbLog() << "[ButtonWidget] Error injecting image: the paste did not go out";
-            }
-        } catch (...) {
-            qbLog() << "[ButtonWidget] Error injecting image: " << describeError(std::current_exception());
-        }
-    });
-}
-
-void ButtonWidget::openFile(const QString& path)
-{
-    if (!QFileInfo::exists(path)) {
-        qbLog() << "[ButtonWidget] File not found: " << path;
-        return;
-    }
-    DesktopOpener::current().openFile(path);
-}
-
-void ButtonWidget::openUrl(const QString& text)
-{
-    QUrl url(text, QUrl::TolerantMode);
-    if (!url.isValid()) {
-        return;
-    }
-    if (url.scheme().isEmpty()) {
-        url = QUrl(QStringLiteral("https://") + text, QUrl::TolerantMode);
-        if (!url.isValid()) {
-            return;
-        }
-    }
-    DesktopOpener::current().openUrl(url);
 }
 
 } // namespace qb

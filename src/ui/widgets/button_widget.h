@@ -19,7 +19,6 @@ class QVariantAnimation;
 namespace qb {
 
 class SettingsManager;
-struct SettingsState;
 
 // One button of the selected panel on the canvas. In view mode a click hands its output to the
 // injection queue; in edit mode it is selected, moved and resized; while placing it follows a drag.
@@ -96,17 +95,6 @@ public:
     // this button's output. Gives the job's future, or none when nothing was queued.
     std::optional<QFuture<void>> click();
 
-    // Sends one output the way a button does: image paste, file, link or text.
-    static QFuture<void> sendOutput(const QString& output, const SettingsState& settings);
-    struct ClipboardImage
-    {
-        QString mimeType;
-        QByteArray bytes;
-    };
-    // What an image file goes on the clipboard as: PNG and JPEG files as they are, other images
-    // converted to PNG.
-    static ClipboardImage clipboardImage(const QString& path, const QByteArray& bytes);
-
     // Muted: saturation x 0.7, value - 0.05.
     static QColor muted(const QColor& color);
 
@@ -127,10 +115,6 @@ private:
         placing,
         resize
     };
-
-    static QFuture<void> injectImage(const QString& path);
-    static void openFile(const QString& path);
-    static void openUrl(const QString& text);
 
     void updateImageCache();
     void relayout();

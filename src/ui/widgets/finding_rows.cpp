@@ -25,23 +25,17 @@ namespace qb {
 
 namespace {
 
-QColor tinted(QColor accent, double alpha)
-{
-    accent.setAlphaF(static_cast<float>(alpha));
-    return accent;
-}
-
 bool scoresVisible(const InteractiveFindingsNotifier& store)
 {
     return store.scoresVisible();
 }
 
-QLabel* makeLabel(const QString& text, double pixels, QFont::Weight weight, QRgb color, QWidget* parent)
+QLabel* makeLabel(const QString& text, double pixels, QFont::Weight weight, ColorRole color, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setFont(pixelFont(pixels, weight));
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(color));
+    palette.setColor(QPalette::WindowText, themeColor(color));
     label->setPalette(palette);
     return label;
 }
@@ -304,22 +298,23 @@ protected:
         const QRectF body = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         if (m_selected) {
             p.setPen(QPen(m_accent, 1));
-            p.setBrush(tinted(m_accent, 0.12));
+            p.setBrush(withAlpha(m_accent, 0.12));
         } else {
-            p.setPen(QPen(QColor(FindingsColors::cardBorder), 1));
+            p.setPen(QPen(themeColor(ColorRole::findingsCardBorder), 1));
             p.setBrush(Qt::NoBrush);
         }
         p.drawRoundedRect(body, 6, 6);
         if (m_showsScore) {
             const QRectF badge(6, (height() - 20) / 2.0, 20, 20);
             p.setPen(Qt::NoPen);
-            p.setBrush(m_selected ? m_accent : QColor(FindingsColors::badge));
+            p.setBrush(m_selected ? m_accent : themeColor(ColorRole::findingsBadge));
             p.drawRoundedRect(badge, 4, 4);
-            p.setPen(m_selected ? QColor(FindingsColors::onAccent) : QColor(FindingsColors::text));
+            p.setPen(m_selected ? themeColor(ColorRole::findingsOnAccent)
+                                : themeColor(ColorRole::findingsText));
             p.setFont(pixelFont(11, QFont::DemiBold));
             p.drawText(badge, Qt::AlignCenter, m_key);
         }
-        p.setPen(QColor(FindingsColors::text));
+        p.setPen(themeColor(ColorRole::findingsText));
         p.setFont(textFont());
         p.drawText(QRect(textLeft(), 6, width() - textLeft() - 8, height() - 12),
                    Qt::AlignVCenter | Qt::TextWordWrap, m_description);
@@ -510,7 +505,7 @@ public:
         m_minus->setObjectName(QStringLiteral("minus"));
         m_minus->setBare(true);
         m_minus->setFixedSize(22, 22);
-        m_count = makeLabel(QStringLiteral("0"), 13, QFont::Medium, FindingsColors::text, this);
+        m_count = makeLabel(QStringLiteral("0"), 13, QFont::Medium, ColorRole::findingsText, this);
         m_count->setObjectName(QStringLiteral("count"));
         m_count->setAlignment(Qt::AlignCenter);
         m_count->setMinimumWidth(18);
@@ -571,14 +566,14 @@ public:
         grid->addWidget(corner, 0, 0);
         const AppLocalizations& messages = AppLocalizations::of();
         auto* left =
-            makeLabel(messages.sideLeftAbbrev(), 12, QFont::DemiBold, FindingsColors::leftSide, this);
+            makeLabel(messages.sideLeftAbbrev(), 12, QFont::DemiBold, ColorRole::findingsLeftSide, this);
         auto* right =
-            makeLabel(messages.sideRightAbbrev(), 12, QFont::DemiBold, FindingsColors::rightSide, this);
+            makeLabel(messages.sideRightAbbrev(), 12, QFont::DemiBold, ColorRole::findingsRightSide, this);
         grid->addWidget(left, 0, 1, Qt::AlignCenter);
         grid->addWidget(right, 0, 2, Qt::AlignCenter);
         int line = 1;
         for (const GradedFailureType& type : input.failureTypes) {
-            auto* name = makeLabel(type.label, 12, QFont::Normal, FindingsColors::text, this);
+            auto* name = makeLabel(type.label, 12, QFont::Normal, ColorRole::findingsText, this);
             name->setWordWrap(true);
             grid->addWidget(name, line, 0);
             int column = 1;
@@ -635,22 +630,22 @@ void ChoiceButton::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF body = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QColor ink = m_selected ? QColor(FindingsColors::onAccent) : QColor(FindingsColors::text);
+    QColor ink = m_selected ? themeColor(ColorRole::findingsOnAccent) : themeColor(ColorRole::findingsText);
     if (!isEnabled()) {
-        ink = QColor(FindingsColors::disabledIcon);
+        ink = themeColor(ColorRole::findingsDisabledIcon);
     }
     if (!m_bare) {
         if (m_selected) {
             p.setPen(Qt::NoPen);
             p.setBrush(m_accent);
         } else {
-            p.setPen(QPen(QColor(FindingsColors::choiceBorder), 1));
-            p.setBrush(isDown() ? tinted(m_accent, 0.1) : QColor(Qt::transparent));
+            p.setPen(QPen(themeColor(ColorRole::findingsChoiceBorder), 1));
+            p.setBrush(isDown() ? withAlpha(m_accent, 0.1) : QColor(Qt::transparent));
         }
         p.drawRoundedRect(body, 6, 6);
     } else if (isDown()) {
         p.setPen(Qt::NoPen);
-        p.setBrush(tinted(m_accent, 0.12));
+        p.setBrush(withAlpha(m_accent, 0.12));
         p.drawEllipse(body);
     }
     if (m_glyph == Glyph::none) {
@@ -724,15 +719,15 @@ void GradedTile::paintEvent(QPaintEvent*)
         p.drawImage(pictureRect, m_image, source);
     }
     if (m_selected) {
-        p.fillRect(rect(), tinted(m_accent, 0.1));
+        p.fillRect(rect(), withAlpha(m_accent, 0.1));
     }
     if (m_showsScore) {
-        p.setPen(m_selected ? m_accent : QColor(FindingsColors::text));
+        p.setPen(m_selected ? m_accent : themeColor(ColorRole::findingsText));
         p.setFont(pixelFont(12, QFont::DemiBold));
         p.drawText(QRectF(0, m_picture.height() + 4, width(), 20), Qt::AlignCenter, m_key);
     }
     const double border = m_selected ? 2 : 1;
-    p.setPen(QPen(m_selected ? m_accent : QColor(FindingsColors::cardBorder), border));
+    p.setPen(QPen(m_selected ? m_accent : themeColor(ColorRole::findingsCardBorder), border));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2), 6, 6);
 }
@@ -752,13 +747,13 @@ FindingRow::FindingRow(const InteractiveFinding& finding, QColor accent, Interac
     if (finding.isCritical) {
         title += QStringLiteral(" ⚠️");
     }
-    auto* name = makeLabel(title, 14, QFont::DemiBold, FindingsColors::text, this);
+    auto* name = makeLabel(title, 14, QFont::DemiBold, ColorRole::findingsText, this);
     name->setObjectName(QStringLiteral("findingName"));
     name->setWordWrap(true);
     column->addWidget(name);
     if (!finding.findingDescription.trimmed().isEmpty()) {
         auto* description =
-            makeLabel(finding.findingDescription, 12, QFont::Normal, FindingsColors::quietText, this);
+            makeLabel(finding.findingDescription, 12, QFont::Normal, ColorRole::findingsQuietText, this);
         description->setObjectName(QStringLiteral("findingDescription"));
         description->setWordWrap(true);
         column->addWidget(description);
@@ -795,8 +790,8 @@ void FindingRow::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(FindingsColors::cardBorder), 1));
-    p.setBrush(QColor(FindingsColors::card));
+    p.setPen(QPen(themeColor(ColorRole::findingsCardBorder), 1));
+    p.setBrush(themeColor(ColorRole::findingsCard));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 }
 

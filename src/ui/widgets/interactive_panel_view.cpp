@@ -48,12 +48,6 @@ int clampedInt(qint64 value)
         std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(static_cast<float>(alpha));
-    return color;
-}
-
 void setTextColor(QWidget* widget, QColor color)
 {
     QPalette palette = widget->palette();
@@ -88,7 +82,7 @@ protected:
         const AppLocalizations& messages = AppLocalizations::of();
         p.setFont(pixelFont(12, QFont::Medium));
         const QFontMetrics fm(p.font());
-        p.setPen(QColor(FindingsColors::text));
+        p.setPen(themeColor(ColorRole::findingsText));
         p.drawText(QRect(0, 0, 90, height()), Qt::AlignVCenter | Qt::AlignLeft,
                    fm.elidedText(m_balance.label, Qt::ElideRight, 90));
         const QString left = messages.sideLeftAbbrev() + QLatin1Char(' ') + QString::number(m_balance.left);
@@ -97,7 +91,7 @@ protected:
         const int leftWidth = fm.horizontalAdvance(left);
         const int rightWidth = fm.horizontalAdvance(right);
         int x = 96;
-        p.setPen(QColor(FindingsColors::leftSide));
+        p.setPen(themeColor(ColorRole::findingsLeftSide));
         p.drawText(QRect(x, 0, leftWidth, height()), Qt::AlignVCenter, left);
         x += leftWidth + 6;
         const int barWidth = std::max(0, width() - x - rightWidth - 6);
@@ -108,18 +102,19 @@ protected:
         p.setClipPath(clip);
         const double total = double(m_balance.left) + double(m_balance.right);
         if (total == 0) {
-            p.fillRect(bar, QColor(FindingsColors::emptyBar));
+            p.fillRect(bar, themeColor(ColorRole::findingsEmptyBar));
         } else {
             // A side below 1 takes no width.
             const double leftShare = m_balance.left >= 1 ? m_balance.left / total : 0;
             const double rightShare = m_balance.right >= 1 ? m_balance.right / total : 0;
             const double split = bar.width() * leftShare;
-            p.fillRect(QRectF(bar.x(), bar.y(), split, bar.height()), QColor(FindingsColors::leftSideLight));
+            p.fillRect(QRectF(bar.x(), bar.y(), split, bar.height()),
+                       themeColor(ColorRole::findingsLeftSideLight));
             p.fillRect(QRectF(bar.x() + split, bar.y(), bar.width() * rightShare, bar.height()),
-                       QColor(FindingsColors::rightSideLight));
+                       themeColor(ColorRole::findingsRightSideLight));
         }
         p.restore();
-        p.setPen(QColor(FindingsColors::rightSide));
+        p.setPen(themeColor(ColorRole::findingsRightSide));
         p.drawText(QRect(width() - rightWidth, 0, rightWidth, height()), Qt::AlignVCenter | Qt::AlignRight,
                    right);
     }
@@ -244,7 +239,7 @@ InteractivePanelView::InteractivePanelView(Collaborators collaborators, QWidget*
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(true);
-    m_scroll->viewport()->setPalette(QPalette(QColor(FindingsColors::card)));
+    m_scroll->viewport()->setPalette(QPalette(themeColor(ColorRole::findingsCard)));
     column->addWidget(m_scroll, 1);
     column->addWidget(buildFooter());
     m_pages->addWidget(m_panelPage);
@@ -374,7 +369,7 @@ void InteractivePanelView::build(const PanelDefinition& panel)
         QStringLiteral(
             "QPushButton { background: %1; color: %2; border: none; border-radius: 6px; padding: 5px 14px;"
             " font-weight: 600; } QPushButton:disabled { background: %3; }")
-            .arg(m_accent.name(), QColor(FindingsColors::onAccent).name(),
+            .arg(m_accent.name(), themeColor(ColorRole::findingsOnAccent).name(),
                  withAlpha(m_accent, 0.35).name(QColor::HexArgb)));
     refreshAnswers();
 }
@@ -462,7 +457,7 @@ void InteractivePanelView::buildList(const InteractivePanelSpec& spec)
                     divider->setFrameShape(QFrame::HLine);
                     divider->setFixedHeight(1);
                     divider->setStyleSheet(QStringLiteral("background: %1; border: none; margin: 0px;")
-                                               .arg(QColor(FindingsColors::cardBorder).name()));
+                                               .arg(themeColor(ColorRole::findingsCardBorder).name()));
                     auto* holder = new QWidget(content);
                     auto* box = new QVBoxLayout(holder);
                     box->setContentsMargins(0, 12 - 8, 0, 12 - 8);
@@ -476,7 +471,7 @@ void InteractivePanelView::buildList(const InteractivePanelSpec& spec)
                     title->setObjectName(QStringLiteral("sectionHeading"));
                     title->setWordWrap(true);
                     title->setFont(pixelFont(16, QFont::Bold));
-                    setTextColor(title, QColor(FindingsColors::text));
+                    setTextColor(title, themeColor(ColorRole::findingsText));
                     add(title);
                 });
             }
@@ -532,7 +527,7 @@ QWidget* InteractivePanelView::buildFooter()
     auto* rows = new QVBoxLayout(footer);
     rows->setContentsMargins(8, 4, 8, 6);
     rows->setSpacing(2);
-    const QColor ink(FindingsColors::text);
+    const QColor ink = themeColor(ColorRole::findingsText);
 
     auto* first = new QHBoxLayout();
     m_rationaleButton = footerButton(QStringLiteral("rationaleButton"), footer);
@@ -571,8 +566,8 @@ void InteractivePanelView::refreshAnswers()
     m_resetButton->setText(messages.actionReset());
     m_resetButton->setEnabled(any);
     m_autoScrollButton->setText(messages.actionAutoScroll());
-    m_autoScrollButton->setIcon(
-        footerIcon(m_autoScroll ? FooterIcon::checked : FooterIcon::unchecked, QColor(FindingsColors::text)));
+    m_autoScrollButton->setIcon(footerIcon(m_autoScroll ? FooterIcon::checked : FooterIcon::unchecked,
+                                           themeColor(ColorRole::findingsText)));
     m_reviewButton->setText(messages.actionReview());
     m_reviewButton->setEnabled(any);
 }
@@ -679,7 +674,7 @@ void InteractivePanelView::insertSummary(const QString& text, const SettingsStat
 {
     const NativeWindow target = m_reviewWindow;
     if (target == 0) {
-        qbLog() << "[InteractivePanelView] No window of another program to insert the summary into";
+        qbWarning(lcUi) << "[InteractivePanelView] No window of another program to insert the summary into";
         notify({kNoTargetNotice, NoticeKind::failure});
         return;
     }
@@ -703,8 +698,8 @@ void InteractivePanelView::insertSummary(const QString& text, const SettingsStat
             try {
                 done.waitForFinished();
             } catch (...) {
-                qbLog() << "[InteractivePanelView] Error injecting: "
-                        << describeError(std::current_exception());
+                qbWarning(lcUi) << "[InteractivePanelView] Error injecting: "
+                                << describeError(std::current_exception());
                 if (self) {
                     self->notify({kInsertFailedNotice, NoticeKind::failure});
                 }
@@ -766,7 +761,7 @@ void InteractivePanelView::openRationaleDialog()
             text->setObjectName(QStringLiteral("rationaleText"));
             text->setWordWrap(true);
             text->setFont(pixelFont(12));
-            setTextColor(text, QColor(FindingsColors::quietText));
+            setTextColor(text, themeColor(ColorRole::findingsQuietText));
             column->addWidget(text);
         }
     }

@@ -14,11 +14,6 @@ namespace qb {
 
 namespace {
 
-constexpr QRgb kTitleColor = 0xff1d1d1f;
-constexpr QRgb kIconColor = 0xff48484a;
-constexpr QRgb kSecondaryTextColor = 0xff8a8a8f;
-constexpr QRgb kBoxColor = 0xfff4f4f6;
-
 void setTextColor(QWidget* widget, QColor color)
 {
     QPalette p = widget->palette();
@@ -68,7 +63,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(kBoxColor));
+        painter.setBrush(themeColor(ColorRole::sectionBox));
         painter.drawRoundedRect(QRectF(rect()), 10, 10);
     }
 };
@@ -79,8 +74,8 @@ QString macButtonStyle()
 {
     // Hover and press darken the face slightly, as the design system's overlays do.
     return QStringLiteral(R"(QPushButton, QToolButton {
-    background-color: #e6e6ea;
-    color: #1d1d1f;
+    background-color: %1;
+    color: %2;
     border: none;
     border-radius: 6px;
     padding: 6px 8px;
@@ -89,16 +84,19 @@ QString macButtonStyle()
     font-weight: normal;
 }
 QPushButton:hover, QToolButton:hover {
-    background-color: #d6d6da;
+    background-color: %3;
 }
 QPushButton:pressed, QToolButton:pressed {
-    background-color: #d2d2d6;
+    background-color: %4;
 }
 QPushButton:disabled, QToolButton:disabled {
-    background-color: #ededf0;
-    color: #b1b1b7;
+    background-color: %5;
+    color: %6;
 }
-)");
+)")
+        .arg(themeCss(ColorRole::sectionButton), themeCss(ColorRole::sectionButtonText),
+             themeCss(ColorRole::sectionButtonHovered), themeCss(ColorRole::sectionButtonPressed),
+             themeCss(ColorRole::sectionButtonDisabled), themeCss(ColorRole::sectionButtonDisabledText));
 }
 
 MacSection::MacSection(const QString& title, const QList<QWidget*>& children, const QIcon& icon,
@@ -115,7 +113,7 @@ MacSection::MacSection(const QString& title, const QList<QWidget*>& children, co
     headerRow->setContentsMargins(2, 0, 2, 6);
     headerRow->setSpacing(0);
     if (!icon.isNull()) {
-        auto* iconView = new TintedIcon(icon, 15, QColor(kIconColor), header);
+        auto* iconView = new TintedIcon(icon, 15, themeColor(ColorRole::sectionIcon), header);
         iconView->setObjectName(QStringLiteral("macSectionIcon"));
         headerRow->addWidget(iconView);
         headerRow->addSpacing(6);
@@ -125,7 +123,7 @@ MacSection::MacSection(const QString& title, const QList<QWidget*>& children, co
     titleLabel->setFont(pixelFont(13.5, QFont::Medium));
     // A long title wraps instead of widening the panel.
     titleLabel->setWordWrap(true);
-    setTextColor(titleLabel, QColor(kTitleColor));
+    setTextColor(titleLabel, themeColor(ColorRole::sectionTitle));
     headerRow->addWidget(titleLabel, 1);
     if (trailing) {
         // The trailing view's default text style. A style sheet, because style sheets (the
@@ -133,8 +131,8 @@ MacSection::MacSection(const QString& title, const QList<QWidget*>& children, co
         // style sheet still wins.
         auto* holder = new QWidget(header);
         holder->setObjectName(QStringLiteral("macSectionTrailing"));
-        holder->setStyleSheet(
-            QStringLiteral("QLabel { color: %1; font-size: 11px; }").arg(QColor(kSecondaryTextColor).name()));
+        holder->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 11px; }")
+                                  .arg(themeCss(ColorRole::sectionSecondaryText)));
         auto* holderLayout = new QHBoxLayout(holder);
         holderLayout->setContentsMargins(0, 0, 0, 0);
         holderLayout->addWidget(trailing);
@@ -178,13 +176,13 @@ MacDivider::MacDivider(QWidget* parent) : QWidget(parent)
 void MacDivider::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(QRect(0, 10, width(), 1), QColor(kColor));
+    painter.fillRect(QRect(0, 10, width(), 1), themeColor(ColorRole::sectionDivider));
 }
 
 MacCaption::MacCaption(const QString& text, QWidget* parent) : QLabel(text, parent)
 {
     setFont(pixelFont(11));
-    setTextColor(this, QColor(kSecondaryTextColor));
+    setTextColor(this, themeColor(ColorRole::sectionSecondaryText));
     setWordWrap(true);
     // Wraps at the width it is given, like running text.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

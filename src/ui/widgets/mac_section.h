@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/theme/app_theme.h"
+
 #include <QIcon>
 #include <QLabel>
 #include <QList>
@@ -44,7 +46,7 @@ class MacDivider : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr QRgb kColor = 0xffe2e2e6;
+    static constexpr QRgb kColor = designColor(ColorRole::sectionDivider);
 
     explicit MacDivider(QWidget* parent = nullptr);
 

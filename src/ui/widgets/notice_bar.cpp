@@ -1,5 +1,7 @@
 #include "ui/widgets/notice_bar.h"
 
+#include "ui/theme/app_theme.h"
+
 #include "utils/async.h"
 #include "utils/clock.h"
 
@@ -13,15 +15,15 @@ QColor noticeBackground(NoticeKind kind)
 {
     switch (kind) {
     case NoticeKind::success:
-        return QColor(0xff4caf50);
+        return themeColor(ColorRole::noticeSuccess);
     case NoticeKind::failure:
-        return QColor(0xfff44336);
+        return themeColor(ColorRole::noticeFailure);
     case NoticeKind::warning:
-        return QColor(0xffff9800);
+        return themeColor(ColorRole::noticeWarning);
     case NoticeKind::plain:
         break;
     }
-    return QColor(0xff323232);
+    return themeColor(ColorRole::noticePlain);
 }
 
 NoticeBar::NoticeBar(QWidget* parent) : QWidget(parent)
@@ -71,8 +73,8 @@ void NoticeBar::present(const Notice& notice)
     const quint64 generation = ++m_generation;
     // The application style sheet stops colours reaching children, so both are set here.
     setStyleSheet(QStringLiteral("#noticeBar { background-color: %1; border-radius: 4px; }"
-                                 "#noticeText { color: white; font-size: 14px; }")
-                      .arg(noticeBackground(notice.kind).name()));
+                                 "#noticeText { color: %2; font-size: 14px; }")
+                      .arg(noticeBackground(notice.kind).name(), themeCss(ColorRole::noticeText)));
     m_label->setText(notice.text);
     placeInParent();
     show();

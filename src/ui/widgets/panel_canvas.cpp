@@ -1,6 +1,7 @@
 #include "ui/widgets/panel_canvas.h"
 
 #include "models/button_template.h"
+#include "models/canvas_geometry.h"
 #include "services/settings_manager.h"
 #include "stores/panels_store.h"
 #include "ui/theme/app_theme.h"
@@ -21,15 +22,6 @@
 namespace qb {
 
 namespace {
-
-constexpr QRgb kGridGrey = 0xff9e9e9e;
-constexpr QRgb kDropGreen = 0xff4caf50;
-
-// Keeps v within lo..hi; an empty range (something larger than the canvas) gives lo.
-double keepWithin(double v, double lo, double hi)
-{
-    return std::max(lo, std::min(v, hi));
-}
 
 // Draws what lies above the buttons: the marquee and the template-drop tint. Lets the pointer through.
 class Overlay : public QWidget
@@ -61,7 +53,7 @@ class PanelCanvas::Area : public QWidget
 public:
     explicit Area(PanelCanvas& canvas) : QWidget(&canvas), m_canvas(canvas)
     {
-        setFixedSize(int(kWidth), int(kHeight));
+        setFixedSize(CanvasGeometry::size());
         setFocusPolicy(Qt::NoFocus);
         setAcceptDrops(true);
         m_overlay = new Overlay([this](QPainter& p) { paintOverlay(p); }, this);
@@ -82,15 +74,14 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(rect(), Qt::white);
-        QColor line(kGridGrey);
-        line.setAlphaF(float(m_gridOpacity));
+        p.fillRect(rect(), themeColor(ColorRole::surface));
+        const QColor line = withAlpha(themeColor(ColorRole::canvasGrid), m_gridOpacity);
         p.setPen(QPen(line, 0.5));
-        for (double x = 0; x <= kWidth; x += kGrid) {
-            p.drawLine(QPointF(x, 0), QPointF(x, kHeight));
+        for (double x = 0; x <= CanvasGeometry::kWidth; x += CanvasGeometry::kGridStep) {
+            p.drawLine(QPointF(x, 0), QPointF(x, CanvasGeometry::kHeight));
         }
-        for (double y = 0; y <= kHeight; y += kGrid) {
-            p.drawLine(QPointF(0, y), QPointF(kWidth, y));
+        for (double y = 0; y <= CanvasGeometry::kHeight; y += CanvasGeometry::kGridStep) {
+            p.drawLine(QPointF(0, y), QPointF(CanvasGeometry::kWidth, y));
         }
     }
 
@@ -175,16 +166,12 @@ private:
     void paintOverlay(QPainter& p)
     {
         if (const auto rect = m_canvas.marquee()) {
-            QColor fill(kSelectionBlue);
-            fill.setAlphaF(0.1f);
-            p.fillRect(*rect, fill);
-            p.setPen(QPen(QColor(kSelectionBlue), 1));
+            p.fillRect(*rect, themeColor(ColorRole::marqueeFill));
+            p.setPen(QPen(themeColor(ColorRole::selection), 1));
             p.drawRect(rect->adjusted(0.5, 0.5, -0.5, -0.5));
         }
         if (m_canvas.m_templateHover) {
-            QColor tint(kDropGreen);
-            tint.setAlphaF(0.08f);
-            p.fillRect(rect(), tint);
+            p.fillRect(rect(), themeColor(ColorRole::templateDropTint));
         }
     }
 
@@ -217,7 +204,7 @@ void PanelCanvas::setHooks(Hooks hooks)
 
 QSize PanelCanvas::sizeHint() const
 {
-    return QSize(int(kWidth), int(kHeight));
+    return CanvasGeometry::size();
 }
 
 QSize PanelCanvas::minimumSizeHint() const
@@ -265,42 +252,7 @@ void PanelCanvas::resizeEvent(QResizeEvent* event)
 
 void PanelCanvas::paintEvent(QPaintEvent*)
 {
-    QPainter(this).fillRect(rect(), Qt::white);
-}
-
-double PanelCanvas::snap(double value)
-{
-    return std::round(value / kGrid) * kGrid;
-}
-
-QPointF PanelCanvas::movedPosition(const PanelButton& button, QPointF delta)
-{
-    // A button moved past the edge would be clipped away and could never be reached again; the
-    // furthest place is the last grid line from which it still fits.
-    auto place = [](double value, double size, double extent) {
-        return keepWithin(snap(value), 0, std::floor((extent - size) / kGrid) * kGrid);
-    };
-    return QPointF(place(button.x() + delta.x(), button.width(), kWidth),
-                   place(button.y() + delta.y(), button.height(), kHeight));
-}
-
-QRectF PanelCanvas::resizedGeometry(const PanelButton& button, double dx, double dy, double dw, double dh)
-{
-    const double x = snap(keepWithin(button.x() + dx, 0, kWidth - 20));
-    const double y = snap(keepWithin(button.y() + dy, 0, kHeight - 10));
-    double w = snap(keepWithin(button.width() + dw, 20, kWidth));
-    double h = snap(keepWithin(button.height() + dh, 10, kHeight));
-    // The right and bottom edges stay on the canvas too.
-    w = std::min(w, kWidth - x);
-    h = std::min(h, kHeight - y);
-    return QRectF(x, y, w, h);
-}
-
-QPointF PanelCanvas::templateDropPosition(QPointF dropPoint, double width, double height)
-{
-    const double x = snap(keepWithin(dropPoint.x() - width / 2, 0, kWidth - width));
-    const double y = snap(keepWithin(dropPoint.y() - height / 2, 0, kHeight - height));
-    return QPointF(x, y);
+    QPainter(this).fillRect(rect(), themeColor(ColorRole::surface));
 }
 
 QByteArray PanelCanvas::grabOffsetData(QPointF offset)
@@ -419,7 +371,7 @@ void PanelCanvas::moveButton(const QString& buttonId, QPointF delta)
 {
     for (const PanelButton& b : m_panels.state().displayButtons()) {
         if (b.id() == buttonId) {
-            const QPointF pos = movedPosition(b, delta);
+            const QPointF pos = CanvasGeometry::movedPosition(b, delta);
             m_panels.updateButton(buttonId, b.copyWith({.x = pos.x(), .y = pos.y()}));
             return;
         }
@@ -430,7 +382,7 @@ void PanelCanvas::resizeButton(const QString& buttonId, double dx, double dy, do
 {
     for (const PanelButton& b : m_panels.state().displayButtons()) {
         if (b.id() == buttonId) {
-            const QRectF g = resizedGeometry(b, dx, dy, dw, dh);
+            const QRectF g = CanvasGeometry::resizedGeometry(b, dx, dy, dw, dh);
             m_panels.updateButton(
                 buttonId, b.copyWith({.x = g.x(), .y = g.y(), .width = g.width(), .height = g.height()}));
             return;
@@ -457,7 +409,7 @@ void PanelCanvas::dropTemplate(const QString& text, QPointF canvasPos)
     if (!dropped) {
         return;
     }
-    const QPointF pos = templateDropPosition(canvasPos, dropped->width, dropped->height);
+    const QPointF pos = CanvasGeometry::templateDropPosition(canvasPos, dropped->width, dropped->height);
     const ButtonTemplate& t = dropped->button;
     m_panels.addButtonFromTemplate(t.label(), t.output(), t.colorHex(), t.textColorHex(), pos.x(), pos.y(),
                                    dropped->width, dropped->height);

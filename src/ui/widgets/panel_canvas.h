@@ -1,7 +1,5 @@
 #pragma once
 
-#include "models/panel_button.h"
-
 #include <QHash>
 #include <QPointF>
 #include <QPointer>
@@ -28,10 +26,6 @@ class PanelCanvas : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr double kWidth = 360;
-    static constexpr double kHeight = 640;
-    static constexpr double kGrid = 10;
-
     // Owners hook up what the canvas does not do itself. Unset hooks do nothing.
     struct Hooks
     {
@@ -62,15 +56,6 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-
-    // Nearest multiple of 10, halves away from zero.
-    static double snap(double value);
-    // Where a move of the button by delta ends: snapped, and kept on the canvas.
-    static QPointF movedPosition(const PanelButton& button, QPointF delta);
-    // The geometry a resize ends in: kept within range, snapped, never leaving the canvas.
-    static QRectF resizedGeometry(const PanelButton& button, double dx, double dy, double dw, double dh);
-    // Top-left corner of a template of this size dropped at a point.
-    static QPointF templateDropPosition(QPointF dropPoint, double width, double height);
 
     // A template drag may carry, in this format, the point of the chip at which it was grabbed as
     // "x,y"; the drop then counts from the chip's top-left corner rather than from the pointer.

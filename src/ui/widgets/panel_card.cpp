@@ -1,5 +1,7 @@
 #include "ui/widgets/panel_card.h"
 
+#include "ui/theme/app_theme.h"
+
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -18,12 +20,12 @@ void PanelCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     if (!m_rounded) {
-        painter.fillRect(rect(), Qt::white);
+        painter.fillRect(rect(), themeColor(ColorRole::surface));
         return;
     }
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(kBorder), 1));
-    painter.setBrush(Qt::white);
+    painter.setPen(QPen(themeColor(ColorRole::hairline), 1));
+    painter.setBrush(themeColor(ColorRole::surface));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
 }
 

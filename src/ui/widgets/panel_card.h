@@ -14,7 +14,6 @@ class PanelCard : public QWidget
 public:
     static constexpr int kMargin = 8;
     static constexpr double kRadius = 8;
-    static constexpr QRgb kBorder = 0xffe0e0e0;
 
     explicit PanelCard(bool rounded, QWidget* parent = nullptr);
 

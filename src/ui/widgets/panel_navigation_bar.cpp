@@ -23,24 +23,9 @@ namespace qb {
 
 namespace {
 
-constexpr QRgb kLineColor = 0xffe0e0e0;
-constexpr QRgb kTitleColor = 0xff1d1d1f;
 constexpr int kPillRadius = 7;
 constexpr int kPillTextInset = 8;
 constexpr int kFadeMs = 200;
-
-QColor withOpacity(QColor color, double opacity)
-{
-    color.setAlphaF(opacity);
-    return color;
-}
-
-QColor mix(const QColor& a, const QColor& b, double t)
-{
-    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-                            a.blueF() + (b.blueF() - a.blueF()) * t,
-                            a.alphaF() + (b.alphaF() - a.alphaF()) * t);
-}
 
 // The downward chevron in its rounded box, turned by the bar while expanded.
 class ChevronButton : public QAbstractButton
@@ -69,10 +54,10 @@ protected:
         p.translate(width() / 2.0, height() / 2.0);
         p.rotate(m_turn * 360.0);
         const QRectF box(-13.5, -6.5, 27, 13);
-        p.setPen(QPen(QColor(kLineColor), 1));
-        p.setBrush(Qt::white);
+        p.setPen(QPen(themeColor(ColorRole::hairline), 1));
+        p.setBrush(themeColor(ColorRole::surface));
         p.drawRoundedRect(box, 7, 7);
-        QPen arrow(QColor(0xff757575), 1.5);
+        QPen arrow(themeColor(ColorRole::idleIcon), 1.5);
         arrow.setCapStyle(Qt::RoundCap);
         arrow.setJoinStyle(Qt::RoundJoin);
         p.setPen(arrow);
@@ -99,7 +84,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(QRect(0, m_lineY, width(), 1), QColor(kLineColor));
+        p.fillRect(QRect(0, m_lineY, width(), 1), themeColor(ColorRole::hairline));
     }
 
 private:
@@ -117,11 +102,12 @@ QSize panelPillSize(double scale)
 PillColors panelPillColors(bool selected, bool interactive, const QColor& accent)
 {
     if (interactive) {
-        return selected ? PillColors{withOpacity(accent, 0.22), withOpacity(accent, 0.70)}
-                        : PillColors{withOpacity(accent, 0.08), withOpacity(accent, 0.35)};
+        return selected ? PillColors{withAlpha(accent, 0.22), withAlpha(accent, 0.70)}
+                        : PillColors{withAlpha(accent, 0.08), withAlpha(accent, 0.35)};
     }
-    return selected ? PillColors{QColor(0xffdce7fd), QColor(0xff6e9af0)}
-                    : PillColors{QColor(0xfff4f4f6), QColor(0xffcbcbd1)};
+    return selected
+               ? PillColors{themeColor(ColorRole::tabSelectedFill), themeColor(ColorRole::tabSelectedBorder)}
+               : PillColors{themeColor(ColorRole::tabFill), themeColor(ColorRole::tabBorder)};
 }
 
 PanelPill::PanelPill(const QString& panelId, QWidget* parent) : QAbstractButton(parent), m_panelId(panelId)
@@ -140,7 +126,7 @@ PanelPill::PanelPill(const QString& panelId, QWidget* parent) : QAbstractButton(
     m_fade->setEndValue(1.0);
     connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         const double t = v.toDouble();
-        m_shown = {mix(m_from.fill, m_target.fill, t), mix(m_from.border, m_target.border, t)};
+        m_shown = {blend(m_from.fill, m_target.fill, t), blend(m_from.border, m_target.border, t)};
         update();
     });
 }
@@ -180,7 +166,7 @@ void PanelPill::paintEvent(QPaintEvent*)
     p.setPen(QPen(m_shown.border, 1));
     p.setBrush(fill);
     p.drawRoundedRect(box, kPillRadius, kPillRadius);
-    p.setPen(QColor(kTitleColor));
+    p.setPen(themeColor(ColorRole::tabTitle));
     p.setFont(font());
     p.drawText(rect().adjusted(kPillTextInset, 0, -kPillTextInset, 0), Qt::AlignCenter, shownTitle());
 }
@@ -208,7 +194,7 @@ PanelNavigationBar::PanelNavigationBar(PanelsStore& panels, SettingsManager& set
     m_empty->setObjectName(QStringLiteral("navEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setFixedHeight(40);
-    m_empty->setStyleSheet(QStringLiteral("color: #9e9e9e;"));
+    m_empty->setStyleSheet(QStringLiteral("color: %1;").arg(themeCss(ColorRole::tabsEmptyText)));
     column->addWidget(m_empty);
 
     m_line = new BottomLine(1, 0, this);

@@ -70,7 +70,7 @@ ReviewOverlay::ReviewOverlay(QColor accent, NativeWindow window, InteractiveFind
     m_card->setObjectName(QStringLiteral("reviewCard"));
     m_card->setAttribute(Qt::WA_StyledBackground, true);
     m_card->setStyleSheet(QStringLiteral("#reviewCard { background: %1; border-radius: 12px; }")
-                              .arg(QColor(FindingsColors::card).name()));
+                              .arg(themeColor(ColorRole::findingsCard).name()));
     auto* column = new QVBoxLayout(m_card);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(6);
@@ -106,8 +106,8 @@ ReviewOverlay::ReviewOverlay(QColor accent, NativeWindow window, InteractiveFind
     divider->setFrameShape(QFrame::HLine);
     divider->setObjectName(QStringLiteral("reviewDivider"));
     divider->setFixedHeight(1);
-    divider->setStyleSheet(
-        QStringLiteral("background: %1; border: none;").arg(QColor(FindingsColors::cardBorder).name()));
+    divider->setStyleSheet(QStringLiteral("background: %1; border: none;")
+                               .arg(themeColor(ColorRole::findingsCardBorder).name()));
     column->addWidget(divider);
 
     m_text = new QPlainTextEdit(m_card);
@@ -126,23 +126,24 @@ ReviewOverlay::ReviewOverlay(QColor accent, NativeWindow window, InteractiveFind
     m_count->setObjectName(QStringLiteral("reviewCount"));
     m_count->setFont(pixelFont(12));
     QPalette countPalette = m_count->palette();
-    countPalette.setColor(QPalette::WindowText, QColor(FindingsColors::quietText));
+    countPalette.setColor(QPalette::WindowText, themeColor(ColorRole::findingsQuietText));
     m_count->setPalette(countPalette);
     footer->addWidget(m_count, 1);
     m_cancel = new QPushButton(messages.actionCancel(), m_card);
     m_cancel->setObjectName(QStringLiteral("reviewCancel"));
     m_cancel->setFocusPolicy(Qt::NoFocus);
-    m_cancel->setStyleSheet(buttonStyle(QColor(Qt::transparent), QColor(FindingsColors::text),
-                                        QColor(FindingsColors::choiceBorder)));
+    m_cancel->setStyleSheet(buttonStyle(QColor(Qt::transparent), themeColor(ColorRole::findingsText),
+                                        themeColor(ColorRole::findingsChoiceBorder)));
     m_cancel->setFont(pixelFont(13, QFont::DemiBold));
     // Style-sheet padding is not counted in the size hint: room for the text all the same.
     m_cancel->setMinimumWidth(QFontMetrics(m_cancel->font()).horizontalAdvance(m_cancel->text()) + 22);
     connect(m_cancel, &QPushButton::clicked, this, &ReviewOverlay::cancel);
     footer->addWidget(m_cancel);
-    m_insert = new QPushButton(sendIcon(QColor(FindingsColors::onAccent)), messages.actionInsert(), m_card);
+    m_insert =
+        new QPushButton(sendIcon(themeColor(ColorRole::findingsOnAccent)), messages.actionInsert(), m_card);
     m_insert->setObjectName(QStringLiteral("reviewInsert"));
     m_insert->setFocusPolicy(Qt::NoFocus);
-    m_insert->setStyleSheet(buttonStyle(m_accent, QColor(FindingsColors::onAccent), m_accent));
+    m_insert->setStyleSheet(buttonStyle(m_accent, themeColor(ColorRole::findingsOnAccent), m_accent));
     m_insert->setFont(pixelFont(13, QFont::DemiBold));
     m_insert->setMinimumWidth(QFontMetrics(m_insert->font()).horizontalAdvance(m_insert->text()) + 40);
     connect(m_insert, &QPushButton::clicked, this, &ReviewOverlay::insert);
@@ -232,7 +233,7 @@ void ReviewOverlay::cancel()
 void ReviewOverlay::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor::fromRgba(FindingsColors::scrim));
+    p.fillRect(rect(), themeColor(ColorRole::findingsScrim));
 }
 
 void ReviewOverlay::mousePressEvent(QMouseEvent* event)

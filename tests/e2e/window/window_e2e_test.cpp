@@ -3,8 +3,8 @@
 
 #include "platform/platform_backends.h"
 #include "platform/window_helper.h"
+#include "platform/window_mode_manager.h"
 #include "utils/clock.h"
-#include "utils/window_mode_manager.h"
 
 #include "support/async_wait.h"
 
@@ -82,8 +82,6 @@ protected:
         ASSERT_NE(holder, 0u);
 
         window = std::make_unique<QWidget>();
-        // Qt names the native window after the widget: "QuillbeamWindow".
-        window->setObjectName(QStringLiteral("Quillbeam"));
         window->setWindowTitle(QStringLiteral("Quillbeam e2e"));
         auto* layout = new QVBoxLayout(window.get());
         button = new QPushButton(QStringLiteral("Type"), window.get());
@@ -95,6 +93,8 @@ protected:
         ASSERT_TRUE(
             pollUntil([this] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
         own = static_cast<NativeWindow>(window->winId());
+        // As the root window does once its native window exists.
+        WindowHelper::setOwnWindow(own);
 
         // As at start-up: the window has been shown and now stops taking the focus.
         WindowModeManager::instance().enableViewMode(true);
@@ -103,6 +103,7 @@ protected:
 
     void TearDown() override
     {
+        WindowHelper::setOwnWindow(0);
         window.reset();
         m_holderProcess.kill();
         m_holderProcess.waitForFinished();

@@ -1,4 +1,4 @@
-#include "utils/window_mode_manager.h"
+#include "platform/window_mode_manager.h"
 
 #include "platform/window_helper.h"
 #include "utils/log.h"
@@ -27,22 +27,13 @@ void WindowModeManager::reset()
     current().reset();
 }
 
-NativeWindow WindowModeManager::window()
-{
-    if (m_window == 0) {
-        // Not found is not remembered: the window may simply not exist yet.
-        m_window = windowBackend().findWindow(kAppWindowClass);
-    }
-    return m_window;
-}
-
 void WindowModeManager::enableEditMode()
 {
     if (m_editMode) {
         return;
     }
     m_editMode = true;
-    if (const NativeWindow handle = window()) {
+    if (const NativeWindow handle = WindowHelper::ownWindow()) {
         WindowBackend& backend = windowBackend();
         const std::intptr_t style = backend.readExtendedStyle(handle);
         backend.writeExtendedStyle(handle, style & ~(window_style::kNoActivate | window_style::kTransparent));
@@ -55,7 +46,7 @@ void WindowModeManager::enableViewMode(bool force)
         return;
     }
     m_editMode = false;
-    if (const NativeWindow handle = window()) {
+    if (const NativeWindow handle = WindowHelper::ownWindow()) {
         WindowBackend& backend = windowBackend();
         const std::intptr_t style = backend.readExtendedStyle(handle);
         backend.writeExtendedStyle(handle, (style & ~window_style::kTransparent) | window_style::kNoActivate |
@@ -69,7 +60,7 @@ QFuture<void> WindowModeManager::beginFocus()
     m_previousForeground = backend.foregroundWindow();
     enableEditMode();
 
-    const NativeWindow handle = window();
+    const NativeWindow handle = WindowHelper::ownWindow();
     if (handle == 0) {
         return readyFuture();
     }
@@ -84,7 +75,7 @@ QFuture<void> WindowModeManager::beginFocus()
             reported = true;
             // A refused request still leaves a usable window: edit mode lets a click focus it.
             if (!ok) {
-                qbLog() << "[WindowModeManager] The window manager did not give the window the focus";
+                qbWarning(lcPlatform) << "[WindowModeManager] The window manager did not give the window the focus";
             }
             promise->finish();
         });
@@ -99,7 +90,7 @@ void WindowModeManager::endFocus()
 {
     enableViewMode();
     const NativeWindow previous = std::exchange(m_previousForeground, 0);
-    const NativeWindow own = window();
+    const NativeWindow own = WindowHelper::ownWindow();
     if (previous == 0 || previous == own) {
         return;
     }

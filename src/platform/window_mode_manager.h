@@ -13,8 +13,9 @@
 
 namespace qb {
 
-// Switches the system's window between view mode, in which a click does not take the keyboard
-// focus from the program the user writes in, and edit mode, in which it does.
+// Switches the system's window (the one handed over to WindowHelper) between view mode, in which
+// a click does not take the keyboard focus from the program the user writes in, and edit mode, in
+// which it does.
 class WindowModeManager
 {
 public:
@@ -30,12 +31,11 @@ public:
     // afterwards whatever failed, and the window that was in front gets the focus back.
     template <typename Job> auto withKeyboardFocus(Job job) -> std::invoke_result_t<Job>;
 
-    // Drops the instance, so that the next use starts again in view mode (a new backend, tests).
+    // Drops the instance, so that the next use starts again in view mode (tests).
     static void reset();
 
 private:
     WindowModeManager() = default;
-    NativeWindow window();
 
     // Edit mode plus the focus request; the future fails when the request failed.
     QFuture<void> beginFocus();
@@ -44,7 +44,6 @@ private:
     template <typename Job> static auto runJob(Job& job) -> std::invoke_result_t<Job>;
 
     bool m_editMode = false;
-    NativeWindow m_window = 0;
     NativeWindow m_previousForeground = 0;
 };
 
