@@ -236,21 +236,18 @@ constexpr RoleColor roleColor(ColorRole role)
     case ColorRole::findingsRightSideLight:
         return design(0xffffcc80);
     case ColorRole::findingsEmptyBar:
-        return design(0xffe0e0e0);
     case ColorRole::findingsCardBorder:
         return design(0xffe0e0e0);
     case ColorRole::findingsChoiceBorder:
+    case ColorRole::findingsDisabledIcon:
         return design(0xffbdbdbd);
     case ColorRole::findingsText:
         return design(0xff212121);
     case ColorRole::findingsQuietText:
         return design(0xff757575);
-    case ColorRole::findingsDisabledIcon:
-        return design(0xffbdbdbd);
     case ColorRole::findingsBadge:
         return design(0xffeeeeee);
     case ColorRole::findingsCard:
-        return design(0xffffffff);
     case ColorRole::findingsOnAccent:
         return design(0xffffffff);
     case ColorRole::findingsScrim:

@@ -48,12 +48,7 @@ public:
     {
         setContentsMargins(0, 0, 0, 0);
     }
-    ~FlowLayout() override
-    {
-        while (QLayoutItem* item = takeAt(0)) {
-            delete item;
-        }
-    }
+    ~FlowLayout() override { qDeleteAll(m_items); }
     void addItem(QLayoutItem* item) override { m_items.append(item); }
     int count() const override { return static_cast<int>(m_items.size()); }
     QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
@@ -673,7 +668,7 @@ GradedTile::GradedTile(const QString& key, QColor accent, QSize picture, QWidget
     setObjectName(QStringLiteral("tile:") + key);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
-    setFixedSize(sizeHint());
+    setFixedSize(tileSize());
 }
 
 void GradedTile::setImage(const QImage& image)
@@ -694,12 +689,17 @@ void GradedTile::setShowsScore(bool shows)
 {
     if (m_showsScore != shows) {
         m_showsScore = shows;
-        setFixedSize(sizeHint());
+        setFixedSize(tileSize());
         update();
     }
 }
 
 QSize GradedTile::sizeHint() const
+{
+    return tileSize();
+}
+
+QSize GradedTile::tileSize() const
 {
     return {m_picture.width() + 4, m_picture.height() + 4 + (m_showsScore ? 20 : 0)};
 }

@@ -82,6 +82,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QSize tileSize() const;
+
     QString m_key;
     QColor m_accent;
     QSize m_picture;

@@ -610,7 +610,7 @@ void InteractivePanelView::scheduleScroll(const QString& findingId)
     QPointer<InteractivePanelView> self(this);
     Scheduler::current()
         .delay(std::chrono::milliseconds(kScrollDelayMs))
-        .then(uiContext(), [self, findingId](QFuture<void>) {
+        .then(uiContext(), [self, findingId](const QFuture<void>&) {
             if (self && self->isVisible() && self->showsPanel()) {
                 self->scrollTo(findingId);
             }
@@ -685,7 +685,7 @@ void InteractivePanelView::insertSummary(const QString& text, const SettingsStat
             return Scheduler::current()
                 .delay(std::chrono::milliseconds(50))
                 .then(uiContext(),
-                      [text, settings](QFuture<void>) {
+                      [text, settings](const QFuture<void>&) {
                           // Typed into our own window, the summary would land in our own fields.
                           if (ForeignWindowTracker::isOwnWindow(WindowHelper::getForegroundWindow())) {
                               throw Error(QStringLiteral("our own window is in front"));
