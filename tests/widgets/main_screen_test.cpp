@@ -1,7 +1,7 @@
 #include "ui/screens/main_screen.h"
 
-#include "l10n/generated/localization_scope.h"
-#include "services/settings_manager.h"
+#include "l10n/localization_scope.h"
+#include "stores/settings_manager.h"
 #include "ui/widgets/notice_bar.h"
 #include "ui/widgets/panel_navigation_bar.h"
 
@@ -31,12 +31,7 @@ namespace {
 class MainScreenTest : public PanelsStoreTest
 {
 protected:
-    MainScreenTest()
-        : manager(failedFuture<std::shared_ptr<PreferenceStore>>(std::make_exception_ptr(Error("none"))))
-    {
-        waitFor(manager.initialized());
-        LocalizationScope::instance().setLocale(AppLocale{"en", {}, {}});
-    }
+    MainScreenTest() : manager(nullptr) { LocalizationScope::instance().setLocale(AppLocale{"en", {}, {}}); }
     ~MainScreenTest() override
     {
         screen.reset();
@@ -68,16 +63,13 @@ protected:
         MainScreen::Collaborators c;
         c.panels = store.get();
         c.settings = &manager;
-        c.importPanel = [this](const QString& path) -> QFuture<int> {
+        c.importPanel = [this](const QString& path) {
             imported.append(path);
-            if (holdImports) {
-                auto promise = std::make_shared<QPromise<int>>();
-                promise->start();
-                held.append(promise);
-                return promise->future();
+            if (failingImports.contains(path)) {
+                throw Error("unreadable");
             }
             const auto found = answers.find(path);
-            return readyFuture(found == answers.end() ? 0 : found->second);
+            return found == answers.end() ? 0 : found->second;
         };
         screen = std::make_unique<MainScreen>(c);
         screen->resize(389, 760);
@@ -90,14 +82,13 @@ protected:
 
     template <typename T = QWidget> T* find(const char* name) const { return screen->findChild<T*>(name); }
     bool shown(const char* name) const { return find(name)->isVisibleTo(screen.get()); }
-    void setSimpleMode(bool on) { ASSERT_TRUE(waitFor(manager.setSimpleMode(on))); }
+    void setSimpleMode(bool on) { manager.setSimpleMode(on); }
 
     SettingsManager manager;
     std::unique_ptr<MainScreen> screen;
     QStringList imported;
     std::map<QString, int> answers;
-    bool holdImports = false;
-    QList<std::shared_ptr<QPromise<int>>> held;
+    QStringList failingImports;
     QList<Notice> notices;
 };
 
@@ -325,9 +316,7 @@ TEST_F(MainScreenTest, DroppedFilesImportInTurnWithTheirBars)
     makeScreen();
     answers = {{"/d/one.pnx", 1}, {"/d/two.ipnx", 2}, {"/d/empty.json", 0}};
     const QStringList paths{"/d/one.pnx", "/d/UPPER.PNX", "/d/empty.json", "/d/two.ipnx", "/d/notes.txt"};
-    QFuture<int> done = screen->importDroppedFiles(paths);
-    ASSERT_TRUE(waitFor(done));
-    EXPECT_EQ(done.result(), 3);
+    EXPECT_EQ(screen->importDroppedFiles(paths), 3);
     // Only the lower-case panel endings reach the import.
     EXPECT_EQ(imported, (QStringList{"/d/one.pnx", "/d/empty.json", "/d/two.ipnx"}));
 
@@ -355,24 +344,15 @@ TEST_F(MainScreenTest, DroppedFilesImportInTurnWithTheirBars)
     }
 }
 
-TEST_F(MainScreenTest, TheSecondFileWaitsForTheFirstAndAFailedImportIsNoSuccess)
+TEST_F(MainScreenTest, AFailedImportIsNoSuccessAndTheNextFileStillImports)
 {
     openStore({panel("One")});
     makeScreen();
-    holdImports = true;
-    QFuture<int> done = screen->importDroppedFiles({"/d/a.pnx", "/d/b.pnx"});
-    QCoreApplication::processEvents();
-    EXPECT_EQ(imported, QStringList{"/d/a.pnx"});
-
-    held[0]->setException(std::make_exception_ptr(Error("unreadable")));
-    held[0]->finish();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    failingImports = {"/d/a.pnx"};
+    answers = {{"/d/b.pnx", 1}};
+    EXPECT_EQ(screen->importDroppedFiles({"/d/a.pnx", "/d/b.pnx"}), 1);
     EXPECT_EQ(imported, (QStringList{"/d/a.pnx", "/d/b.pnx"}));
-    held[1]->addResult(1);
-    held[1]->finish();
-    ASSERT_TRUE(waitFor(done));
-    EXPECT_EQ(done.result(), 1);
+    QCoreApplication::processEvents();
     ASSERT_GE(notices.size(), 1);
     EXPECT_EQ(notices[0].kind, NoticeKind::failure);
 }
