@@ -6,10 +6,10 @@
 #include "platform/fake/recording_injection_backend.h"
 #include "platform/fake/recording_window_backend.h"
 #include "services/panels_file.h"
-#include "services/settings_manager.h"
 #include "services/storage_service.h"
 #include "stores/interactive_findings_store.h"
 #include "stores/panels_store.h"
+#include "stores/settings_manager.h"
 #include "ui/screens/main_screen.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/finding_rows.h"
@@ -103,7 +103,7 @@ int main(int argc, char* argv[])
     buildAppTheme().apply(app);
 
     StorageService& storage = StorageService::instance();
-    await(storage.initialize());
+    storage.initialize();
     const PanelDefinition buttons(QStringLiteral("buttons"), QStringLiteral("Buttons"));
     const PanelDefinition assessment(QStringLiteral("exam"), QStringLiteral("Exam"),
                                      QStringLiteral("#7c3aed"), {}, PanelDefinition::interactiveKind,

@@ -1,12 +1,12 @@
 #include "ui/widgets/interactive_panel_view.h"
 
-#include "l10n/generated/localization_scope.h"
+#include "l10n/localization_scope.h"
 #include "platform/fake/recording_injection_backend.h"
 #include "platform/fake/recording_window_backend.h"
 #include "platform/native_text_injector.h"
 #include "platform/window_helper.h"
 #include "platform/window_mode_manager.h"
-#include "services/settings_manager.h"
+#include "stores/settings_manager.h"
 #include "ui/screens/main_screen.h"
 #include "ui/widgets/finding_rows.h"
 #include "ui/widgets/review_overlay.h"
@@ -64,12 +64,11 @@ class InteractivePanelViewTest : public PanelsStoreTest
 {
 protected:
     InteractivePanelViewTest()
-        : manager(failedFuture<std::shared_ptr<PreferenceStore>>(std::make_exception_ptr(Error("none")))),
-          window(RecordingWindowBackend::install()), injected(RecordingInjectionBackend::install())
+        : manager(nullptr), window(RecordingWindowBackend::install()),
+          injected(RecordingInjectionBackend::install())
     {
         WindowModeManager::reset();
         WindowHelper::setOwnWindow(kOwn);
-        waitFor(manager.initialized());
         NativeTextInjector::reset();
         LocalizationScope::instance().setLocale(AppLocale{"en", {}, {}});
     }

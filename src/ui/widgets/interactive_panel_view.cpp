@@ -5,7 +5,7 @@
 #include "platform/injection_coordinator.h"
 #include "platform/text_output.h"
 #include "platform/window_helper.h"
-#include "services/settings_manager.h"
+#include "stores/settings_manager.h"
 #include "stores/panels_store.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/finding_rows.h"

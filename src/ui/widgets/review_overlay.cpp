@@ -1,7 +1,7 @@
 #include "ui/widgets/review_overlay.h"
 
 #include "l10n/generated/app_localizations.h"
-#include "services/settings_manager.h"
+#include "stores/settings_manager.h"
 #include "stores/interactive_findings_store.h"
 #include "ui/theme/app_theme.h"
 

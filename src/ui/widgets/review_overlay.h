@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/window_backend.h"
-#include "services/settings_state.h"
+#include "stores/settings_state.h"
 
 #include <QColor>
 #include <QString>
