@@ -1,4 +1,5 @@
 #include "main/quillbeam_app.h"
+#include "platform/foreign_window_tracker.h"
 #include "platform/platform_backends.h"
 #include "services/crash_reporter.h"
 #include "services/launch_file_service.h"
@@ -16,6 +17,8 @@ int main(int argc, char* argv[])
     // Closing the window ends the program even while a dialog of ours is pending.
     QApplication::setQuitOnLastWindowClosed(true);
     qb::installPlatformBackends();
+    // So that a summary can go to the user's notes even after a click gave our window the focus.
+    qb::ForeignWindowTracker::instance().startWatching();
 
     qb::LaunchFileService::instance().captureLaunchPath(QApplication::arguments().mid(1));
 

@@ -64,7 +64,7 @@ NativeWindow RecordingWindowBackend::foregroundWindow()
 int RecordingWindowBackend::setForegroundWindow(NativeWindow window)
 {
     record(QStringLiteral("SetForeground"), window);
-    if (window == 0) {
+    if (window == 0 || m_record->foregroundRefused) {
         return 0;
     }
     m_record->foreground = window;

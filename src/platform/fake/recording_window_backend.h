@@ -25,6 +25,8 @@ struct WindowRecord
     unsigned dpi = 96;
     NativeWindow foreground = 0x2002;
     bool focusGranted = true;
+    // The window manager refuses to bring another window to the front.
+    bool foregroundRefused = false;
     bool focusThrows = false;
     // The last geometry set, as x, y, width, height.
     QList<int> setPos;

@@ -9,6 +9,7 @@
 #include "stores/settings_manager.h"
 #include "ui/screens/inspector_window.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/interactive_panel_view.h"
 #include "ui/widgets/notice_bar.h"
 #include "ui/widgets/panel_card.h"
 #include "ui/widgets/panel_header.h"
@@ -225,7 +226,7 @@ MainScreen::MainScreen(Collaborators collaborators, QWidget* parent)
     : QWidget(parent), m_panels(collaborators.panels ? *collaborators.panels : PanelsStore::instance()),
       m_settings(collaborators.settings ? *collaborators.settings : SettingsManager::instance()),
       m_importPanel(std::move(collaborators.importPanel)), m_newPanel(std::move(collaborators.newPanel)),
-      m_dialogs(collaborators.dialogs)
+      m_dialogs(collaborators.dialogs), m_findings(collaborators.findings)
 {
     setObjectName(QStringLiteral("mainScreen"));
     if (!m_newPanel) {
@@ -366,10 +367,20 @@ void MainScreen::buildMainPage(QWidget* page)
     m_noPanels->setAlignment(Qt::AlignCenter);
     m_dropContent->addWidget(m_noPanels);
 
-    // The findings view of interactive panels goes here.
     m_interactiveSlot = new QWidget(m_dropArea);
     m_interactiveSlot->setObjectName(QStringLiteral("interactivePanelSlot"));
-    new QVBoxLayout(m_interactiveSlot);
+    auto* interactiveLayout = new QVBoxLayout(m_interactiveSlot);
+    interactiveLayout->setContentsMargins(0, 0, 0, 0);
+    InteractivePanelView::Collaborators findings;
+    findings.panels = &m_panels;
+    findings.settings = &m_settings;
+    findings.findings = m_findings;
+    // The notice bar is made after the page; the view reaches it when it has something to say.
+    findings.showNotice = [this](const Notice& notice) {
+        m_notices->showNotice(notice);
+    };
+    m_interactiveView = new InteractivePanelView(std::move(findings), m_interactiveSlot);
+    interactiveLayout->addWidget(m_interactiveView);
     m_dropContent->addWidget(m_interactiveSlot);
 
     // Shows over the area without catching the clicks meant for the canvas.

@@ -22,6 +22,8 @@ class PanelNavigationBar;
 class PanelsStore;
 class SettingsManager;
 class DropArea;
+class InteractiveFindingsNotifier;
+class InteractivePanelView;
 class BarIcon;
 
 // Whether a dropped file is taken for a panel file: the endings in lower case only.
@@ -47,6 +49,8 @@ public:
         std::function<void()> newPanel;
         // The inspector's image and file pickers; the platform's dialogs unless replaced.
         FileDialogs* dialogs = nullptr;
+        // The answers of interactive panels; the application's store unless replaced.
+        InteractiveFindingsNotifier* findings = nullptr;
     };
 
     explicit MainScreen(QWidget* parent = nullptr);
@@ -72,6 +76,7 @@ public:
     // 0 before.
     int sidePanelBaseWidth() const { return m_host->basePhysicalWidth(); }
     NoticeBar* noticeBar() const { return m_notices; }
+    InteractivePanelView* interactivePanelView() const { return m_interactiveView; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -110,6 +115,8 @@ private:
     QWidget* m_canvasScroll = nullptr;
     QLabel* m_noPanels = nullptr;
     QWidget* m_interactiveSlot = nullptr;
+    InteractivePanelView* m_interactiveView = nullptr;
+    InteractiveFindingsNotifier* m_findings = nullptr;
     QWidget* m_dropOverlay = nullptr;
     QLabel* m_dropOverlayText = nullptr;
     BarIcon* m_newPanelButton = nullptr;

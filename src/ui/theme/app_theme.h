@@ -81,6 +81,24 @@ enum class ColorRole
     switchTrackOn,
     switchTrackOff,
 
+    // Interactive findings: the left and right sides of the balance bars and the graded-by-side
+    // table, the cards and choices of the rows with their texts, and the layer that dims the
+    // findings while the review is open.
+    findingsLeftSide,
+    findingsLeftSideLight,
+    findingsRightSide,
+    findingsRightSideLight,
+    findingsEmptyBar,
+    findingsCardBorder,
+    findingsChoiceBorder,
+    findingsText,
+    findingsQuietText,
+    findingsDisabledIcon,
+    findingsBadge,
+    findingsCard,
+    findingsOnAccent,
+    findingsScrim,
+
     // Menus. Style sheets draw no shadows: a faint edge stands in for the menu's elevation. The
     // highlight is the entry under the pointer.
     menu,
@@ -209,6 +227,31 @@ constexpr RoleColor roleColor(ColorRole role)
         return scheme(&S::onSurface, 0.38);
     case ColorRole::menuSeparator:
         return scheme(&S::outlineVariant);
+    case ColorRole::findingsLeftSide:
+        return design(0xff1e88e5);
+    case ColorRole::findingsLeftSideLight:
+        return design(0xff90caf9);
+    case ColorRole::findingsRightSide:
+        return design(0xfffb8c00);
+    case ColorRole::findingsRightSideLight:
+        return design(0xffffcc80);
+    case ColorRole::findingsEmptyBar:
+    case ColorRole::findingsCardBorder:
+        return design(0xffe0e0e0);
+    case ColorRole::findingsChoiceBorder:
+    case ColorRole::findingsDisabledIcon:
+        return design(0xffbdbdbd);
+    case ColorRole::findingsText:
+        return design(0xff212121);
+    case ColorRole::findingsQuietText:
+        return design(0xff757575);
+    case ColorRole::findingsBadge:
+        return design(0xffeeeeee);
+    case ColorRole::findingsCard:
+    case ColorRole::findingsOnAccent:
+        return design(0xffffffff);
+    case ColorRole::findingsScrim:
+        return design(0xff000000, 0.4);
     case ColorRole::count:
         break;
     }

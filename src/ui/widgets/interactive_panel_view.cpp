@@ -1,0 +1,781 @@
+#include "ui/widgets/interactive_panel_view.h"
+
+#include "l10n/generated/app_localizations.h"
+#include "platform/foreign_window_tracker.h"
+#include "platform/injection_coordinator.h"
+#include "platform/text_output.h"
+#include "platform/window_helper.h"
+#include "stores/settings_manager.h"
+#include "stores/panels_store.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/finding_rows.h"
+#include "ui/widgets/review_overlay.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+#include "utils/log.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEasingCurve>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <chrono>
+#include <limits>
+
+namespace qb {
+
+const QString InteractivePanelView::kNoTargetNotice =
+    QStringLiteral("Nothing inserted: click into your notes first, then press Review.");
+const QString InteractivePanelView::kInsertFailedNotice =
+    QStringLiteral("The summary could not be inserted.");
+
+namespace {
+
+int clampedInt(qint64 value)
+{
+    return static_cast<int>(
+        std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+void setTextColor(QWidget* widget, QColor color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::ButtonText, color);
+    widget->setPalette(palette);
+}
+
+// One balance bar: the label, the left total, the split bar and the right total.
+class BalanceBar final : public QWidget
+{
+public:
+    explicit BalanceBar(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("balanceBar"));
+        setFixedHeight(20);
+    }
+
+    void setBalance(const CategoryBalance& balance)
+    {
+        m_balance = balance;
+        setToolTip(balance.label);
+        update();
+    }
+    const CategoryBalance& balance() const { return m_balance; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const AppLocalizations& messages = AppLocalizations::of();
+        p.setFont(pixelFont(12, QFont::Medium));
+        const QFontMetrics fm(p.font());
+        p.setPen(themeColor(ColorRole::findingsText));
+        p.drawText(QRect(0, 0, 90, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   fm.elidedText(m_balance.label, Qt::ElideRight, 90));
+        const QString left = messages.sideLeftAbbrev() + QLatin1Char(' ') + QString::number(m_balance.left);
+        const QString right =
+            QString::number(m_balance.right) + QLatin1Char(' ') + messages.sideRightAbbrev();
+        const int leftWidth = fm.horizontalAdvance(left);
+        const int rightWidth = fm.horizontalAdvance(right);
+        int x = 96;
+        p.setPen(themeColor(ColorRole::findingsLeftSide));
+        p.drawText(QRect(x, 0, leftWidth, height()), Qt::AlignVCenter, left);
+        x += leftWidth + 6;
+        const int barWidth = std::max(0, width() - x - rightWidth - 6);
+        const QRectF bar(x, (height() - 8) / 2.0, barWidth, 8);
+        QPainterPath clip;
+        clip.addRoundedRect(bar, 4, 4);
+        p.save();
+        p.setClipPath(clip);
+        const double total = double(m_balance.left) + double(m_balance.right);
+        if (total == 0) {
+            p.fillRect(bar, themeColor(ColorRole::findingsEmptyBar));
+        } else {
+            // A side below 1 takes no width.
+            const double leftShare = m_balance.left >= 1 ? m_balance.left / total : 0;
+            const double rightShare = m_balance.right >= 1 ? m_balance.right / total : 0;
+            const double split = bar.width() * leftShare;
+            p.fillRect(QRectF(bar.x(), bar.y(), split, bar.height()),
+                       themeColor(ColorRole::findingsLeftSideLight));
+            p.fillRect(QRectF(bar.x() + split, bar.y(), bar.width() * rightShare, bar.height()),
+                       themeColor(ColorRole::findingsRightSideLight));
+        }
+        p.restore();
+        p.setPen(themeColor(ColorRole::findingsRightSide));
+        p.drawText(QRect(width() - rightWidth, 0, rightWidth, height()), Qt::AlignVCenter | Qt::AlignRight,
+                   right);
+    }
+
+private:
+    CategoryBalance m_balance;
+};
+
+template <typename T> const void* listData(const std::optional<QList<T>>& list)
+{
+    return list ? static_cast<const void*>(list->constData()) : nullptr;
+}
+
+// Whether b is a or an unchanged copy of it. Every edit makes new lists, so comparing where the
+// lists live is enough, and costs nothing even for a long assessment.
+bool sameSpec(const InteractivePanelSpec& a, const InteractivePanelSpec& b)
+{
+    return a.items.constData() == b.items.constData() && a.items.size() == b.items.size() &&
+           a.criticalThresholds.constData() == b.criticalThresholds.constData() &&
+           a.totalThresholds.constData() == b.totalThresholds.constData() &&
+           a.categoryThresholds.constData() == b.categoryThresholds.constData() &&
+           listData(a.categoryOrder) == listData(b.categoryOrder) &&
+           listData(a.displayBars) == listData(b.displayBars) && a.attributionText == b.attributionText &&
+           a.displayVisualSummary == b.displayVisualSummary && a.hideValues == b.hideValues &&
+           a.includeDescription == b.includeDescription &&
+           a.includeRationaleInReview == b.includeRationaleInReview && a.reviewPrefix == b.reviewPrefix &&
+           a.reviewSuffix == b.reviewSuffix;
+}
+
+enum class FooterIcon
+{
+    info,
+    refresh,
+    checked,
+    unchecked,
+};
+
+QIcon footerIcon(FooterIcon kind, QColor color)
+{
+    QPixmap pixmap(36, 36);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(color, 3);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    switch (kind) {
+    case FooterIcon::info:
+        p.drawEllipse(QRectF(4, 4, 28, 28));
+        p.drawLine(QPointF(18, 16), QPointF(18, 25));
+        p.drawPoint(QPointF(18, 11));
+        break;
+    case FooterIcon::refresh:
+        p.drawArc(QRectF(6, 6, 24, 24), 60 * 16, 280 * 16);
+        p.drawLine(QPointF(25, 4), QPointF(27, 10));
+        p.drawLine(QPointF(27, 10), QPointF(21, 11));
+        break;
+    case FooterIcon::checked:
+        p.drawRoundedRect(QRectF(5, 5, 26, 26), 4, 4);
+        p.drawPolyline(QList<QPointF>{{11, 18}, {16, 23}, {25, 12}});
+        break;
+    case FooterIcon::unchecked:
+        p.drawRoundedRect(QRectF(5, 5, 26, 26), 4, 4);
+        break;
+    }
+    return QIcon(pixmap);
+}
+
+QPushButton* footerButton(const QString& name, QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIconSize(QSize(16, 16));
+    button->setFont(pixelFont(12, QFont::Medium));
+    return button;
+}
+
+} // namespace
+
+InteractivePanelView::InteractivePanelView(Collaborators collaborators, QWidget* parent)
+    : QWidget(parent), m_panels(collaborators.panels ? *collaborators.panels : PanelsStore::instance()),
+      m_settings(collaborators.settings ? *collaborators.settings : SettingsManager::instance()),
+      m_findings(collaborators.findings ? *collaborators.findings : InteractiveFindingsNotifier::instance()),
+      m_showNotice(std::move(collaborators.showNotice)), m_reviewTarget(std::move(collaborators.reviewTarget))
+{
+    setObjectName(QStringLiteral("interactivePanelView"));
+    if (!m_reviewTarget) {
+        m_reviewTarget = [] {
+            return ForeignWindowTracker::instance().target();
+        };
+    }
+    m_pages = new QStackedLayout(this);
+
+    m_noPanel = new QLabel(this);
+    m_noPanel->setObjectName(QStringLiteral("noInteractivePanelText"));
+    m_noPanel->setAlignment(Qt::AlignCenter);
+    m_pages->addWidget(m_noPanel);
+
+    m_empty = new QWidget(this);
+    m_empty->setObjectName(QStringLiteral("interactiveLoading"));
+    m_pages->addWidget(m_empty);
+
+    m_panelPage = new QWidget(this);
+    m_panelPage->setObjectName(QStringLiteral("interactivePanelPage"));
+    auto* column = new QVBoxLayout(m_panelPage);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_header = new QWidget(m_panelPage);
+    m_header->setObjectName(QStringLiteral("findingsHeader"));
+    m_header->setAttribute(Qt::WA_StyledBackground, true);
+    m_headerLayout = new QVBoxLayout(m_header);
+    m_headerLayout->setContentsMargins(12, 8, 12, 8);
+    m_headerLayout->setSpacing(4);
+    column->addWidget(m_header);
+
+    m_scroll = new QScrollArea(m_panelPage);
+    m_scroll->setObjectName(QStringLiteral("findingsScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(true);
+    m_scroll->viewport()->setPalette(QPalette(themeColor(ColorRole::findingsCard)));
+    column->addWidget(m_scroll, 1);
+    column->addWidget(buildFooter());
+    m_pages->addWidget(m_panelPage);
+
+    m_scrollAnimation = new QVariantAnimation(this);
+    m_scrollAnimation->setDuration(kScrollDurationMs);
+    m_scrollAnimation->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(m_scrollAnimation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { m_scroll->verticalScrollBar()->setValue(value.toInt()); });
+
+    m_previous = m_findings.state();
+    m_panels.watch(this, [this](const PanelsState&) { onPanelsChanged(); });
+    m_findings.watch(this, [this](const InteractiveFindingsState& next) { onFindingsChanged(next); });
+    m_settings.select(
+        this,
+        [](const SettingsState& s) {
+            return std::make_pair(s.interactiveImageWidth, s.interactiveImageAspectRatio);
+        },
+        [this](const auto&) {
+            // Tiles take their size when built.
+            m_builtPanelId.reset();
+            onPanelsChanged();
+        });
+    onPanelsChanged();
+}
+
+bool InteractivePanelView::showsPanel() const
+{
+    return m_pages->currentWidget() == m_panelPage;
+}
+
+bool InteractivePanelView::showsNoPanelText() const
+{
+    return m_pages->currentWidget() == m_noPanel;
+}
+
+FindingRow* InteractivePanelView::rowFor(const QString& findingId) const
+{
+    return m_rowKeys.value(findingId, nullptr);
+}
+
+void InteractivePanelView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_overlay) {
+        m_overlay->setGeometry(rect());
+    }
+}
+
+void InteractivePanelView::showPage(QWidget* page)
+{
+    if (m_pages->currentWidget() != page) {
+        m_pages->setCurrentWidget(page);
+    }
+}
+
+void InteractivePanelView::onPanelsChanged()
+{
+    m_noPanel->setText(AppLocalizations::of().noInteractivePanelSelected());
+    const std::optional<PanelDefinition> panel = m_panels.state().selectedPanel();
+    if (!panel || !panel->isInteractive()) {
+        // A button panel in between leaves the answers as they are.
+        closeReview();
+        showPage(m_noPanel);
+        return;
+    }
+    if (!panel->interactiveSpec()) {
+        closeReview();
+        showPage(m_noPanel);
+        return;
+    }
+    if (m_findings.state().id != panel->id()) {
+        // Nothing for this frame; the answers of the new panel are loaded after it.
+        closeReview();
+        m_rowKeys.clear();
+        m_builtPanelId.reset();
+        showPage(m_empty);
+        const QString id = panel->id();
+        QPointer<InteractivePanelView> self(this);
+        QTimer::singleShot(0, this, [self, id] {
+            if (!self) {
+                return;
+            }
+            const std::optional<PanelDefinition> now = self->m_panels.state().selectedPanel();
+            if (now && now->id() == id && now->interactiveSpec()) {
+                self->m_findings.loadPanel(id, now->title(), *now->interactiveSpec());
+            }
+        });
+        return;
+    }
+    if (m_builtPanelId != panel->id() || !m_builtSpec || !sameSpec(*m_builtSpec, *panel->interactiveSpec()) ||
+        m_accent != panel->accentColor()) {
+        m_builtSpec = panel->interactiveSpec();
+        build(*panel);
+    }
+    showPage(m_panelPage);
+}
+
+void InteractivePanelView::onFindingsChanged(const InteractiveFindingsState& next)
+{
+    const InteractiveFindingsState previous = std::exchange(m_previous, next);
+    const std::optional<PanelDefinition> panel = m_panels.state().selectedPanel();
+    if (!panel || !panel->isInteractive() || next.id != panel->id()) {
+        return;
+    }
+    if (m_builtPanelId != panel->id()) {
+        onPanelsChanged();
+        return;
+    }
+    refreshAnswers();
+    if (m_autoScroll) {
+        if (const auto target = InteractiveFindingsNotifier::autoScrollTarget(previous, next)) {
+            scheduleScroll(*target);
+        }
+    }
+}
+
+void InteractivePanelView::build(const PanelDefinition& panel)
+{
+    m_builtPanelId = panel.id();
+    m_accent = panel.accentColor();
+    m_header->setStyleSheet(QStringLiteral("#findingsHeader { background: %1; }")
+                                .arg(withAlpha(m_accent, 0.08).name(QColor::HexArgb)));
+    buildHeader();
+    buildList(*panel.interactiveSpec());
+    m_reviewButton->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { background: %1; color: %2; border: none; border-radius: 6px; padding: 5px 14px;"
+            " font-weight: 600; } QPushButton:disabled { background: %3; }")
+            .arg(m_accent.name(), themeColor(ColorRole::findingsOnAccent).name(),
+                 withAlpha(m_accent, 0.35).name(QColor::HexArgb)));
+    refreshAnswers();
+}
+
+void InteractivePanelView::buildHeader()
+{
+    while (QLayoutItem* item = m_headerLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_bars.clear();
+    m_scoreLine = nullptr;
+    m_reveal = nullptr;
+    const std::optional<PanelDefinition> panel = m_panels.state().selectedPanel();
+    const InteractivePanelSpec& spec = *panel->interactiveSpec();
+    if (spec.displayVisualSummary) {
+        for (int i = 0; i < m_findings.displayedBalances().size(); ++i) {
+            auto* bar = new BalanceBar(m_header);
+            m_headerLayout->addWidget(bar);
+            m_bars.append(bar);
+        }
+        m_header->setVisible(!m_bars.isEmpty());
+        return;
+    }
+    m_header->setVisible(true);
+    auto* line = new QWidget(m_header);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_scoreLine = new QLabel(line);
+    m_scoreLine->setObjectName(QStringLiteral("scoreLine"));
+    m_scoreLine->setFont(pixelFont(13, QFont::Medium));
+    setTextColor(m_scoreLine, m_accent);
+    row->addWidget(m_scoreLine, 1);
+    m_reveal = new QPushButton(AppLocalizations::of().actionRevealScore(), line);
+    m_reveal->setObjectName(QStringLiteral("revealScore"));
+    m_reveal->setFocusPolicy(Qt::NoFocus);
+    m_reveal->setFlat(true);
+    m_reveal->setFont(pixelFont(12, QFont::DemiBold));
+    setTextColor(m_reveal, m_accent);
+    connect(m_reveal, &QPushButton::clicked, this, [this] { m_findings.revealScore(); });
+    row->addWidget(m_reveal);
+    m_headerLayout->addWidget(line);
+}
+
+void InteractivePanelView::buildList(const InteractivePanelSpec& spec)
+{
+    m_rows.clear();
+    m_rowKeys.clear();
+    m_pendingEntries.clear();
+    ++m_listGeneration;
+    auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("findingsContent"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(8);
+    column->addStretch(1);
+    // Entries go in before the closing stretch.
+    const auto add = [column](QWidget* widget) {
+        column->insertWidget(column->count() - 1, widget);
+    };
+
+    const auto addRow = [this, content, add](const InteractiveFinding& finding) {
+        auto* row = new FindingRow(finding, m_accent, m_findings, m_settings, content);
+        add(row);
+        m_rows.append(row);
+        // Two findings sharing an id share their answers; a scroll goes to the first.
+        if (!m_rowKeys.contains(finding.id)) {
+            m_rowKeys.insert(finding.id, row);
+        }
+    };
+    const bool sequential = std::any_of(spec.items.begin(), spec.items.end(),
+                                        [](const PanelItem& item) { return !item.as<FindingItem>(); });
+    if (sequential) {
+        for (const PanelItem& item : spec.items) {
+            if (const auto* finding = item.as<FindingItem>()) {
+                m_pendingEntries.append([addRow, f = finding->finding] { addRow(f); });
+            } else if (const auto* image = item.as<ImageItem>()) {
+                m_pendingEntries.append(
+                    [content, add, i = *image] { add(new PanelImageItemView(i, content)); });
+            } else if (item.as<SectionBreakItem>()) {
+                m_pendingEntries.append([content, add] {
+                    // A thin line with 12 pixels above and below.
+                    auto* divider = new QFrame(content);
+                    divider->setObjectName(QStringLiteral("sectionBreak"));
+                    divider->setFrameShape(QFrame::HLine);
+                    divider->setFixedHeight(1);
+                    divider->setStyleSheet(QStringLiteral("background: %1; border: none; margin: 0px;")
+                                               .arg(themeColor(ColorRole::findingsCardBorder).name()));
+                    auto* holder = new QWidget(content);
+                    auto* box = new QVBoxLayout(holder);
+                    box->setContentsMargins(0, 12 - 8, 0, 12 - 8);
+                    divider->setParent(holder);
+                    box->addWidget(divider);
+                    add(holder);
+                });
+            } else if (const auto* heading = item.as<SectionHeadingItem>()) {
+                m_pendingEntries.append([this, content, add, text = heading->title] {
+                    auto* title = new QLabel(text, content);
+                    title->setObjectName(QStringLiteral("sectionHeading"));
+                    title->setWordWrap(true);
+                    title->setFont(pixelFont(16, QFont::Bold));
+                    setTextColor(title, themeColor(ColorRole::findingsText));
+                    add(title);
+                });
+            }
+        }
+    } else {
+        for (const FindingGroup& group : m_findings.findingsByCategory()) {
+            if (!group.category.isEmpty()) {
+                m_pendingEntries.append([this, content, add, category = group.category] {
+                    auto* heading = new QLabel(category.toUpper(), content);
+                    heading->setObjectName(QStringLiteral("categoryHeading"));
+                    QFont font = pixelFont(11, QFont::Bold);
+                    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
+                    heading->setFont(font);
+                    setTextColor(heading, m_accent);
+                    add(heading);
+                });
+            }
+            for (const InteractiveFinding& finding : group.findings) {
+                m_pendingEntries.append([addRow, finding] { addRow(finding); });
+            }
+        }
+    }
+    // The previous content goes with setWidget.
+    m_scroll->setWidget(content);
+    // What fills the first screen is built at once, the rest in batches after it has been shown,
+    // so a long assessment opens without a pause.
+    buildPending(kFirstBatch);
+}
+
+void InteractivePanelView::buildPending(int count)
+{
+    const int upTo = std::min<int>(count, static_cast<int>(m_pendingEntries.size()));
+    for (int i = 0; i < upTo; ++i) {
+        m_pendingEntries.takeFirst()();
+    }
+    if (m_pendingEntries.isEmpty()) {
+        return;
+    }
+    QPointer<InteractivePanelView> self(this);
+    const quint64 generation = m_listGeneration;
+    QTimer::singleShot(0, this, [self, generation] {
+        if (self && self->m_listGeneration == generation) {
+            self->buildPending(kLaterBatch);
+            self->refreshAnswers();
+        }
+    });
+}
+
+QWidget* InteractivePanelView::buildFooter()
+{
+    auto* footer = new QWidget(m_panelPage);
+    footer->setObjectName(QStringLiteral("findingsFooter"));
+    auto* rows = new QVBoxLayout(footer);
+    rows->setContentsMargins(8, 4, 8, 6);
+    rows->setSpacing(2);
+    const QColor ink = themeColor(ColorRole::findingsText);
+
+    auto* first = new QHBoxLayout();
+    m_rationaleButton = footerButton(QStringLiteral("rationaleButton"), footer);
+    m_rationaleButton->setIcon(footerIcon(FooterIcon::info, ink));
+    connect(m_rationaleButton, &QPushButton::clicked, this, &InteractivePanelView::openRationaleDialog);
+    m_resetButton = footerButton(QStringLiteral("resetButton"), footer);
+    m_resetButton->setIcon(footerIcon(FooterIcon::refresh, ink));
+    connect(m_resetButton, &QPushButton::clicked, this, [this] { m_findings.reset(); });
+    first->addWidget(m_rationaleButton);
+    first->addStretch();
+    first->addWidget(m_resetButton);
+    rows->addLayout(first);
+
+    auto* second = new QHBoxLayout();
+    m_autoScrollButton = footerButton(QStringLiteral("autoScrollButton"), footer);
+    connect(m_autoScrollButton, &QPushButton::clicked, this, [this] { setAutoScroll(!m_autoScroll); });
+    m_reviewButton = footerButton(QStringLiteral("reviewButton"), footer);
+    m_reviewButton->setFlat(false);
+    connect(m_reviewButton, &QPushButton::clicked, this, &InteractivePanelView::openReview);
+    second->addWidget(m_autoScrollButton);
+    second->addStretch();
+    second->addWidget(m_reviewButton);
+    rows->addLayout(second);
+    return footer;
+}
+
+void InteractivePanelView::refreshAnswers()
+{
+    for (FindingRow* row : m_rows) {
+        row->refresh();
+    }
+    refreshHeader();
+    const AppLocalizations& messages = AppLocalizations::of();
+    const bool any = m_findings.state().hasAnySelection();
+    m_rationaleButton->setText(messages.clinicalRationale());
+    m_resetButton->setText(messages.actionReset());
+    m_resetButton->setEnabled(any);
+    m_autoScrollButton->setText(messages.actionAutoScroll());
+    m_autoScrollButton->setIcon(footerIcon(m_autoScroll ? FooterIcon::checked : FooterIcon::unchecked,
+                                           themeColor(ColorRole::findingsText)));
+    m_reviewButton->setText(messages.actionReview());
+    m_reviewButton->setEnabled(any);
+}
+
+void InteractivePanelView::refreshHeader()
+{
+    if (!m_bars.isEmpty()) {
+        const QList<CategoryBalance> balances = m_findings.displayedBalances();
+        for (int i = 0; i < m_bars.size() && i < balances.size(); ++i) {
+            static_cast<BalanceBar*>(m_bars[i])->setBalance(balances[i]);
+        }
+        return;
+    }
+    if (!m_scoreLine) {
+        return;
+    }
+    const AppLocalizations& messages = AppLocalizations::of();
+    const QString graded =
+        messages.gradedCountLabel(m_findings.answeredNumericCount(), m_findings.totalNumericCount());
+    const bool visible = m_findings.scoresVisible();
+    if (visible) {
+        m_scoreLine->setText(messages.gradeScoreLabel(clampedInt(InteractiveFindingsNotifier::wholeNumber(
+                                                          m_findings.totalScore())),
+                                                      clampedInt(m_findings.maxTotalScore())) +
+                             QStringLiteral("   •   ") + graded);
+    } else {
+        m_scoreLine->setText(graded);
+    }
+    m_reveal->setVisible(!visible);
+}
+
+void InteractivePanelView::setAutoScroll(bool on)
+{
+    m_autoScroll = on;
+    refreshAnswers();
+}
+
+void InteractivePanelView::scheduleScroll(const QString& findingId)
+{
+    QPointer<InteractivePanelView> self(this);
+    Scheduler::current()
+        .delay(std::chrono::milliseconds(kScrollDelayMs))
+        .then(uiContext(), [self, findingId](const QFuture<void>&) {
+            if (self && self->isVisible() && self->showsPanel()) {
+                self->scrollTo(findingId);
+            }
+        });
+}
+
+void InteractivePanelView::scrollTo(const QString& findingId)
+{
+    FindingRow* row = rowFor(findingId);
+    if (!row || !m_scroll->widget()) {
+        return;
+    }
+    // The row's bottom edge at the bottom of the visible area.
+    const int bottom = row->mapTo(m_scroll->widget(), QPoint(0, row->height())).y();
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    const int target = std::clamp(bottom - m_scroll->viewport()->height(), bar->minimum(), bar->maximum());
+    m_lastScrollTarget = findingId;
+    m_scrollAnimation->stop();
+    m_scrollAnimation->setStartValue(bar->value());
+    m_scrollAnimation->setEndValue(target);
+    m_scrollAnimation->start();
+}
+
+void InteractivePanelView::openReview()
+{
+    if (m_overlay || !m_findings.state().hasAnySelection()) {
+        return;
+    }
+    // Never our own window: in edit mode the click on Review gave it the focus.
+    m_reviewWindow = m_reviewTarget ? m_reviewTarget() : 0;
+    ReviewOverlay::Hooks hooks;
+    QPointer<InteractivePanelView> self(this);
+    hooks.close = [self] {
+        if (self) {
+            self->closeReview();
+        }
+    };
+    hooks.insert = [self](const QString& text, const SettingsState& settings) {
+        if (self) {
+            self->insertSummary(text, settings);
+        }
+    };
+    m_overlay = new ReviewOverlay(m_accent, m_reviewWindow, m_findings, m_settings, std::move(hooks), this);
+    m_overlay->setGeometry(rect());
+    m_overlay->show();
+    m_overlay->raise();
+}
+
+void InteractivePanelView::closeReview()
+{
+    if (!m_overlay) {
+        return;
+    }
+    // Later: the close may come from a click inside the overlay.
+    m_overlay->hide();
+    m_overlay->deleteLater();
+    m_overlay = nullptr;
+}
+
+void InteractivePanelView::insertSummary(const QString& text, const SettingsState& settings)
+{
+    const NativeWindow target = m_reviewWindow;
+    if (target == 0) {
+        qbWarning(lcUi) << "[InteractivePanelView] No window of another program to insert the summary into";
+        notify({kNoTargetNotice, NoticeKind::failure});
+        return;
+    }
+    QPointer<InteractivePanelView> self(this);
+    InjectionCoordinator::instance()
+        .run([target, text, settings]() -> QFuture<void> {
+            WindowHelper::setForegroundWindow(target);
+            return Scheduler::current()
+                .delay(std::chrono::milliseconds(50))
+                .then(uiContext(),
+                      [text, settings](const QFuture<void>&) {
+                          // Typed into our own window, the summary would land in our own fields.
+                          if (ForeignWindowTracker::isOwnWindow(WindowHelper::getForegroundWindow())) {
+                              throw Error(QStringLiteral("our own window is in front"));
+                          }
+                          return TextOutput::send(text, settings);
+                      })
+                .unwrap();
+        })
+        .then(uiContext(), [self](QFuture<void> done) {
+            try {
+                done.waitForFinished();
+            } catch (...) {
+                qbWarning(lcUi) << "[InteractivePanelView] Error injecting: "
+                                << describeError(std::current_exception());
+                if (self) {
+                    self->notify({kInsertFailedNotice, NoticeKind::failure});
+                }
+            }
+        });
+}
+
+void InteractivePanelView::notify(const Notice& notice)
+{
+    if (m_showNotice) {
+        m_showNotice(notice);
+    }
+}
+
+void InteractivePanelView::openRationaleDialog()
+{
+    const std::optional<PanelDefinition> panel = m_panels.state().selectedPanel();
+    if (!panel || !panel->interactiveSpec()) {
+        return;
+    }
+    const InteractivePanelSpec& spec = *panel->interactiveSpec();
+    const AppLocalizations& messages = AppLocalizations::of();
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("rationaleDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(messages.clinicalRationale());
+    auto* layout = new QVBoxLayout(dialog);
+    auto* title = new QLabel(messages.clinicalRationale(), dialog);
+    title->setFont(pixelFont(16, QFont::DemiBold));
+    layout->addWidget(title);
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget();
+    content->setFixedWidth(400);
+    auto* column = new QVBoxLayout(content);
+    if (spec.attributionText && !spec.attributionText->isEmpty()) {
+        auto* attribution = new QLabel(*spec.attributionText, content);
+        attribution->setObjectName(QStringLiteral("rationaleAttribution"));
+        attribution->setWordWrap(true);
+        QFont italic = pixelFont(13);
+        italic.setItalic(true);
+        attribution->setFont(italic);
+        column->addWidget(attribution);
+        auto* divider = new QFrame(content);
+        divider->setFrameShape(QFrame::HLine);
+        column->addWidget(divider);
+    }
+    for (const InteractiveFinding& f : spec.findings()) {
+        auto* name = new QLabel(f.testName, content);
+        name->setObjectName(QStringLiteral("rationaleName"));
+        name->setWordWrap(true);
+        name->setFont(pixelFont(13, QFont::DemiBold));
+        column->addWidget(name);
+        const QString rationale = f.clinicalRationale.value_or(QString()).trimmed();
+        if (!rationale.isEmpty()) {
+            auto* text = new QLabel(rationale, content);
+            text->setObjectName(QStringLiteral("rationaleText"));
+            text->setWordWrap(true);
+            text->setFont(pixelFont(12));
+            setTextColor(text, themeColor(ColorRole::findingsQuietText));
+            column->addWidget(text);
+        }
+    }
+    column->addStretch();
+    scroll->setWidget(content);
+    scroll->setMinimumWidth(420);
+    layout->addWidget(scroll, 1);
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* close = buttons->addButton(messages.actionClose(), QDialogButtonBox::AcceptRole);
+    close->setObjectName(QStringLiteral("rationaleClose"));
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    dialog->resize(460, 480);
+    dialog->open();
+}
+
+} // namespace qb

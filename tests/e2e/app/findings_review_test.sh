@@ -1,0 +1,64 @@
+#!/bin/sh
+# An interactive panel named on the command line, answered by real clicks, reviewed and inserted:
+# the notes client receives exactly the summary and keeps the focus. Once more in edit mode, where
+# a click gives our own window the focus: the summary still goes to the notes client, never into
+# our window.
+# Usage (under run_under_xvfb.sh): findings_review_test.sh QUILLBEAM TEXT_SINK PANELS_FILE PANEL_FILE
+set -u
+quillbeam=$1
+sink_bin=$2
+panels=$3
+assessment=$4
+. "$(dirname "$0")/app_session.sh"
+
+# Window positions of the controls in the 389 x 796 window (the imported panel is selected): the
+# first finding's Yes, the second finding's stepper 2, the footer's Review and Reset, the review
+# card's Insert, and the mode switch.
+yes_at="58 131"
+two_at="128 210"
+review_at="330 729"
+reset_at="320 703"
+insert_at="286 629"
+switch_at="360 768"
+
+click() {
+    set -- $1
+    xdotool mousemove --window "$win" "$1" "$2" click 1
+    sleep 0.3
+}
+
+expected=$(printf '%s\n' "Reflexes Assessment" "" "Grade Score: 2" "Graded: 1 / 1" "Criteria Absent: 1 / 1" \
+    "Combined Score: 3" "" "⚠️ Critical Items Flagged:" "  • Babinski" "" "Clinical Rationale:" \
+    "  • Babinski: Upgoing toe: upper motor neuron." "" "Seen — ü")
+received_is() { [ "$(cat "$work/received.txt" 2>/dev/null)" = "$1" ]; }
+
+start_sink "$sink_bin"
+start_app "$panels" "$quillbeam" "$assessment"
+xdotool windowactivate --sync "$sink"
+sleep 0.5
+
+# View mode: clicks on the window leave the focus in the notes client.
+click "$yes_at"
+click "$two_at"
+click "$review_at"
+check "the review leaves the focus in the notes client" "$(xdotool getactivewindow)" "$sink"
+click "$insert_at"
+wait_until received_is "$expected"
+check "the summary arrived exactly (view mode)" "$(cat "$work/received.txt" 2>/dev/null)" "$expected"
+check "the focus stayed in the notes client" "$(xdotool getactivewindow)" "$sink"
+
+# Edit mode: the first click on the switch gives our window the focus.
+click "$reset_at"
+sink_command clear
+click "$switch_at"
+wait_until [ "$(xdotool getactivewindow)" = "$win" ]
+check "edit mode gave our window the focus" "$(xdotool getactivewindow)" "$win"
+click "$yes_at"
+click "$two_at"
+click "$review_at"
+click "$insert_at"
+wait_until received_is "$expected"
+check "the summary arrived exactly (edit mode)" "$(cat "$work/received.txt" 2>/dev/null)" "$expected"
+check "the notes client was brought back to the front" "$(xdotool getactivewindow)" "$sink"
+check "nothing was typed into our own window" "$(grep -c 'Error injecting' "$work/app.log")" "0"
+finish
