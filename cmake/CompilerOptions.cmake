@@ -24,6 +24,11 @@ if(QB_SANITIZERS)
     endif()
     target_compile_options(qb_options INTERFACE ${_qb_san_flags})
     target_link_options(qb_options INTERFACE ${_qb_san_flags})
+    # GCC's flow analysis gives false "may be used uninitialized" warnings inside the standard
+    # library (std::regex, std::function) once ASan instruments it; they stay warnings there.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(qb_options INTERFACE -Wno-error=maybe-uninitialized)
+    endif()
 endif()
 if(NOT QB_DEBUG_LOG OR CMAKE_BUILD_TYPE STREQUAL "Release")
     target_compile_definitions(qb_options INTERFACE QT_NO_DEBUG_OUTPUT)
