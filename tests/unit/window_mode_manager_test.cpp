@@ -4,6 +4,8 @@
 
 #include "support/async_wait.h"
 
+#include <QWindow>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -226,6 +228,24 @@ TEST_F(WindowModeTest, FocusIsNotTakenBackFromAWindowTheUserChoseDuringTheJob)
     EXPECT_EQ(record->foreground, NativeWindow{0x3003});
     EXPECT_EQ(record->count(QStringLiteral("SetForeground")), 0);
     EXPECT_FALSE(manager().isEditMode());
+}
+
+// A dialog of ours is still the front window when it has just closed; the focus goes back all the
+// same.
+TEST_F(WindowModeTest, FocusGoesBackWhenADialogOfOursIsStillInFront)
+{
+    QWindow dialog;
+    dialog.create();
+    const auto dialogWindow = static_cast<NativeWindow>(dialog.winId());
+    ASSERT_NE(dialogWindow, 0u);
+    record->foreground = 0x2002;
+    QFuture<void> done = manager().withKeyboardFocus([&] {
+        record->foreground = dialogWindow;
+        return readyFuture();
+    });
+    ASSERT_TRUE(test::waitFor(done));
+    EXPECT_EQ(record->foreground, NativeWindow{0x2002});
+    EXPECT_EQ(record->count(QStringLiteral("SetForeground")), 1);
 }
 
 TEST_F(WindowModeTest, AJobStillRunningKeepsEditModeUntilItEnds)
