@@ -16,6 +16,7 @@ class QToolButton;
 
 namespace qb {
 
+class CanvasMenu;
 class NoticeBar;
 class PanelNavigationBar;
 class PanelsStore;
@@ -77,6 +78,7 @@ public:
     // 0 before.
     int sidePanelBaseWidth() const { return m_sidePanelBaseWidth; }
     NoticeBar* noticeBar() const { return m_notices; }
+    CanvasMenu* canvasMenu() const { return m_canvasMenu; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -125,6 +127,7 @@ private:
     QLabel* m_simpleModeName = nullptr;
     QShortcut* m_builderShortcut = nullptr;
     NoticeBar* m_notices = nullptr;
+    CanvasMenu* m_canvasMenu = nullptr;
 };
 
 } // namespace qb
