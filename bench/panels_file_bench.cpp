@@ -81,7 +81,7 @@ void run(const char* name, StorageService& storage, const QList<PanelDefinition>
          const QString& backups)
 {
     const int runs = 7;
-    const double saveMs = medianMs(runs, [&] { storage.savePanels(panels).waitForFinished(); });
+    const double saveMs = medianMs(runs, [&] { storage.savePanels(panels); });
     const double mb = QFileInfo(storage.panelsFilePath()).size() / (1024.0 * 1024.0);
     qsizetype loaded = 0;
     const double loadMs = medianMs(runs, [&] {
@@ -107,7 +107,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
     StorageService storage;
-    storage.initialize().waitForFinished();
+    storage.initialize();
     const QString backups = home.filePath(QStringLiteral("Backups"));
 
     run("1000 panels x 20 buttons", storage, buttonPanels(1000, 20), backups);

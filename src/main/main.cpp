@@ -2,7 +2,6 @@
 #include "platform/platform_backends.h"
 #include "services/crash_reporter.h"
 #include "services/launch_file_service.h"
-#include "utils/async.h"
 #include "utils/log.h"
 
 #include <QApplication>
@@ -24,15 +23,12 @@ int main(int argc, char* argv[])
     reporter.start(qb::CrashReporterOptions::defaults());
 
     std::unique_ptr<qb::QuillbeamApp> root;
-    QFuture<void> started = reporter.guardedStart([&root] { return qb::runApp(root); });
-    started.then(qb::uiContext(), [](QFuture<void> done) {
-        try {
-            done.waitForFinished();
-        } catch (const std::exception& e) {
-            // Reported already; without migrated data or a support folder there is nothing to show.
-            qCCritical(lcApp).noquote() << "Quillbeam could not start:" << e.what();
-            QCoreApplication::exit(1);
-        }
-    });
+    try {
+        reporter.guardedStart([&root] { qb::runApp(root); });
+    } catch (const std::exception& e) {
+        // Reported already; without migrated data or a support folder there is nothing to show.
+        qCCritical(lcApp).noquote() << "Quillbeam could not start:" << e.what();
+        return 1;
+    }
     return QApplication::exec();
 }

@@ -1,13 +1,13 @@
 #include "main/quillbeam_app.h"
 
-#include "l10n/generated/localization_scope.h"
+#include "l10n/localization_scope.h"
 #include "platform/window_helper.h"
 #include "platform/window_mode_manager.h"
 #include "services/crash_reporter.h"
 #include "services/data_migration_service.h"
-#include "services/settings_manager.h"
 #include "services/storage_service.h"
 #include "stores/panels_store.h"
+#include "stores/settings_manager.h"
 #include "ui/screens/main_screen.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/window_placement.h"
@@ -19,7 +19,6 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -156,26 +155,10 @@ void QuillbeamApp::firstShow()
 
 void QuillbeamApp::closeEvent(QCloseEvent* event)
 {
-    if (m_readyToClose) {
-        WinSparkle::cleanup();
-        QWidget::closeEvent(event);
-        return;
-    }
-    // Button edits of an open edit mode are written back and saved before the window goes; a
-    // save that hangs must not keep the window open for ever.
-    event->ignore();
-    if (m_closing) {
-        return;
-    }
-    m_closing = true;
-    auto finish = [self = QPointer<QuillbeamApp>(this)] {
-        if (self && !self->m_readyToClose) {
-            self->m_readyToClose = true;
-            self->close();
-        }
-    };
-    PanelsStore::instance().flushOnClose().then(this, [finish](QFuture<void>) { finish(); });
-    QTimer::singleShot(kCloseSaveTimeoutMs, this, finish);
+    // Button edits of an open edit mode are written back and saved before the window goes.
+    PanelsStore::instance().flushOnClose();
+    WinSparkle::cleanup();
+    QWidget::closeEvent(event);
 }
 
 void initializeWinSparkle(QuillbeamApp* window)
@@ -205,22 +188,19 @@ void initializeWinSparkle(QuillbeamApp* window)
     }
 }
 
-QFuture<void> runApp(std::unique_ptr<QuillbeamApp>& root)
+void runApp(std::unique_ptr<QuillbeamApp>& root)
 {
-    return DataMigrationService::migrateIfNeeded()
-        .then(uiContext(), [] { return StorageService::instance().initialize(); })
-        .unwrap()
-        .then(uiContext(), [&root] {
-            if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-                appTheme().apply(*app);
-            }
-            root = std::make_unique<QuillbeamApp>();
-            initializeWinSparkle(root.get());
-            root->setMinimumSize(kWindowWidth, kWindowMinHeight);
-            root->resize(kWindowWidth, kWindowMaxHeight);
-            root->setAlwaysOnTop(true);
-            root->firstShow();
-        });
+    DataMigrationService::migrateIfNeeded();
+    StorageService::instance().initialize();
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        appTheme().apply(*app);
+    }
+    root = std::make_unique<QuillbeamApp>();
+    initializeWinSparkle(root.get());
+    root->setMinimumSize(kWindowWidth, kWindowMinHeight);
+    root->resize(kWindowWidth, kWindowMaxHeight);
+    root->setAlwaysOnTop(true);
+    root->firstShow();
 }
 
 } // namespace qb

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "l10n/generated/app_locale.h"
+#include "l10n/app_locale.h"
 
-#include <QFuture>
 #include <QWidget>
 
 #include <memory>
@@ -14,8 +13,6 @@ namespace qb {
 inline constexpr int kWindowWidth = 389;
 inline constexpr int kWindowMaxHeight = 796;
 inline constexpr int kWindowMinHeight = 740;
-// How long closing waits for the last saves.
-inline constexpr int kCloseSaveTimeoutMs = 5000;
 
 // 90 % of the first display's logical height, rounded, at most 796 (also when not a number).
 int firstShowHeight(double logicalScreenHeight);
@@ -49,13 +46,11 @@ private:
     void switchWindowModeWithEditing();
 
     QWidget* m_home = nullptr;
-    bool m_closing = false;
-    bool m_readyToClose = false;
 };
 
 // The start-up sequence: migration, storage, the update library, the window options, then the
-// root view. What fails in the first two stops start-up.
-QFuture<void> runApp(std::unique_ptr<QuillbeamApp>& root);
+// root view. What fails in the first two stops start-up: it is thrown to the caller.
+void runApp(std::unique_ptr<QuillbeamApp>& root);
 
 // Starts the update library and its hooks; never fails.
 void initializeWinSparkle(QuillbeamApp* window);

@@ -1,7 +1,7 @@
 #include "platform/text_output.h"
 
 #include "platform/native_text_injector.h"
-#include "services/settings_state.h"
+#include "stores/settings_state.h"
 #include "utils/async.h"
 #include "variables_system/variables_system.h"
 

@@ -15,7 +15,8 @@ std::unique_ptr<WindowModeManager>& current()
     return manager;
 }
 // Whether the window is one of this program's: the root window, or a dialog of ours that was in
-// front until it closed (the window manager may not have moved the focus on yet).
+// front until it closed (the window manager may not have moved the focus on yet). A closed dialog
+// may have lost its native window already; it keeps its id in a property.
 bool isOurs(NativeWindow window, NativeWindow own)
 {
     if (window == own) {
@@ -23,7 +24,9 @@ bool isOurs(NativeWindow window, NativeWindow own)
     }
     const QList<QWindow*> windows = QGuiApplication::allWindows();
     return std::any_of(windows.begin(), windows.end(), [window](QWindow* w) {
-        return w->handle() && static_cast<NativeWindow>(w->winId()) == window;
+        const NativeWindow id = w->handle() ? static_cast<NativeWindow>(w->winId())
+                                            : w->property(kNativeWindowProperty).value<qulonglong>();
+        return id == window;
     });
 }
 

@@ -190,51 +190,41 @@ QString BackupManager::resolveRootNow(const std::optional<QString>& chosenFolder
     return fallback;
 }
 
-QFuture<QString> BackupManager::resolveRoot(const std::optional<QString>& chosenFolder) const
+QString BackupManager::resolveRoot(const std::optional<QString>& chosenFolder) const
+{
+    return resolveRootNow(chosenFolder);
+}
+
+bool BackupManager::isUsingFallback(const std::optional<QString>& chosenFolder) const
+{
+    return !isBlank(chosenFolder) && !isWritable(*chosenFolder);
+}
+
+std::optional<QString> BackupManager::readCustomFolderFromPrefs()
 {
     try {
-        return readyFuture(resolveRootNow(chosenFolder));
+        return PreferenceStore::instance()->stringValue(PreferenceKeys::customBackupFolder);
     } catch (...) {
-        return failedFuture<QString>(std::current_exception());
+        return std::nullopt;
     }
 }
 
-QFuture<bool> BackupManager::isUsingFallback(const std::optional<QString>& chosenFolder) const
+QString BackupManager::createSnapshot(const QList<json::Json>& panels,
+                                      const std::optional<QString>& chosenFolder,
+                                      const std::optional<QString>& label) const
 {
-    return readyFuture(!isBlank(chosenFolder) && !isWritable(*chosenFolder));
-}
-
-QFuture<std::optional<QString>> BackupManager::readCustomFolderFromPrefs()
-{
-    return PreferenceStore::instance()
-        .then(uiContext(),
-              [](const std::shared_ptr<PreferenceStore>& store) {
-                  return store->getString(PreferenceKeys::customBackupFolder);
-              })
-        .onFailed(uiContext(), [] { return std::optional<QString>(); });
-}
-
-QFuture<QString> BackupManager::createSnapshot(const QList<json::Json>& panels,
-                                               const std::optional<QString>& chosenFolder,
-                                               const std::optional<QString>& label) const
-{
-    QString folder;
-    try {
-        const QString snapshots = QDir(resolveRootNow(chosenFolder)).filePath(kSnapshotsFolder);
-        makePath(snapshots);
-        QString name = formatTimestamp(Clock::current().now());
-        if (label) {
-            name += QStringLiteral(" (") + *label + QLatin1Char(')');
-        }
-        folder = createUniqueDirectory(snapshots, name);
-        json::Json list = json::Json::array();
-        for (const json::Json& panel : panels) {
-            list.push_back(panel);
-        }
-        writeJsonFile(QDir(folder).filePath(QStringLiteral("panels.json")), list);
-    } catch (...) {
-        return failedFuture<QString>(std::current_exception());
+    const QString snapshots = QDir(resolveRootNow(chosenFolder)).filePath(kSnapshotsFolder);
+    makePath(snapshots);
+    QString name = formatTimestamp(Clock::current().now());
+    if (label) {
+        name += QStringLiteral(" (") + *label + QLatin1Char(')');
     }
+    const QString folder = createUniqueDirectory(snapshots, name);
+    json::Json list = json::Json::array();
+    for (const json::Json& panel : panels) {
+        list.push_back(panel);
+    }
+    writeJsonFile(QDir(folder).filePath(QStringLiteral("panels.json")), list);
 
     try {
         const QString panelsFolder = QDir(folder).filePath(kPanelsFolder);
@@ -242,17 +232,17 @@ QFuture<QString> BackupManager::createSnapshot(const QList<json::Json>& panels,
         QSet<QString> used;
         for (const json::Json& panel : panels) {
             const QString base = sanitizeFileName(titleText(panel));
-            QString name = base;
-            for (int n = 2; used.contains(name.toLower()); ++n) {
-                name = base + QLatin1Char(' ') + QString::number(n);
+            QString fileName = base;
+            for (int n = 2; used.contains(fileName.toLower()); ++n) {
+                fileName = base + QLatin1Char(' ') + QString::number(n);
             }
-            used.insert(name.toLower());
-            writeJsonFile(QDir(panelsFolder).filePath(name + QStringLiteral(".pnx")), panel);
+            used.insert(fileName.toLower());
+            writeJsonFile(QDir(panelsFolder).filePath(fileName + QStringLiteral(".pnx")), panel);
         }
     } catch (const std::exception& e) {
         qbWarning(lcServices) << "Snapshot per-panel files incomplete: " << e.what();
     }
-    return readyFuture(folder);
+    return folder;
 }
 
 QList<QPair<QString, QDateTime>>
@@ -274,38 +264,30 @@ BackupManager::automaticSnapshots(const std::optional<QString>& chosenFolder) co
     return result;
 }
 
-QFuture<std::optional<QDateTime>>
+std::optional<QDateTime>
 BackupManager::newestAutomaticSnapshotTime(const std::optional<QString>& chosenFolder) const
 {
-    try {
-        const auto snapshots = automaticSnapshots(chosenFolder);
-        return readyFuture(snapshots.isEmpty() ? std::optional<QDateTime>()
-                                               : std::optional<QDateTime>(snapshots.first().second));
-    } catch (...) {
-        return failedFuture<std::optional<QDateTime>>(std::current_exception());
-    }
+    const auto snapshots = automaticSnapshots(chosenFolder);
+    return snapshots.isEmpty() ? std::optional<QDateTime>()
+                               : std::optional<QDateTime>(snapshots.first().second);
 }
 
-QFuture<bool> BackupManager::isAutomaticSnapshotDue(bool autoBackupEnabled, BackupInterval interval,
-                                                    const std::optional<QString>& chosenFolder) const
+bool BackupManager::isAutomaticSnapshotDue(bool autoBackupEnabled, BackupInterval interval,
+                                           const std::optional<QString>& chosenFolder) const
 {
     const auto wait = interval.interval();
     if (!autoBackupEnabled || !wait) {
-        return readyFuture(false);
+        return false;
     }
-    try {
-        const auto snapshots = automaticSnapshots(chosenFolder);
-        if (snapshots.isEmpty()) {
-            return readyFuture(true);
-        }
-        const qint64 elapsedMs = snapshots.first().second.msecsTo(Clock::current().now());
-        return readyFuture(elapsedMs >= static_cast<qint64>(wait->count()) * 1000);
-    } catch (...) {
-        return failedFuture<bool>(std::current_exception());
+    const auto snapshots = automaticSnapshots(chosenFolder);
+    if (snapshots.isEmpty()) {
+        return true;
     }
+    const qint64 elapsedMs = snapshots.first().second.msecsTo(Clock::current().now());
+    return elapsedMs >= static_cast<qint64>(wait->count()) * 1000;
 }
 
-QFuture<void> BackupManager::pruneSnapshots(int retain, const std::optional<QString>& chosenFolder) const
+void BackupManager::pruneSnapshots(int retain, const std::optional<QString>& chosenFolder) const
 {
     try {
         const auto snapshots = automaticSnapshots(chosenFolder);
@@ -340,7 +322,6 @@ QFuture<void> BackupManager::pruneSnapshots(int retain, const std::optional<QStr
     } catch (const std::exception& e) {
         qbWarning(lcServices) << "Error pruning snapshots: " << e.what();
     }
-    return readyFuture();
 }
 
 void BackupManager::writeHistoryVersion(const json::Json& panel, const QString& title,
@@ -353,28 +334,27 @@ void BackupManager::writeHistoryVersion(const json::Json& panel, const QString& 
     prunePanelHistory(folder);
 }
 
-QFuture<void> BackupManager::backupPanelObject(const json::Json& panel, const QString& title,
-                                               const std::optional<QString>& chosenFolder) const
+void BackupManager::backupPanelObject(const json::Json& panel, const QString& title,
+                                      const std::optional<QString>& chosenFolder) const
 {
     try {
         writeHistoryVersion(panel, title, chosenFolder);
     } catch (const std::exception& e) {
         qbWarning(lcServices) << "Error backing up panel \"" << title << "\": " << e.what();
     }
-    return readyFuture();
 }
 
-QFuture<void> BackupManager::backupPanel(const PanelDefinition& panel,
-                                         const std::optional<QString>& chosenFolder) const
+void BackupManager::backupPanel(const PanelDefinition& panel,
+                                const std::optional<QString>& chosenFolder) const
 {
     json::Json object;
     try {
         object = panel.toJson();
     } catch (const std::exception& e) {
         qbWarning(lcServices) << "Error backing up panel \"" << panel.title() << "\": " << e.what();
-        return readyFuture();
+        return;
     }
-    return backupPanelObject(object, panel.title(), chosenFolder);
+    backupPanelObject(object, panel.title(), chosenFolder);
 }
 
 QString BackupManager::sanitizeFileName(const QString& name)

@@ -5,7 +5,6 @@
 #include "utils/json.h"
 
 #include <QDateTime>
-#include <QFuture>
 #include <QList>
 #include <QString>
 
@@ -29,37 +28,35 @@ public:
     QString defaultRoot() const;
 
     // The chosen folder when it is set, not blank and writable (as given, untrimmed); else the
-    // default root, created when missing. Fails when the default root cannot be created.
-    QFuture<QString> resolveRoot(const std::optional<QString>& chosenFolder) const;
+    // default root, created when missing. Throws qb::Error when the default root cannot be created.
+    QString resolveRoot(const std::optional<QString>& chosenFolder) const;
     // True when a chosen folder is set, not blank, and fails the write test.
-    QFuture<bool> isUsingFallback(const std::optional<QString>& chosenFolder) const;
+    bool isUsingFallback(const std::optional<QString>& chosenFolder) const;
 
     // The chosen folder straight from the preference store; nothing when absent or on any error.
-    static QFuture<std::optional<QString>> readCustomFolderFromPrefs();
+    static std::optional<QString> readCustomFolderFromPrefs();
 
     // Writes a snapshot of the given panel objects and gives its folder. Labelled snapshots are
     // never automatic, so pruning never touches them.
-    QFuture<QString> createSnapshot(const QList<json::Json>& panels,
-                                    const std::optional<QString>& chosenFolder,
-                                    const std::optional<QString>& label = std::nullopt) const;
+    QString createSnapshot(const QList<json::Json>& panels, const std::optional<QString>& chosenFolder,
+                           const std::optional<QString>& label = std::nullopt) const;
 
-    QFuture<bool> isAutomaticSnapshotDue(bool autoBackupEnabled, BackupInterval interval,
-                                         const std::optional<QString>& chosenFolder) const;
-    QFuture<std::optional<QDateTime>>
-    newestAutomaticSnapshotTime(const std::optional<QString>& chosenFolder) const;
+    bool isAutomaticSnapshotDue(bool autoBackupEnabled, BackupInterval interval,
+                                const std::optional<QString>& chosenFolder) const;
+    std::optional<QDateTime> newestAutomaticSnapshotTime(const std::optional<QString>& chosenFolder) const;
 
     // Keeps the newest `retain` automatic snapshots, each day's newest of the last 30 days and
     // each month's newest of the last year; deletes the other automatic snapshots.
-    QFuture<void> pruneSnapshots(int retain, const std::optional<QString>& chosenFolder) const;
+    void pruneSnapshots(int retain, const std::optional<QString>& chosenFolder) const;
 
     // Writes one history version of a panel and keeps the 20 newest versions of its title.
     // Never fails: problems are only logged.
-    QFuture<void> backupPanel(const PanelDefinition& panel, const std::optional<QString>& chosenFolder) const;
+    void backupPanel(const PanelDefinition& panel, const std::optional<QString>& chosenFolder) const;
 
     // Writes one history version of a panel object under its title and keeps that title's 20
     // newest versions. Never fails: problems are only logged.
-    QFuture<void> backupPanelObject(const json::Json& panel, const QString& title,
-                                    const std::optional<QString>& chosenFolder) const;
+    void backupPanelObject(const json::Json& panel, const QString& title,
+                           const std::optional<QString>& chosenFolder) const;
 
     static constexpr int panelHistoryLimit = 20;
 

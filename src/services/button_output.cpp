@@ -86,7 +86,8 @@ QFuture<void> ButtonOutput::pasteImage(const QString& path)
             return true;
         });
     } catch (...) {
-        qbWarning(lcServices) << "[ButtonWidget] Error injecting image: " << describeError(std::current_exception());
+        qbWarning(lcServices) << "[ButtonWidget] Error injecting image: "
+                              << describeError(std::current_exception());
         return readyFuture();
     }
     return pasted.then(uiContext(), [](QFuture<bool> done) {
@@ -95,7 +96,8 @@ QFuture<void> ButtonOutput::pasteImage(const QString& path)
                 qbWarning(lcServices) << "[ButtonWidget] Error injecting image: the paste did not go out";
             }
         } catch (...) {
-            qbWarning(lcServices) << "[ButtonWidget] Error injecting image: " << describeError(std::current_exception());
+            qbWarning(lcServices) << "[ButtonWidget] Error injecting image: "
+                                  << describeError(std::current_exception());
         }
     });
 }

@@ -343,23 +343,14 @@ void CrashReporter::addBreadcrumb(const QString& text)
     }
 }
 
-QFuture<void> CrashReporter::guardedStart(const std::function<QFuture<void>()>& job)
+void CrashReporter::guardedStart(const std::function<void()>& job)
 {
-    QFuture<void> running;
     try {
-        running = job();
+        job();
     } catch (...) {
         captureException(std::current_exception());
-        return failedFuture<void>(std::current_exception());
+        throw;
     }
-    return running.then(uiContext(), [this](QFuture<void> finished) {
-        try {
-            finished.waitForFinished();
-        } catch (...) {
-            captureException(std::current_exception());
-            throw;
-        }
-    });
 }
 
 void CrashReporter::setSender(CrashReportSender* sender)

@@ -62,9 +62,8 @@ public:
     // Remembered, with the time, in the reports that follow (the most recent ones only).
     void addBreadcrumb(const QString& text);
 
-    // Runs the start-up job; what escapes it, thrown at once or as the future's failure, is
-    // reported and then thrown on.
-    QFuture<void> guardedStart(const std::function<QFuture<void>()>& job);
+    // Runs the start-up job; what escapes it is reported and then thrown on.
+    void guardedStart(const std::function<void()>& job);
 
     // Not owned; nullptr returns to the network sender.
     void setSender(CrashReportSender* sender);

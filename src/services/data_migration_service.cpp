@@ -167,7 +167,7 @@ void removeLegacyFolder(const QString& legacy, const QString& support)
 {
     if (isSameOrAncestor(legacy, support)) {
         qbWarning(lcServices) << "⚠️ DataMigration: could not delete old directory: " << legacy
-                << " is or holds the support folder " << support;
+                              << " is or holds the support folder " << support;
         return;
     }
     QString error;
@@ -185,7 +185,8 @@ void removeLegacyFolder(const QString& legacy, const QString& support)
     if (QDir().rmdir(parent)) {
         qbInfo(lcServices) << "🗑️ DataMigration: removed empty parent " << parent;
     } else {
-        qbWarning(lcServices) << "⚠️ DataMigration: could not delete old directory: could not remove " << parent;
+        qbWarning(lcServices) << "⚠️ DataMigration: could not delete old directory: could not remove "
+                              << parent;
     }
 }
 
@@ -235,42 +236,38 @@ QString DataMigrationService::defaultLegacyFolder()
     return QDir(root).filePath(kLegacyOrganisation + QLatin1Char('/') + kLegacyPackage);
 }
 
-QFuture<void> DataMigrationService::migrateIfNeeded()
+void DataMigrationService::migrateIfNeeded()
 {
-    return migrateIfNeeded(defaultSupportFolder(), defaultLegacyFolder());
+    migrateIfNeeded(defaultSupportFolder(), defaultLegacyFolder());
 }
 
-QFuture<void> DataMigrationService::migrateIfNeeded(const QString& supportFolder, const QString& legacyFolder)
+void DataMigrationService::migrateIfNeeded(const QString& supportFolder, const QString& legacyFolder)
 {
-    try {
-        const QString support = QDir::cleanPath(supportFolder);
-        if (!QDir().mkpath(support)) {
-            throw Error(QStringLiteral("Could not create folder %1").arg(support));
-        }
-        if (entryExists(QDir(support).filePath(QString::fromLatin1(markerFileName)))) {
-            return readyFuture();
-        }
-
-        const QString legacy = legacyFolder.isEmpty() ? QString() : QDir::cleanPath(legacyFolder);
-        const QFileInfo legacyInfo(legacy);
-        if (!legacy.isEmpty() && isLink(legacyInfo)) {
-            qbWarning(lcServices) << "⚠️ DataMigration: old directory is a symbolic link, left alone: " << legacy;
-        } else if (!legacy.isEmpty() && legacyInfo.isDir()) {
-            qbInfo(lcServices) << "📦 DataMigration: " << legacy << " → " << support;
-            try {
-                migrate(legacy, support);
-            } catch (const VerificationError& e) {
-                qbWarning(lcServices) << "❌ DataMigration error: " << e.message();
-            } catch (const std::exception& e) {
-                qbWarning(lcServices) << "❌ DataMigration error: " << e.what();
-                throw;
-            }
-        }
-        writeSentinel(support);
-        return readyFuture();
-    } catch (...) {
-        return failedFuture<void>(std::current_exception());
+    const QString support = QDir::cleanPath(supportFolder);
+    if (!QDir().mkpath(support)) {
+        throw Error(QStringLiteral("Could not create folder %1").arg(support));
     }
+    if (entryExists(QDir(support).filePath(QString::fromLatin1(markerFileName)))) {
+        return;
+    }
+
+    const QString legacy = legacyFolder.isEmpty() ? QString() : QDir::cleanPath(legacyFolder);
+    const QFileInfo legacyInfo(legacy);
+    if (!legacy.isEmpty() && isLink(legacyInfo)) {
+        qbWarning(lcServices) << "⚠️ DataMigration: old directory is a symbolic link, left alone: "
+                              << legacy;
+    } else if (!legacy.isEmpty() && legacyInfo.isDir()) {
+        qbInfo(lcServices) << "📦 DataMigration: " << legacy << " → " << support;
+        try {
+            migrate(legacy, support);
+        } catch (const VerificationError& e) {
+            qbWarning(lcServices) << "❌ DataMigration error: " << e.message();
+        } catch (const std::exception& e) {
+            qbWarning(lcServices) << "❌ DataMigration error: " << e.what();
+            throw;
+        }
+    }
+    writeSentinel(support);
 }
 
 } // namespace qb

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFuture>
 #include <QString>
 
 namespace qb {
@@ -15,11 +14,11 @@ public:
     // The folder inside the old folder that held the panel file and the folders beside it.
     static constexpr const char* legacyDataFolderName = "Quillbeam";
 
-    // The migration between the default folders; fails only when copying or writing the marker
+    // The migration between the default folders; throws only when copying or writing the marker
     // fails, so that it runs again at the next start.
-    static QFuture<void> migrateIfNeeded();
+    static void migrateIfNeeded();
     // The same between given folders; an empty legacyFolder means there is none to look for.
-    static QFuture<void> migrateIfNeeded(const QString& supportFolder, const QString& legacyFolder);
+    static void migrateIfNeeded(const QString& supportFolder, const QString& legacyFolder);
 
     static QString defaultSupportFolder();
     // The earlier versions' folder: an organisation folder, then the package folder, in the

@@ -144,52 +144,47 @@ QString PanelImageService::lastPathComponent(const QString& path)
     return path.mid(cut + 1);
 }
 
-QFuture<PanelImageService::Extracted> PanelImageService::extractImages(const QString& panelId,
-                                                                       const InteractivePanelSpec& spec)
+PanelImageService::Extracted PanelImageService::extractImages(const QString& panelId,
+                                                              const InteractivePanelSpec& spec)
 {
-    try {
-        // The id comes from a file: "../../x" would put images outside PanelImages.
-        const QString folderId = isSafePanelId(panelId) ? panelId : newUuid();
-        const QString folder = QDir(ensureInit()).filePath(folderId);
-        if (!QDir().mkpath(folder)) {
-            throw Error(QStringLiteral("Cannot create folder %1").arg(folder));
-        }
-        ImageFolderWriter writer(folder);
-
-        InteractivePanelSpec result = spec;
-        result.items.clear();
-        for (const PanelItem& item : spec.items) {
-            if (const auto* finding = item.as<FindingItem>()) {
-                result.items.append(withGradedResponses(*finding, [&](const GradedResponseInfo& response) {
-                    const QString path =
-                        hasData(response.imageData)
-                            ? writer.save(*response.imageData, response.imagePath, kDefaultImageName)
-                            : response.imagePath;
-                    return GradedResponseInfo{path, response.description, std::nullopt};
-                }));
-            } else if (const auto* image = item.as<ImageItem>(); image && hasData(image->imageData)) {
-                const QString path =
-                    writer.save(*image->imageData, image->imagePath.value_or(QString()), kDefaultImageName);
-                result.items.append(ImageItem{image->id, path, std::nullopt});
-            } else {
-                result.items.append(item);
-            }
-        }
-        if (hasData(spec.referenceImageData)) {
-            const QString suggested = spec.referenceImagePath && !spec.referenceImagePath->isEmpty()
-                                          ? *spec.referenceImagePath
-                                          : kDefaultReferenceName;
-            result.referenceImagePath =
-                writer.save(*spec.referenceImageData, suggested, kDefaultReferenceName);
-        }
-        result.referenceImageData = std::nullopt;
-        return readyFuture(Extracted{folderId, std::move(result)});
-    } catch (...) {
-        return failedFuture<Extracted>(std::current_exception());
+    // The id comes from a file: "../../x" would put images outside PanelImages.
+    const QString folderId = isSafePanelId(panelId) ? panelId : newUuid();
+    const QString folder = QDir(ensureInit()).filePath(folderId);
+    if (!QDir().mkpath(folder)) {
+        throw Error(QStringLiteral("Cannot create folder %1").arg(folder));
     }
+    ImageFolderWriter writer(folder);
+
+    InteractivePanelSpec result = spec;
+    result.items.clear();
+    for (const PanelItem& item : spec.items) {
+        if (const auto* finding = item.as<FindingItem>()) {
+            result.items.append(withGradedResponses(*finding, [&](const GradedResponseInfo& response) {
+                const QString path =
+                    hasData(response.imageData)
+                        ? writer.save(*response.imageData, response.imagePath, kDefaultImageName)
+                        : response.imagePath;
+                return GradedResponseInfo{path, response.description, std::nullopt};
+            }));
+        } else if (const auto* image = item.as<ImageItem>(); image && hasData(image->imageData)) {
+            const QString path =
+                writer.save(*image->imageData, image->imagePath.value_or(QString()), kDefaultImageName);
+            result.items.append(ImageItem{image->id, path, std::nullopt});
+        } else {
+            result.items.append(item);
+        }
+    }
+    if (hasData(spec.referenceImageData)) {
+        const QString suggested = spec.referenceImagePath && !spec.referenceImagePath->isEmpty()
+                                      ? *spec.referenceImagePath
+                                      : kDefaultReferenceName;
+        result.referenceImagePath = writer.save(*spec.referenceImageData, suggested, kDefaultReferenceName);
+    }
+    result.referenceImageData = std::nullopt;
+    return Extracted{folderId, std::move(result)};
 }
 
-QFuture<InteractivePanelSpec> PanelImageService::embedImages(const InteractivePanelSpec& spec) const
+InteractivePanelSpec PanelImageService::embedImages(const InteractivePanelSpec& spec) const
 {
     InteractivePanelSpec result = spec;
     result.items.clear();
@@ -213,7 +208,7 @@ QFuture<InteractivePanelSpec> PanelImageService::embedImages(const InteractivePa
         }
         result.referenceImagePath = lastPathComponent(*spec.referenceImagePath);
     }
-    return readyFuture(std::move(result));
+    return result;
 }
 
 } // namespace qb

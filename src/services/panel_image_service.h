@@ -2,7 +2,6 @@
 
 #include "models/interactive_panel_spec.h"
 
-#include <QFuture>
 #include <QString>
 
 namespace qb {
@@ -29,13 +28,13 @@ public:
     };
 
     // Writes every image that carries Base64 data into the panel's image folder and points the
-    // interactive panel at those files. Fails when the folder cannot be made; a single bad image
-    // only keeps its suggested name.
-    QFuture<Extracted> extractImages(const QString& panelId, const InteractivePanelSpec& spec);
+    // interactive panel at those files. Throws qb::Error when the folder cannot be made; a single
+    // bad image only keeps its suggested name.
+    Extracted extractImages(const QString& panelId, const InteractivePanelSpec& spec);
 
     // Carries every image file as Base64 data and cuts each path to its file name; a missing
     // file is carried without data.
-    QFuture<InteractivePanelSpec> embedImages(const InteractivePanelSpec& spec) const;
+    InteractivePanelSpec embedImages(const InteractivePanelSpec& spec) const;
 
     // The folder holding every panel's image folder.
     QString imagesFolder() { return ensureInit(); }

@@ -58,17 +58,13 @@ QString PreferenceStore::defaultFilePath()
            QStringLiteral("/preferences.json");
 }
 
-QFuture<std::shared_ptr<PreferenceStore>> PreferenceStore::instance()
+std::shared_ptr<PreferenceStore> PreferenceStore::instance()
 {
     auto& store = sharedStore();
     if (!store) {
-        try {
-            store = open(defaultFilePath());
-        } catch (...) {
-            return failedFuture<std::shared_ptr<PreferenceStore>>(std::current_exception());
-        }
+        store = open(defaultFilePath());
     }
-    return readyFuture(store);
+    return store;
 }
 
 void PreferenceStore::resetInstance()
@@ -96,7 +92,7 @@ QStringList PreferenceStore::keys() const
     return result;
 }
 
-std::optional<QString> PreferenceStore::getString(const QString& key) const
+std::optional<QString> PreferenceStore::stringValue(const QString& key) const
 {
     const json::Json* value = find(key);
     if (!value) {
@@ -108,7 +104,7 @@ std::optional<QString> PreferenceStore::getString(const QString& key) const
     return json::toQt(value->get_ref<const std::string&>());
 }
 
-std::optional<double> PreferenceStore::getDouble(const QString& key) const
+std::optional<double> PreferenceStore::doubleValue(const QString& key) const
 {
     const json::Json* value = find(key);
     if (!value) {
@@ -120,7 +116,7 @@ std::optional<double> PreferenceStore::getDouble(const QString& key) const
     return value->get<double>();
 }
 
-std::optional<qint64> PreferenceStore::getInt(const QString& key) const
+std::optional<qint64> PreferenceStore::intValue(const QString& key) const
 {
     const json::Json* value = find(key);
     if (!value) {
@@ -132,7 +128,7 @@ std::optional<qint64> PreferenceStore::getInt(const QString& key) const
     return value->get<qint64>();
 }
 
-std::optional<bool> PreferenceStore::getBool(const QString& key) const
+std::optional<bool> PreferenceStore::boolValue(const QString& key) const
 {
     const json::Json* value = find(key);
     if (!value) {
@@ -144,40 +140,38 @@ std::optional<bool> PreferenceStore::getBool(const QString& key) const
     return value->get<bool>();
 }
 
-QFuture<void> PreferenceStore::setString(const QString& key, const QString& value)
+void PreferenceStore::setString(const QString& key, const QString& value)
 {
-    return change(key, json::Json(json::toStd(value)));
+    change(key, json::Json(json::toStd(value)));
 }
 
-QFuture<void> PreferenceStore::setDouble(const QString& key, double value)
+void PreferenceStore::setDouble(const QString& key, double value)
 {
     if (!std::isfinite(value)) {
         // JSON has no form for these; writing null would change the value's type.
-        return failedFuture<void>(std::make_exception_ptr(
-            Error(QStringLiteral("Preference \"%1\" cannot store %2").arg(key, QString::number(value)))));
+        throw Error(QStringLiteral("Preference \"%1\" cannot store %2").arg(key, QString::number(value)));
     }
-    return change(key, json::Json(value));
+    change(key, json::Json(value));
 }
 
-QFuture<void> PreferenceStore::setInt(const QString& key, qint64 value)
+void PreferenceStore::setInt(const QString& key, qint64 value)
 {
-    return change(key, json::Json(static_cast<std::int64_t>(value)));
+    change(key, json::Json(static_cast<std::int64_t>(value)));
 }
 
-QFuture<void> PreferenceStore::setBool(const QString& key, bool value)
+void PreferenceStore::setBool(const QString& key, bool value)
 {
-    return change(key, json::Json(value));
+    change(key, json::Json(value));
 }
 
-QFuture<void> PreferenceStore::remove(const QString& key)
+void PreferenceStore::remove(const QString& key)
 {
-    if (!contains(key)) {
-        return readyFuture();
+    if (contains(key)) {
+        change(key, std::nullopt);
     }
-    return change(key, std::nullopt);
 }
 
-QFuture<void> PreferenceStore::change(const QString& key, std::optional<json::Json> value)
+void PreferenceStore::change(const QString& key, std::optional<json::Json> value)
 {
     json::Json next = m_values;
     if (value) {
@@ -185,13 +179,8 @@ QFuture<void> PreferenceStore::change(const QString& key, std::optional<json::Js
     } else {
         next.erase(json::toStd(key));
     }
-    try {
-        writeFile(next);
-    } catch (...) {
-        return failedFuture<void>(std::current_exception());
-    }
+    writeFile(next);
     m_values = std::move(next);
-    return readyFuture();
 }
 
 void PreferenceStore::writeFile(const json::Json& values) const

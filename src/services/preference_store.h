@@ -3,7 +3,6 @@
 #include "utils/async.h"
 #include "utils/json.h"
 
-#include <QFuture>
 #include <QString>
 #include <QStringList>
 
@@ -25,9 +24,9 @@ public:
     // "preferences.json" in the support folder.
     static QString defaultFilePath();
 
-    // The process-wide store at defaultFilePath(), opened on first use. A failed open is not
-    // remembered: the next call tries again.
-    static QFuture<std::shared_ptr<PreferenceStore>> instance();
+    // The process-wide store at defaultFilePath(), opened on first use; fails with qb::Error as
+    // open() does. A failed open is not remembered: the next call tries again.
+    static std::shared_ptr<PreferenceStore> instance();
     // Forgets the process-wide store, for tests that move the support folder.
     static void resetInstance();
 
@@ -37,24 +36,24 @@ public:
 
     // Absent keys give nothing; a value stored under another type fails with qb::Error. A whole
     // number reads as a real, never the other way round.
-    std::optional<QString> getString(const QString& key) const;
-    std::optional<double> getDouble(const QString& key) const;
-    std::optional<qint64> getInt(const QString& key) const;
-    std::optional<bool> getBool(const QString& key) const;
+    std::optional<QString> stringValue(const QString& key) const;
+    std::optional<double> doubleValue(const QString& key) const;
+    std::optional<qint64> intValue(const QString& key) const;
+    std::optional<bool> boolValue(const QString& key) const;
 
-    // Each finishes once the file is written and fails with qb::Error when it could not be; the
-    // stored values then stay as they were before the call.
-    QFuture<void> setString(const QString& key, const QString& value);
-    QFuture<void> setDouble(const QString& key, double value);
-    QFuture<void> setInt(const QString& key, qint64 value);
-    QFuture<void> setBool(const QString& key, bool value);
-    QFuture<void> remove(const QString& key);
+    // Each returns once the file is written and throws qb::Error when it could not be; the stored
+    // values then stay as they were before the call.
+    void setString(const QString& key, const QString& value);
+    void setDouble(const QString& key, double value);
+    void setInt(const QString& key, qint64 value);
+    void setBool(const QString& key, bool value);
+    void remove(const QString& key);
 
     explicit PreferenceStore(QString filePath, json::Json values);
 
 private:
     const json::Json* find(const QString& key) const;
-    QFuture<void> change(const QString& key, std::optional<json::Json> value);
+    void change(const QString& key, std::optional<json::Json> value);
     void writeFile(const json::Json& values) const;
 
     QString m_filePath;

@@ -45,20 +45,17 @@ void StorageService::setReader(std::unique_ptr<PanelsFileReader> reader)
     m_reader = reader ? std::move(reader) : std::make_unique<QFilePanelsFileReader>();
 }
 
-QFuture<void> StorageService::initialize()
+void StorageService::initialize()
 {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (dir.isEmpty()) {
-        return failedFuture<void>(
-            std::make_exception_ptr(Error(QStringLiteral("No application data folder"))));
+        throw Error(QStringLiteral("No application data folder"));
     }
     if (!QDir().mkpath(dir)) {
-        return failedFuture<void>(
-            std::make_exception_ptr(Error(QStringLiteral("Cannot create the support folder ") + dir)));
+        throw Error(QStringLiteral("Cannot create the support folder ") + dir);
     }
     m_appDirectory = dir;
     m_panelsFile = QDir(dir).filePath(QStringLiteral("panels.json"));
-    return readyFuture();
 }
 
 QString StorageService::defaultBackupsDirectoryPath() const
@@ -129,7 +126,7 @@ std::optional<QString> StorageService::preserveUnreadableFile(const QString& bac
     return target;
 }
 
-QFuture<void> StorageService::savePanels(const QList<PanelDefinition>& panels)
+void StorageService::savePanels(const QList<PanelDefinition>& panels)
 {
     try {
         const QByteArray bytes = PanelsFile::encode(panels);
@@ -146,32 +143,30 @@ QFuture<void> StorageService::savePanels(const QList<PanelDefinition>& panels)
         if (!file.commit()) {
             throw Error(file.errorString());
         }
-        return readyFuture();
     } catch (const Error& e) {
         qbWarning(lcServices) << "Error saving panels: " << e.message();
-        return failedFuture<void>(std::current_exception());
+        throw;
     } catch (const std::exception& e) {
         qbWarning(lcServices) << "Error saving panels: " << e.what();
-        return failedFuture<void>(std::make_exception_ptr(Error(QString::fromUtf8(e.what()))));
+        throw Error(QString::fromUtf8(e.what()));
     }
 }
 
-QFuture<std::optional<QList<Json>>> StorageService::readPanelsFileMaps()
+std::optional<QList<Json>> StorageService::readPanelsFileMaps()
 {
-    using Maps = std::optional<QList<Json>>;
     if (!QFileInfo::exists(m_panelsFile)) {
-        return readyFuture(Maps());
+        return std::nullopt;
     }
     const PanelsFileReader::Result read = m_reader->read(m_panelsFile);
     if (!read.bytes) {
         qbWarning(lcServices) << "Could not read panels.json for backup: " << read.error;
-        return readyFuture(Maps());
+        return std::nullopt;
     }
     try {
-        return readyFuture(Maps(PanelsFile::decodeObjects(*read.bytes)));
+        return PanelsFile::decodeObjects(*read.bytes);
     } catch (const std::exception& e) {
         qbWarning(lcServices) << "Could not read panels.json for backup: " << e.what();
-        return readyFuture(Maps());
+        return std::nullopt;
     }
 }
 

@@ -54,7 +54,8 @@ public:
 };
 
 // Owns the support folder and "panels.json" in it. The operations run on the calling
-// (user-interface) thread; their futures are finished on return except the load's one retry.
+// (user-interface) thread and are done on return, except the load, whose one retry of a locked
+// file waits.
 class StorageService
 {
 public:
@@ -62,17 +63,17 @@ public:
 
     explicit StorageService(std::unique_ptr<PanelsFileReader> reader = nullptr);
 
-    // Resolves and creates the support folder; fails with qb::Error when it cannot.
-    QFuture<void> initialize();
+    // Resolves and creates the support folder; throws qb::Error when it cannot.
+    void initialize();
 
     // Never fails: every problem is an outcome. Unreadable content is copied into backupRoot first.
     QFuture<PanelsLoadResult> loadPanels(const QString& backupRoot);
 
-    // Writes the whole panel file atomically; fails with qb::Error.
-    QFuture<void> savePanels(const QList<PanelDefinition>& panels);
+    // Writes the whole panel file atomically; throws qb::Error.
+    void savePanels(const QList<PanelDefinition>& panels);
 
     // The panel objects now on disk, as they are; none when missing or unreadable.
-    QFuture<std::optional<QList<json::Json>>> readPanelsFileMaps();
+    std::optional<QList<json::Json>> readPanelsFileMaps();
 
     QString defaultBackupsDirectoryPath() const;
     QString appDirectory() const { return m_appDirectory; }

@@ -107,16 +107,12 @@ TemplateGroup readTemplate(const QFileInfo& file)
 
 } // namespace
 
-QFuture<QString> TemplatePanelLoader::getTemplatesDirectory()
+QString TemplatePanelLoader::getTemplatesDirectory()
 {
-    try {
-        return readyFuture(templatesDirectoryNow());
-    } catch (...) {
-        return failedFuture<QString>(std::current_exception());
-    }
+    return templatesDirectoryNow();
 }
 
-QFuture<void> TemplatePanelLoader::saveAsTemplate(const json::Json& panel)
+void TemplatePanelLoader::saveAsTemplate(const json::Json& panel)
 {
     try {
         if (!panel.is_object()) {
@@ -126,26 +122,17 @@ QFuture<void> TemplatePanelLoader::saveAsTemplate(const json::Json& panel)
         const QString path =
             QDir(templatesDirectoryNow()).filePath(sanitizeTemplateName(title) + kTemplateExtension);
         writeBytes(path, json::dump(panel));
-        return readyFuture();
     } catch (const json::JsonError& e) {
-        return failedFuture<void>(std::make_exception_ptr(Error(QString::fromUtf8(e.what()))));
-    } catch (...) {
-        return failedFuture<void>(std::current_exception());
+        throw Error(QString::fromUtf8(e.what()));
     }
 }
 
-QFuture<void> TemplatePanelLoader::saveAsTemplate(const PanelDefinition& panel)
+void TemplatePanelLoader::saveAsTemplate(const PanelDefinition& panel)
 {
-    json::Json object;
-    try {
-        object = panel.toJson();
-    } catch (...) {
-        return failedFuture<void>(std::current_exception());
-    }
-    return saveAsTemplate(object);
+    saveAsTemplate(panel.toJson());
 }
 
-QFuture<QList<TemplateGroup>> TemplatePanelLoader::loadAllTemplates()
+QList<TemplateGroup> TemplatePanelLoader::loadAllTemplates()
 {
     QList<TemplateGroup> groups;
     QFileInfoList files;
@@ -154,7 +141,7 @@ QFuture<QList<TemplateGroup>> TemplatePanelLoader::loadAllTemplates()
         files = QDir(templatesDirectoryNow()).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
     } catch (const std::exception& e) {
         qbWarning(lcServices) << "❌ Error reading templates directory: " << e.what();
-        return readyFuture(groups);
+        return groups;
     }
     for (const QFileInfo& file : files) {
         if (extensionOf(file.fileName()).toLower() != kTemplateExtension) {
@@ -173,10 +160,10 @@ QFuture<QList<TemplateGroup>> TemplatePanelLoader::loadAllTemplates()
             qbWarning(lcServices) << "❌ Failed to load template: " << file.fileName() << ": " << e.what();
         }
     }
-    return readyFuture(groups);
+    return groups;
 }
 
-QFuture<QString> TemplatePanelLoader::importFromFile(const QString& filePath)
+QString TemplatePanelLoader::importFromFile(const QString& filePath)
 {
     try {
         const QString folder = templatesDirectoryNow();
@@ -194,24 +181,16 @@ QFuture<QString> TemplatePanelLoader::importFromFile(const QString& filePath)
             writeBytes(target, bytes);
         }
         // Built by concatenation: a title may itself hold "%1".
-        return readyFuture<QString>(QStringLiteral("Successfully added '") + title +
-                                    QStringLiteral("' as a template with ") + QString::number(count) +
-                                    QStringLiteral(" button(s)."));
+        return QStringLiteral("Successfully added '") + title + QStringLiteral("' as a template with ") +
+               QString::number(count) + QStringLiteral(" button(s).");
     } catch (const json::JsonError& e) {
-        return failedFuture<QString>(std::make_exception_ptr(Error(QString::fromUtf8(e.what()))));
-    } catch (...) {
-        return failedFuture<QString>(std::current_exception());
+        throw Error(QString::fromUtf8(e.what()));
     }
 }
 
-QFuture<void> TemplatePanelLoader::revealTemplatesFolder()
+void TemplatePanelLoader::revealTemplatesFolder()
 {
-    try {
-        DesktopOpener::current().revealFolder(templatesDirectoryNow());
-        return readyFuture();
-    } catch (...) {
-        return failedFuture<void>(std::current_exception());
-    }
+    DesktopOpener::current().revealFolder(templatesDirectoryNow());
 }
 
 } // namespace qb

@@ -4,7 +4,6 @@
 #include "models/panel_definition.h"
 #include "utils/json.h"
 
-#include <QFuture>
 #include <QList>
 #include <QString>
 
@@ -21,23 +20,24 @@ struct TemplateGroup
 class TemplatePanelLoader
 {
 public:
-    // Created with its parents when missing.
-    static QFuture<QString> getTemplatesDirectory();
+    // Created with its parents when missing; throws qb::Error when it cannot be.
+    static QString getTemplatesDirectory();
 
-    // Writes a panel object as "<title>.pnx", replacing a template of the same name. Fails on a
-    // title that is not text or a file that cannot be written.
-    static QFuture<void> saveAsTemplate(const json::Json& panel);
+    // Writes a panel object as "<title>.pnx", replacing a template of the same name. Throws
+    // qb::Error on a title that is not text or a file that cannot be written.
+    static void saveAsTemplate(const json::Json& panel);
 
-    static QFuture<void> saveAsTemplate(const PanelDefinition& panel);
+    static void saveAsTemplate(const PanelDefinition& panel);
 
     // Every ".pnx" file of the folder (any letter case), by file name; a group whose title
     // appears again is replaced in its first place. Unreadable files are skipped. Never fails.
-    static QFuture<QList<TemplateGroup>> loadAllTemplates();
+    static QList<TemplateGroup> loadAllTemplates();
 
-    // Copies a panel file into the folder under its title and gives the message for the user.
-    static QFuture<QString> importFromFile(const QString& filePath);
+    // Copies a panel file into the folder under its title and gives the message for the user;
+    // throws qb::Error when the file cannot be read or copied.
+    static QString importFromFile(const QString& filePath);
 
-    static QFuture<void> revealTemplatesFolder();
+    static void revealTemplatesFolder();
 };
 
 } // namespace qb

@@ -22,8 +22,7 @@ Q_SIGNALS:
 
 // An observable store: the state is an immutable record replaced whole; watchers are told after
 // each replacement. A watcher tied to a QObject is dropped when that object is destroyed.
-template <typename State>
-class ObservableStore
+template <typename State> class ObservableStore
 {
 public:
     explicit ObservableStore(State initial = State()) : m_state(std::move(initial)) {}

@@ -2,9 +2,9 @@
 
 #include "services/backup_manager.h"
 #include "services/launch_file_service.h"
-#include "services/settings_manager.h"
 #include "services/storage_service.h"
 #include "services/template_panel_loader.h"
+#include "stores/settings_manager.h"
 #include "utils/async.h"
 #include "utils/log.h"
 
@@ -43,31 +43,6 @@ PanelDefinition welcomePanel()
     return PanelDefinition(std::nullopt, QStringLiteral("Welcome"), kWelcomeColor, {hello});
 }
 
-// Saves the templates one after another; a panel that fails does not stop the others.
-QFuture<void> saveTemplatesFrom(std::shared_ptr<const QList<json::Json>> panels, qsizetype index)
-{
-    if (index >= panels->size()) {
-        return readyFuture();
-    }
-    QFuture<void> one;
-    try {
-        one = TemplatePanelLoader::saveAsTemplate(panels->at(index));
-    } catch (...) {
-        one = failedFuture<void>(std::current_exception());
-    }
-    return one
-        .then(uiContext(),
-              [panels, index](QFuture<void> saved) {
-                  try {
-                      saved.waitForFinished();
-                  } catch (...) {
-                      qbWarning(lcStores) << "Could not refresh template: " << describeError(std::current_exception());
-                  }
-                  return saveTemplatesFrom(panels, index + 1);
-              })
-        .unwrap();
-}
-
 } // namespace
 
 PanelsStore& PanelsStore::instance()
@@ -80,7 +55,7 @@ PanelsStore::PanelsStore() : PanelsStore(Collaborators()) {}
 
 PanelsStore::PanelsStore(Collaborators collaborators)
     : ObservableStore<PanelsState>(PanelsState::initial()), m_services(std::move(collaborators)),
-      m_loading(readyFuture()), m_saveTail(readyFuture())
+      m_loading(readyFuture())
 {
     if (!m_services.storage) {
         m_services.storage = &StorageService::instance();
@@ -122,60 +97,45 @@ QFuture<void> PanelsStore::loadPanels()
 {
     setState(state().copyWith({.isLoading = true}));
 
-    m_loading =
-        BackupManager::readCustomFolderFromPrefs()
-            .then(uiContext(),
-                  [this](const std::optional<QString>& folder) {
-                      return m_services.backups->resolveRoot(folder);
-                  })
-            .unwrap()
-            .then(uiContext(), [this](const QString& root) { return m_services.storage->loadPanels(root); })
-            .unwrap()
-            .then(uiContext(),
-                  [this](const PanelsLoadResult& result) -> QFuture<bool> {
-                      if (result.outcome == PanelsLoadOutcome::loadFailed) {
-                          setState(state().copyWith({.isLoading = false,
-                                                     .loadFailed = true,
-                                                     .emergencyBackupPath = result.emergencyBackupPath}));
-                          return readyFuture(false);
-                      }
-                      if (!result.panels.isEmpty()) {
-                          m_lastWrittenCount = static_cast<int>(result.panels.size());
-                          setState(state().copyWith({.panels = result.panels,
-                                                     .selectedPanelId = result.panels.first().id(),
-                                                     .isLoading = false,
-                                                     .loadFailed = false}));
-                          return readyFuture(true);
-                      }
-                      return loadDefaultPanels().then(uiContext(), [] { return true; });
-                  })
-            .unwrap()
-            .then(uiContext(),
-                  [this](bool loaded) -> QFuture<void> {
-                      if (!loaded) {
-                          // The launch file stays pending until a load succeeds.
-                          return readyFuture();
-                      }
-                      autoSavePanelsToTemplates();
-                      const std::optional<QString> launchPath = m_services.launchFile->consumePendingPath();
-                      if (!launchPath) {
-                          return readyFuture();
-                      }
-                      return importPanelFromPath(*launchPath).then(uiContext(), [](int) {});
-                  })
-            .unwrap()
-            .then(uiContext(), [this](QFuture<void> finished) {
-                try {
-                    finished.waitForFinished();
-                } catch (...) {
-                    qbWarning(lcStores) << "Error loading panels: " << describeError(std::current_exception());
-                    setState(state().copyWith({.isLoading = false}));
-                }
-            });
+    QFuture<PanelsLoadResult> read;
+    try {
+        const QString root = m_services.backups->resolveRoot(BackupManager::readCustomFolderFromPrefs());
+        read = m_services.storage->loadPanels(root);
+    } catch (...) {
+        read = failedFuture<PanelsLoadResult>(std::current_exception());
+    }
+    m_loading = read.then(uiContext(), [this](QFuture<PanelsLoadResult> done) {
+        if (!tryLogged(lcStores, "Error loading panels: ", [&] { finishLoading(done.result()); })) {
+            setState(state().copyWith({.isLoading = false}));
+        }
+    });
     return m_loading;
 }
 
-QFuture<void> PanelsStore::loadDefaultPanels()
+void PanelsStore::finishLoading(const PanelsLoadResult& result)
+{
+    if (result.outcome == PanelsLoadOutcome::loadFailed) {
+        // The launch file stays pending until a load succeeds.
+        setState(state().copyWith(
+            {.isLoading = false, .loadFailed = true, .emergencyBackupPath = result.emergencyBackupPath}));
+        return;
+    }
+    if (!result.panels.isEmpty()) {
+        m_lastWrittenCount = static_cast<int>(result.panels.size());
+        setState(state().copyWith({.panels = result.panels,
+                                   .selectedPanelId = result.panels.first().id(),
+                                   .isLoading = false,
+                                   .loadFailed = false}));
+    } else {
+        loadDefaultPanels();
+    }
+    autoSavePanelsToTemplates();
+    if (const std::optional<QString> launchPath = m_services.launchFile->consumePendingPath()) {
+        importPanelFromPath(*launchPath);
+    }
+}
+
+void PanelsStore::loadDefaultPanels()
 {
     QList<PanelDefinition> panels;
     for (const char* name : kDefaultPanelFiles) {
@@ -184,29 +144,27 @@ QFuture<void> PanelsStore::loadDefaultPanels()
             panels.append(readPanelFile(QDir(m_services.defaultPanelsFolder).filePath(fileName)));
         } catch (...) {
             qbWarning(lcStores) << "❌ Failed to load assets/default_panels/" << fileName << ": "
-                    << describeError(std::current_exception());
+                                << describeError(std::current_exception());
         }
     }
     if (panels.isEmpty()) {
         panels.append(welcomePanel());
     }
     // Straight to the file: the save chain skips every save while loading.
-    return m_services.writePanels(panels).then(uiContext(), [this, panels] {
-        m_lastWrittenCount = static_cast<int>(panels.size());
-        setState(state().copyWith({.panels = panels,
-                                   .selectedPanelId = panels.first().id(),
-                                   .isLoading = false,
-                                   .loadFailed = false}));
-    });
+    m_services.writePanels(panels);
+    m_lastWrittenCount = static_cast<int>(panels.size());
+    setState(state().copyWith(
+        {.panels = panels, .selectedPanelId = panels.first().id(), .isLoading = false, .loadFailed = false}));
 }
 
-QFuture<void> PanelsStore::autoSavePanelsToTemplates()
+void PanelsStore::autoSavePanelsToTemplates()
 {
-    auto objects = std::make_shared<QList<json::Json>>();
+    // A panel that fails does not stop the others.
     for (const PanelDefinition& panel : state().panels) {
-        objects->append(panel.toJson());
+        tryLogged(lcStores, "Could not refresh template: ", [&panel] {
+            TemplatePanelLoader::saveAsTemplate(panel.toJson());
+        });
     }
-    return saveTemplatesFrom(objects, 0);
 }
 
 QFuture<void> PanelsStore::retryLoadAfterFailure()
@@ -217,41 +175,30 @@ QFuture<void> PanelsStore::retryLoadAfterFailure()
     return loadPanels();
 }
 
-QFuture<void> PanelsStore::ensureEmergencyCopy()
+void PanelsStore::ensureEmergencyCopy()
 {
     if (!state().loadFailed || state().emergencyBackupPath ||
         !QFileInfo::exists(m_services.storage->panelsFilePath())) {
-        return readyFuture();
+        return;
     }
-    return BackupManager::readCustomFolderFromPrefs()
-        .then(
-            uiContext(),
-            [this](const std::optional<QString>& folder) { return m_services.backups->resolveRoot(folder); })
-        .unwrap()
-        .then(uiContext(), [this](const QString& root) {
-            const std::optional<QString> copy = m_services.storage->preserveUnreadableFile(root);
-            if (!copy) {
-                throw Error(
-                    QStringLiteral("The unreadable panel file could not be copied to the backup folder, "
+    const QString root = m_services.backups->resolveRoot(BackupManager::readCustomFolderFromPrefs());
+    const std::optional<QString> copy = m_services.storage->preserveUnreadableFile(root);
+    if (!copy) {
+        throw Error(QStringLiteral("The unreadable panel file could not be copied to the backup folder, "
                                    "so it was left unchanged"));
-            }
-            setState(state().copyWith({.emergencyBackupPath = *copy}));
-        });
+    }
+    setState(state().copyWith({.emergencyBackupPath = *copy}));
 }
 
-QFuture<void> PanelsStore::startFreshAfterLoadFailure()
+void PanelsStore::startFreshAfterLoadFailure()
 {
     if (!state().loadFailed) {
-        return readyFuture();
+        return;
     }
-    return ensureEmergencyCopy()
-        .then(uiContext(),
-              [this] {
-                  setState(state().copyWith({.loadFailed = false}));
-                  return loadDefaultPanels();
-              })
-        .unwrap()
-        .then(uiContext(), [this] { autoSavePanelsToTemplates(); });
+    ensureEmergencyCopy();
+    setState(state().copyWith({.loadFailed = false}));
+    loadDefaultPanels();
+    autoSavePanelsToTemplates();
 }
 
 } // namespace qb

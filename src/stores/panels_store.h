@@ -1,9 +1,9 @@
 #pragma once
 
-#include "services/settings_state.h"
 #include "stores/editing_signals.h"
 #include "stores/observable_store.h"
 #include "stores/panels_state.h"
+#include "stores/settings_state.h"
 #include "utils/json.h"
 
 #include <QFuture>
@@ -26,13 +26,15 @@ class FileDialogs;
 class LaunchFileService;
 class PanelImageService;
 class StorageService;
+struct PanelsLoadResult;
 
 // The one store of panels and buttons: loading with recovery, the save chain, and edit mode with
 // its working copy, undo, selection and clipboard.
 class PanelsStore : public ObservableStore<PanelsState>
 {
 public:
-    using PanelsWriter = std::function<QFuture<void>(const QList<PanelDefinition>&)>;
+    // Throws qb::Error when the file could not be written.
+    using PanelsWriter = std::function<void(const QList<PanelDefinition>&)>;
 
     // Everything the store talks to; left-out parts are the process-wide instances.
     struct Collaborators
@@ -65,24 +67,24 @@ public:
     bool canEnterEditMode() const;
     // Only after a failed load: loads again.
     QFuture<void> retryLoadAfterFailure();
-    // Only after a failed load: writes the default panels over the unusable file. Refused with an
-    // error when that file has no emergency copy and none can be made, so it is never the only copy
-    // that gets overwritten.
-    QFuture<void> startFreshAfterLoadFailure();
+    // Only after a failed load: writes the default panels over the unusable file. Refused with
+    // qb::Error when that file has no emergency copy and none can be made, so it is never the only
+    // copy that gets overwritten.
+    void startFreshAfterLoadFailure();
 
     // Adds the panels of a panel file and gives how many were imported, 0 on any failure; a
     // launch file goes through here once the panels have loaded.
-    QFuture<int> importPanelFromPath(const QString& path);
+    int importPanelFromPath(const QString& path);
 
     // --- Saving
 
-    // In edit mode writes the working copy back first; finishes when the save has.
-    QFuture<void> savePanelsImmediately();
-    // A "manual" snapshot of the panels in memory; gives its folder.
-    QFuture<QString> backupNow();
-    // For the window closing: writes an open working copy back and finishes once every save
-    // requested so far has finished, so the process may end without losing edits.
-    QFuture<void> flushOnClose();
+    // In edit mode writes the working copy back first, then saves.
+    void savePanelsImmediately();
+    // A "manual" snapshot of the panels in memory; gives its folder, throws qb::Error.
+    QString backupNow();
+    // For the window closing: writes an open working copy back and saves it, so the process may
+    // end without losing edits.
+    void flushOnClose();
 
     // Whether a save of newCount panels, after lastWritten were written, removes enough panels to
     // deserve a snapshot first.
@@ -138,13 +140,13 @@ public:
     void setSelectedPanelAccentHex(const QString& accentHex);
     void updateSelectedPanelInteractiveSpec(const InteractivePanelSpec& spec);
     // Asks for a file; true when at least one panel was imported.
-    QFuture<bool> importPanel();
+    bool importPanel();
     // Writes the shown panel (".ipnx" with its images for an interactive one) where the user chooses.
-    QFuture<ExportOutcome> exportCurrentPanel();
-    QFuture<QString> exportPanelToTemplates();
-    QFuture<QString> exportAllToTemplates();
-    // Adds the panels of a backup file, replacing none; every failure reaches the caller.
-    QFuture<int> restoreFromBackupFile(const QString& path);
+    ExportOutcome exportCurrentPanel();
+    QString exportPanelToTemplates();
+    QString exportAllToTemplates();
+    // Adds the panels of a backup file, replacing none; every failure is thrown to the caller.
+    int restoreFromBackupFile(const QString& path);
 
     // --- Sizes and fonts
 
@@ -175,21 +177,20 @@ public:
     QList<PanelButton> liveButtons() const;
     // The buttons a menu opened on this button acts on; in edit mode may select it alone.
     QSet<QString> menuTargets(const QString& buttonId);
-    QFuture<void> quickDelete(const QSet<QString>& ids);
+    void quickDelete(const QSet<QString>& ids);
     int copyButtonsToClipboard(const QSet<QString>& ids);
-    QFuture<QStringList> quickDuplicate(const QSet<QString>& ids);
-    QFuture<void> quickResize(const QSet<QString>& ids, const QSizeF& size, const QString& buttonId);
-    QFuture<void> quickSetColor(const QSet<QString>& ids, const QString& colorHex);
-    QFuture<QString> quickAddButtonAt(const QPointF& point);
-    QFuture<QStringList> pasteButtonsAt(const QPointF& point);
+    QStringList quickDuplicate(const QSet<QString>& ids);
+    void quickResize(const QSet<QString>& ids, const QSizeF& size, const QString& buttonId);
+    void quickSetColor(const QSet<QString>& ids, const QString& colorHex);
+    QString quickAddButtonAt(const QPointF& point);
+    QStringList pasteButtonsAt(const QPointF& point);
     void beginPlacing(const QString& buttonId);
     void endPlacing();
-    QFuture<void> finishPlacingDrag(const QString& buttonId, const QPointF& topLeft);
-    QFuture<void> quickUndo();
+    void finishPlacingDrag(const QString& buttonId, const QPointF& topLeft);
+    void quickUndo();
     // Outside edit mode writes a history copy of the panel first.
-    QFuture<void> updateButtonContent(const QString& buttonId, const QString& label,
-                                      const Clearable<QString>& output = {},
-                                      const Clearable<QString>& imagePath = {});
+    void updateButtonContent(const QString& buttonId, const QString& label,
+                             const Clearable<QString>& output = {}, const Clearable<QString>& imagePath = {});
 
     // Moves the button down in grid steps until it overlaps none of the others or would leave
     // the canvas.
@@ -201,11 +202,11 @@ private:
     std::optional<MatchResult> matchToEdited(bool matchHeight, bool matchWidth);
     // Edit mode: an undo step and a new working copy. Otherwise the selected panel's buttons
     // change, with a quick-undo entry, and are saved.
-    QFuture<void> applyQuickEdit(const std::function<QList<PanelButton>(QList<PanelButton>)>& change,
-                                 const std::optional<QStringList>& selection = std::nullopt,
-                                 const Clearable<QString>& lastEditedButtonID = {});
+    void applyQuickEdit(const std::function<QList<PanelButton>(QList<PanelButton>)>& change,
+                        const std::optional<QStringList>& selection = std::nullopt,
+                        const Clearable<QString>& lastEditedButtonID = {});
     // Appends new buttons as a quick edit; a single one outside edit mode starts placing.
-    QFuture<QStringList> finishAdding(const QList<PanelButton>& added);
+    QStringList finishAdding(const QList<PanelButton>& added);
 
 private:
     // The panel objects of a panel file's text: one object or the objects of an array.
@@ -218,19 +219,22 @@ private:
     FileDialogs& dialogs() const;
     PanelImageService& images() const;
     // The panel with its images written to its own folder and every other image path dropped.
-    QFuture<PanelDefinition> settleImages(const PanelDefinition& panel);
-    // Appends imported or restored panels, selecting the last; finishes when they are saved.
-    QFuture<void> appendPanels(const QList<PanelDefinition>& added, bool clearLoadFailure);
+    PanelDefinition settleImages(const PanelDefinition& panel);
+    // Appends imported or restored panels, selecting the last, and saves them.
+    void appendPanels(const QList<PanelDefinition>& added, bool clearLoadFailure);
 
     QFuture<void> loadPanels();
-    QFuture<void> loadDefaultPanels();
-    QFuture<void> autoSavePanelsToTemplates();
-    // Makes the emergency copy when none exists yet and the unusable file is still there.
-    QFuture<void> ensureEmergencyCopy();
+    void finishLoading(const PanelsLoadResult& result);
+    void loadDefaultPanels();
+    void autoSavePanelsToTemplates();
+    // Makes the emergency copy when none exists yet and the unusable file is still there; throws
+    // qb::Error when it cannot.
+    void ensureEmergencyCopy();
 
-    QFuture<void> persistPanels();
-    QFuture<void> persistPanelsNow();
-    QFuture<void> backupBeforeSave(const QList<PanelDefinition>& panels);
+    // Saves now; a save asked for during a save runs right after it. Failures are logged.
+    void persistPanels();
+    void persistPanelsNow();
+    void backupBeforeSave(const QList<PanelDefinition>& panels);
     void saveEdits();
     void flushWorkingButtons();
 
@@ -247,8 +251,9 @@ private:
     Collaborators m_services;
     EditingSignals m_editingSignals;
     QFuture<void> m_loading;
-    // Completes when the last requested save has finished; never fails.
-    QFuture<void> m_saveTail;
+    bool m_saving = false;
+    // Saves asked for and not yet run; those asked for during a save run after it.
+    int m_savesPending = 0;
     std::optional<int> m_lastWrittenCount;
     // Panel id and JSON object of each panel as it was when this edit mode first showed it.
     QList<QPair<QString, json::Json>> m_panelsAtEditStart;

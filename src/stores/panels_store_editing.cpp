@@ -127,7 +127,7 @@ void PanelsStore::endEditing()
             m_services.backups->backupPanel(PanelDefinition::fromJson(before), folder);
         } catch (...) {
             qbWarning(lcStores) << "Error backing up panel \"" << current->title()
-                    << "\": " << describeError(std::current_exception());
+                                << "\": " << describeError(std::current_exception());
         }
     }
 }

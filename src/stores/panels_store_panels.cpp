@@ -115,33 +115,6 @@ private:
     QString m_root;
 };
 
-// Runs `step` on each element in order, one after another; the first failure ends the run.
-template <typename T, typename R>
-QFuture<QList<R>> sequence(std::shared_ptr<const QList<T>> inputs,
-                           std::function<QFuture<R>(const T&, const QList<R>&)> step,
-                           std::shared_ptr<QList<R>> done = nullptr)
-{
-    if (!done) {
-        done = std::make_shared<QList<R>>();
-    }
-    if (done->size() >= inputs->size()) {
-        return readyFuture(*done);
-    }
-    QFuture<R> next;
-    try {
-        next = step(inputs->at(done->size()), *done);
-    } catch (...) {
-        next = failedFuture<R>(std::current_exception());
-    }
-    return next
-        .then(uiContext(),
-              [inputs, step, done](const R& result) {
-                  done->append(result);
-                  return sequence<T, R>(inputs, step, done);
-              })
-        .unwrap();
-}
-
 } // namespace
 
 FileDialogs& PanelsStore::dialogs() const
@@ -322,20 +295,19 @@ QString PanelsStore::uniquifyTitle(const QString& title, const QStringList& take
     }
 }
 
-QFuture<PanelDefinition> PanelsStore::settleImages(const PanelDefinition& panel)
+PanelDefinition PanelsStore::settleImages(const PanelDefinition& panel)
 {
     if (!panel.isInteractive() || !panel.interactiveSpec()) {
-        return readyFuture(panel);
+        return panel;
     }
-    PanelImageService* service = &images();
-    return service->extractImages(panel.id(), *panel.interactiveSpec())
-        .then(uiContext(), [panel, service](const PanelImageService::Extracted& extracted) {
-            const ImagePathFilter filter(service->imagesFolder());
-            return panel.copyWith({.id = extracted.panelId, .interactiveSpec = filter.apply(extracted.spec)});
-        });
+    PanelImageService& service = images();
+    const PanelImageService::Extracted extracted =
+        service.extractImages(panel.id(), *panel.interactiveSpec());
+    const ImagePathFilter filter(service.imagesFolder());
+    return panel.copyWith({.id = extracted.panelId, .interactiveSpec = filter.apply(extracted.spec)});
 }
 
-QFuture<void> PanelsStore::appendPanels(const QList<PanelDefinition>& added, bool clearLoadFailure)
+void PanelsStore::appendPanels(const QList<PanelDefinition>& added, bool clearLoadFailure)
 {
     if (state().isEditing) {
         saveEdits();
@@ -357,137 +329,94 @@ QFuture<void> PanelsStore::appendPanels(const QList<PanelDefinition>& added, boo
     if (state().isEditing) {
         recordPanelAtEditStart(added.last());
     }
-    return persistPanels();
+    persistPanels();
 }
 
-QFuture<bool> PanelsStore::importPanel()
+bool PanelsStore::importPanel()
 {
-    std::optional<QString> path;
-    try {
-        path = dialogs().openFile(QStringLiteral("Import Panel"), kImportExtensions);
-    } catch (...) {
-        qbWarning(lcStores) << "Error importing panel: " << describeError(std::current_exception());
-        return readyFuture(false);
-    }
-    if (!path || path->isEmpty()) {
-        return readyFuture(false);
-    }
-    return importPanelFromPath(*path).then(uiContext(), [](QFuture<int> imported) {
-        try {
-            return imported.result() > 0;
-        } catch (...) {
-            qbWarning(lcStores) << "Error importing panel: " << describeError(std::current_exception());
-            return false;
-        }
+    const std::optional<std::optional<QString>> path = tryLogged(lcStores, "Error importing panel: ", [this] {
+        return dialogs().openFile(QStringLiteral("Import Panel"), kImportExtensions);
     });
+    if (!path || !*path || (*path)->isEmpty()) {
+        return false;
+    }
+    return importPanelFromPath(**path) > 0;
 }
 
-QFuture<int> PanelsStore::importPanelFromPath(const QString& path)
+int PanelsStore::importPanelFromPath(const QString& path)
 {
     const QString lower = path.toLower();
     const bool known =
         std::any_of(kImportExtensions.begin(), kImportExtensions.end(),
                     [&](const QString& ext) { return lower.endsWith(QLatin1Char('.') + ext); });
     if (!known || !QFileInfo(path).isFile()) {
-        return readyFuture(0);
+        return 0;
     }
-
-    QFuture<QList<PanelDefinition>> prepared;
-    try {
-        auto objects = std::make_shared<const QList<json::Json>>(panelObjectsIn(readFile(path)));
-        if (objects->isEmpty()) {
-            return readyFuture(0);
-        }
-        // Read every panel before any image is written, so an unreadable panel writes nothing.
-        QStringList taken;
-        for (const PanelDefinition& panel : state().panels) {
-            taken.append(panel.title());
-        }
-        auto panels = std::make_shared<QList<PanelDefinition>>();
-        for (const json::Json& object : *objects) {
-            const PanelDefinition read = PanelDefinition::fromJson(regenerateIds(object));
-            const QString title = uniquifyTitle(read.title(), taken);
-            taken.append(title);
-            panels->append(read.copyWith({.title = title}));
-        }
-        prepared = sequence<PanelDefinition, PanelDefinition>(
-            panels, [this](const PanelDefinition& panel, const QList<PanelDefinition>&) {
-                return settleImages(panel);
-            });
-    } catch (...) {
-        prepared = failedFuture<QList<PanelDefinition>>(std::current_exception());
-    }
-
-    return prepared
-        .then(uiContext(),
-              [this](const QList<PanelDefinition>& panels) {
-                  return appendPanels(panels, false).then(uiContext(), [count = panels.size()] {
-                      return static_cast<int>(count);
-                  });
-              })
-        .unwrap()
-        .then(uiContext(), [](QFuture<int> done) {
-            try {
-                return done.result();
-            } catch (...) {
-                qbWarning(lcStores) << "Error importing panel from path: " << describeError(std::current_exception());
-                return 0;
-            }
-        });
+    return tryLogged(lcStores, "Error importing panel from path: ",
+                     [&] {
+                         const QList<json::Json> objects = panelObjectsIn(readFile(path));
+                         if (objects.isEmpty()) {
+                             return 0;
+                         }
+                         // Read every panel before any image is written, so an unreadable panel
+                         // writes nothing.
+                         QStringList taken;
+                         for (const PanelDefinition& panel : state().panels) {
+                             taken.append(panel.title());
+                         }
+                         QList<PanelDefinition> panels;
+                         for (const json::Json& object : objects) {
+                             const PanelDefinition read = PanelDefinition::fromJson(regenerateIds(object));
+                             const QString title = uniquifyTitle(read.title(), taken);
+                             taken.append(title);
+                             panels.append(read.copyWith({.title = title}));
+                         }
+                         for (PanelDefinition& panel : panels) {
+                             panel = settleImages(panel);
+                         }
+                         appendPanels(panels, false);
+                         return static_cast<int>(panels.size());
+                     })
+        .value_or(0);
 }
 
-QFuture<int> PanelsStore::restoreFromBackupFile(const QString& path)
+int PanelsStore::restoreFromBackupFile(const QString& path)
 {
-    QFuture<QList<PanelDefinition>> prepared;
-    try {
-        const QList<json::Json> objects = panelObjectsIn(readFile(path));
-        if (objects.isEmpty()) {
-            throw json::JsonError("This file contains no panels");
-        }
-        QSet<QString> ids;
-        for (const PanelDefinition& panel : state().panels) {
-            ids.insert(panel.id());
-        }
-        auto panels = std::make_shared<QList<PanelDefinition>>();
-        for (const json::Json& object : objects) {
-            PanelDefinition panel = PanelDefinition::fromJson(object);
-            // The id names the panel's image folder, so only a fresh, well-formed one is kept.
-            if (ids.contains(panel.id()) || !isCanonicalUuid(panel.id())) {
-                panel = panel.copyWith({.id = newUuid()});
-            }
-            ids.insert(panel.id());
-            panels->append(panel);
-        }
-        prepared = sequence<PanelDefinition, PanelDefinition>(
-            panels, [this](const PanelDefinition& panel, const QList<PanelDefinition>&) {
-                return settleImages(panel);
-            });
-    } catch (...) {
-        prepared = failedFuture<QList<PanelDefinition>>(std::current_exception());
+    const QList<json::Json> objects = panelObjectsIn(readFile(path));
+    if (objects.isEmpty()) {
+        throw json::JsonError("This file contains no panels");
     }
-
-    auto restored = std::make_shared<QList<PanelDefinition>>();
-    return prepared
-        .then(uiContext(),
-              [this, restored](const QList<PanelDefinition>& panels) {
-                  *restored = panels;
-                  // After a failed load the save below writes over the unreadable file.
-                  return ensureEmergencyCopy();
-              })
-        .unwrap()
-        .then(uiContext(), [this, restored] { return appendPanels(*restored, true); })
-        .unwrap()
-        .then(uiContext(), [restored] { return static_cast<int>(restored->size()); });
+    QSet<QString> ids;
+    for (const PanelDefinition& panel : state().panels) {
+        ids.insert(panel.id());
+    }
+    QList<PanelDefinition> panels;
+    for (const json::Json& object : objects) {
+        PanelDefinition panel = PanelDefinition::fromJson(object);
+        // The id names the panel's image folder, so only a fresh, well-formed one is kept.
+        if (ids.contains(panel.id()) || !isCanonicalUuid(panel.id())) {
+            panel = panel.copyWith({.id = newUuid()});
+        }
+        ids.insert(panel.id());
+        panels.append(panel);
+    }
+    for (PanelDefinition& panel : panels) {
+        panel = settleImages(panel);
+    }
+    // After a failed load the save below writes over the unreadable file.
+    ensureEmergencyCopy();
+    appendPanels(panels, true);
+    return static_cast<int>(panels.size());
 }
 
 // ---------------------------------------------------------------------------------------------
 // Export
 
-QFuture<PanelsStore::ExportOutcome> PanelsStore::exportCurrentPanel()
+PanelsStore::ExportOutcome PanelsStore::exportCurrentPanel()
 {
     const std::optional<PanelDefinition> panel = state().selectedPanel();
     if (!panel) {
-        return readyFuture(ExportOutcome::cancelled);
+        return ExportOutcome::cancelled;
     }
     const QString extension = panel->isInteractive() ? QStringLiteral("ipnx") : QStringLiteral("pnx");
     // A title such as "Hip/Knee" would otherwise suggest a folder.
@@ -495,108 +424,60 @@ QFuture<PanelsStore::ExportOutcome> PanelsStore::exportCurrentPanel()
     suggested.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char('\\'), QLatin1Char('-'));
     suggested += QLatin1Char('.') + extension;
 
-    std::optional<QString> chosen;
-    try {
-        chosen = dialogs().saveFile(QStringLiteral("Export Panel"), suggested, {extension});
-    } catch (...) {
-        qbWarning(lcStores) << "Error exporting panel: " << describeError(std::current_exception());
-        return readyFuture(ExportOutcome::failed);
+    const std::optional<std::optional<QString>> chosen = tryLogged(lcStores, "Error exporting panel: ", [&] {
+        return dialogs().saveFile(QStringLiteral("Export Panel"), suggested, {extension});
+    });
+    if (!chosen) {
+        return ExportOutcome::failed;
     }
-    if (!chosen || chosen->isEmpty()) {
-        return readyFuture(ExportOutcome::cancelled);
+    if (!*chosen || (*chosen)->isEmpty()) {
+        return ExportOutcome::cancelled;
     }
-    QString path = *chosen;
+    QString path = **chosen;
     if (!path.endsWith(QLatin1Char('.') + extension)) {
         path += QLatin1Char('.') + extension;
     }
-
-    QFuture<json::Json> object;
-    try {
+    const bool written = tryLogged(lcStores, "Error exporting panel: ", [&] {
+        json::Json result = panel->toJson();
         if (panel->isInteractive() && panel->interactiveSpec()) {
-            object = images()
-                         .embedImages(*panel->interactiveSpec())
-                         .then(uiContext(), [panel](const InteractivePanelSpec& embedded) {
-                             json::Json result = panel->toJson();
-                             result["interactiveSpec"] = embedded.toJson();
-                             return result;
-                         });
-        } else {
-            object = readyFuture(panel->toJson());
+            result["interactiveSpec"] = images().embedImages(*panel->interactiveSpec()).toJson();
         }
-    } catch (...) {
-        object = failedFuture<json::Json>(std::current_exception());
-    }
-    return object
-        .then(uiContext(),
-              [path](const json::Json& result) {
-                  QSaveFile file(path);
-                  const QByteArray bytes = json::dump(result);
-                  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
-                      !file.commit()) {
-                      throw Error(file.errorString());
-                  }
-                  return ExportOutcome::exported;
-              })
-        .then(uiContext(), [](QFuture<ExportOutcome> done) {
-            try {
-                return done.result();
-            } catch (...) {
-                qbWarning(lcStores) << "Error exporting panel: " << describeError(std::current_exception());
-                return ExportOutcome::failed;
-            }
-        });
+        QSaveFile file(path);
+        const QByteArray bytes = json::dump(result);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+            throw Error(file.errorString());
+        }
+    });
+    return written ? ExportOutcome::exported : ExportOutcome::failed;
 }
 
-QFuture<QString> PanelsStore::exportPanelToTemplates()
+QString PanelsStore::exportPanelToTemplates()
 {
     const std::optional<PanelDefinition> panel = state().selectedPanel();
     if (!panel) {
-        return readyFuture(QStringLiteral("No panel selected"));
+        return QStringLiteral("No panel selected");
     }
-    QFuture<void> saved;
     try {
-        saved = TemplatePanelLoader::saveAsTemplate(panel->toJson());
+        TemplatePanelLoader::saveAsTemplate(panel->toJson());
+        return QStringLiteral("Exported \"") + panel->title() + QStringLiteral("\" to Templates");
     } catch (...) {
-        saved = failedFuture<void>(std::current_exception());
+        return QStringLiteral("Export failed: ") + describeError(std::current_exception());
     }
-    return saved.then(uiContext(), [title = panel->title()](QFuture<void> done) -> QString {
-        try {
-            done.waitForFinished();
-            return QStringLiteral("Exported \"") + title + QStringLiteral("\" to Templates");
-        } catch (...) {
-            return QStringLiteral("Export failed: ") + describeError(std::current_exception());
-        }
-    });
 }
 
-QFuture<QString> PanelsStore::exportAllToTemplates()
+QString PanelsStore::exportAllToTemplates()
 {
-    auto panels = std::make_shared<const QList<PanelDefinition>>(state().panels);
-    return sequence<PanelDefinition, bool>(
-               panels,
-               [](const PanelDefinition& panel, const QList<bool>&) {
-                   QFuture<void> saved;
-                   try {
-                       saved = TemplatePanelLoader::saveAsTemplate(panel.toJson());
-                   } catch (...) {
-                       saved = failedFuture<void>(std::current_exception());
-                   }
-                   return saved.then(uiContext(), [title = panel.title()](QFuture<void> done) {
-                       try {
-                           done.waitForFinished();
-                           return true;
-                       } catch (...) {
-                           qbWarning(lcStores) << "Error exporting \"" << title
-                                   << "\" to Templates: " << describeError(std::current_exception());
-                           return false;
-                       }
-                   });
-               })
-        .then(uiContext(), [](const QList<bool>& results) -> QString {
-            const auto n = std::count(results.begin(), results.end(), true);
-            return QStringLiteral("Exported ") + QString::number(n) + QStringLiteral(" panel") +
-                   (n == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" to Templates");
-        });
+    qsizetype n = 0;
+    for (const PanelDefinition& panel : state().panels) {
+        const QByteArray context =
+            QStringLiteral("Error exporting \"%1\" to Templates: ").arg(panel.title()).toUtf8();
+        if (tryLogged(lcStores, context.constData(),
+                      [&panel] { TemplatePanelLoader::saveAsTemplate(panel.toJson()); })) {
+            ++n;
+        }
+    }
+    return QStringLiteral("Exported ") + QString::number(n) + QStringLiteral(" panel") +
+           (n == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" to Templates");
 }
 
 } // namespace qb

@@ -75,9 +75,9 @@ QList<PanelButton> PanelsStore::liveButtons() const
     return panel ? panel->buttons() : QList<PanelButton>();
 }
 
-QFuture<void> PanelsStore::applyQuickEdit(const std::function<QList<PanelButton>(QList<PanelButton>)>& change,
-                                          const std::optional<QStringList>& selection,
-                                          const Clearable<QString>& lastEditedButtonID)
+void PanelsStore::applyQuickEdit(const std::function<QList<PanelButton>(QList<PanelButton>)>& change,
+                                 const std::optional<QStringList>& selection,
+                                 const Clearable<QString>& lastEditedButtonID)
 {
     if (state().isEditing) {
         recordUndo();
@@ -88,11 +88,11 @@ QFuture<void> PanelsStore::applyQuickEdit(const std::function<QList<PanelButton>
         }
         next.lastEditedButtonID = lastEditedButtonID.applyTo(next.lastEditedButtonID);
         setState(std::move(next));
-        return readyFuture();
+        return;
     }
     const std::optional<PanelDefinition> panel = state().selectedPanel();
     if (!panel) {
-        return readyFuture();
+        return;
     }
     PanelsState next = state();
     next.quickEditUndoStack.append({panel->buttons(), panel->id()});
@@ -106,7 +106,7 @@ QFuture<void> PanelsStore::applyQuickEdit(const std::function<QList<PanelButton>
         }
     }
     setState(std::move(next));
-    return persistPanels();
+    persistPanels();
 }
 
 QSet<QString> PanelsStore::menuTargets(const QString& buttonId)
@@ -120,24 +120,22 @@ QSet<QString> PanelsStore::menuTargets(const QString& buttonId)
     return {buttonId};
 }
 
-QFuture<void> PanelsStore::quickDelete(const QSet<QString>& ids)
+void PanelsStore::quickDelete(const QSet<QString>& ids)
 {
     QStringList selection = state().selection;
     selection.removeIf([&](const QString& id) { return ids.contains(id); });
     const std::optional<QString>& lastEdited = state().lastEditedButtonID;
     const Clearable<QString> nextLastEdited =
         lastEdited && ids.contains(*lastEdited) ? Clearable<QString>(std::nullopt) : Clearable<QString>();
-    QFuture<void> saved = applyQuickEdit(
+    applyQuickEdit(
         [ids](QList<PanelButton> buttons) {
             buttons.removeIf([&](const PanelButton& button) { return ids.contains(button.id()); });
             return buttons;
         },
         selection, nextLastEdited);
-    // The placed button is gone from the canvas at once, not only once the save has finished.
     if (state().placingButtonId && ids.contains(*state().placingButtonId)) {
         endPlacing();
     }
-    return saved;
 }
 
 int PanelsStore::copyButtonsToClipboard(const QSet<QString>& ids)
@@ -154,7 +152,7 @@ int PanelsStore::copyButtonsToClipboard(const QSet<QString>& ids)
     return static_cast<int>(copied.size());
 }
 
-QFuture<QStringList> PanelsStore::quickDuplicate(const QSet<QString>& ids)
+QStringList PanelsStore::quickDuplicate(const QSet<QString>& ids)
 {
     QList<PanelButton> copies;
     for (const PanelButton& b : liveButtons()) {
@@ -166,16 +164,16 @@ QFuture<QStringList> PanelsStore::quickDuplicate(const QSet<QString>& ids)
         }
     }
     if (copies.isEmpty()) {
-        return readyFuture(QStringList());
+        return {};
     }
     return finishAdding(copies);
 }
 
-QFuture<QStringList> PanelsStore::finishAdding(const QList<PanelButton>& added)
+QStringList PanelsStore::finishAdding(const QList<PanelButton>& added)
 {
     const QStringList newIds = idsOf(added);
     const bool editing = state().isEditing;
-    QFuture<void> saved = applyQuickEdit(
+    applyQuickEdit(
         [added](QList<PanelButton> buttons) {
             buttons.append(added);
             return buttons;
@@ -184,12 +182,12 @@ QFuture<QStringList> PanelsStore::finishAdding(const QList<PanelButton>& added)
     if (!editing && added.size() == 1) {
         beginPlacing(newIds.first());
     }
-    return saved.then(uiContext(), [newIds] { return newIds; });
+    return newIds;
 }
 
-QFuture<void> PanelsStore::quickResize(const QSet<QString>& ids, const QSizeF& size, const QString& buttonId)
+void PanelsStore::quickResize(const QSet<QString>& ids, const QSizeF& size, const QString& buttonId)
 {
-    return applyQuickEdit(
+    applyQuickEdit(
         [ids, size](QList<PanelButton> buttons) {
             return changedWhere(std::move(buttons), ids, [&](const PanelButton& b) {
                 return b.copyWith({.x = CanvasGeometry::clampX(b.x(), size.width()),
@@ -201,35 +199,35 @@ QFuture<void> PanelsStore::quickResize(const QSet<QString>& ids, const QSizeF& s
         std::nullopt, buttonId);
 }
 
-QFuture<void> PanelsStore::quickSetColor(const QSet<QString>& ids, const QString& colorHex)
+void PanelsStore::quickSetColor(const QSet<QString>& ids, const QString& colorHex)
 {
-    return applyQuickEdit([ids, colorHex](QList<PanelButton> buttons) {
+    applyQuickEdit([ids, colorHex](QList<PanelButton> buttons) {
         return changedWhere(std::move(buttons), ids,
                             [&](const PanelButton& b) { return b.copyWith({.colorHex = colorHex}); });
     });
 }
 
-QFuture<QString> PanelsStore::quickAddButtonAt(const QPointF& point)
+QString PanelsStore::quickAddButtonAt(const QPointF& point)
 {
     const QPointF at = CanvasGeometry::placed(point, QSizeF(kNewWidth, kNewHeight));
     const PanelButton placed(std::nullopt, QStringLiteral("New Button"), QStringLiteral(""), at.x(), at.y(),
                              kNewWidth, kNewHeight);
     const PanelButton added = nudgeClear(placed, liveButtons());
     const QString id = added.id();
-    return applyQuickEdit(
-               [added](QList<PanelButton> buttons) {
-                   buttons.append(added);
-                   return buttons;
-               },
-               QStringList{id}, id)
-        .then(uiContext(), [id] { return id; });
+    applyQuickEdit(
+        [added](QList<PanelButton> buttons) {
+            buttons.append(added);
+            return buttons;
+        },
+        QStringList{id}, id);
+    return id;
 }
 
-QFuture<QStringList> PanelsStore::pasteButtonsAt(const QPointF& point)
+QStringList PanelsStore::pasteButtonsAt(const QPointF& point)
 {
     const QList<PanelButton> clipboard = state().clipboard;
     if (clipboard.isEmpty()) {
-        return readyFuture(QStringList());
+        return {};
     }
     double minX = std::numeric_limits<double>::infinity();
     double minY = std::numeric_limits<double>::infinity();
@@ -268,17 +266,17 @@ void PanelsStore::endPlacing()
     }
 }
 
-QFuture<void> PanelsStore::finishPlacingDrag(const QString& buttonId, const QPointF& topLeft)
+void PanelsStore::finishPlacingDrag(const QString& buttonId, const QPointF& topLeft)
 {
     const QList<PanelButton> live = liveButtons();
     const auto found =
         std::find_if(live.begin(), live.end(), [&](const PanelButton& b) { return b.id() == buttonId; });
     if (found == live.end() || QLineF(QPointF(found->x(), found->y()), topLeft).length() < kMinPlacingDrag) {
-        return readyFuture();
+        return;
     }
     const QPointF to = CanvasGeometry::placed(topLeft, QSizeF(found->width(), found->height()));
     const PanelButton moved = nudgeClear(found->copyWith({.x = to.x(), .y = to.y()}), live);
-    return applyQuickEdit([moved](QList<PanelButton> buttons) {
+    applyQuickEdit([moved](QList<PanelButton> buttons) {
         for (PanelButton& b : buttons) {
             if (b.id() == moved.id()) {
                 b = moved;
@@ -288,14 +286,14 @@ QFuture<void> PanelsStore::finishPlacingDrag(const QString& buttonId, const QPoi
     });
 }
 
-QFuture<void> PanelsStore::quickUndo()
+void PanelsStore::quickUndo()
 {
     if (state().isEditing) {
         undo();
-        return readyFuture();
+        return;
     }
     if (state().quickEditUndoStack.isEmpty()) {
-        return readyFuture();
+        return;
     }
     PanelsState next = state();
     const QuickEditUndoEntry entry = next.quickEditUndoStack.takeLast();
@@ -303,7 +301,7 @@ QFuture<void> PanelsStore::quickUndo()
                                     [&](const PanelDefinition& p) { return p.id() == entry.panelId; });
     if (panel == next.panels.end()) {
         setState(std::move(next));
-        return readyFuture();
+        return;
     }
     *panel = panel->copyWith({.buttons = entry.buttons});
     if (next.placingButtonId && next.selectedPanelId == entry.panelId &&
@@ -312,34 +310,28 @@ QFuture<void> PanelsStore::quickUndo()
         next.placingButtonId.reset();
     }
     setState(std::move(next));
-    return persistPanels();
+    persistPanels();
 }
 
-QFuture<void> PanelsStore::updateButtonContent(const QString& buttonId, const QString& label,
-                                               const Clearable<QString>& output,
-                                               const Clearable<QString>& imagePath)
+void PanelsStore::updateButtonContent(const QString& buttonId, const QString& label,
+                                      const Clearable<QString>& output, const Clearable<QString>& imagePath)
 {
     const QList<PanelButton> live = liveButtons();
     if (std::none_of(live.begin(), live.end(), [&](const PanelButton& b) { return b.id() == buttonId; })) {
-        return readyFuture();
+        return;
     }
-    const auto edit = [this, buttonId, label, output, imagePath] {
-        return applyQuickEdit(
-            [&](QList<PanelButton> buttons) {
-                return changedWhere(std::move(buttons), {buttonId}, [&](const PanelButton& b) {
-                    return b.copyWith({.label = label, .output = output, .imagePath = imagePath});
-                });
-            },
-            QStringList{buttonId}, buttonId);
-    };
     const std::optional<PanelDefinition> panel = state().selectedPanel();
-    if (state().isEditing || !panel) {
-        return edit();
+    if (!state().isEditing && panel) {
+        // A history copy of the panel as it was before the dialog's change.
+        m_services.backups->backupPanel(*panel, settings().customBackupFolder);
     }
-    // A history copy of the panel as it was before the dialog's change.
-    return m_services.backups->backupPanel(*panel, settings().customBackupFolder)
-        .then(uiContext(), edit)
-        .unwrap();
+    applyQuickEdit(
+        [&](QList<PanelButton> buttons) {
+            return changedWhere(std::move(buttons), {buttonId}, [&](const PanelButton& b) {
+                return b.copyWith({.label = label, .output = output, .imagePath = imagePath});
+            });
+        },
+        QStringList{buttonId}, buttonId);
 }
 
 } // namespace qb

@@ -1,5 +1,5 @@
 // The save chain of the panel store: saves strictly one after another, each deciding first
-// whether the file still on disk deserves a snapshot.
+// whether the file still on disk deserves a snapshot. Every save is done when it returns.
 
 #include "stores/panels_store.h"
 
@@ -7,8 +7,6 @@
 #include "services/storage_service.h"
 #include "utils/async.h"
 #include "utils/log.h"
-
-#include <QPromise>
 
 #include <memory>
 #include <utility>
@@ -27,112 +25,60 @@ bool PanelsStore::isLargePanelRemoval(std::optional<int> lastWritten, int newCou
     return removed >= 3 || removed * 2 > *lastWritten;
 }
 
-QFuture<void> PanelsStore::persistPanels()
+void PanelsStore::persistPanels()
 {
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    QFuture<void> save = promise->future();
-    // The tail is replaced before the save can start, so a save requested from inside this one
-    // (a watcher reacting to the working copy being folded in) queues behind it.
-    QFuture<void> previous = std::exchange(m_saveTail, save.then(uiContext(), [](QFuture<void> done) {
-        try {
-            done.waitForFinished();
-        } catch (...) {
-        }
-    }));
-    previous.then(uiContext(), [this, promise](QFuture<void>) {
-        QFuture<void> running;
-        try {
-            running = persistPanelsNow();
-        } catch (...) {
-            running = failedFuture<void>(std::current_exception());
-        }
-        running.then(uiContext(), [promise](QFuture<void> done) {
-            try {
-                done.waitForFinished();
-            } catch (...) {
-                promise->setException(std::current_exception());
-            }
-            promise->finish();
-        });
-    });
-    return save;
+    // A save requested from inside this one (a watcher reacting to the working copy being folded
+    // in) runs after it, so saves never overlap and the last one sees the latest state.
+    ++m_savesPending;
+    if (m_saving) {
+        return;
+    }
+    m_saving = true;
+    while (m_savesPending > 0) {
+        --m_savesPending;
+        tryLogged(lcStores, "Error persisting panels: ", [this] { persistPanelsNow(); });
+    }
+    m_saving = false;
 }
 
-QFuture<void> PanelsStore::persistPanelsNow()
+void PanelsStore::persistPanelsNow()
 {
     if (state().isLoading) {
-        return readyFuture();
+        return;
     }
     if (state().isEditing) {
         flushWorkingButtons();
     }
     const QList<PanelDefinition> panels = state().panels;
-    return backupBeforeSave(panels)
-        .then(uiContext(), [this, panels] { return m_services.writePanels(panels); })
-        .unwrap()
-        .then(uiContext(), [this, count = static_cast<int>(panels.size())](QFuture<void> written) {
-            try {
-                written.waitForFinished();
-                m_lastWrittenCount = count;
-            } catch (...) {
-                // The panels stay in memory; the next save writes them again.
-                qbWarning(lcStores) << "Error persisting panels: " << describeError(std::current_exception());
-            }
-        });
+    backupBeforeSave(panels);
+    // On failure the panels stay in memory; the next save writes them again.
+    m_services.writePanels(panels);
+    m_lastWrittenCount = static_cast<int>(panels.size());
 }
 
-QFuture<void> PanelsStore::backupBeforeSave(const QList<PanelDefinition>& panels)
+void PanelsStore::backupBeforeSave(const QList<PanelDefinition>& panels)
 {
     const SettingsState current = settings();
     const std::optional<QString> folder = current.customBackupFolder;
     const bool large = isLargePanelRemoval(m_lastWrittenCount, static_cast<int>(panels.size()));
     const BackupManager* backups = m_services.backups;
-    StorageService* storage = m_services.storage;
-
-    QFuture<bool> wanted;
-    try {
-        wanted = large ? readyFuture(true)
-                       : backups->isAutomaticSnapshotDue(current.autoBackupEnabled, current.backupInterval,
-                                                         folder);
-    } catch (...) {
-        wanted = failedFuture<bool>(std::current_exception());
-    }
-    return wanted
-        .then(uiContext(),
-              [=](bool go) -> QFuture<void> {
-                  if (!go) {
-                      return readyFuture();
-                  }
-                  return storage->readPanelsFileMaps()
-                      .then(uiContext(),
-                            [=](const std::optional<QList<json::Json>>& onDisk) -> QFuture<void> {
-                                // Nothing on disk that a snapshot could keep.
-                                if (!onDisk || onDisk->isEmpty()) {
-                                    return readyFuture();
-                                }
-                                const std::optional<QString> label =
-                                    large ? std::optional<QString>(QStringLiteral("before panels removed"))
-                                          : std::nullopt;
-                                return backups->createSnapshot(*onDisk, folder, label)
-                                    .then(uiContext(),
-                                          [=](const QString&) {
-                                              return large ? readyFuture()
-                                                           : backups->pruneSnapshots(current.backupsToRetain,
-                                                                                     folder);
-                                          })
-                                    .unwrap();
-                            })
-                      .unwrap();
-              })
-        .unwrap()
-        .then(uiContext(), [](QFuture<void> done) {
-            try {
-                done.waitForFinished();
-            } catch (...) {
-                qbWarning(lcStores) << "Error creating backup before save: " << describeError(std::current_exception());
-            }
-        });
+    tryLogged(lcStores, "Error creating backup before save: ", [&] {
+        if (!large &&
+            !backups->isAutomaticSnapshotDue(current.autoBackupEnabled, current.backupInterval, folder)) {
+            return;
+        }
+        const std::optional<QList<json::Json>> onDisk = m_services.storage->readPanelsFileMaps();
+        // Nothing on disk that a snapshot could keep.
+        if (!onDisk || onDisk->isEmpty()) {
+            return;
+        }
+        const std::optional<QString> label =
+            large ? std::optional<QString>(QStringLiteral("before panels removed")) : std::nullopt;
+        backups->createSnapshot(*onDisk, folder, label);
+        if (!large) {
+            backups->pruneSnapshots(current.backupsToRetain, folder);
+        }
+    });
 }
 
 bool PanelsStore::writeBackInto(PanelsState& next) const
@@ -172,41 +118,35 @@ void PanelsStore::saveEdits()
     persistPanels();
 }
 
-QFuture<void> PanelsStore::savePanelsImmediately()
+void PanelsStore::savePanelsImmediately()
 {
     if (state().isEditing) {
         saveEdits();
     }
-    return persistPanels();
+    persistPanels();
 }
 
-QFuture<QString> PanelsStore::backupNow()
+QString PanelsStore::backupNow()
 {
-    return m_saveTail
-        .then(uiContext(),
-              [this]() -> QFuture<QString> {
-                  if (state().isEditing) {
-                      flushWorkingButtons();
-                  }
-                  if (state().panels.isEmpty()) {
-                      throw Error(QStringLiteral("There are no panels to back up"));
-                  }
-                  QList<json::Json> objects;
-                  for (const PanelDefinition& panel : state().panels) {
-                      objects.append(panel.toJson());
-                  }
-                  return m_services.backups->createSnapshot(objects, settings().customBackupFolder,
-                                                            QStringLiteral("manual"));
-              })
-        .unwrap();
+    if (state().isEditing) {
+        flushWorkingButtons();
+    }
+    if (state().panels.isEmpty()) {
+        throw Error(QStringLiteral("There are no panels to back up"));
+    }
+    QList<json::Json> objects;
+    for (const PanelDefinition& panel : state().panels) {
+        objects.append(panel.toJson());
+    }
+    return m_services.backups->createSnapshot(objects, settings().customBackupFolder,
+                                              QStringLiteral("manual"));
 }
 
-QFuture<void> PanelsStore::flushOnClose()
+void PanelsStore::flushOnClose()
 {
     if (state().isEditing) {
         saveEdits();
     }
-    return m_saveTail;
 }
 
 } // namespace qb

@@ -27,7 +27,7 @@ public:
     virtual void init() = 0;
     virtual void cleanup() = 0;
     virtual void setAutomaticCheckForUpdates(int state) = 0;
-    virtual int getAutomaticCheckForUpdates() = 0;
+    virtual int automaticCheckForUpdates() = 0;
     virtual void setUpdateCheckInterval(int seconds) = 0;
 };
 

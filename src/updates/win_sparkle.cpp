@@ -128,7 +128,7 @@ void WinSparkle::setAutomaticCheckEnabled(bool enabled)
 bool WinSparkle::getAutomaticCheckEnabled()
 {
     try {
-        return library().getAutomaticCheckForUpdates() == 1;
+        return library().automaticCheckForUpdates() == 1;
     } catch (...) {
         logFailure("❌ Failed to get automatic check status: ");
         return false;

@@ -1,5 +1,7 @@
 #include "utils/async.h"
 
+#include "utils/log.h"
+
 namespace qb {
 
 QString describeError(const std::exception_ptr& error)
@@ -14,6 +16,11 @@ QString describeError(const std::exception_ptr& error)
     } catch (...) {
         return QStringLiteral("unknown error");
     }
+}
+
+void logError(LogCategory category, const char* context, const std::exception_ptr& error)
+{
+    qbWarning(category) << context << describeError(error);
 }
 
 } // namespace qb

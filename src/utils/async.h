@@ -2,11 +2,14 @@
 
 #include <QCoreApplication>
 #include <QFuture>
+#include <QLoggingCategory>
 #include <QPromise>
 #include <QString>
 
 #include <exception>
+#include <optional>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 namespace qb {
@@ -26,8 +29,44 @@ template <typename T> struct FutureValue<QFuture<T>>
     using type = T;
 };
 
+// Continuations run on the user-interface thread, as all application code does.
+inline QObject* uiContext()
+{
+    return QCoreApplication::instance();
+}
+
 // Text of whatever an exception pointer holds.
 QString describeError(const std::exception_ptr& error);
+
+// A logging category as Q_DECLARE_LOGGING_CATEGORY declares it (see utils/log.h).
+using LogCategory = const QLoggingCategory& (*)();
+
+// Logs context and the text of error as a warning of category.
+void logError(LogCategory category, const char* context, const std::exception_ptr& error);
+
+// Runs body and turns whatever it throws into a warning of category after context: the result is
+// the body's value (true for a body returning nothing), or nothing when it threw. Continuations and handlers
+// use it instead of their own try/catch, so a failure always reaches the log.
+template <typename F> auto tryLogged(LogCategory category, const char* context, F&& body)
+{
+    using R = std::invoke_result_t<F&>;
+    if constexpr (std::is_void_v<R>) {
+        try {
+            body();
+            return true;
+        } catch (...) {
+            logError(category, context, std::current_exception());
+            return false;
+        }
+    } else {
+        try {
+            return std::optional<R>(body());
+        } catch (...) {
+            logError(category, context, std::current_exception());
+            return std::optional<R>();
+        }
+    }
+}
 
 template <typename T> QFuture<T> readyFuture(T value)
 {
@@ -53,12 +92,6 @@ template <typename T> QFuture<T> failedFuture(std::exception_ptr error)
     promise.setException(error);
     promise.finish();
     return promise.future();
-}
-
-// Continuations run on the user-interface thread, as all application code does.
-inline QObject* uiContext()
-{
-    return QCoreApplication::instance();
 }
 
 } // namespace qb

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "services/preference_store.h"
 
 #include <QByteArray>
@@ -61,6 +63,31 @@ template <typename T> bool failed(QFuture<T> future, QString* message = nullptr)
         return true;
     }
     return false;
+}
+
+// Whether the call throws; the exception's text lands in message.
+template <typename F> bool throws(F&& call, QString* message = nullptr)
+{
+    try {
+        call();
+    } catch (const std::exception& e) {
+        if (message) {
+            *message = QString::fromUtf8(e.what());
+        }
+        return true;
+    }
+    return false;
+}
+
+// The text of what the call throws; nothing when it returns.
+template <typename F> std::optional<QString> thrownBy(F&& call)
+{
+    try {
+        call();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return std::nullopt;
 }
 
 } // namespace qb::test

@@ -1,5 +1,4 @@
 #include "services/backup_manager.h"
-#include "support/async_wait.h"
 #include "support/fake_time.h"
 #include "support/scoped_support_folder.h"
 #include "support/test_files.h"
@@ -13,7 +12,6 @@
 using qb::BackupInterval;
 using qb::BackupManager;
 using qb::json::Json;
-using qb::test::failed;
 
 namespace {
 
@@ -22,12 +20,6 @@ using qb::test::writeFile;
 
 // Tests run with TZ=UTC, so local and UTC times agree.
 const QDateTime kNow(QDate(2025, 3, 7), QTime(14, 5, 9));
-
-template <typename T> T resultOf(QFuture<T> future)
-{
-    EXPECT_TRUE(qb::test::waitFor(future));
-    return future.result();
-}
 
 QStringList entries(const QString& folder)
 {
@@ -154,20 +146,20 @@ TEST(BackupFileNames, Timestamps)
 TEST_F(BackupManagerTest, ResolvesTheChosenFolderOrFallsBack)
 {
     const QString missing = dir.path() + "/chosen/deep";
-    EXPECT_EQ(resultOf(manager.resolveRoot(missing)), missing);
+    EXPECT_EQ(manager.resolveRoot(missing), missing);
     EXPECT_TRUE(QDir(missing).exists());
     EXPECT_TRUE(entries(missing).isEmpty()); // the write test cleans up after itself
-    EXPECT_FALSE(resultOf(manager.isUsingFallback(missing)));
+    EXPECT_FALSE(manager.isUsingFallback(missing));
 
     writeFile(dir.path() + "/plain", "x");
     const QString unusable = dir.path() + "/plain/backups";
-    EXPECT_EQ(resultOf(manager.resolveRoot(unusable)), root());
+    EXPECT_EQ(manager.resolveRoot(unusable), root());
     EXPECT_TRUE(QDir(root()).exists());
-    EXPECT_TRUE(resultOf(manager.isUsingFallback(unusable)));
+    EXPECT_TRUE(manager.isUsingFallback(unusable));
 
     for (const std::optional<QString>& none : {std::optional<QString>(), std::optional<QString>("  ")}) {
-        EXPECT_EQ(resultOf(manager.resolveRoot(none)), root());
-        EXPECT_FALSE(resultOf(manager.isUsingFallback(none)));
+        EXPECT_EQ(manager.resolveRoot(none), root());
+        EXPECT_FALSE(manager.isUsingFallback(none));
     }
 }
 
@@ -175,8 +167,8 @@ TEST_F(BackupManagerTest, DefaultRootThatCannotBeCreatedFails)
 {
     writeFile(dir.path() + "/plain", "x");
     BackupManager broken(dir.path() + "/plain/Backups");
-    EXPECT_TRUE(failed(broken.resolveRoot(std::nullopt)));
-    EXPECT_TRUE(failed(broken.createSnapshot({panel("A")}, std::nullopt)));
+    EXPECT_TRUE(qb::test::thrownBy([&] { broken.resolveRoot(std::nullopt); }));
+    EXPECT_TRUE(qb::test::thrownBy([&] { broken.createSnapshot({panel("A")}, std::nullopt); }));
 }
 
 TEST_F(BackupManagerTest, SnapshotHoldsTheListAndOneFilePerPanel)
@@ -188,7 +180,7 @@ TEST_F(BackupManagerTest, SnapshotHoldsTheListAndOneFilePerPanel)
     const QList<Json> panels = {panel("Notes"), panel("notes"), panel("NOTES"),
                                 panel("a/b"),   untitled,       numbered};
 
-    const QString folder = resultOf(manager.createSnapshot(panels, std::nullopt));
+    const QString folder = manager.createSnapshot(panels, std::nullopt);
     EXPECT_EQ(folder, snapshots() + "/2025-03-07 14-05-09");
     EXPECT_EQ(qb::json::parse(readFile(folder + "/panels.json")),
               Json(std::vector<Json>(panels.begin(), panels.end())));
@@ -200,25 +192,22 @@ TEST_F(BackupManagerTest, SnapshotHoldsTheListAndOneFilePerPanel)
 
 TEST_F(BackupManagerTest, SnapshotNamesInOneSecond)
 {
-    EXPECT_EQ(QFileInfo(resultOf(manager.createSnapshot({}, std::nullopt, QString("manual")))).fileName(),
+    EXPECT_EQ(QFileInfo(manager.createSnapshot({}, std::nullopt, QString("manual"))).fileName(),
               "2025-03-07 14-05-09 (manual)");
-    EXPECT_EQ(QFileInfo(resultOf(manager.createSnapshot({}, std::nullopt, QString("manual")))).fileName(),
+    EXPECT_EQ(QFileInfo(manager.createSnapshot({}, std::nullopt, QString("manual"))).fileName(),
               "2025-03-07 14-05-09 (manual) 2");
-    EXPECT_EQ(QFileInfo(resultOf(manager.createSnapshot({}, std::nullopt))).fileName(),
-              "2025-03-07 14-05-09");
-    EXPECT_EQ(QFileInfo(resultOf(manager.createSnapshot({}, std::nullopt))).fileName(),
-              "2025-03-07 14-05-09 2");
+    EXPECT_EQ(QFileInfo(manager.createSnapshot({}, std::nullopt)).fileName(), "2025-03-07 14-05-09");
+    EXPECT_EQ(QFileInfo(manager.createSnapshot({}, std::nullopt)).fileName(), "2025-03-07 14-05-09 2");
     // Only the bare stamp is automatic.
-    EXPECT_EQ(resultOf(manager.newestAutomaticSnapshotTime(std::nullopt)), kNow);
+    EXPECT_EQ(manager.newestAutomaticSnapshotTime(std::nullopt), kNow);
     time.clock.advanceMs(3600 * 1000);
-    EXPECT_EQ(resultOf(manager.newestAutomaticSnapshotTime(std::nullopt)), kNow);
+    EXPECT_EQ(manager.newestAutomaticSnapshotTime(std::nullopt), kNow);
 }
 
 TEST_F(BackupManagerTest, SnapshotGoesToTheChosenFolder)
 {
     const QString chosen = dir.path() + "/elsewhere";
-    const QString folder =
-        resultOf(manager.createSnapshot({panel("A")}, chosen, QString("before panels removed")));
+    const QString folder = manager.createSnapshot({panel("A")}, chosen, QString("before panels removed"));
     EXPECT_EQ(folder, chosen + "/Snapshots/2025-03-07 14-05-09 (before panels removed)");
     EXPECT_TRUE(QFile::exists(folder + "/Panels/A.pnx"));
     EXPECT_FALSE(QDir(snapshots()).exists());
@@ -257,8 +246,7 @@ TEST_F(BackupManagerTest, DueTest)
             makeSnapshot(stampAgo(*c.newestAgeSeconds));
             makeSnapshot(stampAgo(*c.newestAgeSeconds + 86400 * 30));
         }
-        EXPECT_EQ(resultOf(manager.isAutomaticSnapshotDue(c.enabled, c.interval, std::nullopt)), c.due)
-            << c.name;
+        EXPECT_EQ(manager.isAutomaticSnapshotDue(c.enabled, c.interval, std::nullopt), c.due) << c.name;
     }
 }
 
@@ -295,7 +283,7 @@ TEST_F(BackupManagerTest, PruningKeepsNewestDailyAndMonthly)
             expected.append(stampAgo(age));
         }
         expected.sort();
-        ASSERT_TRUE(qb::test::waitFor(manager.pruneSnapshots(c.retain, std::nullopt)));
+        manager.pruneSnapshots(c.retain, std::nullopt);
         EXPECT_EQ(entries(snapshots()), expected) << c.name;
     }
 }
@@ -314,7 +302,7 @@ TEST_F(BackupManagerTest, PanelHistoryKeepsTwentyNewest)
     writeFile(folder + "/" + stampAgo(9000) + ".backup.json", "{}");
 
     const Json knee = panel("Knee/Hip");
-    ASSERT_TRUE(qb::test::waitFor(manager.backupPanelObject(knee, "Knee/Hip", std::nullopt)));
+    manager.backupPanelObject(knee, "Knee/Hip", std::nullopt);
     const QStringList files = entries(folder);
     EXPECT_EQ(files.size(), 22); // twenty versions and the two other files
     EXPECT_FALSE(files.contains(pairStamp + ".backup.pnx"));
@@ -324,7 +312,7 @@ TEST_F(BackupManagerTest, PanelHistoryKeepsTwentyNewest)
     EXPECT_EQ(qb::json::parse(readFile(folder + "/2025-03-07 14-05-09.backup.pnx")), knee);
 
     // Same second again: " 2" beside it, and now the bare pair partner is the oldest.
-    ASSERT_TRUE(qb::test::waitFor(manager.backupPanelObject(knee, "Knee/Hip", std::nullopt)));
+    manager.backupPanelObject(knee, "Knee/Hip", std::nullopt);
     EXPECT_TRUE(QFile::exists(folder + "/2025-03-07 14-05-09 2.backup.pnx"));
     EXPECT_FALSE(QFile::exists(folder + "/" + pairStamp + " 2.backup.pnx"));
     EXPECT_EQ(entries(folder).size(), 22);
@@ -334,9 +322,7 @@ TEST_F(BackupManagerTest, PanelHistoryNeverFails)
 {
     writeFile(dir.path() + "/plain", "x");
     BackupManager broken(dir.path() + "/plain/Backups");
-    auto future = broken.backupPanelObject(panel("A"), "A", std::nullopt);
-    ASSERT_TRUE(qb::test::waitFor(future));
-    EXPECT_FALSE(failed(future));
+    EXPECT_FALSE(qb::test::thrownBy([&] { broken.backupPanelObject(panel("A"), "A", std::nullopt); }));
 }
 
 TEST_F(BackupManagerTest, SnapshotSurvivesAPanelFileThatCannotBeWritten)
@@ -346,7 +332,7 @@ TEST_F(BackupManagerTest, SnapshotSurvivesAPanelFileThatCannotBeWritten)
     Json unwritable = panel("x");
     unwritable["title"] = qb::json::toStd(longTitle);
     const QList<Json> panels = {panel("A"), unwritable, panel("C")};
-    const QString folder = resultOf(manager.createSnapshot(panels, std::nullopt, QString("manual")));
+    const QString folder = manager.createSnapshot(panels, std::nullopt, QString("manual"));
     EXPECT_EQ(qb::json::parse(readFile(folder + "/panels.json")).size(), 3u);
     EXPECT_EQ(entries(folder + "/Panels"), QStringList{"A.pnx"});
 }
@@ -355,15 +341,14 @@ TEST(BackupManagerInstance, DefaultRootIsInTheSupportFolder)
 {
     qb::test::ScopedSupportFolder support;
     EXPECT_EQ(BackupManager::instance().defaultRoot(), support.supportFolder() + "/Backups");
-    EXPECT_EQ(resultOf(BackupManager::instance().resolveRoot(std::nullopt)),
-              support.supportFolder() + "/Backups");
+    EXPECT_EQ(BackupManager::instance().resolveRoot(std::nullopt), support.supportFolder() + "/Backups");
     EXPECT_TRUE(QDir(support.supportFolder() + "/Backups").exists());
 }
 
 TEST_F(BackupManagerTest, PanelHistoryOfARecord)
 {
     const qb::PanelDefinition shoulder(QString("id-1"), "Shoulder: left?", QString("#2196f3"));
-    ASSERT_TRUE(qb::test::waitFor(manager.backupPanel(shoulder, std::nullopt)));
+    manager.backupPanel(shoulder, std::nullopt);
     const QString file = root() + "/Panels/Shoulder_ left_/2025-03-07 14-05-09.backup.pnx";
     EXPECT_EQ(readFile(file), qb::json::dump(shoulder.toJson()));
     EXPECT_EQ(qb::PanelDefinition::fromJson(qb::json::parse(readFile(file))).title(), "Shoulder: left?");
@@ -377,7 +362,7 @@ TEST_F(BackupManagerTest, SnapshotOfRecords)
     for (const qb::PanelDefinition& p : panels) {
         objects.append(p.toJson());
     }
-    const QString folder = resultOf(manager.createSnapshot(objects, std::nullopt, QString("manual")));
+    const QString folder = manager.createSnapshot(objects, std::nullopt, QString("manual"));
     EXPECT_EQ(entries(folder + "/Panels"), (QStringList{"Knee.pnx", "knee 2.pnx"}));
     EXPECT_EQ(qb::json::parse(readFile(folder + "/panels.json"))[1], panels[1].toJson());
 }

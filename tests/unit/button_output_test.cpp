@@ -2,7 +2,7 @@
 
 #include "platform/fake/recording_injection_backend.h"
 #include "platform/native_text_injector.h"
-#include "services/settings_state.h"
+#include "stores/settings_state.h"
 
 #include "support/async_wait.h"
 #include "support/fake_time.h"

@@ -176,23 +176,20 @@ TEST_F(CrashReporterTest, GuardedStartReportsWhatEscapesAndThrowsItOn)
     struct Case
     {
         const char* name;
-        std::function<QFuture<void>()> job;
+        std::function<void()> job;
         const char* error; // nullptr: the job succeeds
     };
     const Case cases[] = {
-        {"throws at once", []() -> QFuture<void> { throw Error("migration failed"); }, "migration failed"},
-        {"fails later", [] { return failedFuture<void>(std::make_exception_ptr(Error("storage failed"))); },
-         "storage failed"},
-        {"succeeds", [] { return readyFuture(); }, nullptr},
+        {"migration throws", [] { throw Error("migration failed"); }, "migration failed"},
+        {"storage throws", [] { throw Error("storage failed"); }, "storage failed"},
+        {"succeeds", [] {}, nullptr},
     };
     start();
     for (const Case& c : cases) {
         const int before = reportFiles().size();
-        QFuture<void> done = reporter().guardedStart(c.job);
-        ASSERT_TRUE(test::waitFor(done)) << c.name;
         QString thrown;
         try {
-            done.waitForFinished();
+            reporter().guardedStart(c.job);
         } catch (const std::exception& e) {
             thrown = QString::fromUtf8(e.what());
         }

@@ -293,11 +293,9 @@ TEST_P(DataMigrationTest, MigratesOnceAndKeepsData)
         ASSERT_TRUE(QFile::link(QDir(outside).filePath(target), link));
     }
 
-    QFuture<void> done = DataMigrationService::migrateIfNeeded(support, legacy);
-    ASSERT_TRUE(test::waitFor(done));
     bool failed = false;
     try {
-        done.waitForFinished();
+        DataMigrationService::migrateIfNeeded(support, legacy);
     } catch (const std::exception&) {
         failed = true;
     }
@@ -339,7 +337,7 @@ TEST_P(DataMigrationTest, MigratesOnceAndKeepsData)
         c.layout == Layout::apart || c.layout == Layout::noLegacy || c.layout == Layout::legacyIsLink;
     if (!c.fails && apart) {
         writeFile(legacyFiles + "/Quillbeam/Templates/Later.pnx", "later");
-        ASSERT_TRUE(test::waitFor(DataMigrationService::migrateIfNeeded(support, legacy)));
+        DataMigrationService::migrateIfNeeded(support, legacy);
         EXPECT_FALSE(QFileInfo::exists(support + "/Templates/Later.pnx"));
     }
 }
@@ -365,7 +363,7 @@ TEST(DataMigrationDefaults, OldFolderLiesInThePerUserDataFolder)
     EXPECT_EQ(DataMigrationService::defaultLegacyFolder(), xdg.path() + "/QuillbeamLabs/quillbeam_desktop");
     writeFile(DataMigrationService::defaultLegacyFolder() + "/Quillbeam/panels.json", kPanels);
 
-    ASSERT_TRUE(test::waitFor(DataMigrationService::migrateIfNeeded()));
+    DataMigrationService::migrateIfNeeded();
     EXPECT_EQ(readFile(support + "/panels.json"), kPanels);
     EXPECT_TRUE(QFileInfo::exists(support + "/.migration_v1_complete"));
     EXPECT_FALSE(QFileInfo::exists(xdg.path() + "/QuillbeamLabs"));

@@ -1,5 +1,5 @@
 #include "l10n/generated/app_localizations.h"
-#include "l10n/generated/localization_scope.h"
+#include "l10n/localization_scope.h"
 #include "utils/async.h"
 #include "utils/site_links.h"
 
@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <regex>
 #include <set>
 
 using qb::AppLocale;
@@ -44,416 +48,76 @@ std::string str(const QString& text)
     return text.toStdString();
 }
 
-struct EnglishCase
+// The placeholders of a text: the names in "{name}" and "{name, plural, ...}"; the text of a
+// plural form ("=1{Button copied}") names none.
+std::set<std::string> placeholders(const std::string& text)
 {
-    QString (AppLocalizations::*text)() const;
-    const char* key;
-    const char* english;
-};
+    static const std::regex name(R"(\{([A-Za-z_][A-Za-z0-9_]*)\s*[},])");
+    std::set<std::string> names;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), name); it != std::sregex_iterator(); ++it)
+        names.insert((*it)[1]);
+    return names;
+}
 
-// Every plain key with its English text, as the product's texts are written.
-const EnglishCase englishTexts[] = {
-    {&L::actionAddGeneric, "actionAddGeneric", "Add"},
-    {&L::actionCancel, "actionCancel", "Cancel"},
-    {&L::actionChange, "actionChange", "Change"},
-    {&L::actionClear, "actionClear", "Clear"},
-    {&L::actionClose, "actionClose", "Close"},
-    {&L::actionDelete, "actionDelete", "Delete"},
-    {&L::actionOpen, "actionOpen", "Open"},
-    {&L::actionRedo, "actionRedo", "Redo"},
-    {&L::actionSave, "actionSave", "Save"},
-    {&L::actionSelect, "actionSelect", "Select"},
-    {&L::answerNo, "answerNo", "No"},
-    {&L::answerYes, "answerYes", "Yes"},
-    {&L::backupRestoredSuccess, "backupRestoredSuccess", "Backup restored successfully"},
-    {&L::chooseFileEllipsis, "chooseFileEllipsis", "Choose File..."},
-    {&L::chooseImageEllipsis, "chooseImageEllipsis", "Choose Image..."},
-    {&L::imageAspectRatioLabel, "imageAspectRatioLabel", "Image Aspect Ratio"},
-    {&L::labelHint, "labelHint", "Label"},
-    {&L::outputLabel, "outputLabel", "Output"},
-    {&L::pickAColor, "pickAColor", "Pick a color"},
-    {&L::qaLabelUndo, "qaLabelUndo", "Undo"},
-    {&L::removeThresholdTooltip, "removeThresholdTooltip", "Remove threshold"},
-    {&L::restoreFromBackup, "restoreFromBackup", "Restore from Backup"},
-    {&L::reviewAndInsert, "reviewAndInsert", "Review & Insert"},
-    {&L::selectBackupToRestore, "selectBackupToRestore", "Select Backup to Restore"},
-    {&L::simpleModeLabel, "simpleModeLabel", "Simple Mode"},
-    {&L::tavorinModeLabel, "tavorinModeLabel", "Tavorin Mode"},
-    {&L::actionDeleteSelected, "actionDeleteSelected", "Delete Selected"},
-    {&L::actionInspector, "actionInspector", "Inspector"},
-    {&L::actionNewPanel, "actionNewPanel", "New Panel"},
-    {&L::actionPanelBuilder, "actionPanelBuilder", "Panel Builder"},
-    {&L::actionSettings, "actionSettings", "Settings"},
-    {&L::dropPnxFileToImport, "dropPnxFileToImport", "Drop .pnx file to import"},
-    {&L::modeEdit, "modeEdit", "Edit Mode"},
-    {&L::modeView, "modeView", "View Mode"},
-    {&L::noPanelsAvailable, "noPanelsAvailable", "No panels available"},
-    {&L::actionStartFresh, "actionStartFresh", "Start Fresh"},
-    {&L::actionTryAgain, "actionTryAgain", "Try Again"},
-    {&L::loadFailedBody, "loadFailedBody",
-     "Quillbeam found a panels file but couldn't read it — it may be locked by another program or damaged. "
-     "Nothing has been lost: a copy has been saved to the location below. You can restore an earlier backup, "
-     "try again, or start fresh."},
-    {&L::loadFailedTitle, "loadFailedTitle", "Couldn't load your panels"},
-    {&L::startFreshConfirmBody, "startFreshConfirmBody",
-     "This replaces your current panels with the default set. The unreadable file has already been preserved "
-     "as a backup and is not deleted."},
-    {&L::startFreshConfirmTitle, "startFreshConfirmTitle", "Start fresh?"},
-    {&L::colorBlue, "colorBlue", "Blue"},
-    {&L::colorGray, "colorGray", "Gray"},
-    {&L::colorGreen, "colorGreen", "Green"},
-    {&L::colorOrange, "colorOrange", "Orange"},
-    {&L::colorPink, "colorPink", "Pink"},
-    {&L::colorPurple, "colorPurple", "Purple"},
-    {&L::colorRed, "colorRed", "Red"},
-    {&L::colorTeal, "colorTeal", "Teal"},
-    {&L::menuAddNewButton, "menuAddNewButton", "Add New Button"},
-    {&L::menuColor, "menuColor", "Color"},
-    {&L::menuCopyButton, "menuCopyButton", "Copy Button"},
-    {&L::menuCustomColor, "menuCustomColor", "Custom…"},
-    {&L::menuDelete, "menuDelete", "Delete"},
-    {&L::menuDuplicate, "menuDuplicate", "Duplicate"},
-    {&L::menuEditText, "menuEditText", "Edit Text…"},
-    {&L::menuMove, "menuMove", "Move"},
-    {&L::menuPasteButton, "menuPasteButton", "Paste Button"},
-    {&L::menuSize, "menuSize", "Size"},
-    {&L::menuUndo, "menuUndo", "Undo"},
-    {&L::sizeLarge, "sizeLarge", "Large"},
-    {&L::sizeMedium, "sizeMedium", "Medium"},
-    {&L::sizeSmall, "sizeSmall", "Small"},
-    {&L::toastPlaceButton, "toastPlaceButton",
-     "Drag the button into place, then click anywhere else to finish."},
-    {&L::toastPlaceCopy, "toastPlaceCopy", "Drag the copy into place, then click anywhere else to finish."},
-    {&L::noPanelsEmptyState, "noPanelsEmptyState", "No panels - click + to create one"},
-    {&L::actionAddQuickAction, "actionAddQuickAction", "Add quick action"},
-    {&L::actionChangeAction, "actionChangeAction", "Change Action..."},
-    {&L::actionClearSlot, "actionClearSlot", "Clear Slot"},
-    {&L::customTextLabel, "customTextLabel", "Custom text"},
-    {&L::qaGroupClinical, "qaGroupClinical", "Clinical"},
-    {&L::qaGroupDateTime, "qaGroupDateTime", "Date & Time"},
-    {&L::qaGroupSpecial, "qaGroupSpecial", "Special"},
-    {&L::qaGroupTextFormatting, "qaGroupTextFormatting", "Text & Formatting"},
-    {&L::qaLabelAt, "qaLabelAt", "At @"},
-    {&L::qaLabelBilateral, "qaLabelBilateral", "Bilateral"},
-    {&L::qaLabelBullet, "qaLabelBullet", "Bullet"},
-    {&L::qaLabelCloseBracket, "qaLabelCloseBracket", ") Bracket"},
-    {&L::qaLabelColon, "qaLabelColon", "Colon"},
-    {&L::qaLabelComma, "qaLabelComma", "Comma"},
-    {&L::qaLabelCustom1, "qaLabelCustom1", "Custom 1"},
-    {&L::qaLabelCustom2, "qaLabelCustom2", "Custom 2"},
-    {&L::qaLabelCustom3, "qaLabelCustom3", "Custom 3"},
-    {&L::qaLabelDash, "qaLabelDash", "Dash —"},
-    {&L::qaLabelDate, "qaLabelDate", "Date"},
-    {&L::qaLabelDateLong, "qaLabelDateLong", "Date Long"},
-    {&L::qaLabelDateShort, "qaLabelDateShort", "Date /"},
-    {&L::qaLabelDateTime, "qaLabelDateTime", "Date+Time"},
-    {&L::qaLabelDay, "qaLabelDay", "Day"},
-    {&L::qaLabelDoubleSeparator, "qaLabelDoubleSeparator", "Double Sep."},
-    {&L::qaLabelEmpty, "qaLabelEmpty", "Empty"},
-    {&L::qaLabelEquals, "qaLabelEquals", "Equals ="},
-    {&L::qaLabelForwardSlash, "qaLabelForwardSlash", "Slash /"},
-    {&L::qaLabelFullStop, "qaLabelFullStop", "Full Stop"},
-    {&L::qaLabelHash, "qaLabelHash", "Hash #"},
-    {&L::qaLabelLeft, "qaLabelLeft", "Left"},
-    {&L::qaLabelMonth, "qaLabelMonth", "Month"},
-    {&L::qaLabelNewLine, "qaLabelNewLine", "New Line"},
-    {&L::qaLabelNumberDot, "qaLabelNumberDot", "1. List"},
-    {&L::qaLabelOpenBracket, "qaLabelOpenBracket", "( Bracket"},
-    {&L::qaLabelPlus, "qaLabelPlus", "Plus +"},
-    {&L::qaLabelRight, "qaLabelRight", "Right"},
-    {&L::qaLabelSemicolon, "qaLabelSemicolon", "Semicolon"},
-    {&L::qaLabelSeparator, "qaLabelSeparator", "Separator"},
-    {&L::qaLabelSpace, "qaLabelSpace", "Space"},
-    {&L::qaLabelTab, "qaLabelTab", "Tab"},
-    {&L::qaLabelTime, "qaLabelTime", "Time"},
-    {&L::qaLabelTime24h, "qaLabelTime24h", "24h"},
-    {&L::qaLabelYear, "qaLabelYear", "Year"},
-    {&L::actionAutoScroll, "actionAutoScroll", "Auto-scroll"},
-    {&L::actionInsert, "actionInsert", "Insert"},
-    {&L::actionReset, "actionReset", "Reset"},
-    {&L::actionRevealScore, "actionRevealScore", "Reveal Score"},
-    {&L::actionReview, "actionReview", "Review"},
-    {&L::clinicalRationale, "clinicalRationale", "Clinical Rationale"},
-    {&L::includeClinicalRationale, "includeClinicalRationale", "Include Clinical Rationale"},
-    {&L::includeDescription, "includeDescription", "Include Description"},
-    {&L::includePrefix, "includePrefix", "Include Prefix"},
-    {&L::includeSuffix, "includeSuffix", "Include Suffix"},
-    {&L::noInteractivePanelSelected, "noInteractivePanelSelected", "No interactive panel selected."},
-    {&L::sideLeftAbbrev, "sideLeftAbbrev", "L"},
-    {&L::sideRightAbbrev, "sideRightAbbrev", "R"},
-    {&L::accentLabel, "accentLabel", "Accent"},
-    {&L::actionAddNew, "actionAddNew", "Add New"},
-    {&L::actionAddPanel, "actionAddPanel", "Add Panel"},
-    {&L::actionAllToTemplates, "actionAllToTemplates", "All to Templates"},
-    {&L::actionCannotBeUndone, "actionCannotBeUndone", "This action cannot be undone."},
-    {&L::actionCopy, "actionCopy", "Copy"},
-    {&L::actionCut, "actionCut", "Cut"},
-    {&L::actionDeselect, "actionDeselect", "Deselect"},
-    {&L::actionDuplicate, "actionDuplicate", "Duplicate"},
-    {&L::actionExport, "actionExport", "Export"},
-    {&L::actionImport, "actionImport", "Import"},
-    {&L::actionInsertVariable, "actionInsertVariable", "Insert Variable"},
-    {&L::actionNewInteractivePanel, "actionNewInteractivePanel", "New Interactive Panel"},
-    {&L::actionPaste, "actionPaste", "Paste"},
-    {&L::actionRemove, "actionRemove", "Remove"},
-    {&L::actionSelectAll, "actionSelectAll", "Select All"},
-    {&L::actionToTemplates, "actionToTemplates", "To Templates"},
-    {&L::actionTypeInjectImage, "actionTypeInjectImage", "Inject Image"},
-    {&L::actionTypeOpenFile, "actionTypeOpenFile", "Open File"},
-    {&L::actionTypeOpenLink, "actionTypeOpenLink", "Open Link"},
-    {&L::actionTypeText, "actionTypeText", "Text"},
-    {&L::autoLabel, "autoLabel", "Auto"},
-    {&L::bothLabel, "bothLabel", "Both"},
-    {&L::buttonsSectionTitle, "buttonsSectionTitle", "Buttons"},
-    {&L::chooseFileToOpenDialogTitle, "chooseFileToOpenDialogTitle", "Choose File to Open"},
-    {&L::chooseImageToInjectDialogTitle, "chooseImageToInjectDialogTitle", "Choose Image to Inject"},
-    {&L::cornersLabel, "cornersLabel", "Corners"},
-    {&L::decreaseFontSizeTooltip, "decreaseFontSizeTooltip", "Decrease font size (A−)"},
-    {&L::deletePanelConfirmTitle, "deletePanelConfirmTitle", "Delete Panel?"},
-    {&L::fillLabel, "fillLabel", "Fill"},
-    {&L::fontSizeLabel, "fontSizeLabel", "Font Size"},
-    {&L::heightLabel, "heightLabel", "Height"},
-    {&L::increaseFontSizeTooltip, "increaseFontSizeTooltip", "Increase font size (A+)"},
-    {&L::inspectorTitle, "inspectorTitle", "Inspector"},
-    {&L::matchSizeHintPrimary, "matchSizeHintPrimary", "Matches to the button you just resized (green)"},
-    {&L::matchSizeHintSecondary, "matchSizeHintSecondary",
-     "Resize a selected button first to set the reference"},
-    {&L::matchSizeToEdited, "matchSizeToEdited", "Match Size to Edited"},
-    {&L::movePanelLeftTooltip, "movePanelLeftTooltip", "Move panel left"},
-    {&L::movePanelRightTooltip, "movePanelRightTooltip", "Move panel right"},
-    {&L::outputActionSectionTitle, "outputActionSectionTitle", "Output / Action"},
-    {&L::panelExportedMsg, "panelExportedMsg", "Panel exported"},
-    {&L::panelImportedMsg, "panelImportedMsg", "Panel imported"},
-    {&L::panelSavedMsg, "panelSavedMsg", "Panel saved"},
-    {&L::panelSectionTitle, "panelSectionTitle", "Panel"},
-    {&L::propertiesSectionTitle, "propertiesSectionTitle", "Properties"},
-    {&L::reorderLabel, "reorderLabel", "Reorder"},
-    {&L::resizeLarge, "resizeLarge", "Large"},
-    {&L::resizeMedium, "resizeMedium", "Med"},
-    {&L::resizeSectionTitle, "resizeSectionTitle", "Resize"},
-    {&L::resizeSmall, "resizeSmall", "S"},
-    {&L::setImageLabelDialogTitle, "setImageLabelDialogTitle", "Set Image Label"},
-    {&L::textColorLabel, "textColorLabel", "Text"},
-    {&L::titleLabel, "titleLabel", "Title"},
-    {&L::widthLabel, "widthLabel", "Width"},
-    {&L::changeFileEllipsis, "changeFileEllipsis", "Change File..."},
-    {&L::changeImageEllipsis, "changeImageEllipsis", "Change Image..."},
-    {&L::editButtonTitle, "editButtonTitle", "Edit Button"},
-    {&L::fileOutputCaption, "fileOutputCaption", "Clicking the button opens this file."},
-    {&L::imageOutputCaption, "imageOutputCaption", "Clicking the button pastes this image into your notes."},
-    {&L::labelFieldHint, "labelFieldHint", "Text shown on the button"},
-    {&L::linkOutputCaption, "linkOutputCaption", "Clicking the button opens this link in your browser."},
-    {&L::outputTypeFile, "outputTypeFile", "File"},
-    {&L::outputTypeImage, "outputTypeImage", "Image"},
-    {&L::outputTypeLink, "outputTypeLink", "Link"},
-    {&L::outputTypeText, "outputTypeText", "Text"},
-    {&L::textOutputCaption, "textOutputCaption",
-     "The text typed into your notes. Leave empty to type the label instead."},
-    {&L::actionAddFinding, "actionAddFinding", "Add Finding"},
-    {&L::actionAddImage, "actionAddImage", "Add Image"},
-    {&L::actionAddImageEllipsis, "actionAddImageEllipsis", "Add Image…"},
-    {&L::actionAddScreeningThreshold, "actionAddScreeningThreshold", "Add Screening Threshold"},
-    {&L::actionAddSectionBreak, "actionAddSectionBreak", "Add Section Break"},
-    {&L::actionAddSectionHeading, "actionAddSectionHeading", "Add Section Heading"},
-    {&L::addItemTooltip, "addItemTooltip", "Add item"},
-    {&L::addScreeningThresholdTooltip, "addScreeningThresholdTooltip", "Add screening threshold"},
-    {&L::clickToSetHeadingPlaceholder, "clickToSetHeadingPlaceholder", "(click to set heading)"},
-    {&L::criticalItemsLabel, "criticalItemsLabel", "Critical items"},
-    {&L::criticalItemsThreshold, "criticalItemsThreshold", "Critical Items Threshold"},
-    {&L::descriptionOrAttributionHint, "descriptionOrAttributionHint",
-     "Description or attribution (optional)"},
-    {&L::displayVisualSummary, "displayVisualSummary", "Display Visual Summary"},
-    {&L::editFindingTitle, "editFindingTitle", "Edit Finding"},
-    {&L::editFindingTooltip, "editFindingTooltip", "Edit finding"},
-    {&L::findingsListSectionTitle, "findingsListSectionTitle", "Findings List"},
-    {&L::findingsSectionTitle, "findingsSectionTitle", "Findings"},
-    {&L::hideValues, "hideValues", "Hide Values"},
-    {&L::includeClinicalRationaleInReview, "includeClinicalRationaleInReview",
-     "Include Clinical Rationale in Review"},
-    {&L::includeClinicalRationaleInReviewTooltip, "includeClinicalRationaleInReviewTooltip",
-     "Append each answered finding's clinical rationale to the review output"},
-    {&L::includeDescriptionInReview, "includeDescriptionInReview", "Include Description in Review"},
-    {&L::includeDescriptionInReviewTooltip, "includeDescriptionInReviewTooltip",
-     "Show the description at the top of the review output and the Clinical Rationale sheet"},
-    {&L::noFindingsItemsYet, "noFindingsItemsYet",
-     "No items yet — use Add to create a Finding, Section Heading, Section Break, or Image."},
-    {&L::noImageSetLabel, "noImageSetLabel", "No image set"},
-    {&L::operatorAtLeast, "operatorAtLeast", "at least (≥)"},
-    {&L::operatorAtMost, "operatorAtMost", "at most (≤)"},
-    {&L::operatorEqualTo, "operatorEqualTo", "equal to (=)"},
-    {&L::operatorLessThan, "operatorLessThan", "less than (<)"},
-    {&L::operatorMoreThan, "operatorMoreThan", "more than (>)"},
-    {&L::operatorNotEqualTo, "operatorNotEqualTo", "not equal to (≠)"},
-    {&L::prefixHintExample, "prefixHintExample", "e.g. EPDS screening performed as part of routine review."},
-    {&L::prefixLabel, "prefixLabel", "Prefix"},
-    {&L::prefixSuffixExplainer, "prefixSuffixExplainer",
-     "Text inserted before and after the auto-generated summary when reviewing or exporting. Leave blank to "
-     "use the default output only."},
-    {&L::screeningThresholds, "screeningThresholds", "Screening Thresholds"},
-    {&L::sectionBreakLabel, "sectionBreakLabel", "Break"},
-    {&L::suffixHintExample, "suffixHintExample", "e.g. Patient counselled. Follow-up arranged."},
-    {&L::suffixLabel, "suffixLabel", "Suffix"},
-    {&L::thresholdLabelHint, "thresholdLabelHint", "Threshold label"},
-    {&L::totalScoreLabel, "totalScoreLabel", "Total score"},
-    {&L::totalScoreThreshold, "totalScoreThreshold", "Total Score Threshold"},
-    {&L::untitledFindingPlaceholder, "untitledFindingPlaceholder", "(untitled finding)"},
-    {&L::actionAddCategory, "actionAddCategory", "Add Category"},
-    {&L::actionAddGradeResponse, "actionAddGradeResponse", "Add Grade Response"},
-    {&L::addImageOrTextToGradeHint, "addImageOrTextToGradeHint", "Add image and/or text to grade each value"},
-    {&L::categoriesAndSideSectionTitle, "categoriesAndSideSectionTitle", "Categories & Side (Optional)"},
-    {&L::categoryHint, "categoryHint", "Category"},
-    {&L::clinicalRationaleSectionTitle, "clinicalRationaleSectionTitle", "Clinical Rationale (optional)"},
-    {&L::criticalItemLabel, "criticalItemLabel", "Critical Item"},
-    {&L::descriptionLabel, "descriptionLabel", "Description"},
-    {&L::displaySectionTitle, "displaySectionTitle", "Display"},
-    {&L::eitherOption, "eitherOption", "Either"},
-    {&L::failureTypesLabel, "failureTypesLabel", "Failure Types"},
-    {&L::flagsWhenLabel, "flagsWhenLabel", "Flags When"},
-    {&L::gradedBySideOption, "gradedBySideOption", "Graded By Side"},
-    {&L::gradedResponsesSectionTitle, "gradedResponsesSectionTitle", "Graded Responses (optional)"},
-    {&L::imageSizeLabel, "imageSizeLabel", "Image Size"},
-    {&L::inputTypeSectionTitle, "inputTypeSectionTitle", "Input Type"},
-    {&L::maxAttemptsLabel, "maxAttemptsLabel", "Max Attempts"},
-    {&L::noCategoriesAddedHint, "noCategoriesAddedHint",
-     "No categories added. Findings without categories can still be scored."},
-    {&L::numericOption, "numericOption", "Numeric"},
-    {&L::oppositeSideOption, "oppositeSideOption", "Opposite Side"},
-    {&L::panelDefaultOption, "panelDefaultOption", "Panel Default"},
-    {&L::removeFailureTypeTooltip, "removeFailureTypeTooltip", "Remove failure type"},
-    {&L::removeGradeResponseTooltip, "removeGradeResponseTooltip", "Remove grade response"},
-    {&L::removeImplicationTooltip, "removeImplicationTooltip", "Remove implication"},
-    {&L::reverseScoreLabel, "reverseScoreLabel", "Reverse Score"},
-    {&L::sameSideOption, "sameSideOption", "Same Side"},
-    {&L::sideSelectOption, "sideSelectOption", "Side Select"},
-    {&L::tallyCategoryHintExample, "tallyCategoryHintExample", "e.g. Inattentive"},
-    {&L::tallyCategoryLabel, "tallyCategoryLabel", "Tally Category"},
-    {&L::testNameLabel, "testNameLabel", "Test name"},
-    {&L::testSectionTitle, "testSectionTitle", "Test"},
-    {&L::thresholdsLabel, "thresholdsLabel", "Thresholds"},
-    {&L::typeLabel, "typeLabel", "Type"},
-    {&L::valueHint, "valueHint", "Value"},
-    {&L::weightHint, "weightHint", "Weight"},
-    {&L::yesNoQuestionOption, "yesNoQuestionOption", "Yes/No Question"},
-    {&L::tabAbout, "tabAbout", "About"},
-    {&L::tabBackup, "tabBackup", "Backup"},
-    {&L::tabGeneral, "tabGeneral", "General"},
-    {&L::actionBrowse, "actionBrowse", "Browse"},
-    {&L::autoSpeedShortTextLabel, "autoSpeedShortTextLabel", "Auto Speed for Short Text"},
-    {&L::downloadMorePanels, "downloadMorePanels", "Download More Panels"},
-    {&L::fontFamilyLabel, "fontFamilyLabel", "Font Family"},
-    {&L::hoverMagnificationDescription, "hoverMagnificationDescription",
-     "Enlarges buttons when you hover over them"},
-    {&L::hoverMagnificationLabel, "hoverMagnificationLabel", "Hover Magnification"},
-    {&L::interactivePanelImageSize, "interactivePanelImageSize", "Interactive Panel Image Size"},
-    {&L::languageEnglish, "languageEnglish", "English"},
-    {&L::languageGerman, "languageGerman", "Deutsch"},
-    {&L::languageJapanese, "languageJapanese", "日本語"},
-    {&L::languageSimplifiedChinese, "languageSimplifiedChinese", "简体中文"},
-    {&L::languageSystem, "languageSystem", "System Default"},
-    {&L::languageTraditionalChinese, "languageTraditionalChinese", "繁體中文"},
-    {&L::panelOpensLeft, "panelOpensLeft", "Panel opens to the Left"},
-    {&L::panelOpensRight, "panelOpensRight", "Panel opens to the Right"},
-    {&L::panelTabSize, "panelTabSize", "Panel Tab Size"},
-    {&L::sectionAppearance, "sectionAppearance", "Appearance"},
-    {&L::sectionInteraction, "sectionInteraction", "Interaction"},
-    {&L::sectionLayout, "sectionLayout", "Layout"},
-    {&L::sectionMode, "sectionMode", "Mode"},
-    {&L::sectionResources, "sectionResources", "Resources"},
-    {&L::sectionTextInjection, "sectionTextInjection", "Text Injection"},
-    {&L::sectionTypography, "sectionTypography", "Typography"},
-    {&L::settingsLanguageLabel, "settingsLanguageLabel", "Language"},
-    {&L::showQuickActionsBar, "showQuickActionsBar", "Show Quick Actions Bar"},
-    {&L::showQuickActionsBarDescription, "showQuickActionsBarDescription",
-     "Display shortcut bar below panel tabs"},
-    {&L::simpleModeDescription, "simpleModeDescription",
-     "Hides editing and advanced options so only your panels remain. Turn off to show all features."},
-    {&L::sliderFaster, "sliderFaster", "Faster"},
-    {&L::sliderLarge, "sliderLarge", "Large"},
-    {&L::sliderMaximum, "sliderMaximum", "Maximum"},
-    {&L::sliderNone, "sliderNone", "None"},
-    {&L::sliderSlower, "sliderSlower", "Slower"},
-    {&L::sliderSmall, "sliderSmall", "Small"},
-    {&L::tavorinModeUnlockedMessage, "tavorinModeUnlockedMessage", "🤓 Tavorin Mode unlocked"},
-    {&L::templatesFolder, "templatesFolder", "Templates Folder"},
-    {&L::templatesFolderDescription, "templatesFolderDescription",
-     "Open the folder where panel templates are stored"},
-    {&L::typographyDescription, "typographyDescription", "Changes the font used for all button labels"},
-    {&L::vibrantColours, "vibrantColours", "Vibrant Colours"},
-    {&L::vibrantColoursDescription, "vibrantColoursDescription",
-     "Use full-saturation button colours instead of the default muted look"},
-    {&L::visitPanelLibrary, "visitPanelLibrary", "Browse our library of pre-made panels"},
-    {&L::actionBackup, "actionBackup", "Backup"},
-    {&L::actionRestore, "actionRestore", "Restore"},
-    {&L::actionUseDefault, "actionUseDefault", "Use Default"},
-    {&L::backupCreatedSuccess, "backupCreatedSuccess", "Backup created successfully"},
-    {&L::backupFrequencyLabel, "backupFrequencyLabel", "Backup Frequency"},
-    {&L::backupNow, "backupNow", "Backup Now"},
-    {&L::backupNowDescription, "backupNowDescription", "Create a backup of your panels immediately"},
-    {&L::backupSettingsCaption, "backupSettingsCaption",
-     "Backups protect your work by creating copies before changes. If a save would remove several panels at "
-     "once, a backup is always made first, even when automatic backups are off."},
-    {&L::backupsFolder, "backupsFolder", "Backups Folder"},
-    {&L::backupsFolderDescription, "backupsFolderDescription", "Open the folder where backups are stored"},
-    {&L::backupsFolderFallbackNotice, "backupsFolderFallbackNotice",
-     "The chosen backup folder can't be used right now, so backups are going to the default folder."},
-    {&L::backupsToKeepLabel, "backupsToKeepLabel", "Backups to Keep"},
-    {&L::chooseBackupToRestore, "chooseBackupToRestore", "Choose a backup to restore"},
-    {&L::enableAutoBackup, "enableAutoBackup", "Enable Automatic Backups"},
-    {&L::enableAutoBackupDescription, "enableAutoBackupDescription", "Automatically back up your panels"},
-    {&L::restoreBackupTitle, "restoreBackupTitle", "Restore Backup"},
-    {&L::restoreBackupWarningFull, "restoreBackupWarningFull",
-     "The panels in this backup will be added alongside your current panels. Nothing will be replaced or "
-     "deleted.\n\nDo you want to continue?"},
-    {&L::sectionAutomaticBackups, "sectionAutomaticBackups", "Automatic Backups"},
-    {&L::sectionManualBackup, "sectionManualBackup", "Manual Backup"},
-    {&L::actionPrivacy, "actionPrivacy", "Privacy"},
-    {&L::actionWebsite, "actionWebsite", "Website"},
-    {&L::helpBodyFull, "helpBodyFull",
-     "Welcome to Quillbeam!\n\nUsing Quillbeam:\n1. Click in your notes where you want the text to go\n2. "
-     "Click a button in Quillbeam to type its text there\n3. Use the tabs at the top to switch between "
-     "panels\n\nEditing your panels:\nFlip the switch at the bottom-right to enter Edit Mode. While editing, "
-     "click a button to select it, then use the Inspector (the sliders icon) to change its wording, output, "
-     "size, colour and position. Drag buttons to move them, or drag a corner to resize. Flip the switch back "
-     "off when you're done to return to typing.\n\nFor more help, visit "},
-    {&L::quillbeamHelpTitle, "quillbeamHelpTitle", "Quillbeam Help"},
-    {&L::sectionSupport, "sectionSupport", "Support"},
-    {&L::sectionUpdates, "sectionUpdates", "Updates"},
-    {&L::actionCheckForUpdates, "actionCheckForUpdates", "Check for Updates Now"},
-    {&L::actionDownloadAndInstall, "actionDownloadAndInstall", "Download & Install"},
-    {&L::genericErrorOccurred, "genericErrorOccurred", "An error occurred"},
-    {&L::updateAutoCheckDescription, "updateAutoCheckDescription",
-     "Quillbeam will check for updates daily and notify you when a new version is available"},
-    {&L::updateAutoCheckSubtitle, "updateAutoCheckSubtitle", "Check for new versions daily"},
-    {&L::updateAutoCheckTitle, "updateAutoCheckTitle", "Automatically check for updates"},
-    {&L::updateCheckFailedNoConnection, "updateCheckFailedNoConnection",
-     "Could not check for updates. Please check your internet connection."},
-    {&L::updateChecking, "updateChecking", "Checking…"},
-    {&L::updateCheckingForUpdates, "updateCheckingForUpdates", "Checking for updates…"},
-    {&L::updateDownloadFailedRetry, "updateDownloadFailedRetry", "Download failed. Please try again."},
-    {&L::updateDownloadingUpdate, "updateDownloadingUpdate", "Downloading update…"},
-    {&L::updateNoWindowsItemInAppcast, "updateNoWindowsItemInAppcast", "No Windows update found in appcast"},
-    {&L::updateServerUnreachable, "updateServerUnreachable", "Could not reach update server"},
-};
+// A translator's file: one object of key -> text, with "@"-entries that describe the keys.
+nlohmann::ordered_json languageFile(const QString& localeName)
+{
+    QFile file(QStringLiteral(QB_L10N_MESSAGES_DIR "/") + localeName + QStringLiteral(".json"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << str(file.fileName());
+        return nlohmann::ordered_json::object();
+    }
+    return nlohmann::ordered_json::parse(file.readAll().toStdString());
+}
+
+std::vector<std::string> textKeys(const nlohmann::ordered_json& file)
+{
+    std::vector<std::string> keys;
+    for (auto it = file.begin(); it != file.end(); ++it) {
+        if (it.key().rfind('@', 0) != 0)
+            keys.push_back(it.key());
+    }
+    return keys;
+}
 
 } // namespace
 
-TEST(Localization, EnglishTextsAreExact)
+TEST(Localization, EveryLanguageFileHasEveryKeyWithTheSamePlaceholders)
 {
-    const AppLocalizationsPtr en = catalogue("en");
-    std::set<std::string> keys;
-    for (const EnglishCase& c : englishTexts) {
-        std::string expected = c.english;
-        // The help text ends with the support address.
-        if (std::string(c.key) == "helpBodyFull")
-            expected += str(qb::site::supportPage());
-        EXPECT_EQ(str((en.get()->*c.text)()), expected) << c.key;
-        keys.insert(c.key);
+    const nlohmann::ordered_json english = languageFile(QStringLiteral("en"));
+    const std::vector<std::string> keys = textKeys(english);
+    // The files are the catalogue that was built: its plain keys and the 19 messages with arguments.
+    EXPECT_EQ(keys.size(), static_cast<size_t>(AppLocalizations::keyCount) + 19);
+    for (int i = 0; i < AppLocalizations::keyCount; ++i) {
+        const std::string key = str(AppLocalizations::keyName(static_cast<L::Key>(i)));
+        EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
     }
-    // The table names every plain key of the catalogue once.
-    EXPECT_EQ(keys.size(), std::size(englishTexts));
-    EXPECT_EQ(static_cast<int>(keys.size()), AppLocalizations::keyCount);
-    for (int i = 0; i < AppLocalizations::keyCount; ++i)
-        EXPECT_TRUE(keys.count(str(AppLocalizations::keyName(static_cast<L::Key>(i))))) << i;
+    // English declares every placeholder it writes, and nothing else.
+    for (const std::string& key : keys) {
+        std::set<std::string> declared;
+        const std::string meta = "@" + key;
+        if (english.contains(meta) && english[meta].contains("placeholders")) {
+            for (auto it = english[meta]["placeholders"].begin(); it != english[meta]["placeholders"].end();
+                 ++it)
+                declared.insert(it.key());
+        }
+        EXPECT_EQ(placeholders(english[key].get<std::string>()), declared) << key;
+    }
+
+    for (const AppLocale& supported : AppLocalizations::supportedLocales()) {
+        SCOPED_TRACE(str(supported.name()));
+        const nlohmann::ordered_json file = languageFile(supported.name());
+        EXPECT_EQ(file.value("@@locale", std::string()), str(supported.name()));
+        // Every key, the traditional Chinese file included, in the order of the English file.
+        EXPECT_EQ(textKeys(file), keys);
+        for (const std::string& key : keys) {
+            if (!file.contains(key) || !file[key].is_string())
+                continue;
+            EXPECT_EQ(placeholders(file[key].get<std::string>()),
+                      placeholders(english[key].get<std::string>()))
+                << key;
+        }
+    }
 }
 
 TEST(Localization, EveryKeyHasATextInEveryCatalogue)

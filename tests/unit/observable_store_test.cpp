@@ -29,8 +29,9 @@ TEST(ObservableStore, WatchersSeeEveryReplacementAndSelectorsOnlyTheirPart)
     {
         QObject owner;
         store.watch(&owner, [&](const CounterState& s) { whole.append(s.count); });
-        store.select(&owner, [](const CounterState& s) { return s.label; },
-                     [&](const QString& label) { labels.append(label); });
+        store.select(
+            &owner, [](const CounterState& s) { return s.label; },
+            [&](const QString& label) { labels.append(label); });
 
         store.increment();
         store.relabel("a");

@@ -1,5 +1,4 @@
 #include "services/panel_image_service.h"
-#include "support/async_wait.h"
 #include "support/scoped_support_folder.h"
 #include "support/test_files.h"
 #include "utils/uuid.h"
@@ -13,7 +12,7 @@
 using qb::InteractivePanelSpec;
 using qb::PanelImageService;
 using qb::json::Json;
-using qb::test::failed;
+using qb::test::throws;
 
 namespace {
 
@@ -44,12 +43,6 @@ Json finding(const char* id, Json gradedResponses)
                   {"testName", id},
                   {"input", {{"numeric", {{"thresholds", Json::array()}}}}},
                   {"gradedResponses", std::move(gradedResponses)}}}};
-}
-
-template <typename T> T resultOf(QFuture<T> future)
-{
-    EXPECT_TRUE(qb::test::waitFor(future));
-    return future.result();
 }
 
 class PanelImagesTest : public ::testing::Test
@@ -90,7 +83,7 @@ TEST_F(PanelImagesTest, ExportThenImportRoundTrip)
     };
     const InteractivePanelSpec original = specFrom(json);
 
-    const InteractivePanelSpec exported = resultOf(service.embedImages(original));
+    const InteractivePanelSpec exported = service.embedImages(original);
     const Json out = exported.toJson();
     const Json& responses = out["items"][0]["finding"]["gradedResponses"];
     EXPECT_EQ(responses["0"],
@@ -106,7 +99,7 @@ TEST_F(PanelImagesTest, ExportThenImportRoundTrip)
     EXPECT_EQ(PanelImageService::lastPathComponent("C:\\Pics\\knee.jpg"), "knee.jpg");
     EXPECT_EQ(PanelImageService::lastPathComponent("C:\\Pics/sub\\"), "");
 
-    const auto imported = resultOf(service.extractImages(kPanelId, specFrom(out)));
+    const auto imported = service.extractImages(kPanelId, specFrom(out));
     EXPECT_EQ(imported.panelId, kPanelId);
     const QString folder = base() + "/" + kPanelId;
     // g0.png and G0.png meet at one name; the second keeps its own file.
@@ -136,7 +129,7 @@ TEST_F(PanelImagesTest, ExportThenImportRoundTrip)
     // Exporting the imported panel again carries the same images, under the names they now have.
     Json again = out;
     again["items"][2]["image"]["imagePath"] = "G0 2.png";
-    EXPECT_EQ(resultOf(service.embedImages(imported.spec)).toJson(), again);
+    EXPECT_EQ(service.embedImages(imported.spec).toJson(), again);
 }
 
 TEST_F(PanelImagesTest, DefaultNamesAndBadData)
@@ -155,7 +148,7 @@ TEST_F(PanelImagesTest, DefaultNamesAndBadData)
         {"referenceImageData", b64("ref")},
         {"displayVisualSummary", false},
     };
-    const auto result = resultOf(service.extractImages(kPanelId, specFrom(json)));
+    const auto result = service.extractImages(kPanelId, specFrom(json));
     const QString folder = base() + "/" + kPanelId + "/";
     EXPECT_EQ(filesIn(folder), (QStringList{"image 2.png", "image 3.png", "image 4.png", "image 5.png",
                                             "image.png", "reference.png"}));
@@ -180,7 +173,7 @@ TEST_F(PanelImagesTest, UnsafePanelIdGetsAFreshFolder)
     const QString upper = kPanelId.toUpper();
     for (const QString& id : {QString("../../x"), QString(".."), QString(""), QString("a/b"), QString("x"),
                               QString(kPanelId + "/.."), upper}) {
-        const auto result = resultOf(service.extractImages(id, specFrom(json)));
+        const auto result = service.extractImages(id, specFrom(json));
         EXPECT_TRUE(qb::isCanonicalUuid(result.panelId)) << id.toStdString();
         if (id == upper) {
             EXPECT_EQ(result.panelId, upper);
@@ -200,7 +193,7 @@ TEST_F(PanelImagesTest, ImageFolderThatCannotBeMadeFailsTheImport)
 {
     writeFile(dir.path() + "/plain", "x");
     PanelImageService broken(dir.path() + "/plain/PanelImages");
-    EXPECT_TRUE(failed(broken.extractImages(kPanelId, specFrom({{"items", Json::array()}}))));
+    EXPECT_TRUE(throws([&] { broken.extractImages(kPanelId, specFrom({{"items", Json::array()}})); }));
 }
 
 TEST(PanelImageServiceInstance, KeepsImagesInTheSupportFolder)
@@ -208,7 +201,7 @@ TEST(PanelImageServiceInstance, KeepsImagesInTheSupportFolder)
     qb::test::ScopedSupportFolder support;
     PanelImageService fresh;
     const Json json = {{"items", Json::array()}, {"referenceImageData", b64("r")}};
-    const auto result = resultOf(fresh.extractImages(kPanelId, specFrom(json)));
+    const auto result = fresh.extractImages(kPanelId, specFrom(json));
     EXPECT_EQ(result.spec.referenceImagePath,
               support.supportFolder() + "/PanelImages/" + kPanelId + "/reference.png");
 }

@@ -390,13 +390,11 @@ TEST_F(PanelsStoreEditingTest, EndingEditModeKeepsTheVersionBeforeOfEveryChanged
 TEST_F(PanelsStoreEditingTest, EverySaveFoldsInTheWorkingCopyAsItIsWhenTheSaveRuns)
 {
     TestPanelsStore& s = openEditing();
-    writer.holdNext = 1;
-    // The write-back's save, then the save itself; the first is held on disk.
-    QFuture<void> saved = s.savePanelsImmediately();
-    ASSERT_EQ(writer.writes.size(), 1);
-    rename("A", "late");
-    writer.release(true);
-    ASSERT_TRUE(waitFor(saved));
+    // The write-back's save, then the save itself; the button changes while the first writes.
+    writer.duringNextWrite = [&] {
+        rename("A", "late");
+    };
+    s.savePanelsImmediately();
     ASSERT_EQ(writer.writes.size(), 2);
     EXPECT_EQ(labels(writer.writes[0].first().buttons()), QStringList({"A", "B"}));
     EXPECT_EQ(labels(writer.writes[1].first().buttons()), QStringList({"late", "B"}));
@@ -408,10 +406,8 @@ TEST_F(PanelsStoreEditingTest, BackupNowIncludesTheWorkingCopy)
 {
     TestPanelsStore& s = openEditing();
     rename("A", "unsaved");
-    QFuture<QString> made = s.backupNow();
-    ASSERT_TRUE(waitFor(made));
-    ASSERT_FALSE(failed(made));
-    const auto snapshot = PanelsFile::decode(readBytes(made.result() + "/panels.json")).panels;
+    const QString made = s.backupNow();
+    const auto snapshot = PanelsFile::decode(readBytes(made + "/panels.json")).panels;
     EXPECT_EQ(labels(snapshot.first().buttons()), QStringList({"unsaved", "B"}));
 }
 
@@ -426,21 +422,17 @@ TEST_F(PanelsStoreEditingTest, AnEmptiedWorkingCopyIsWrittenBack)
     EXPECT_TRUE(panelsOnDisk().first().buttons().isEmpty());
 }
 
-TEST_F(PanelsStoreEditingTest, FlushOnCloseWritesTheWorkingCopyAndWaitsForTheChain)
+TEST_F(PanelsStoreEditingTest, FlushOnCloseWritesTheWorkingCopy)
 {
     TestPanelsStore& s = openEditing();
     rename("A", "edited");
-    writer.holdNext = 1;
-    QFuture<void> closing = s.flushOnClose();
-    EXPECT_FALSE(closing.isFinished()) << "the held write is still running";
-    writer.release(true);
-    ASSERT_TRUE(waitFor(closing));
+    s.flushOnClose();
     EXPECT_EQ(labels(panelsOnDisk().first().buttons()), QStringList({"edited", "B"}));
 
     // Outside edit mode there is nothing to write.
     s.endEditing();
     const qsizetype writes = writer.writes.size();
-    await(s.flushOnClose());
+    s.flushOnClose();
     EXPECT_EQ(writer.writes.size(), writes);
 }
 

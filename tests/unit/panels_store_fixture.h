@@ -13,12 +13,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPromise>
 
 #include <gtest/gtest.h>
 
-#include <deque>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace qb::test {
 
@@ -33,46 +33,32 @@ public:
     }
 };
 
-// Records every write of the panel file; holds back the ones the test asks to, else writes.
+// Records every write of the panel file, fails the ones the test asks to, else writes; can run
+// something of the test's in the middle of the next write.
 class RecordingPanelsWriter
 {
 public:
     explicit RecordingPanelsWriter(StorageService& storage) : m_storage(storage) {}
 
-    QFuture<void> write(const QList<PanelDefinition>& panels)
+    void write(const QList<PanelDefinition>& panels)
     {
         writes.append(panels);
-        if (holdNext > 0) {
-            --holdNext;
-            auto promise = std::make_shared<QPromise<void>>();
-            promise->start();
-            m_held.push_back({promise, panels});
-            return promise->future();
+        if (duringNextWrite) {
+            std::exchange(duringNextWrite, {})();
         }
-        return m_storage.savePanels(panels);
-    }
-
-    // Finishes the oldest held write, writing it or failing it.
-    void release(bool succeed)
-    {
-        ASSERT_FALSE(m_held.empty());
-        auto [promise, panels] = m_held.front();
-        m_held.pop_front();
-        if (succeed) {
-            waitFor(m_storage.savePanels(panels));
-        } else {
-            promise->setException(std::make_exception_ptr(Error(QStringLiteral("disk full"))));
+        if (failNext > 0) {
+            --failNext;
+            throw Error(QStringLiteral("disk full"));
         }
-        promise->finish();
-        QCoreApplication::processEvents();
+        m_storage.savePanels(panels);
     }
 
     QList<QList<PanelDefinition>> writes;
-    int holdNext = 0;
+    int failNext = 0;
+    std::function<void()> duringNextWrite;
 
 private:
     StorageService& m_storage;
-    std::deque<std::pair<std::shared_ptr<QPromise<void>>, QList<PanelDefinition>>> m_held;
 };
 
 inline QByteArray readBytes(const QString& path)
@@ -130,7 +116,7 @@ class PanelsStoreTest : public ::testing::Test
 protected:
     PanelsStoreTest() : time(QDateTime(QDate(2026, 3, 4), QTime(9, 0))), writer(storage)
     {
-        EXPECT_TRUE(waitFor(storage.initialize()));
+        storage.initialize();
         backups = std::make_unique<BackupManager>(backupRoot());
         // Automatic snapshots only where a test asks for them.
         settings.autoBackupEnabled = false;
@@ -159,7 +145,7 @@ protected:
             return settings;
         };
         c.writePanels = [this](const QList<PanelDefinition>& panels) {
-            return writer.write(panels);
+            writer.write(panels);
         };
         if (!defaultPanelsFolder.isEmpty()) {
             c.defaultPanelsFolder = defaultPanelsFolder;
@@ -167,7 +153,7 @@ protected:
         return c;
     }
 
-    // Waits for the load unless told not to (a test holding back the default panels' write).
+    // Waits for the load unless told not to (a test looking at the store while it loads).
     TestPanelsStore& open(bool waitForLoad = true)
     {
         store = std::make_unique<TestPanelsStore>(collaborators());

@@ -153,13 +153,8 @@ TEST_F(PanelsStoreLoadingTest, DefaultsLeaveOutUnreadableAssetsAndFallBackToWelc
 
 TEST_F(PanelsStoreLoadingTest, FailedDefaultWriteEndsWithNoPanelsAndNotLoading)
 {
-    writer.holdNext = 1;
-    PanelsStore& s = open(false);
-    // The defaults are being written: the store still counts as loading.
-    EXPECT_TRUE(s.state().isLoading);
-    EXPECT_FALSE(s.loading().isFinished());
-    writer.release(false);
-    ASSERT_TRUE(waitFor(s.loading()));
+    writer.failNext = 1;
+    PanelsStore& s = open();
     EXPECT_FALSE(s.state().isLoading);
     EXPECT_TRUE(s.state().panels.isEmpty());
     EXPECT_FALSE(s.state().loadFailed);
@@ -194,7 +189,7 @@ TEST_F(PanelsStoreLoadingTest, UnreadableFileKeepsTheLaunchFileForASuccessfulRet
     // Outside the failed state a retry does nothing.
     const QByteArray before = readBytes(panelsFile());
     await(s.retryLoadAfterFailure());
-    await(s.startFreshAfterLoadFailure());
+    s.startFreshAfterLoadFailure();
     EXPECT_EQ(readBytes(panelsFile()), before);
 }
 
@@ -207,7 +202,7 @@ TEST_F(PanelsStoreLoadingTest, StartFreshReplacesTheUnreadableFileAndLeavesTheLa
     const std::optional<QString> copy = s.state().emergencyBackupPath;
     ASSERT_TRUE(copy);
 
-    await(s.startFreshAfterLoadFailure());
+    s.startFreshAfterLoadFailure();
     EXPECT_FALSE(s.state().loadFailed);
     EXPECT_EQ(s.state().emergencyBackupPath, copy);
     EXPECT_EQ(readBytes(*copy), "[1, 2, 3]");
@@ -227,17 +222,14 @@ TEST_F(PanelsStoreLoadingTest, StartFreshRefusesWhileTheUnreadableFileHasNoCopy)
     ASSERT_TRUE(s.state().loadFailed);
     ASSERT_FALSE(s.state().emergencyBackupPath);
 
-    QString message;
-    QFuture<void> refused = s.startFreshAfterLoadFailure();
-    ASSERT_TRUE(waitFor(refused));
-    EXPECT_TRUE(failed(refused, &message));
+    const QString message = thrownBy([&] { s.startFreshAfterLoadFailure(); }).value_or(QString());
     EXPECT_TRUE(message.contains("could not be copied")) << message.toStdString();
     EXPECT_TRUE(s.state().loadFailed);
     EXPECT_EQ(readBytes(panelsFile()), "{ broken");
 
     // Once the copy can be made, Start Fresh makes it before writing.
     time.clock.advanceMs(5);
-    await(s.startFreshAfterLoadFailure());
+    s.startFreshAfterLoadFailure();
     EXPECT_FALSE(s.state().loadFailed);
     ASSERT_TRUE(s.state().emergencyBackupPath);
     EXPECT_EQ(readBytes(*s.state().emergencyBackupPath), "{ broken");

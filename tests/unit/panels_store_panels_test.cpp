@@ -79,7 +79,7 @@ protected:
             return settings;
         };
         c.writePanels = [this](const QList<PanelDefinition>& p) {
-            return writer.write(p);
+            writer.write(p);
         };
         store = std::make_unique<TestPanelsStore>(c);
         EXPECT_TRUE(waitFor(store->loading()));
@@ -91,12 +91,6 @@ protected:
         const QString path = support.scratch() + "/" + name;
         writeBytes(path, bytes);
         return path;
-    }
-
-    template <typename T> T result(QFuture<T> future)
-    {
-        EXPECT_TRUE(waitFor(future));
-        return future.result();
     }
 
     // Every image path the interactive panel still holds, in order.
@@ -131,7 +125,7 @@ TEST_F(PanelsStorePanelsTest, NewSelectMoveAndRetitle)
 
     s.newPanel();
     s.newInteractivePanel();
-    await(s.savePanelsImmediately());
+    s.savePanelsImmediately();
     EXPECT_EQ(titles(s.state().panels), QStringList({"A", "B", "New Panel", "New Interactive Panel"}));
     const PanelDefinition interactive = *s.state().selectedPanel();
     EXPECT_EQ(interactive.title(), "New Interactive Panel");
@@ -145,7 +139,7 @@ TEST_F(PanelsStorePanelsTest, NewSelectMoveAndRetitle)
     s.moveSelectedPanelLeft();
     s.setSelectedPanelTitle("  Hip/Knee ");
     s.setSelectedPanelAccentHex("#FF0000");
-    await(s.savePanelsImmediately());
+    s.savePanelsImmediately();
     EXPECT_EQ(titles(panelsOnDisk()), QStringList({"A", "B", "  Hip/Knee ", "New Panel"}));
     EXPECT_EQ(panelsOnDisk()[2].accentHex(), "#FF0000");
     EXPECT_TRUE(panelsOnDisk()[2].isInteractive());
@@ -178,7 +172,7 @@ TEST_F(PanelsStorePanelsTest, DeleteSelectsThePanelBeforeAndKeepsHistory)
     EXPECT_EQ(s.state().selectedPanel()->title(), "B");
     s.deleteCurrentPanel(); // the last one stays
     EXPECT_EQ(titles(s.state().panels), QStringList({"B"}));
-    await(s.savePanelsImmediately());
+    s.savePanelsImmediately();
     EXPECT_EQ(titles(panelsOnDisk()), QStringList({"B"}));
 }
 
@@ -218,7 +212,7 @@ TEST_F(PanelsStorePanelsTest, ImportFromPath)
         SCOPED_TRACE(c.name);
         PanelsStore& s = openStore({panel("Neuro"), panel("Other")});
         const QString path = scratchFile(c.fileName, c.bytes);
-        EXPECT_EQ(result(s.importPanelFromPath(path)), c.expected);
+        EXPECT_EQ(s.importPanelFromPath(path), c.expected);
         const QStringList expected = QStringList({"Neuro", "Other"}) + c.titlesAdded;
         EXPECT_EQ(titles(s.state().panels), expected);
         EXPECT_EQ(titles(panelsOnDisk()), expected);
@@ -227,7 +221,7 @@ TEST_F(PanelsStorePanelsTest, ImportFromPath)
         }
     }
     PanelsStore& s = openStore({panel("Neuro")});
-    EXPECT_EQ(result(s.importPanelFromPath(support.scratch() + "/missing.pnx")), 0);
+    EXPECT_EQ(s.importPanelFromPath(support.scratch() + "/missing.pnx"), 0);
 }
 
 TEST_F(PanelsStorePanelsTest, ImportingTheSameFileTwiceRenewsEveryId)
@@ -235,8 +229,8 @@ TEST_F(PanelsStorePanelsTest, ImportingTheSameFileTwiceRenewsEveryId)
     const PanelDefinition source = panel("Neuro", {button("a"), button("b")});
     PanelsStore& s = openStore({panel("Other")});
     const QString path = scratchFile("neuro.pnx", bytesOf(source.toJson()));
-    EXPECT_EQ(result(s.importPanelFromPath(path)), 1);
-    EXPECT_EQ(result(s.importPanelFromPath(path)), 1);
+    EXPECT_EQ(s.importPanelFromPath(path), 1);
+    EXPECT_EQ(s.importPanelFromPath(path), 1);
 
     const QList<PanelDefinition>& panels = s.state().panels;
     ASSERT_EQ(panels.size(), 3);
@@ -259,7 +253,7 @@ TEST_F(PanelsStorePanelsTest, ImportInEditModeKeepsTheUnsavedEditsAndContinuesOn
     s.beginEditing();
     s.addButton();
     const QString path = scratchFile("b.pnx", bytesOf(panel("B", {button("b1")}).toJson()));
-    EXPECT_EQ(result(s.importPanelFromPath(path)), 1);
+    EXPECT_EQ(s.importPanelFromPath(path), 1);
     EXPECT_TRUE(s.state().isEditing);
     EXPECT_EQ(s.state().panels.first().buttons().size(), 2);
     EXPECT_EQ(labels(s.state().workingButtons), QStringList({"b1"}));
@@ -270,15 +264,15 @@ TEST_F(PanelsStorePanelsTest, ImportInEditModeKeepsTheUnsavedEditsAndContinuesOn
 TEST_F(PanelsStorePanelsTest, ImportThroughTheDialog)
 {
     PanelsStore& s = openStore({panel("A")});
-    EXPECT_FALSE(result(s.importPanel())); // cancelled
+    EXPECT_FALSE(s.importPanel()); // cancelled
     ASSERT_EQ(dialogs.requests.size(), 1);
     EXPECT_EQ(dialogs.requests[0].title, "Import Panel");
     EXPECT_EQ(dialogs.requests[0].extensions, QStringList({"pnx", "ipnx", "json"}));
 
     dialogs.nextPath = scratchFile("n.json", "7");
-    EXPECT_FALSE(result(s.importPanel()));
+    EXPECT_FALSE(s.importPanel());
     dialogs.nextPath = scratchFile("b.pnx", bytesOf(panel("B").toJson()));
-    EXPECT_TRUE(result(s.importPanel()));
+    EXPECT_TRUE(s.importPanel());
     EXPECT_EQ(titles(s.state().panels), QStringList({"A", "B"}));
 }
 
@@ -293,7 +287,7 @@ TEST_F(PanelsStorePanelsTest, ImportAndRestoreWriteImagesOnlyUnderTheirPanelAndD
             PanelsStore& s = openStore({panel("A")});
             const QString path =
                 scratchFile("knee.ipnx", bytesOf(interactivePanelObject("../../escape", pointed)));
-            EXPECT_EQ(result(restore ? s.restoreFromBackupFile(path) : s.importPanelFromPath(path)), 1);
+            EXPECT_EQ(restore ? s.restoreFromBackupFile(path) : s.importPanelFromPath(path), 1);
 
             const PanelDefinition knee = s.state().panels.last();
             ASSERT_TRUE(isCanonicalUuid(knee.id()));
@@ -316,8 +310,8 @@ TEST_F(PanelsStorePanelsTest, RestoreAddsPanelsKeepingTitlesAndButtonIds)
     PanelsStore& s = openStore({neck});
     const QString path = scratchFile("panels.json", PanelsFile::encode({neck, back}));
 
-    EXPECT_EQ(result(s.restoreFromBackupFile(path)), 2);
-    EXPECT_EQ(result(s.restoreFromBackupFile(path)), 2);
+    EXPECT_EQ(s.restoreFromBackupFile(path), 2);
+    EXPECT_EQ(s.restoreFromBackupFile(path), 2);
     const QList<PanelDefinition>& panels = s.state().panels;
     EXPECT_EQ(titles(panels), QStringList({"Neck", "Neck", "Back", "Neck", "Back"}));
     EXPECT_EQ(ids(panels)[2], back.id()); // not taken yet: kept
@@ -349,15 +343,16 @@ TEST_F(PanelsStorePanelsTest, RestoreFailuresReachTheCallerAndAddNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PanelsStore& s = openStore({panel("A")});
-        QString message;
-        EXPECT_TRUE(failed(s.restoreFromBackupFile(scratchFile("r.json", c.bytes)), &message));
+        const std::optional<QString> message =
+            thrownBy([&] { s.restoreFromBackupFile(scratchFile("r.json", c.bytes)); });
+        EXPECT_TRUE(message);
         if (!c.message.isEmpty()) {
             EXPECT_EQ(message, c.message);
         }
         EXPECT_EQ(titles(s.state().panels), QStringList({"A"}));
     }
     PanelsStore& s = openStore({panel("A")});
-    EXPECT_TRUE(failed(s.restoreFromBackupFile(support.scratch() + "/missing.json")));
+    EXPECT_TRUE(thrownBy([&] { s.restoreFromBackupFile(support.scratch() + "/missing.json"); }));
 }
 
 TEST_F(PanelsStorePanelsTest, RestoreAfterAFailedLoadKeepsACopyOfTheUnreadableFile)
@@ -366,7 +361,7 @@ TEST_F(PanelsStorePanelsTest, RestoreAfterAFailedLoadKeepsACopyOfTheUnreadableFi
     PanelsStore& s = open();
     ASSERT_TRUE(s.state().loadFailed);
     const QString path = scratchFile("backup.json", PanelsFile::encode({panel("Saved")}));
-    EXPECT_EQ(result(s.restoreFromBackupFile(path)), 1);
+    EXPECT_EQ(s.restoreFromBackupFile(path), 1);
     EXPECT_FALSE(s.state().loadFailed);
     ASSERT_TRUE(s.state().emergencyBackupPath);
     EXPECT_EQ(readBytes(*s.state().emergencyBackupPath), "{ broken");
@@ -377,19 +372,19 @@ TEST_F(PanelsStorePanelsTest, ExportOfAnInteractivePanelEmbedsItsImagesAndImport
 {
     PanelsStore& s = openStore({panel("A")});
     const QString foreign = scratchFile("secret.png", "private bytes");
-    ASSERT_EQ(result(s.importPanelFromPath(
-                  scratchFile("in.ipnx", bytesOf(interactivePanelObject(newUuid(), foreign))))),
-              1);
+    ASSERT_EQ(
+        (s.importPanelFromPath(scratchFile("in.ipnx", bytesOf(interactivePanelObject(newUuid(), foreign))))),
+        1);
     s.setSelectedPanelTitle("Hip/Knee");
 
-    EXPECT_EQ(result(s.exportCurrentPanel()), PanelsStore::ExportOutcome::cancelled);
+    EXPECT_EQ(s.exportCurrentPanel(), PanelsStore::ExportOutcome::cancelled);
     ASSERT_EQ(dialogs.requests.size(), 1);
     EXPECT_EQ(dialogs.requests[0].title, "Export Panel");
     EXPECT_EQ(dialogs.requests[0].suggestedName, "Hip-Knee.ipnx");
     EXPECT_EQ(dialogs.requests[0].extensions, QStringList({"ipnx"}));
 
     dialogs.nextPath = support.scratch() + "/exported";
-    EXPECT_EQ(result(s.exportCurrentPanel()), PanelsStore::ExportOutcome::exported);
+    EXPECT_EQ(s.exportCurrentPanel(), PanelsStore::ExportOutcome::exported);
     const QString written = support.scratch() + "/exported.ipnx";
     const json::Json object = json::parse(readBytes(written));
     const InteractivePanelSpec spec = InteractivePanelSpec::fromJson(object["interactiveSpec"]);
@@ -400,7 +395,7 @@ TEST_F(PanelsStorePanelsTest, ExportOfAnInteractivePanelEmbedsItsImagesAndImport
     EXPECT_FALSE(readBytes(written).contains(QByteArray("private bytes").toBase64()));
 
     // Back in, as a new panel with its own copies of the images.
-    EXPECT_EQ(result(s.importPanelFromPath(written)), 1);
+    EXPECT_EQ(s.importPanelFromPath(written), 1);
     const PanelDefinition again = s.state().panels.last();
     EXPECT_EQ(again.title(), "Hip/Knee (2)");
     const QString folder = images.imagesFolder() + "/" + again.id();
@@ -413,20 +408,20 @@ TEST_F(PanelsStorePanelsTest, ExportOfAnOrdinaryPanelAndItsFailures)
 {
     PanelsStore& s = openStore({panel("Neck", {button("n")})});
     dialogs.nextPath = support.scratch() + "/neck.PNX"; // another letter case: the ending is added
-    EXPECT_EQ(result(s.exportCurrentPanel()), PanelsStore::ExportOutcome::exported);
+    EXPECT_EQ(s.exportCurrentPanel(), PanelsStore::ExportOutcome::exported);
     EXPECT_EQ(readBytes(support.scratch() + "/neck.PNX.pnx"), json::dump(s.state().panels[0].toJson()));
 
     dialogs.nextPath = support.scratch() + "/no/such/folder/neck.pnx";
-    EXPECT_EQ(result(s.exportCurrentPanel()), PanelsStore::ExportOutcome::failed);
+    EXPECT_EQ(s.exportCurrentPanel(), PanelsStore::ExportOutcome::failed);
 }
 
 TEST_F(PanelsStorePanelsTest, ExportsToTemplates)
 {
     PanelsStore& s = openStore({panel("Neck")});
-    EXPECT_EQ(result(s.exportPanelToTemplates()), "Exported \"Neck\" to Templates");
-    EXPECT_EQ(result(s.exportAllToTemplates()), "Exported 1 panel to Templates");
+    EXPECT_EQ(s.exportPanelToTemplates(), "Exported \"Neck\" to Templates");
+    EXPECT_EQ(s.exportAllToTemplates(), "Exported 1 panel to Templates");
     s.newPanel();
-    EXPECT_EQ(result(s.exportAllToTemplates()), "Exported 2 panels to Templates");
+    EXPECT_EQ(s.exportAllToTemplates(), "Exported 2 panels to Templates");
     EXPECT_TRUE(entries(templatesFolder()).contains("New Panel.pnx"));
 }
 

@@ -15,12 +15,6 @@ PanelButton at(const QString& id, double x, double y, double width, double heigh
     return PanelButton(id, id, QString(), x, y, width, height);
 }
 
-template <typename T> T resultOf(QFuture<T> future)
-{
-    EXPECT_TRUE(waitFor(future));
-    return future.result();
-}
-
 class PanelsStoreQuickEditsTest : public PanelsStoreTest
 {
 protected:
@@ -86,13 +80,13 @@ TEST_F(PanelsStoreQuickEditsTest, DeleteOutsideEditModeSavesOnceAndOneUndoBrings
     const QList<PanelButton> before = s.liveButtons();
     const qsizetype writes = writer.writes.size();
     s.beginPlacing(find("A").id());
-    await(s.quickDelete({find("A").id(), find("B").id()}));
+    s.quickDelete({find("A").id(), find("B").id()});
     EXPECT_EQ(writer.writes.size(), writes + 1);
     EXPECT_EQ(labels(panelsOnDisk().first().buttons()), QStringList({"C"}));
     EXPECT_FALSE(s.state().placingButtonId);
     EXPECT_TRUE(s.state().canQuickUndo());
 
-    await(s.quickUndo());
+    s.quickUndo();
     EXPECT_EQ(writer.writes.size(), writes + 2);
     EXPECT_EQ(s.liveButtons(), before);
     EXPECT_EQ(labels(panelsOnDisk().first().buttons()), QStringList({"A", "B", "C"}));
@@ -111,24 +105,24 @@ TEST_F(PanelsStoreQuickEditsTest, QuickUndoFollowsEachEntryToItsOwnPanel)
         return QString();
     };
     s.selectPanel(idOfPanel("Main"));
-    await(s.quickSetColor({find("A").id()}, "#FF0000"));
+    s.quickSetColor({find("A").id()}, "#FF0000");
     s.selectPanel(idOfPanel("Other"));
-    await(s.quickSetColor({find("B").id()}, "#00FF00"));
+    s.quickSetColor({find("B").id()}, "#00FF00");
 
-    await(s.quickUndo());
+    s.quickUndo();
     EXPECT_EQ(panelButtons("Other").first().colorHex(), std::nullopt);
     EXPECT_EQ(panelButtons("Main").first().colorHex(), "#FF0000");
     // The entry of a panel that is not shown still restores that panel.
-    await(s.quickUndo());
+    s.quickUndo();
     EXPECT_EQ(panelButtons("Main").first().colorHex(), std::nullopt);
     EXPECT_EQ(panelsOnDisk().first().buttons().first().colorHex(), std::nullopt);
     EXPECT_EQ(s.state().selectedPanelId, idOfPanel("Other"));
 
     // An entry whose panel is gone is only dropped.
-    await(s.quickSetColor({find("B").id()}, "#0000FF"));
+    s.quickSetColor({find("B").id()}, "#0000FF");
     s.replacePanels({s.state().panels.first()});
     const qsizetype writes = writer.writes.size();
-    await(s.quickUndo());
+    s.quickUndo();
     EXPECT_FALSE(s.state().canQuickUndo());
     EXPECT_EQ(writer.writes.size(), writes);
     EXPECT_EQ(titles(s.state().panels), QStringList({"Main"}));
@@ -138,7 +132,7 @@ TEST_F(PanelsStoreQuickEditsTest, KeepsFiftyQuickUndoEntriesAndEditModeUsesItsOw
 {
     TestPanelsStore& s = openWith({panel("Main", {button("A")})});
     for (int i = 0; i < 51; ++i) {
-        await(s.quickResize({find("A").id()}, QSizeF(10 + i, 10), find("A").id()));
+        s.quickResize({find("A").id()}, QSizeF(10 + i, 10), find("A").id());
     }
     ASSERT_EQ(s.state().quickEditUndoStack.size(), 50);
     EXPECT_EQ(s.state().quickEditUndoStack.first().buttons.first().width(), 10);
@@ -147,10 +141,10 @@ TEST_F(PanelsStoreQuickEditsTest, KeepsFiftyQuickUndoEntriesAndEditModeUsesItsOw
     s.beginEditing();
     EXPECT_TRUE(s.state().quickEditUndoStack.isEmpty());
     EXPECT_FALSE(s.state().canQuickUndo());
-    await(s.quickResize({find("A").id()}, QSizeF(90, 40), find("A").id()));
+    s.quickResize({find("A").id()}, QSizeF(90, 40), find("A").id());
     EXPECT_TRUE(s.state().canQuickUndo());
     EXPECT_EQ(s.state().lastEditedButtonID, find("A").id());
-    await(s.quickUndo());
+    s.quickUndo();
     EXPECT_EQ(find("A").width(), 60);
     EXPECT_TRUE(s.state().quickEditUndoStack.isEmpty());
 }
@@ -159,28 +153,28 @@ TEST_F(PanelsStoreQuickEditsTest, DuplicatesOnTheGridAndPlacesASingleCopy)
 {
     TestPanelsStore& s = openWith(
         {panel("Main", {button("A", 95, 20, 60, 30), button("B", 305, 620, 60, 30), button("C", 0, 0)})});
-    const QStringList one = resultOf(s.quickDuplicate({find("A").id()}));
+    const QStringList one = s.quickDuplicate({find("A").id()});
     ASSERT_EQ(one.size(), 1);
     EXPECT_EQ(QPointF(byId(one[0]).x(), byId(one[0]).y()), QPointF(110, 30));
     EXPECT_EQ(s.state().placingButtonId, one[0]);
     EXPECT_EQ(s.state().activePlacingButtonId(), one[0]);
 
     s.endPlacing();
-    const QStringList two = resultOf(s.quickDuplicate({find("B").id(), find("C").id(), "gone"}));
+    const QStringList two = s.quickDuplicate({find("B").id(), find("C").id(), "gone"});
     ASSERT_EQ(two.size(), 2);
     EXPECT_EQ(QPointF(byId(two[0]).x(), byId(two[0]).y()), QPointF(300, 610));
     EXPECT_EQ(QPointF(byId(two[1]).x(), byId(two[1]).y()), QPointF(10, 10));
     EXPECT_FALSE(s.state().placingButtonId);
     EXPECT_EQ(panelsOnDisk().first().buttons().size(), 6);
 
-    EXPECT_TRUE(resultOf(s.quickDuplicate({"gone"})).isEmpty());
+    EXPECT_TRUE(s.quickDuplicate({"gone"}).isEmpty());
     EXPECT_EQ(s.liveButtons().size(), 6);
 }
 
 TEST_F(PanelsStoreQuickEditsTest, AddsAtAPointClearOfOtherButtons)
 {
     TestPanelsStore& s = openWith({panel("Main", {button("A", 0, 0, 60, 30)})});
-    const QString id = resultOf(s.quickAddButtonAt(QPointF(3, 4)));
+    const QString id = s.quickAddButtonAt(QPointF(3, 4));
     const PanelButton added = byId(id);
     EXPECT_EQ(added.label(), "New Button");
     EXPECT_EQ(added.output(), "");
@@ -188,7 +182,7 @@ TEST_F(PanelsStoreQuickEditsTest, AddsAtAPointClearOfOtherButtons)
     EXPECT_FALSE(added.colorHex());
 
     s.beginEditing();
-    const QString inEdit = resultOf(s.quickAddButtonAt(QPointF(400, 700)));
+    const QString inEdit = s.quickAddButtonAt(QPointF(400, 700));
     EXPECT_EQ(QPointF(byId(inEdit).x(), byId(inEdit).y()), QPointF(300, 610));
     EXPECT_EQ(s.state().selection, QStringList{inEdit});
     EXPECT_EQ(s.state().lastEditedButtonID, inEdit);
@@ -198,14 +192,14 @@ TEST_F(PanelsStoreQuickEditsTest, PastesTheGroupWithItsCornerKeptOnTheCanvas)
 {
     TestPanelsStore& s =
         openWith({panel("Main", {button("A", 50, 50, 100, 20), button("B", 100, 80, 150, 20)})});
-    EXPECT_TRUE(resultOf(s.pasteButtonsAt(QPointF(0, 0))).isEmpty());
+    EXPECT_TRUE(s.pasteButtonsAt(QPointF(0, 0)).isEmpty());
     EXPECT_EQ(s.copyButtonsToClipboard({find("B").id(), find("A").id(), "gone"}), 2);
     EXPECT_EQ(labels(s.state().clipboard), QStringList({"A", "B"}));
     EXPECT_EQ(s.copyButtonsToClipboard({"gone"}), 0);
     EXPECT_EQ(s.state().clipboard.size(), 2);
 
     // The group spans 200 x 50.
-    const QStringList pasted = resultOf(s.pasteButtonsAt(QPointF(300, 10)));
+    const QStringList pasted = s.pasteButtonsAt(QPointF(300, 10));
     ASSERT_EQ(pasted.size(), 2);
     EXPECT_EQ(QPointF(byId(pasted[0]).x(), byId(pasted[0]).y()), QPointF(160, 10));
     EXPECT_EQ(QPointF(byId(pasted[1]).x(), byId(pasted[1]).y()), QPointF(210, 40));
@@ -214,7 +208,7 @@ TEST_F(PanelsStoreQuickEditsTest, PastesTheGroupWithItsCornerKeptOnTheCanvas)
 
     // A single pasted button is nudged clear of A and B below it, and starts placing.
     s.copyButtonsToClipboard({find("A").id()});
-    const QStringList single = resultOf(s.pasteButtonsAt(QPointF(52, 48)));
+    const QStringList single = s.pasteButtonsAt(QPointF(52, 48));
     ASSERT_EQ(single.size(), 1);
     EXPECT_EQ(QPointF(byId(single[0]).x(), byId(single[0]).y()), QPointF(50, 100));
     EXPECT_EQ(s.state().placingButtonId, single[0]);
@@ -239,7 +233,7 @@ TEST_F(PanelsStoreQuickEditsTest, PlacingDragMovesOnlyFromFivePixels)
         SCOPED_TRACE(testing::Message() << c.to.x() << "," << c.to.y());
         TestPanelsStore& s = openWith({panel("Main", {button("A", 100, 10), button("B", 200, 10)})});
         s.beginPlacing(find("A").id());
-        await(s.finishPlacingDrag(find("A").id(), c.to));
+        s.finishPlacingDrag(find("A").id(), c.to);
         EXPECT_EQ(QPointF(find("A").x(), find("A").y()), c.expected);
         EXPECT_EQ(s.state().canQuickUndo(), c.expected != QPointF(100, 10));
     }
@@ -263,7 +257,7 @@ TEST_F(PanelsStoreQuickEditsTest, MenuTargetsInEditMode)
     s.selectButtonsInRect(QRectF(0, 0, 360, 50));
     s.updateButton(find("A").id(), find("A"));
     const qsizetype writes = writer.writes.size();
-    await(s.quickDelete({find("A").id()}));
+    s.quickDelete({find("A").id()});
     EXPECT_EQ(labels(s.liveButtons()), QStringList({"B", "C"}));
     EXPECT_EQ(s.state().selection, QStringList({find("B").id(), find("C").id()}));
     EXPECT_FALSE(s.state().lastEditedButtonID);
@@ -276,20 +270,20 @@ TEST_F(PanelsStoreQuickEditsTest, UpdateContentWritesAHistoryCopyFirst)
 {
     TestPanelsStore& s = openWith({panel("Main", {button("A")})});
     const QString id = find("A").id();
-    await(s.updateButtonContent(id, "Renamed"));
+    s.updateButtonContent(id, "Renamed");
     EXPECT_EQ(historyFiles(backupRoot(), "Main").size(), 1);
     EXPECT_EQ(find("Renamed").output(), "A text");
     EXPECT_EQ(panelsOnDisk().first().buttons().first().label(), "Renamed");
 
-    await(s.updateButtonContent(id, "Again", std::nullopt, QStringLiteral("img.png")));
+    s.updateButtonContent(id, "Again", std::nullopt, QStringLiteral("img.png"));
     EXPECT_EQ(find("Again").output(), std::nullopt);
     EXPECT_EQ(find("Again").imagePath(), "img.png");
 
-    await(s.updateButtonContent("gone", "Nobody"));
+    s.updateButtonContent("gone", "Nobody");
     EXPECT_EQ(labels(s.liveButtons()), QStringList({"Again"}));
 
     s.beginEditing();
-    await(s.updateButtonContent(id, "Edited", QStringLiteral("out")));
+    s.updateButtonContent(id, "Edited", QStringLiteral("out"));
     EXPECT_EQ(find("Edited").output(), "out");
     EXPECT_EQ(s.state().selection, QStringList{id});
     EXPECT_EQ(s.state().lastEditedButtonID, id);

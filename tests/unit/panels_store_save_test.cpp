@@ -49,19 +49,16 @@ TEST(PanelsStoreRemovalRule, LargeRemovals)
 TEST_F(PanelsStoreSaveTest, SavesRunInOrderEachWithThePanelsWhenItRuns)
 {
     TestPanelsStore& s = openWith({panel("Before")});
-    writer.holdNext = 1;
-    QFuture<void> first = s.savePanelsImmediately();
-    ASSERT_EQ(writer.writes.size(), 1);
-    s.replacePanels({panel("After")});
-    QFuture<void> second = s.savePanelsImmediately();
-    QFuture<void> third = s.savePanelsImmediately();
-    EXPECT_EQ(writer.writes.size(), 1) << "no save starts before the one in front has finished";
-
+    // Saves asked for while one is writing (a watcher reacting to the change) wait for it.
+    writer.failNext = 1;
+    writer.duringNextWrite = [&] {
+        s.replacePanels({panel("After")});
+        s.savePanelsImmediately();
+        s.savePanelsImmediately();
+        EXPECT_EQ(writer.writes.size(), 1) << "no save starts before the one in front has finished";
+    };
     // A failed write does not stop the saves behind it.
-    writer.release(false);
-    ASSERT_TRUE(waitFor(first));
-    ASSERT_TRUE(waitFor(third));
-    EXPECT_TRUE(second.isFinished());
+    s.savePanelsImmediately();
     ASSERT_EQ(writer.writes.size(), 3);
     EXPECT_EQ(titles(writer.writes[0]), QStringList{"Before"});
     EXPECT_EQ(titles(writer.writes[1]), QStringList{"After"});
@@ -71,15 +68,18 @@ TEST_F(PanelsStoreSaveTest, SavesRunInOrderEachWithThePanelsWhenItRuns)
 
 TEST_F(PanelsStoreSaveTest, NothingIsSavedWhileLoading)
 {
-    writer.holdNext = 1;
-    TestPanelsStore& s = open(false);
-    ASSERT_TRUE(s.state().isLoading);
-    settings.autoBackupEnabled = true;
-    QFuture<void> skipped = s.savePanelsImmediately();
-    ASSERT_TRUE(waitFor(skipped));
-    EXPECT_EQ(writer.writes.size(), 1) << "only the default panels";
-    writer.release(true);
-    ASSERT_TRUE(waitFor(s.loading()));
+    // The default panels are written while the store still loads.
+    writer.duringNextWrite = [this] {
+        settings.autoBackupEnabled = true;
+        // The first load runs inside the constructor, before the store is handed out.
+        if (store) {
+            ASSERT_TRUE(store->state().isLoading);
+            store->savePanelsImmediately();
+        }
+    };
+    TestPanelsStore& s = open();
+    EXPECT_FALSE(s.state().isLoading);
+    EXPECT_EQ(writer.writes.size(), 1);
     EXPECT_FALSE(QDir(snapshotsFolder()).exists());
 }
 
@@ -140,7 +140,7 @@ TEST_F(PanelsStoreSaveTest, SnapshotsBeforeASave)
         }
         s.replacePanels(numberedPanels(c.after));
 
-        await(s.savePanelsImmediately());
+        s.savePanelsImmediately();
         EXPECT_EQ(entries(snapshotsFolder()), c.snapshotsAfter);
         EXPECT_EQ(panelsOnDisk().size(), c.after);
         // A new snapshot holds the file as it was before this save.
@@ -161,17 +161,15 @@ TEST_F(PanelsStoreSaveTest, TheRemovalRuleComparesWithTheLastSuccessfulWrite)
     TestPanelsStore& s = openWith(numberedPanels(4));
     // 4 to 6 fails to reach the disk, so 6 to 3 counts as 4 to 3: no removal snapshot.
     s.replacePanels(numberedPanels(6));
-    writer.holdNext = 1;
-    QFuture<void> failing = s.savePanelsImmediately();
-    writer.release(false);
-    ASSERT_TRUE(waitFor(failing));
+    writer.failNext = 1;
+    s.savePanelsImmediately();
     s.replacePanels(numberedPanels(3));
-    await(s.savePanelsImmediately());
+    s.savePanelsImmediately();
     EXPECT_EQ(entries(snapshotsFolder()), QStringList());
 
     // Written now: 3 to 1 is large.
     s.replacePanels(numberedPanels(1));
-    await(s.savePanelsImmediately());
+    s.savePanelsImmediately();
     EXPECT_EQ(entries(snapshotsFolder()), QStringList{"2026-03-04 09-00-00 (before panels removed)"});
 }
 
@@ -179,22 +177,15 @@ TEST_F(PanelsStoreSaveTest, BackupNow)
 {
     writeBytes(panelsFile(), "{}");
     PanelsStore& failedLoad = open();
-    QFuture<QString> nothing = failedLoad.backupNow();
-    ASSERT_TRUE(waitFor(nothing));
-    QString message;
-    EXPECT_TRUE(failed(nothing, &message));
-    EXPECT_EQ(message, "There are no panels to back up");
+    EXPECT_EQ(thrownBy([&] { failedLoad.backupNow(); }), "There are no panels to back up");
 
     // The panels in memory, labelled "manual"; automatic snapshots are not pruned by it.
     QDir().mkpath(snapshotsFolder() + "/2020-01-01 10-00-00");
     settings.backupsToRetain = 0;
     PanelsStore& s = openWith({panel("Only", {button("A")})});
-    QFuture<QString> made = s.backupNow();
-    ASSERT_TRUE(waitFor(made));
-    ASSERT_FALSE(failed(made));
-    EXPECT_EQ(QFileInfo(made.result()).fileName(), "2026-03-04 09-00-00 (manual)");
-    EXPECT_EQ(titles(PanelsFile::decode(readBytes(made.result() + "/panels.json")).panels),
-              QStringList{"Only"});
+    const QString made = s.backupNow();
+    EXPECT_EQ(QFileInfo(made).fileName(), "2026-03-04 09-00-00 (manual)");
+    EXPECT_EQ(titles(PanelsFile::decode(readBytes(made + "/panels.json")).panels), QStringList{"Only"});
     EXPECT_TRUE(QDir(snapshotsFolder() + "/2020-01-01 10-00-00").exists());
 }
 

@@ -1,7 +1,6 @@
 #include "services/backup_manager.h"
 #include "services/preference_keys.h"
 #include "services/preference_store.h"
-#include "support/async_wait.h"
 #include "support/scoped_support_folder.h"
 
 #include <QDir>
@@ -11,7 +10,7 @@
 
 using qb::PreferenceKeys;
 using qb::PreferenceStore;
-using qb::test::failed;
+using qb::test::throws;
 
 namespace {
 
@@ -41,35 +40,35 @@ TEST_F(PreferenceStoreTest, ValuesKeepTheirTypesAcrossReopening)
 {
     auto store = PreferenceStore::open(path());
     EXPECT_TRUE(store->keys().isEmpty());
-    EXPECT_FALSE(failed(store->setString(PreferenceKeys::fontFamily, "Noto Sans ü")));
-    EXPECT_FALSE(failed(store->setDouble(PreferenceKeys::hoverMagnification, 20.0)));
-    EXPECT_FALSE(failed(store->setInt(PreferenceKeys::backupsToRetain, 12)));
-    EXPECT_FALSE(failed(store->setBool(PreferenceKeys::simpleMode, false)));
+    EXPECT_FALSE(throws([&] { store->setString(PreferenceKeys::fontFamily, "Noto Sans ü"); }));
+    EXPECT_FALSE(throws([&] { store->setDouble(PreferenceKeys::hoverMagnification, 20.0); }));
+    EXPECT_FALSE(throws([&] { store->setInt(PreferenceKeys::backupsToRetain, 12); }));
+    EXPECT_FALSE(throws([&] { store->setBool(PreferenceKeys::simpleMode, false); }));
     // Written at once: the file already holds everything, the real with its decimal point.
     EXPECT_TRUE(fileText().contains("\"settings.hoverMagnification\": 20.0"));
 
     auto reopened = PreferenceStore::open(path());
-    EXPECT_EQ(reopened->getString(PreferenceKeys::fontFamily), QString("Noto Sans ü"));
-    EXPECT_EQ(reopened->getDouble(PreferenceKeys::hoverMagnification), 20.0);
-    EXPECT_EQ(reopened->getInt(PreferenceKeys::backupsToRetain), 12);
-    EXPECT_EQ(reopened->getBool(PreferenceKeys::simpleMode), false);
-    EXPECT_EQ(reopened->getString("absent"), std::nullopt);
+    EXPECT_EQ(reopened->stringValue(PreferenceKeys::fontFamily), QString("Noto Sans ü"));
+    EXPECT_EQ(reopened->doubleValue(PreferenceKeys::hoverMagnification), 20.0);
+    EXPECT_EQ(reopened->intValue(PreferenceKeys::backupsToRetain), 12);
+    EXPECT_EQ(reopened->boolValue(PreferenceKeys::simpleMode), false);
+    EXPECT_EQ(reopened->stringValue("absent"), std::nullopt);
 
     // A whole number is a real too; nothing else crosses types.
-    EXPECT_EQ(reopened->getDouble(PreferenceKeys::backupsToRetain), 12.0);
-    EXPECT_THROW(reopened->getInt(PreferenceKeys::hoverMagnification), qb::Error);
-    EXPECT_THROW(reopened->getString(PreferenceKeys::backupsToRetain), qb::Error);
-    EXPECT_THROW(reopened->getBool(PreferenceKeys::fontFamily), qb::Error);
-    EXPECT_THROW(reopened->getInt(PreferenceKeys::simpleMode), qb::Error);
+    EXPECT_EQ(reopened->doubleValue(PreferenceKeys::backupsToRetain), 12.0);
+    EXPECT_THROW(reopened->intValue(PreferenceKeys::hoverMagnification), qb::Error);
+    EXPECT_THROW(reopened->stringValue(PreferenceKeys::backupsToRetain), qb::Error);
+    EXPECT_THROW(reopened->boolValue(PreferenceKeys::fontFamily), qb::Error);
+    EXPECT_THROW(reopened->intValue(PreferenceKeys::simpleMode), qb::Error);
 }
 
 TEST_F(PreferenceStoreTest, RemovedKeysStayRemoved)
 {
     auto store = PreferenceStore::open(path());
-    ASSERT_FALSE(failed(store->setString(PreferenceKeys::customBackupFolder, "/tmp/x")));
-    ASSERT_FALSE(failed(store->setString(PreferenceKeys::quickActionCustomText(2), "Left")));
-    EXPECT_FALSE(failed(store->remove(PreferenceKeys::customBackupFolder)));
-    EXPECT_FALSE(failed(store->remove("never stored")));
+    ASSERT_FALSE(throws([&] { store->setString(PreferenceKeys::customBackupFolder, "/tmp/x"); }));
+    ASSERT_FALSE(throws([&] { store->setString(PreferenceKeys::quickActionCustomText(2), "Left"); }));
+    EXPECT_FALSE(throws([&] { store->remove(PreferenceKeys::customBackupFolder); }));
+    EXPECT_FALSE(throws([&] { store->remove("never stored"); }));
     EXPECT_FALSE(store->contains(PreferenceKeys::customBackupFolder));
     auto reopened = PreferenceStore::open(path());
     EXPECT_EQ(reopened->keys(), QStringList{"quickAction_customText_2"});
@@ -82,10 +81,10 @@ TEST_F(PreferenceStoreTest, FailedWriteIsReportedAndChangesNothing)
     writeFile(support.scratch() + "/plain", "x");
     auto store = PreferenceStore::open(support.scratch() + "/plain/preferences.json");
     QString message;
-    EXPECT_TRUE(failed(store->setBool(PreferenceKeys::simpleMode, true), &message));
+    EXPECT_TRUE(throws([&] { store->setBool(PreferenceKeys::simpleMode, true); }, &message));
     EXPECT_FALSE(message.isEmpty());
     EXPECT_FALSE(store->contains(PreferenceKeys::simpleMode));
-    EXPECT_TRUE(failed(store->setDouble(PreferenceKeys::navPillScale, std::nan(""))));
+    EXPECT_TRUE(throws([&] { store->setDouble(PreferenceKeys::navPillScale, std::nan("")); }));
 }
 
 TEST_F(PreferenceStoreTest, UnreadableFileIsAnErrorAndLeftAlone)
@@ -99,26 +98,17 @@ TEST_F(PreferenceStoreTest, UnreadableFileIsAnErrorAndLeftAlone)
 
 TEST_F(PreferenceStoreTest, SharedStoreLivesInTheSupportFolder)
 {
-    std::shared_ptr<PreferenceStore> store;
-    auto future = PreferenceStore::instance();
-    ASSERT_TRUE(qb::test::waitFor(future));
-    store = future.result();
+    const std::shared_ptr<PreferenceStore> store = PreferenceStore::instance();
     EXPECT_EQ(store->filePath(), support.supportFolder() + "/preferences.json");
 
-    auto none = qb::BackupManager::readCustomFolderFromPrefs();
-    ASSERT_TRUE(qb::test::waitFor(none));
-    EXPECT_EQ(none.result(), std::nullopt);
+    EXPECT_EQ(qb::BackupManager::readCustomFolderFromPrefs(), std::nullopt);
 
-    ASSERT_FALSE(failed(store->setString("settings.customBackupFolder", "/data/backups")));
-    auto some = qb::BackupManager::readCustomFolderFromPrefs();
-    ASSERT_TRUE(qb::test::waitFor(some));
-    EXPECT_EQ(some.result(), QString("/data/backups"));
+    ASSERT_FALSE(throws([&] { store->setString("settings.customBackupFolder", "/data/backups"); }));
+    EXPECT_EQ(qb::BackupManager::readCustomFolderFromPrefs(), QString("/data/backups"));
 
     // A value of the wrong type reads as nothing rather than failing the load.
-    ASSERT_FALSE(failed(store->setInt("settings.customBackupFolder", 3)));
-    auto wrongType = qb::BackupManager::readCustomFolderFromPrefs();
-    ASSERT_TRUE(qb::test::waitFor(wrongType));
-    EXPECT_EQ(wrongType.result(), std::nullopt);
+    ASSERT_FALSE(throws([&] { store->setInt("settings.customBackupFolder", 3); }));
+    EXPECT_EQ(qb::BackupManager::readCustomFolderFromPrefs(), std::nullopt);
 }
 
 TEST(PreferenceKeys, DerivedKeysAreSpelledOut)

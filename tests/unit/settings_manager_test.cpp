@@ -1,15 +1,13 @@
-#include "services/settings_manager.h"
+#include "stores/settings_manager.h"
 
 #include "l10n/generated/app_localizations.h"
 #include "services/preference_store.h"
-#include "utils/async.h"
 #include "utils/json.h"
 
-#include "support/async_wait.h"
 #include "support/fake_time.h"
 
+#include <QDir>
 #include <QFile>
-#include <QPromise>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -37,9 +35,7 @@ protected:
 
     std::unique_ptr<SettingsManager> openManager()
     {
-        auto m = std::make_unique<SettingsManager>(readyFuture(PreferenceStore::open(path())));
-        EXPECT_TRUE(test::waitFor(m->initialized()));
-        return m;
+        return std::make_unique<SettingsManager>(PreferenceStore::open(path()));
     }
 
     json::Json stored() const
@@ -47,12 +43,6 @@ protected:
         QFile f(path());
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         return json::parse(f.readAll());
-    }
-
-    template <typename T> void await(QFuture<T> f)
-    {
-        ASSERT_TRUE(test::waitFor(f));
-        f.waitForFinished();
     }
 
     test::ScopedTime time;
@@ -133,29 +123,26 @@ TEST_F(SettingsTest, WrongTypeOrUnreadableStoreKeepsDefaults)
 {
     auto m = managerWith(R"({"settings.fontFamily": "Arial", "settings.hoverMagnification": "big"})");
     EXPECT_EQ(m->state(), SettingsState::defaults());
-    EXPECT_TRUE(m->isLoaded());
 
     // No store at all: changes still apply to the record, and nothing is written.
-    SettingsManager without(
-        failedFuture<std::shared_ptr<PreferenceStore>>(std::make_exception_ptr(Error("cannot open"))));
-    ASSERT_TRUE(test::waitFor(without.initialized()));
-    await(without.setFontFamily("Verdana"));
+    SettingsManager without(nullptr);
+    without.setFontFamily("Verdana");
     EXPECT_EQ(without.state().fontFamily, "Verdana");
 }
 
 TEST_F(SettingsTest, SettersClampAndWriteAtOnce)
 {
     auto m = managerWith("{}");
-    await(m->setBackupsToRetain(0));
-    await(m->setHoverMagnification(0.3));
-    await(m->setNavPillScale(0.5));
-    await(m->setInteractiveImageAspectRatio(3));
-    await(m->setInteractiveImageWidth(10));
-    await(m->setAutoTypingSpeedMS(150));
-    await(m->setInjectionSpeed(InjectionSpeed::typewriter));
-    await(m->setBackupInterval(BackupInterval::daily));
-    await(m->setInspectorSide(InspectorSide::left));
-    await(m->saveCustomSize(3, 80, 25));
+    m->setBackupsToRetain(0);
+    m->setHoverMagnification(0.3);
+    m->setNavPillScale(0.5);
+    m->setInteractiveImageAspectRatio(3);
+    m->setInteractiveImageWidth(10);
+    m->setAutoTypingSpeedMS(150);
+    m->setInjectionSpeed(InjectionSpeed::typewriter);
+    m->setBackupInterval(BackupInterval::daily);
+    m->setInspectorSide(InspectorSide::left);
+    m->saveCustomSize(3, 80, 25);
     const json::Json j = stored();
     EXPECT_EQ(j["settings.backupsToRetain"], 1);
     EXPECT_EQ(j["settings.hoverMagnification"], 0.25);
@@ -168,7 +155,7 @@ TEST_F(SettingsTest, SettersClampAndWriteAtOnce)
     EXPECT_EQ(j["settings.inspectorSide"], 0);
     EXPECT_EQ(j["settings.customSize3Width"], 80.0);
     EXPECT_EQ(j["settings.customSize3Height"], 25.0);
-    await(m->setBackupsToRetain(99));
+    m->setBackupsToRetain(99);
     EXPECT_EQ(stored()["settings.backupsToRetain"], 50);
 
     // What was written reads back as the same record.
@@ -179,8 +166,8 @@ TEST_F(SettingsTest, SettersClampAndWriteAtOnce)
 TEST_F(SettingsTest, ClearingOptionalSettingsRemovesTheirKeys)
 {
     auto m = managerWith(R"({"settings.customBackupFolder": "/b", "settings.localeCode": "de"})");
-    await(m->setCustomBackupFolder(std::nullopt));
-    await(m->setLocaleCode(std::nullopt));
+    m->setCustomBackupFolder(std::nullopt);
+    m->setLocaleCode(std::nullopt);
     EXPECT_FALSE(m->state().customBackupFolder);
     EXPECT_FALSE(m->state().localeCode);
     const json::Json j = stored();
@@ -192,26 +179,15 @@ TEST_F(SettingsTest, ClearingOptionalSettingsRemovesTheirKeys)
     EXPECT_FALSE(s.localeCode);
 }
 
-TEST_F(SettingsTest, SetterBeforeFirstReadIsAppliedOnTopOfStoredValues)
+TEST_F(SettingsTest, AFailedWriteKeepsTheNewValueUntilTheProcessEnds)
 {
-    QFile f(path());
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(R"({"settings.fontFamily": "Arial", "settings.navPillScale": 1.4})");
-    f.close();
-
-    QPromise<std::shared_ptr<PreferenceStore>> opening;
-    opening.start();
-    SettingsManager m(opening.future());
-    QFuture<void> set = m.setFontFamily("Verdana");
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(set.isFinished());
-    EXPECT_EQ(m.state().fontFamily, "Segoe UI");
-
-    opening.addResult(PreferenceStore::open(path()));
-    opening.finish();
-    await(set);
-    EXPECT_EQ(m.state().fontFamily, "Verdana");
-    EXPECT_DOUBLE_EQ(m.state().navPillScale, 1.4);
+    auto m = openManager();
+    // The file's place is taken by a folder: every write fails.
+    ASSERT_TRUE(QDir().mkpath(path()));
+    m->setFontFamily("Verdana");
+    m->setNavPillScale(1.4);
+    EXPECT_EQ(m->state().fontFamily, "Verdana");
+    EXPECT_DOUBLE_EQ(m->state().navPillScale, 1.4);
 }
 
 TEST_F(SettingsTest, FiveSimpleModeSwitchesWithinFiveSecondsUnlock)
@@ -236,7 +212,7 @@ TEST_F(SettingsTest, FiveSimpleModeSwitchesWithinFiveSecondsUnlock)
         const QDateTime start = time.clock.now();
         for (int ms : c.switchesMs) {
             time.clock.set(start.addMSecs(ms));
-            await(m->setSimpleMode(ms % 2000 == 0));
+            m->setSimpleMode(ms % 2000 == 0);
         }
         EXPECT_EQ(m->state().tavorinModeUnlocked, c.unlocked) << c.name;
         EXPECT_EQ(stored().value("settings.tavorinModeUnlocked", false), c.unlocked) << c.name;

@@ -65,7 +65,7 @@ protected:
         m_oldName = QCoreApplication::applicationName();
         qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
         QCoreApplication::setApplicationName(QStringLiteral("Quillbeam"));
-        ASSERT_TRUE(test::waitFor(storage.initialize()));
+        storage.initialize();
         backupRoot = QDir(m_home.path()).filePath(QStringLiteral("backup-root/nested"));
     }
     void TearDown() override
@@ -218,7 +218,7 @@ TEST_F(StorageServiceTest, SaveWritesExactBytesAtomically)
     const QList<PanelDefinition> panels{
         PanelDefinition(QStringLiteral("p1"), QStringLiteral("One"), QStringLiteral("#FF0000"), {b}),
         PanelDefinition(QStringLiteral("p2"), QStringLiteral("Two"))};
-    ASSERT_TRUE(test::waitFor(storage.savePanels(panels)));
+    storage.savePanels(panels);
     const QByteArray expected = "[\n"
                                 "  {\n"
                                 "    \"id\": \"p1\",\n"
@@ -252,7 +252,7 @@ TEST_F(StorageServiceTest, SaveWritesExactBytesAtomically)
     // No temporary file is left beside it.
     EXPECT_EQ(QDir(storage.appDirectory()).entryList(QDir::Files | QDir::Hidden), QStringList{"panels.json"});
 
-    ASSERT_TRUE(test::waitFor(storage.savePanels({})));
+    storage.savePanels({});
     EXPECT_EQ(readAll(storage.panelsFilePath()), "[]");
 }
 
@@ -260,9 +260,7 @@ TEST_F(StorageServiceTest, FailedSaveKeepsTheOldFileAndReportsTheError)
 {
     // The file's place is taken by a folder: the write cannot complete.
     QDir(storage.appDirectory()).mkdir("panels.json");
-    QFuture<void> f = storage.savePanels({PanelDefinition(QStringLiteral("p"), QStringLiteral("T"))});
-    ASSERT_TRUE(test::waitFor(f));
-    EXPECT_THROW(f.waitForFinished(), Error);
+    EXPECT_THROW(storage.savePanels({PanelDefinition(QStringLiteral("p"), QStringLiteral("T"))}), Error);
     EXPECT_TRUE(QFileInfo(storage.panelsFilePath()).isDir());
 }
 
@@ -277,16 +275,14 @@ TEST_F(StorageServiceTest, UnreadableAssessmentSurvivesLoadAndSave)
     ASSERT_EQ(r.outcome, PanelsLoadOutcome::loaded);
     ASSERT_EQ(r.panels.size(), 1);
     EXPECT_FALSE(r.panels[0].interactiveSpec());
-    ASSERT_TRUE(test::waitFor(storage.savePanels(r.panels)));
+    storage.savePanels(r.panels);
     EXPECT_EQ(json::parse(readAll(storage.panelsFilePath())), json::parse(file));
 }
 
 TEST_F(StorageServiceTest, ReadPanelsFileMaps)
 {
     const auto maps = [this] {
-        auto f = storage.readPanelsFileMaps();
-        EXPECT_TRUE(test::waitFor(f));
-        return f.result();
+        return storage.readPanelsFileMaps();
     };
     EXPECT_FALSE(maps().has_value());
     writeAll(storage.panelsFilePath(), "{\"a\":1}");

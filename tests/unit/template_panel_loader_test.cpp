@@ -1,6 +1,5 @@
 #include "models/button_template.h"
 #include "services/template_panel_loader.h"
-#include "support/async_wait.h"
 #include "support/recording_desktop_opener.h"
 #include "support/scoped_support_folder.h"
 #include "support/test_files.h"
@@ -16,18 +15,12 @@ using qb::ButtonTemplate;
 using qb::TemplateGroup;
 using qb::TemplatePanelLoader;
 using qb::json::Json;
-using qb::test::failed;
+using qb::test::throws;
 
 namespace {
 
 using qb::test::readFile;
 using qb::test::writeFile;
-
-template <typename T> T resultOf(QFuture<T> future)
-{
-    EXPECT_TRUE(qb::test::waitFor(future));
-    return future.result();
-}
 
 Json button(const char* label, const char* output)
 {
@@ -66,7 +59,7 @@ class TemplatesTest : public ::testing::Test
 protected:
     QString folder() const { return support.supportFolder() + "/Templates"; }
     QStringList files() const { return QDir(folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
-    QList<TemplateGroup> load() { return resultOf(TemplatePanelLoader::loadAllTemplates()); }
+    QList<TemplateGroup> load() { return TemplatePanelLoader::loadAllTemplates(); }
 
     qb::test::ScopedSupportFolder support;
 };
@@ -181,24 +174,26 @@ TEST_F(TemplatesTest, SavingNamesFilesAfterTitles)
     };
     for (const Case& c : cases) {
         const Json panel = panelWith(c.title, {button("L", "O")});
-        ASSERT_FALSE(failed(TemplatePanelLoader::saveAsTemplate(panel))) << c.file;
+        ASSERT_FALSE(throws([&] { TemplatePanelLoader::saveAsTemplate(panel); })) << c.file;
         EXPECT_EQ(qb::json::parse(readFile(folder() + "/" + c.file)), panel) << c.file;
     }
     EXPECT_TRUE(readFile(folder() + "/Untitled.pnx").startsWith("{\n  \"id\": \"p\",\n"));
     EXPECT_EQ(files().size(), 5);
-    EXPECT_TRUE(failed(TemplatePanelLoader::saveAsTemplate(panelWith(5))));
+    EXPECT_TRUE(throws([&] { TemplatePanelLoader::saveAsTemplate(panelWith(5)); }));
 
     // The second panel of one title replaces the first.
-    ASSERT_FALSE(failed(TemplatePanelLoader::saveAsTemplate(panelWith("Knee", {button("1", "")}))));
-    ASSERT_FALSE(
-        failed(TemplatePanelLoader::saveAsTemplate(panelWith("Knee", {button("2", ""), button("3", "")}))));
+    ASSERT_FALSE(throws([&] { TemplatePanelLoader::saveAsTemplate(panelWith("Knee", {button("1", "")})); }));
+    ASSERT_FALSE(throws([&] {
+        TemplatePanelLoader::saveAsTemplate(panelWith("Knee", {button("2", ""), button("3", "")}));
+    }));
     EXPECT_EQ(qb::json::parse(readFile(folder() + "/Knee.pnx"))["buttons"].size(), 2u);
 }
 
 TEST_F(TemplatesTest, LoadingTakesPnxFilesInNameOrder)
 {
-    ASSERT_FALSE(failed(TemplatePanelLoader::saveAsTemplate(panelWith("Shoulder", {button("Up", "up")}))));
-    ASSERT_FALSE(failed(TemplatePanelLoader::saveAsTemplate(panelWith("", {button("Hidden", "")}))));
+    ASSERT_FALSE(
+        throws([&] { TemplatePanelLoader::saveAsTemplate(panelWith("Shoulder", {button("Up", "up")})); }));
+    ASSERT_FALSE(throws([&] { TemplatePanelLoader::saveAsTemplate(panelWith("", {button("Hidden", "")})); }));
     Json old = panelWith("x", {button("Old button", "")});
     old.erase("title");
     writeFile(folder() + "/Old.PNX", qb::json::dump(old));
@@ -242,12 +237,12 @@ TEST_F(TemplatesTest, ImportCopiesTheFileUnderItsTitle)
     knee.erase("title");
     const QByteArray bytes = "  " + qb::json::dump(knee) + "\n";
     writeFile(support.scratch() + "/drop/Knee.pnx", bytes);
-    EXPECT_EQ(resultOf(TemplatePanelLoader::importFromFile(support.scratch() + "/drop/Knee.pnx")),
+    EXPECT_EQ(TemplatePanelLoader::importFromFile(support.scratch() + "/drop/Knee.pnx"),
               "Successfully added 'Knee' as a template with 3 button(s).");
     EXPECT_EQ(readFile(folder() + "/Knee.pnx"), bytes);
 
     writeFile(support.scratch() + "/drop/s.pnx", qb::json::dump(panelWith("50% of %1: hip")));
-    EXPECT_EQ(resultOf(TemplatePanelLoader::importFromFile(support.scratch() + "/drop/s.pnx")),
+    EXPECT_EQ(TemplatePanelLoader::importFromFile(support.scratch() + "/drop/s.pnx"),
               "Successfully added '50% of %1: hip' as a template with 0 button(s).");
     EXPECT_TRUE(QFile::exists(folder() + "/50- of -1- hip.pnx"));
 
@@ -255,41 +250,42 @@ TEST_F(TemplatesTest, ImportCopiesTheFileUnderItsTitle)
     for (const char* content : bad) {
         writeFile(support.scratch() + "/drop/bad.pnx", content);
         QString message;
-        EXPECT_TRUE(
-            failed(TemplatePanelLoader::importFromFile(support.scratch() + "/drop/bad.pnx"), &message))
+        EXPECT_TRUE(throws([&] { TemplatePanelLoader::importFromFile(support.scratch() + "/drop/bad.pnx"); },
+                           &message))
             << content;
         EXPECT_FALSE(message.isEmpty());
     }
-    EXPECT_TRUE(failed(TemplatePanelLoader::importFromFile(support.scratch() + "/drop/missing.pnx")));
+    EXPECT_TRUE(
+        throws([&] { TemplatePanelLoader::importFromFile(support.scratch() + "/drop/missing.pnx"); }));
     EXPECT_FALSE(QFile::exists(folder() + "/bad.pnx"));
 }
 
 TEST_F(TemplatesTest, ImportingATemplateOntoItselfKeepsIt)
 {
-    ASSERT_FALSE(failed(TemplatePanelLoader::saveAsTemplate(panelWith("Hip", {button("1", "")}))));
+    ASSERT_FALSE(throws([&] { TemplatePanelLoader::saveAsTemplate(panelWith("Hip", {button("1", "")})); }));
     const QByteArray before = readFile(folder() + "/Hip.pnx");
-    EXPECT_EQ(resultOf(TemplatePanelLoader::importFromFile(folder() + "/Hip.pnx")),
+    EXPECT_EQ(TemplatePanelLoader::importFromFile(folder() + "/Hip.pnx"),
               "Successfully added 'Hip' as a template with 1 button(s).");
     EXPECT_EQ(readFile(folder() + "/Hip.pnx"), before);
     // Also through another spelling of the same path.
-    EXPECT_FALSE(failed(TemplatePanelLoader::importFromFile(folder() + "/../Templates/./Hip.pnx")));
+    EXPECT_FALSE(throws([&] { TemplatePanelLoader::importFromFile(folder() + "/../Templates/./Hip.pnx"); }));
     EXPECT_EQ(readFile(folder() + "/Hip.pnx"), before);
 }
 
 TEST_F(TemplatesTest, RevealOpensTheFolder)
 {
     qb::test::RecordingDesktopOpener opener;
-    ASSERT_TRUE(qb::test::waitFor(TemplatePanelLoader::revealTemplatesFolder()));
+    TemplatePanelLoader::revealTemplatesFolder();
     EXPECT_EQ(opener.folders, QStringList{folder()});
     EXPECT_TRUE(QDir(folder()).exists());
-    EXPECT_EQ(resultOf(TemplatePanelLoader::getTemplatesDirectory()), folder());
+    EXPECT_EQ(TemplatePanelLoader::getTemplatesDirectory(), folder());
 }
 
 TEST_F(TemplatesTest, PanelRecordsSaveAndLoadAsTemplates)
 {
     const qb::PanelButton pain(std::nullopt, "Pain", QString("Pain {{date}}"), 0, 0, 70, 35);
     const qb::PanelDefinition knee(std::nullopt, "Knee", std::nullopt, {pain});
-    ASSERT_FALSE(failed(TemplatePanelLoader::saveAsTemplate(knee)));
+    ASSERT_FALSE(throws([&] { TemplatePanelLoader::saveAsTemplate(knee); }));
     const QList<TemplateGroup> groups = load();
     ASSERT_EQ(groups.size(), 1);
     EXPECT_EQ(groups[0].title, "Knee");

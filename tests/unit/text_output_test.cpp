@@ -2,7 +2,7 @@
 #include "platform/injection_coordinator.h"
 #include "platform/native_text_injector.h"
 #include "platform/text_output.h"
-#include "services/settings_state.h"
+#include "stores/settings_state.h"
 #include "variables_system/variables_system.h"
 
 #include "support/async_wait.h"
@@ -110,8 +110,8 @@ TEST_F(TextOutputTest, SpeedChoosesTypingOrPasting)
 
     // The settings record carries the speed and the automatic delay.
     record->clear();
-    SettingsState settings = SettingsState::defaults().copyWith({.injectionSpeed = InjectionSpeed::automatic,
-                                                                 .autoTypingSpeedMS = 33.7});
+    SettingsState settings = SettingsState::defaults().copyWith(
+        {.injectionSpeed = InjectionSpeed::automatic, .autoTypingSpeedMS = 33.7});
     QFuture<void> f = TextOutput::send("abc", settings);
     ASSERT_TRUE(test::waitFor(f));
     ASSERT_EQ(record->calls.size(), 1);

@@ -4,6 +4,7 @@
 
 #include "support/async_wait.h"
 
+#include <QVariant>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -230,22 +231,30 @@ TEST_F(WindowModeTest, FocusIsNotTakenBackFromAWindowTheUserChoseDuringTheJob)
     EXPECT_FALSE(manager().isEditMode());
 }
 
-// A dialog of ours is still the front window when it has just closed; the focus goes back all the
-// same.
+// A dialog of ours is still named as the front window when it has just closed, maybe without its
+// native window by then; the focus goes back all the same.
 TEST_F(WindowModeTest, FocusGoesBackWhenADialogOfOursIsStillInFront)
 {
-    QWindow dialog;
-    dialog.create();
-    const auto dialogWindow = static_cast<NativeWindow>(dialog.winId());
-    ASSERT_NE(dialogWindow, 0u);
-    record->foreground = 0x2002;
-    QFuture<void> done = manager().withKeyboardFocus([&] {
-        record->foreground = dialogWindow;
-        return readyFuture();
-    });
-    ASSERT_TRUE(test::waitFor(done));
-    EXPECT_EQ(record->foreground, NativeWindow{0x2002});
-    EXPECT_EQ(record->count(QStringLiteral("SetForeground")), 1);
+    for (const bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed);
+        record->clear();
+        QWindow dialog;
+        dialog.create();
+        const auto dialogWindow = static_cast<NativeWindow>(dialog.winId());
+        ASSERT_NE(dialogWindow, 0u);
+        dialog.setProperty(kNativeWindowProperty, QVariant::fromValue<qulonglong>(dialogWindow));
+        if (destroyed) {
+            dialog.destroy();
+        }
+        record->foreground = 0x2002;
+        QFuture<void> done = manager().withKeyboardFocus([&] {
+            record->foreground = dialogWindow;
+            return readyFuture();
+        });
+        ASSERT_TRUE(test::waitFor(done));
+        EXPECT_EQ(record->foreground, NativeWindow{0x2002});
+        EXPECT_EQ(record->count(QStringLiteral("SetForeground")), 1);
+    }
 }
 
 TEST_F(WindowModeTest, AJobStillRunningKeepsEditModeUntilItEnds)

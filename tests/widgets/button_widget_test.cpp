@@ -4,7 +4,7 @@
 #include "platform/injection_coordinator.h"
 #include "platform/native_text_injector.h"
 #include "services/preference_store.h"
-#include "services/settings_manager.h"
+#include "stores/settings_manager.h"
 
 #include "support/async_wait.h"
 #include "support/fake_time.h"
@@ -43,11 +43,9 @@ class ButtonWidgetTest : public ::testing::Test
 protected:
     ButtonWidgetTest()
         : time(QDateTime(QDate(2026, 2, 6), QTime(14, 30))), record(RecordingInjectionBackend::install()),
-          settings(failedFuture<std::shared_ptr<PreferenceStore>>(
-              std::make_exception_ptr(Error(QStringLiteral("no store")))))
+          settings(nullptr)
     {
         NativeTextInjector::reset();
-        EXPECT_TRUE(test::waitFor(settings.initialized()));
     }
     ~ButtonWidgetTest() override { NativeTextInjector::reset(); }
 
@@ -244,7 +242,7 @@ TEST_F(ButtonWidgetTest, ClickWhilePlacingOnlyEndsAnotherButtonsPlacing)
 
 TEST_F(ButtonWidgetTest, HoverMagnifiesOnlyInViewMode)
 {
-    ASSERT_TRUE(test::waitFor(settings.setHoverMagnification(0.25)));
+    settings.setHoverMagnification(0.25);
     for (bool editing : {false, true}) {
         auto widget = make({.button = button(QStringLiteral("x")), .isEditing = editing});
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
@@ -270,7 +268,7 @@ TEST_F(ButtonWidgetTest, ColoursAreMutedAndLightenedAtRestOnly)
     EXPECT_EQ(edit->bodyColor().rgba(), muted.rgba());
     // At rest 18 % of the way to white.
     EXPECT_NEAR(view->bodyColor().greenF(), muted.greenF() + (1 - muted.greenF()) * 0.18, 0.01);
-    ASSERT_TRUE(test::waitFor(settings.setVibrantColours(true)));
+    settings.setVibrantColours(true);
     EXPECT_EQ(edit->bodyColor().rgba(), QColor(255, 0, 0).rgba());
 }
 
@@ -417,7 +415,7 @@ TEST_F(ButtonWidgetTest, NeverTakesTheFocus)
 
 TEST_F(ButtonWidgetTest, PaintsBodySelectionBorderHandlesAndImage)
 {
-    ASSERT_TRUE(test::waitFor(settings.setVibrantColours(true)));
+    settings.setVibrantColours(true);
     const PanelButton red(QStringLiteral("r"), QString(), QStringLiteral("x"), 20, 30, 60, 40, std::nullopt,
                           QStringLiteral("#FF0000"));
     auto selected = make({.button = red, .isEditing = true, .isSelected = true});

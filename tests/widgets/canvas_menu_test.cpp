@@ -1,10 +1,10 @@
 #include "ui/widgets/canvas_menu.h"
 
-#include "l10n/generated/localization_scope.h"
+#include "l10n/localization_scope.h"
 #include "models/quick_edit_choices.h"
 #include "platform/fake/recording_window_backend.h"
 #include "platform/window_mode_manager.h"
-#include "services/settings_manager.h"
+#include "stores/settings_manager.h"
 #include "ui/dialogs/color_picker_dialog.h"
 #include "ui/widgets/panel_canvas.h"
 
@@ -26,12 +26,9 @@ namespace {
 class CanvasMenuTest : public PanelsStoreTest
 {
 protected:
-    CanvasMenuTest()
-        : windows(RecordingWindowBackend::install()),
-          manager(failedFuture<std::shared_ptr<PreferenceStore>>(std::make_exception_ptr(Error("none"))))
+    CanvasMenuTest() : windows(RecordingWindowBackend::install()), manager(nullptr)
     {
         WindowModeManager::reset();
-        waitFor(manager.initialized());
         LocalizationScope::instance().setLocale(AppLocale{"en", {}, {}});
     }
     ~CanvasMenuTest() override
@@ -105,14 +102,8 @@ protected:
     }
     QMenu* submenu(const QString& name) const { return entry(name)->menu(); }
 
-    // Lets the saves requested so far finish; in edit mode only turns the event loop.
-    void settle()
-    {
-        QCoreApplication::processEvents();
-        if (!store->state().isEditing) {
-            await(store->flushOnClose());
-        }
-    }
+    // Lets what the entry started run to its end.
+    void settle() { QCoreApplication::processEvents(); }
 
     void choose(const QString& target, const QString& name)
     {
@@ -192,7 +183,7 @@ TEST_F(CanvasMenuTest, EntriesAndTheirEnablingFollowTheStateAndTheTarget)
             store->copyButtonsToClipboard({QStringLiteral("b")});
         }
         if (c.edited) {
-            await(store->quickSetColor({QStringLiteral("c")}, QStringLiteral("#000000")));
+            store->quickSetColor({QStringLiteral("c")}, QStringLiteral("#000000"));
         }
         menu->openMenu(c.target, QPointF(10, 10));
         ASSERT_TRUE(menu->menu());
@@ -328,7 +319,7 @@ TEST_F(CanvasMenuTest, AButtonDeletedWhileTheMenuIsOpenIsLeftAloneAndNothingIsAn
 {
     openCanvas(false);
     menu->openMenu(QStringLiteral("b"), QPointF(10, 10));
-    await(store->quickDelete({QStringLiteral("b")}));
+    store->quickDelete({QStringLiteral("b")});
     const int writes = static_cast<int>(writer.writes.size());
     const QList<PanelButton> before = store->liveButtons();
     EXPECT_FALSE(entry(QStringLiteral("menuDuplicate"))->isEnabled());

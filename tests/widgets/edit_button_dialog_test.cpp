@@ -1,6 +1,6 @@
 #include "ui/dialogs/edit_button_dialog.h"
 
-#include "l10n/generated/localization_scope.h"
+#include "l10n/localization_scope.h"
 #include "platform/fake/recording_window_backend.h"
 #include "platform/window_mode_manager.h"
 
@@ -357,7 +357,7 @@ TEST_F(EditButtonDialogTest, AButtonDeletedMeanwhileIsNotRecreatedAndTheDialogCl
 {
     openOn(QStringLiteral("a"));
     setLabel(QStringLiteral("Changed"));
-    await(store->quickDelete({QStringLiteral("k")}));
+    store->quickDelete({QStringLiteral("k")});
     const qsizetype writes = writer.writes.size();
     save();
     EXPECT_TRUE(store->liveButtons().isEmpty());

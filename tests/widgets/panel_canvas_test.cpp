@@ -3,7 +3,7 @@
 #include "models/button_template.h"
 #include "platform/fake/recording_injection_backend.h"
 #include "services/preference_store.h"
-#include "services/settings_manager.h"
+#include "stores/settings_manager.h"
 #include "ui/widgets/button_widget.h"
 
 #include "unit/panels_store_fixture.h"
@@ -34,13 +34,7 @@ public:
 class PanelCanvasTest : public PanelsStoreTest
 {
 protected:
-    PanelCanvasTest()
-        : record(RecordingInjectionBackend::install()),
-          settingsManager(failedFuture<std::shared_ptr<PreferenceStore>>(
-              std::make_exception_ptr(Error(QStringLiteral("no store")))))
-    {
-        EXPECT_TRUE(waitFor(settingsManager.initialized()));
-    }
+    PanelCanvasTest() : record(RecordingInjectionBackend::install()), settingsManager(nullptr) {}
     ~PanelCanvasTest() override
     {
         canvas.reset();
@@ -245,7 +239,7 @@ TEST_F(PanelCanvasTest, RightClicksOpenTheMenuOrTheEditor)
     EXPECT_EQ(menus[1].first, QStringLiteral("a"));
     EXPECT_EQ(menus[1].second, QPointF(30, 30));
 
-    ASSERT_TRUE(waitFor(settingsManager.setSimpleMode(true)));
+    settingsManager.setSimpleMode(true);
     clickAt(canvas->area(), QPointF(300, 500), Qt::RightButton);
     clickAt(canvas->buttonWidget(QStringLiteral("a")), QPointF(10, 10), Qt::RightButton);
     EXPECT_EQ(menus.size(), 2);

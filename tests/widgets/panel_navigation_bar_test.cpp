@@ -1,10 +1,10 @@
 #include "ui/widgets/panel_navigation_bar.h"
 
-#include "services/settings_manager.h"
+#include "stores/settings_manager.h"
 
 #include "unit/panels_store_fixture.h"
 
-#include "l10n/generated/localization_scope.h"
+#include "l10n/localization_scope.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -20,11 +20,7 @@ namespace {
 class PanelNavigationBarTest : public PanelsStoreTest
 {
 protected:
-    PanelNavigationBarTest()
-        : manager(failedFuture<std::shared_ptr<PreferenceStore>>(std::make_exception_ptr(Error("none"))))
-    {
-        waitFor(manager.initialized());
-    }
+    PanelNavigationBarTest() : manager(nullptr) {}
 
     PanelNavigationBar& makeBar(int panelCount)
     {
@@ -156,7 +152,7 @@ TEST_F(PanelNavigationBarTest, AClickSelectsThePanelAndLongTitlesAreCut)
 TEST_F(PanelNavigationBarTest, ScaleChangeResizesAndRemeasures)
 {
     makeBar(5);
-    ASSERT_TRUE(waitFor(manager.setNavPillScale(0.6)));
+    manager.setNavPillScale(0.6);
     settle();
     EXPECT_EQ(bar->pills()[0]->size(), QSize(48, 15));
     // 48-pixel tabs: all five on one row, so no chevron.

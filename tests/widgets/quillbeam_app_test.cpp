@@ -1,11 +1,11 @@
 #include "main/quillbeam_app.h"
 
-#include "l10n/generated/localization_scope.h"
+#include "l10n/localization_scope.h"
 #include "platform/fake/recording_window_backend.h"
 #include "platform/window_helper.h"
 #include "platform/window_mode_manager.h"
-#include "services/settings_manager.h"
 #include "stores/panels_store.h"
+#include "stores/settings_manager.h"
 
 #include "support/async_wait.h"
 #include "support/scoped_support_folder.h"
@@ -47,8 +47,7 @@ TEST(QuillbeamAppStartup, RootViewFollowsTheLanguageAndForcesViewModeOnlyOutside
     // Never shown, the root window has no native window of its own: one stands in for it.
     WindowHelper::setOwnWindow(0x1001);
     SettingsManager& settings = SettingsManager::instance();
-    ASSERT_TRUE(test::waitFor(settings.initialized()));
-    ASSERT_TRUE(test::waitFor(settings.setLocaleCode(QString("ja"))));
+    settings.setLocaleCode(QString("ja"));
 
     QuillbeamApp app;
     EXPECT_EQ(app.windowTitle(), "Quillbeam");
@@ -61,14 +60,14 @@ TEST(QuillbeamAppStartup, RootViewFollowsTheLanguageAndForcesViewModeOnlyOutside
     ASSERT_NE(home, nullptr);
     WindowModeManager::instance().enableEditMode();
     record->clear();
-    ASSERT_TRUE(test::waitFor(settings.setLocaleCode(QString("zh_Hant"))));
+    settings.setLocaleCode(QString("zh_Hant"));
     EXPECT_EQ(LocalizationScope::instance().current().localeName(), "zh_Hant");
     EXPECT_TRUE(WindowModeManager::instance().isEditMode());
     EXPECT_TRUE(record->writtenStyles.isEmpty());
     QCoreApplication::processEvents();
     EXPECT_EQ(app.findChild<QWidget*>("mainScreen"), home);
 
-    ASSERT_TRUE(test::waitFor(settings.setLocaleCode(std::nullopt)));
+    settings.setLocaleCode(std::nullopt);
     WindowModeManager::reset();
     WindowHelper::setOwnWindow(0);
     setWindowBackendFactory({});
@@ -80,7 +79,6 @@ TEST(QuillbeamAppStartup, RootWindowHandsOverItsNativeWindowAndSwitchesItWithEdi
     auto record = RecordingWindowBackend::install();
     WindowModeManager::reset();
     WindowHelper::setOwnWindow(0);
-    ASSERT_TRUE(test::waitFor(SettingsManager::instance().initialized()));
     {
         QuillbeamApp app;
         EXPECT_EQ(WindowHelper::ownWindow(), NativeWindow{0});

@@ -61,7 +61,7 @@ void RecordingUpdateLibrary::setAutomaticCheckForUpdates(int state)
     m_record->automaticCheck = state;
 }
 
-int RecordingUpdateLibrary::getAutomaticCheckForUpdates()
+int RecordingUpdateLibrary::automaticCheckForUpdates()
 {
     note("win_sparkle_get_automatic_check_for_updates");
     return m_record->automaticCheck;

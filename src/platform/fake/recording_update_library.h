@@ -44,7 +44,7 @@ public:
     void init() override;
     void cleanup() override;
     void setAutomaticCheckForUpdates(int state) override;
-    int getAutomaticCheckForUpdates() override;
+    int automaticCheckForUpdates() override;
     void setUpdateCheckInterval(int seconds) override;
 
     // Installs a factory that loads recording libraries sharing the returned record; with

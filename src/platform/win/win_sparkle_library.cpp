@@ -62,7 +62,7 @@ public:
     void init() override { m_init(); }
     void cleanup() override { m_cleanup(); }
     void setAutomaticCheckForUpdates(int state) override { m_setAutomaticCheck(state); }
-    int getAutomaticCheckForUpdates() override { return m_getAutomaticCheck(); }
+    int automaticCheckForUpdates() override { return m_getAutomaticCheck(); }
     void setUpdateCheckInterval(int seconds) override { m_setCheckInterval(seconds); }
 
 private:

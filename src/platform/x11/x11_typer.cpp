@@ -27,7 +27,7 @@ int logXError(Display* display, XErrorEvent* event)
     char text[256] = {};
     XGetErrorText(display, event->error_code, text, sizeof text);
     qbWarning(lcPlatform) << "[X11] error " << int(event->error_code) << " (" << text << ") on request "
-            << int(event->request_code) << "." << int(event->minor_code);
+                          << int(event->request_code) << "." << int(event->minor_code);
     return 0;
 }
 
@@ -462,7 +462,7 @@ bool X11Typer::sendKeysyms(Typing& typing, size_t from, size_t to)
         // Keys meant for one window must not land in another.
         if (const Window now = activeWindow(); now != typing.target) {
             qbWarning(lcPlatform) << "[X11] the active window changed from " << typing.target << " to " << now
-                    << "; typing stopped";
+                                  << "; typing stopped";
             return false;
         }
         const KeySym ks = typing.keysyms[i];

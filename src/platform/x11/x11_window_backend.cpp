@@ -52,7 +52,7 @@ private:
     static int handle(Display*, XErrorEvent* event)
     {
         qbWarning(lcPlatform) << "[X11WindowBackend] X error " << int(event->error_code) << " on request "
-                << int(event->request_code);
+                              << int(event->request_code);
         s_failed = true;
         return 0;
     }

@@ -9,6 +9,7 @@
 #include <QPromise>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <memory>
 
@@ -60,6 +61,9 @@ QFuture<std::optional<QColor>> ColorPickerDialog::pick(QWidget* parent, const QC
             dialog->open();
             dialog->raise();
             dialog->activateWindow();
+            if (QWindow* window = dialog->windowHandle()) {
+                window->setProperty(kNativeWindowProperty, QVariant::fromValue<qulonglong>(dialog->winId()));
+            }
             return promise->future();
         })
         .then(uiContext(), [shown](QFuture<std::optional<QColor>> done) {

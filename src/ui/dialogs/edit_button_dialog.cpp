@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <limits>
@@ -236,6 +237,9 @@ QFuture<void> EditButtonDialog::show(QWidget* context, const QString& buttonId, 
             dialog->QDialog::show();
             dialog->raise();
             dialog->activateWindow();
+            if (QWindow* window = dialog->windowHandle()) {
+                window->setProperty(kNativeWindowProperty, QVariant::fromValue<qulonglong>(dialog->winId()));
+            }
             return promise->future();
         })
         .then(uiContext(), [shown](QFuture<void> done) {
@@ -504,7 +508,7 @@ void EditButtonDialog::refresh()
     }
     m_fileButton->setText(m_filePath ? l10n.changeFileEllipsis() : l10n.chooseFileEllipsis());
 
-    m_saveButton->setEnabled(canSave() && !m_saving);
+    m_saveButton->setEnabled(canSave());
 }
 
 bool EditButtonDialog::canSave() const
@@ -535,7 +539,7 @@ std::optional<QString> EditButtonDialog::imagePathAfterLeavingImage() const
 
 void EditButtonDialog::save()
 {
-    if (!canSave() || m_saving) {
+    if (!canSave()) {
         return;
     }
     const QString label = m_labelField->text().trimmed();
@@ -562,15 +566,9 @@ void EditButtonDialog::save()
         break;
     }
     }
-    m_saving = true;
-    refresh();
-    QPointer<EditButtonDialog> self(this);
     // The store changes nothing when the button has gone meanwhile; the dialog closes either way.
-    m_panels.updateButtonContent(m_buttonId, label, output, imagePath).then(uiContext(), [self] {
-        if (self && self->isVisible()) {
-            self->accept();
-        }
-    });
+    m_panels.updateButtonContent(m_buttonId, label, output, imagePath);
+    accept();
 }
 
 void EditButtonDialog::showEvent(QShowEvent* event)

@@ -83,7 +83,6 @@ private:
     std::optional<QString> m_filePath;
     std::optional<QString> m_initialInjectedImagePath;
     std::optional<QString> m_initialImagePath;
-    bool m_saving = false;
     // A click outside the dialog closes it; its press and release reach nothing else.
     bool m_swallowRelease = false;
 

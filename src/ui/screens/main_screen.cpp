@@ -3,10 +3,10 @@
 #include "ui/widgets/panel_canvas.h"
 
 #include "l10n/generated/app_localizations.h"
-#include "l10n/generated/localization_scope.h"
+#include "l10n/localization_scope.h"
 #include "models/canvas_geometry.h"
-#include "services/settings_manager.h"
 #include "stores/panels_store.h"
+#include "stores/settings_manager.h"
 #include "ui/dialogs/edit_button_dialog.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/canvas_menu.h"
@@ -15,6 +15,7 @@
 #include "ui/widgets/panel_navigation_bar.h"
 #include "ui/widgets/window_placement.h"
 #include "utils/async.h"
+#include "utils/log.h"
 
 #include <QCheckBox>
 #include <QDragEnterEvent>
@@ -556,57 +557,60 @@ void MainScreen::onSimpleModeChanged(bool simple)
     }
 }
 
-QFuture<void> MainScreen::toggleEditMode(bool on)
+void MainScreen::toggleEditMode(bool on)
 {
     const bool editing = m_panels.state().isEditing;
     if (on && !editing) {
         m_panels.beginEditing();
         if (m_panels.state().isEditing && m_openPanel == RightPanel::none) {
-            return showRightPanel(RightPanel::inspector);
+            showRightPanel(RightPanel::inspector);
+            return;
         }
     } else if (!on && editing) {
         m_panels.endEditing();
         if (m_openPanel == RightPanel::inspector || m_openPanel == RightPanel::panelBuilder) {
-            return hideRightPanel();
+            hideRightPanel();
+            return;
         }
     }
     // A refused change leaves the switch where the store is.
     refreshFooter();
-    return readyFuture();
 }
 
-QFuture<void> MainScreen::onInspectorTapped()
+void MainScreen::onInspectorTapped()
 {
     if (m_settings.state().simpleMode) {
-        return readyFuture();
+        return;
     }
     if (m_openPanel == RightPanel::inspector) {
-        return hideRightPanel();
+        hideRightPanel();
+        return;
     }
     if (!m_panels.state().isEditing) {
         m_panels.beginEditing();
     }
-    return showRightPanel(RightPanel::inspector);
+    showRightPanel(RightPanel::inspector);
 }
 
-QFuture<void> MainScreen::onPanelBuilderTapped()
+void MainScreen::onPanelBuilderTapped()
 {
     if (m_settings.state().simpleMode) {
-        return readyFuture();
+        return;
     }
     if (m_openPanel == RightPanel::panelBuilder) {
         m_panels.endEditing();
-        return hideRightPanel();
+        hideRightPanel();
+        return;
     }
     if (!m_panels.state().isEditing) {
         m_panels.beginEditing();
     }
-    return showRightPanel(RightPanel::panelBuilder);
+    showRightPanel(RightPanel::panelBuilder);
 }
 
-QFuture<void> MainScreen::onSettingsTapped()
+void MainScreen::onSettingsTapped()
 {
-    return showRightPanel(RightPanel::settings);
+    showRightPanel(RightPanel::settings);
 }
 
 void MainScreen::handleTemplateInsert(const ButtonTemplate& buttonTemplate)
@@ -622,68 +626,41 @@ void MainScreen::handleTemplateInsert(const ButtonTemplate& buttonTemplate)
                                    buttonTemplate.textColorHex());
 }
 
-QFuture<void> MainScreen::showRightPanel(RightPanel panel)
+void MainScreen::showRightPanel(RightPanel panel)
 {
     m_openPanel = m_openPanel == panel ? RightPanel::none : panel;
     // An open panel takes room beside the column only once it has content to show.
     m_sidePanelSlot->setVisible(m_openPanel != RightPanel::none && m_sidePanelSlot->layout()->count() > 0);
     refreshFooter();
-    return readyFuture();
 }
 
-QFuture<void> MainScreen::hideRightPanel()
+void MainScreen::hideRightPanel()
 {
     m_openPanel = RightPanel::none;
     m_sidePanelSlot->hide();
     refreshFooter();
-    return readyFuture();
 }
 
-QFuture<int> MainScreen::importDroppedFiles(const QStringList& paths)
+int MainScreen::importDroppedFiles(const QStringList& paths)
 {
-    QPointer<MainScreen> self(this);
-    auto import = m_importPanel;
-    QFuture<int> chain = readyFuture(0);
+    int total = 0;
     for (const QString& path : paths) {
-        chain =
-            chain
-                .then(uiContext(),
-                      [self, import, path](int total) -> QFuture<int> {
-                          const QString name = droppedFileName(path);
-                          const auto invalid = [self, name] {
-                              if (self) {
-                                  self->m_notices->showNotice({AppLocalizations::of().panelInvalidFile(name),
-                                                               NoticeKind::failure, Notice::kShortDuration});
-                              }
-                          };
-                          if (!isPanelFileName(path)) {
-                              invalid();
-                              return readyFuture(total);
-                          }
-                          return import(path).then(
-                              uiContext(), [self, name, total, invalid](QFuture<int> done) {
-                                  int imported = 0;
-                                  try {
-                                      imported = done.result();
-                                  } catch (...) {
-                                      // A failed import is an invalid file, never a success.
-                                      imported = 0;
-                                  }
-                                  if (imported > 0) {
-                                      if (self) {
-                                          self->m_notices->showNotice(
-                                              {AppLocalizations::of().panelImportedFrom(name),
-                                               NoticeKind::success, Notice::kImportedDuration});
-                                      }
-                                  } else {
-                                      invalid();
-                                  }
-                                  return total + imported;
-                              });
-                      })
-                .unwrap();
+        const QString name = droppedFileName(path);
+        // A failed import is an invalid file, never a success.
+        const int imported =
+            isPanelFileName(path)
+                ? tryLogged(lcUi, "Error importing panel: ", [&] { return m_importPanel(path); }).value_or(0)
+                : 0;
+        if (imported > 0) {
+            m_notices->showNotice({AppLocalizations::of().panelImportedFrom(name), NoticeKind::success,
+                                   Notice::kImportedDuration});
+        } else {
+            m_notices->showNotice(
+                {AppLocalizations::of().panelInvalidFile(name), NoticeKind::failure, Notice::kShortDuration});
+        }
+        total += imported;
     }
-    return chain;
+    return total;
 }
 
 } // namespace qb

@@ -2,7 +2,6 @@
 
 #include "models/button_template.h"
 
-#include <QFuture>
 #include <QStringList>
 #include <QWidget>
 
@@ -51,7 +50,7 @@ public:
         PanelsStore* panels = nullptr;
         SettingsManager* settings = nullptr;
         // Imports one panel file and gives how many panels it added; the store's unless replaced.
-        std::function<QFuture<int>(const QString&)> importPanel;
+        std::function<int(const QString&)> importPanel;
         // Adds a new panel; nothing until the store offers it.
         std::function<void()> newPanel;
     };
@@ -59,18 +58,18 @@ public:
     explicit MainScreen(QWidget* parent = nullptr);
     explicit MainScreen(Collaborators collaborators, QWidget* parent = nullptr);
 
-    QFuture<void> toggleEditMode(bool on);
-    QFuture<void> onInspectorTapped();
-    QFuture<void> onPanelBuilderTapped();
-    QFuture<void> onSettingsTapped();
+    void toggleEditMode(bool on);
+    void onInspectorTapped();
+    void onPanelBuilderTapped();
+    void onSettingsTapped();
     void handleTemplateInsert(const ButtonTemplate& buttonTemplate);
 
     // Imports the files one after another with a bar for each; gives the panels imported in all.
-    QFuture<int> importDroppedFiles(const QStringList& paths);
+    int importDroppedFiles(const QStringList& paths);
 
     // Opens the panel, closes it when it is the open one, or swaps to it.
-    QFuture<void> showRightPanel(RightPanel panel);
-    QFuture<void> hideRightPanel();
+    void showRightPanel(RightPanel panel);
+    void hideRightPanel();
     RightPanel openPanel() const { return m_openPanel; }
 
     bool isDragOver() const { return m_dragOver; }
@@ -97,7 +96,7 @@ private:
 
     PanelsStore& m_panels;
     SettingsManager& m_settings;
-    std::function<QFuture<int>(const QString&)> m_importPanel;
+    std::function<int(const QString&)> m_importPanel;
     std::function<void()> m_newPanel;
 
     RightPanel m_openPanel = RightPanel::none;

@@ -3,7 +3,7 @@
 #include "models/canvas_geometry.h"
 #include "platform/injection_coordinator.h"
 #include "services/button_output.h"
-#include "services/settings_manager.h"
+#include "stores/settings_manager.h"
 #include "ui/theme/app_theme.h"
 #include "utils/async.h"
 #include "utils/log.h"

@@ -334,12 +334,10 @@ void CanvasMenu::toast(const QString& text)
 void CanvasMenu::addNewButton()
 {
     const bool wasEditing = m_panels.state().isEditing;
-    QPointer<CanvasMenu> self(this);
-    m_panels.quickAddButtonAt(m_position).then(uiContext(), [self, wasEditing](const QString& id) {
-        if (self && !wasEditing && self->m_canvas && self->m_editButton) {
-            self->m_editButton(id);
-        }
-    });
+    const QString id = m_panels.quickAddButtonAt(m_position);
+    if (!wasEditing && m_canvas && m_editButton) {
+        m_editButton(id);
+    }
 }
 
 void CanvasMenu::paste()

@@ -2,8 +2,8 @@
 
 #include "models/button_template.h"
 #include "models/canvas_geometry.h"
-#include "services/settings_manager.h"
 #include "stores/panels_store.h"
+#include "stores/settings_manager.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/button_widget.h"
 

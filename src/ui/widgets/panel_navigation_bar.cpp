@@ -3,9 +3,9 @@
 #include "ui/theme/app_theme.h"
 
 #include "l10n/generated/app_localizations.h"
-#include "l10n/generated/localization_scope.h"
-#include "services/settings_manager.h"
+#include "l10n/localization_scope.h"
 #include "stores/panels_store.h"
+#include "stores/settings_manager.h"
 
 #include <QEasingCurve>
 #include <QFontMetrics>

@@ -1,3 +1,5 @@
+// The catalogue's lookup and delegate; the texts and the per-language classes are generated from
+// the language files in messages/.
 #include "l10n/generated/app_localizations.h"
 
 #include "l10n/generated/app_localizations_de.h"
@@ -5,9 +7,8 @@
 #include "l10n/generated/app_localizations_ja.h"
 #include "l10n/generated/app_localizations_zh.h"
 #include "l10n/generated/app_localizations_zh_hant.h"
-#include "l10n/generated/localization_scope.h"
+#include "l10n/localization_scope.h"
 #include "utils/async.h"
-#include "utils/site_links.h"
 
 #include <optional>
 
@@ -41,30 +42,9 @@ const QList<AppLocale>& AppLocalizations::supportedLocales()
     return locales;
 }
 
-QString AppLocalizations::keyName(Key key)
-{
-    switch (key) {
-#define QB_L10N_KEY(name)                                                                                    \
-    case Key::name:                                                                                          \
-        return QStringLiteral(#name);
-#include "l10n/generated/app_localizations_keys.inc"
-#undef QB_L10N_KEY
-    }
-    return {};
-}
-
 QString AppLocalizations::text(Key key) const
 {
-    // The help text ends with the support address, which lives with the site's other addresses.
-    if (key == Key::helpBodyFull)
-        return ownText(key) + site::supportPage();
     return ownText(key);
-}
-
-QString AppLocalizations::menuSizeItem(const QString& name, int width, int height) const
-{
-    return name + QStringLiteral(" (") + digits(width) + QStringLiteral(" × ") + digits(height) +
-           QStringLiteral(")");
 }
 
 bool AppLocalizationsDelegate::isSupported(const AppLocale& locale) const

@@ -1,4 +1,4 @@
-#include "l10n/generated/localization_scope.h"
+#include "l10n/localization_scope.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

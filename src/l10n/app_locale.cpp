@@ -1,4 +1,4 @@
-#include "l10n/generated/app_locale.h"
+#include "l10n/app_locale.h"
 
 #include <QRegularExpression>
 #include <QStringList>

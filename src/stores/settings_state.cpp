@@ -1,4 +1,4 @@
-#include "services/settings_state.h"
+#include "stores/settings_state.h"
 
 #include "l10n/generated/app_localizations.h"
 
