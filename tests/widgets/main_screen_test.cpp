@@ -1,11 +1,16 @@
 #include "ui/screens/main_screen.h"
 
-#include "l10n/generated/localization_scope.h"
-#include "services/settings_manager.h"
+#include "l10n/localization_scope.h"
+#include "stores/settings_manager.h"
+#include "ui/dialogs/edit_button_dialog.h"
+#include "ui/widgets/button_widget.h"
+#include "ui/widgets/canvas_menu.h"
 #include "ui/widgets/notice_bar.h"
+#include "ui/widgets/panel_canvas.h"
 #include "ui/widgets/panel_navigation_bar.h"
 
 #include "unit/panels_store_fixture.h"
+#include "widgets/widget_events.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -31,12 +36,7 @@ namespace {
 class MainScreenTest : public PanelsStoreTest
 {
 protected:
-    MainScreenTest()
-        : manager(failedFuture<std::shared_ptr<PreferenceStore>>(std::make_exception_ptr(Error("none"))))
-    {
-        waitFor(manager.initialized());
-        LocalizationScope::instance().setLocale(AppLocale{"en", {}, {}});
-    }
+    MainScreenTest() : manager(nullptr) { LocalizationScope::instance().setLocale(AppLocale{"en", {}, {}}); }
     ~MainScreenTest() override
     {
         screen.reset();
@@ -68,16 +68,13 @@ protected:
         MainScreen::Collaborators c;
         c.panels = store.get();
         c.settings = &manager;
-        c.importPanel = [this](const QString& path) -> QFuture<int> {
+        c.importPanel = [this](const QString& path) {
             imported.append(path);
-            if (holdImports) {
-                auto promise = std::make_shared<QPromise<int>>();
-                promise->start();
-                held.append(promise);
-                return promise->future();
+            if (failingImports.contains(path)) {
+                throw Error("unreadable");
             }
             const auto found = answers.find(path);
-            return readyFuture(found == answers.end() ? 0 : found->second);
+            return found == answers.end() ? 0 : found->second;
         };
         screen = std::make_unique<MainScreen>(c);
         screen->resize(389, 760);
@@ -90,14 +87,13 @@ protected:
 
     template <typename T = QWidget> T* find(const char* name) const { return screen->findChild<T*>(name); }
     bool shown(const char* name) const { return find(name)->isVisibleTo(screen.get()); }
-    void setSimpleMode(bool on) { ASSERT_TRUE(waitFor(manager.setSimpleMode(on))); }
+    void setSimpleMode(bool on) { manager.setSimpleMode(on); }
 
     SettingsManager manager;
     std::unique_ptr<MainScreen> screen;
     QStringList imported;
     std::map<QString, int> answers;
-    bool holdImports = false;
-    QList<std::shared_ptr<QPromise<int>>> held;
+    QStringList failingImports;
     QList<Notice> notices;
 };
 
@@ -325,9 +321,7 @@ TEST_F(MainScreenTest, DroppedFilesImportInTurnWithTheirBars)
     makeScreen();
     answers = {{"/d/one.pnx", 1}, {"/d/two.ipnx", 2}, {"/d/empty.json", 0}};
     const QStringList paths{"/d/one.pnx", "/d/UPPER.PNX", "/d/empty.json", "/d/two.ipnx", "/d/notes.txt"};
-    QFuture<int> done = screen->importDroppedFiles(paths);
-    ASSERT_TRUE(waitFor(done));
-    EXPECT_EQ(done.result(), 3);
+    EXPECT_EQ(screen->importDroppedFiles(paths), 3);
     // Only the lower-case panel endings reach the import.
     EXPECT_EQ(imported, (QStringList{"/d/one.pnx", "/d/empty.json", "/d/two.ipnx"}));
 
@@ -355,24 +349,15 @@ TEST_F(MainScreenTest, DroppedFilesImportInTurnWithTheirBars)
     }
 }
 
-TEST_F(MainScreenTest, TheSecondFileWaitsForTheFirstAndAFailedImportIsNoSuccess)
+TEST_F(MainScreenTest, AFailedImportIsNoSuccessAndTheNextFileStillImports)
 {
     openStore({panel("One")});
     makeScreen();
-    holdImports = true;
-    QFuture<int> done = screen->importDroppedFiles({"/d/a.pnx", "/d/b.pnx"});
-    QCoreApplication::processEvents();
-    EXPECT_EQ(imported, QStringList{"/d/a.pnx"});
-
-    held[0]->setException(std::make_exception_ptr(Error("unreadable")));
-    held[0]->finish();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    failingImports = {"/d/a.pnx"};
+    answers = {{"/d/b.pnx", 1}};
+    EXPECT_EQ(screen->importDroppedFiles({"/d/a.pnx", "/d/b.pnx"}), 1);
     EXPECT_EQ(imported, (QStringList{"/d/a.pnx", "/d/b.pnx"}));
-    held[1]->addResult(1);
-    held[1]->finish();
-    ASSERT_TRUE(waitFor(done));
-    EXPECT_EQ(done.result(), 1);
+    QCoreApplication::processEvents();
     ASSERT_GE(notices.size(), 1);
     EXPECT_EQ(notices[0].kind, NoticeKind::failure);
 }
@@ -411,4 +396,51 @@ TEST_F(MainScreenTest, DragOverShowsTheOverlayAndADropImports)
     EXPECT_EQ(imported, QStringList{"/d/one.pnx"});
     ASSERT_EQ(notices.size(), 1);
     EXPECT_EQ(notices[0].kind, NoticeKind::success);
+}
+
+// Simple mode has no menu: a right-click on a button opens the edit dialog, on the empty canvas
+// nothing. Otherwise both open the canvas menu.
+TEST_F(MainScreenTest, ARightClickOpensTheMenuOrInSimpleModeTheEditDialog)
+{
+    openStore({panel("Main", {PanelButton(QStringLiteral("k"), "Knee", "knee", 20, 20, 60, 30)})});
+    makeScreen();
+    auto* canvas = screen->findChild<PanelCanvas*>();
+    ASSERT_TRUE(canvas);
+    const auto openDialogs = [] {
+        QList<EditButtonDialog*> open;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<EditButtonDialog*>(w); d && d->isVisible()) {
+                open.append(d);
+            }
+        }
+        return open;
+    };
+    for (const bool simple : {false, true}) {
+        SCOPED_TRACE(simple);
+        setSimpleMode(simple);
+        QCoreApplication::processEvents();
+        clickAt(canvas->buttonWidget(QStringLiteral("k")), QPointF(10, 10), Qt::RightButton);
+        for (int turn = 0; turn < 10; ++turn) {
+            QCoreApplication::processEvents();
+        }
+        QMenu* menu = screen->canvasMenu()->menu();
+        EXPECT_EQ(menu && menu->isVisible(), !simple);
+        const QList<EditButtonDialog*> dialogs = openDialogs();
+        ASSERT_EQ(dialogs.size(), simple ? 1 : 0);
+        if (menu) {
+            menu->close();
+        }
+        if (simple) {
+            EXPECT_EQ(dialogs.first()->buttonId(), QStringLiteral("k"));
+            dialogs.first()->reject();
+        }
+        clickAt(canvas->area(), QPointF(300, 600), Qt::RightButton);
+        QCoreApplication::processEvents();
+        menu = screen->canvasMenu()->menu();
+        EXPECT_EQ(menu && menu->isVisible(), !simple);
+        if (menu) {
+            menu->close();
+        }
+        QCoreApplication::processEvents();
+    }
 }
