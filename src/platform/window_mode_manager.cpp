@@ -3,6 +3,9 @@
 #include "platform/window_helper.h"
 #include "utils/log.h"
 
+#include <QGuiApplication>
+#include <QWindow>
+
 namespace qb {
 
 namespace {
@@ -11,6 +14,22 @@ std::unique_ptr<WindowModeManager>& current()
     static std::unique_ptr<WindowModeManager> manager;
     return manager;
 }
+// Whether the window is one of this program's: the root window, or a dialog of ours that was in
+// front until it closed (the window manager may not have moved the focus on yet). A closed dialog
+// may have lost its native window already; it keeps its id in a property.
+bool isOurs(NativeWindow window, NativeWindow own)
+{
+    if (window == own) {
+        return true;
+    }
+    const QList<QWindow*> windows = QGuiApplication::allWindows();
+    return std::any_of(windows.begin(), windows.end(), [window](QWindow* w) {
+        const NativeWindow id = w->handle() ? static_cast<NativeWindow>(w->winId())
+                                            : w->property(kNativeWindowProperty).value<qulonglong>();
+        return id == window;
+    });
+}
+
 } // namespace
 
 WindowModeManager& WindowModeManager::instance()
@@ -98,7 +117,7 @@ void WindowModeManager::endFocus()
     // Only while our window still holds the front: the user may have gone elsewhere meanwhile.
     WindowBackend& backend = windowBackend();
     const NativeWindow front = backend.foregroundWindow();
-    if (front == 0 || front == own) {
+    if (front == 0 || isOurs(front, own)) {
         backend.setForegroundWindow(previous);
     }
 }

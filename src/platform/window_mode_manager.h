@@ -13,6 +13,10 @@
 
 namespace qb {
 
+// A window of ours shown inside withKeyboardFocus keeps its native id in this property of its
+// QWindow (a qulonglong), so that it still counts as ours once it has closed.
+inline constexpr char kNativeWindowProperty[] = "qbNativeWindow";
+
 // Switches the system's window (the one handed over to WindowHelper) between view mode, in which
 // a click does not take the keyboard focus from the program the user writes in, and edit mode, in
 // which it does.

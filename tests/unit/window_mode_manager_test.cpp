@@ -4,6 +4,9 @@
 
 #include "support/async_wait.h"
 
+#include <QVariant>
+#include <QWindow>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -226,6 +229,32 @@ TEST_F(WindowModeTest, FocusIsNotTakenBackFromAWindowTheUserChoseDuringTheJob)
     EXPECT_EQ(record->foreground, NativeWindow{0x3003});
     EXPECT_EQ(record->count(QStringLiteral("SetForeground")), 0);
     EXPECT_FALSE(manager().isEditMode());
+}
+
+// A dialog of ours is still named as the front window when it has just closed, maybe without its
+// native window by then; the focus goes back all the same.
+TEST_F(WindowModeTest, FocusGoesBackWhenADialogOfOursIsStillInFront)
+{
+    for (const bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed);
+        record->clear();
+        QWindow dialog;
+        dialog.create();
+        const auto dialogWindow = static_cast<NativeWindow>(dialog.winId());
+        ASSERT_NE(dialogWindow, 0u);
+        dialog.setProperty(kNativeWindowProperty, QVariant::fromValue<qulonglong>(dialogWindow));
+        if (destroyed) {
+            dialog.destroy();
+        }
+        record->foreground = 0x2002;
+        QFuture<void> done = manager().withKeyboardFocus([&] {
+            record->foreground = dialogWindow;
+            return readyFuture();
+        });
+        ASSERT_TRUE(test::waitFor(done));
+        EXPECT_EQ(record->foreground, NativeWindow{0x2002});
+        EXPECT_EQ(record->count(QStringLiteral("SetForeground")), 1);
+    }
 }
 
 TEST_F(WindowModeTest, AJobStillRunningKeepsEditModeUntilItEnds)

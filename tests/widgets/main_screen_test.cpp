@@ -2,13 +2,18 @@
 
 #include "l10n/localization_scope.h"
 #include "stores/settings_manager.h"
+#include "ui/dialogs/edit_button_dialog.h"
+#include "ui/widgets/button_widget.h"
+#include "ui/widgets/canvas_menu.h"
 #include "ui/widgets/notice_bar.h"
+#include "ui/widgets/panel_canvas.h"
 #include "ui/widgets/panel_navigation_bar.h"
 
 #include "platform/fake/recording_window_backend.h"
 #include "platform/window_helper.h"
 #include "support/manual_animation_driver.h"
 #include "unit/panels_store_fixture.h"
+#include "widgets/widget_events.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -482,4 +487,51 @@ TEST_F(MainScreenTest, SidePanelsHaveTheirHeadersAndTheBuilderDeletesTheSelectio
     settle();
     EXPECT_EQ(screen->openPanel(), RightPanel::none);
     EXPECT_FALSE(store->state().isEditing);
+}
+
+// Simple mode has no menu: a right-click on a button opens the edit dialog, on the empty canvas
+// nothing. Otherwise both open the canvas menu.
+TEST_F(MainScreenTest, ARightClickOpensTheMenuOrInSimpleModeTheEditDialog)
+{
+    openStore({panel("Main", {PanelButton(QStringLiteral("k"), "Knee", "knee", 20, 20, 60, 30)})});
+    makeScreen();
+    auto* canvas = screen->findChild<PanelCanvas*>();
+    ASSERT_TRUE(canvas);
+    const auto openDialogs = [] {
+        QList<EditButtonDialog*> open;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<EditButtonDialog*>(w); d && d->isVisible()) {
+                open.append(d);
+            }
+        }
+        return open;
+    };
+    for (const bool simple : {false, true}) {
+        SCOPED_TRACE(simple);
+        setSimpleMode(simple);
+        QCoreApplication::processEvents();
+        clickAt(canvas->buttonWidget(QStringLiteral("k")), QPointF(10, 10), Qt::RightButton);
+        for (int turn = 0; turn < 10; ++turn) {
+            QCoreApplication::processEvents();
+        }
+        QMenu* menu = screen->canvasMenu()->menu();
+        EXPECT_EQ(menu && menu->isVisible(), !simple);
+        const QList<EditButtonDialog*> dialogs = openDialogs();
+        ASSERT_EQ(dialogs.size(), simple ? 1 : 0);
+        if (menu) {
+            menu->close();
+        }
+        if (simple) {
+            EXPECT_EQ(dialogs.first()->buttonId(), QStringLiteral("k"));
+            dialogs.first()->reject();
+        }
+        clickAt(canvas->area(), QPointF(300, 600), Qt::RightButton);
+        QCoreApplication::processEvents();
+        menu = screen->canvasMenu()->menu();
+        EXPECT_EQ(menu && menu->isVisible(), !simple);
+        if (menu) {
+            menu->close();
+        }
+        QCoreApplication::processEvents();
+    }
 }

@@ -7,8 +7,10 @@
 #include "models/canvas_geometry.h"
 #include "stores/panels_store.h"
 #include "stores/settings_manager.h"
+#include "ui/dialogs/edit_button_dialog.h"
 #include "ui/screens/inspector_window.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/canvas_menu.h"
 #include "ui/widgets/interactive_panel_view.h"
 #include "ui/widgets/notice_bar.h"
 #include "ui/widgets/panel_card.h"
@@ -346,8 +348,23 @@ void MainScreen::buildMainPage(QWidget* page)
     auto* canvasLayout = new QVBoxLayout(canvasSlot);
     canvasLayout->setContentsMargins(0, 0, 0, 0);
     auto* canvas = new PanelCanvas(m_panels, m_settings, canvasSlot);
+    CanvasMenu::Collaborators menu;
+    menu.panels = &m_panels;
+    menu.canvas = canvas;
+    menu.toast = [this](const QString& text) {
+        m_notices->replaceWith(Notice{.text = text});
+    };
+    menu.editButton = [this](const QString& id) {
+        return EditButtonDialog::show(this, id, {.panels = &m_panels});
+    };
+    m_canvasMenu = new CanvasMenu(std::move(menu), this);
     PanelCanvas::Hooks hooks;
-    // The canvas menu and the edit dialog take the right-click hooks when they arrive.
+    hooks.openMenu = [this](const std::optional<QString>& id, QPointF position) {
+        m_canvasMenu->openMenu(id, position);
+    };
+    hooks.openEditor = [this](const QString& id) {
+        EditButtonDialog::show(this, id, {.panels = &m_panels});
+    };
     hooks.endPlacing = [this] {
         m_panels.endPlacing();
     };

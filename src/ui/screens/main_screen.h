@@ -17,6 +17,7 @@ class QToolButton;
 namespace qb {
 
 class FileDialogs;
+class CanvasMenu;
 class NoticeBar;
 class PanelNavigationBar;
 class PanelsStore;
@@ -77,6 +78,7 @@ public:
     int sidePanelBaseWidth() const { return m_host->basePhysicalWidth(); }
     NoticeBar* noticeBar() const { return m_notices; }
     InteractivePanelView* interactivePanelView() const { return m_interactiveView; }
+    CanvasMenu* canvasMenu() const { return m_canvasMenu; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -127,6 +129,7 @@ private:
     QLabel* m_simpleModeName = nullptr;
     QShortcut* m_builderShortcut = nullptr;
     NoticeBar* m_notices = nullptr;
+    CanvasMenu* m_canvasMenu = nullptr;
 };
 
 } // namespace qb

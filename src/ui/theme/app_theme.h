@@ -108,6 +108,22 @@ enum class ColorRole
     menuDisabledText,
     menuSeparator,
 
+    // The canvas menu's Delete entry, its icon and text.
+    menuDanger,
+    // The edit-button dialog: the chosen output type's badge and icon, the other badges and their
+    // icons, the filled Save action (enabled and disabled), and the square standing in for an image
+    // that cannot be shown, with its warning sign.
+    badgeChosen,
+    badgeChosenIcon,
+    badgeIdle,
+    badgeIdleIcon,
+    filledAction,
+    filledActionText,
+    filledActionDisabled,
+    filledActionDisabledText,
+    missingImage,
+    missingImageWarning,
+
     count,
 };
 
@@ -252,6 +268,28 @@ constexpr RoleColor roleColor(ColorRole role)
         return design(0xffffffff);
     case ColorRole::findingsScrim:
         return design(0xff000000, 0.4);
+    case ColorRole::menuDanger:
+        return design(0xffe53935);
+    case ColorRole::badgeChosen:
+        return scheme(&S::primary);
+    case ColorRole::badgeChosenIcon:
+        return design(0xffffffff);
+    case ColorRole::badgeIdle:
+        return design(0xffeeeeee);
+    case ColorRole::badgeIdleIcon:
+        return design(0xff616161);
+    case ColorRole::filledAction:
+        return scheme(&S::primary);
+    case ColorRole::filledActionText:
+        return scheme(&S::onPrimary);
+    case ColorRole::filledActionDisabled:
+        return scheme(&S::onSurface, 0.12);
+    case ColorRole::filledActionDisabledText:
+        return scheme(&S::onSurface, 0.38);
+    case ColorRole::missingImage:
+        return design(0xffe0e0e0);
+    case ColorRole::missingImageWarning:
+        return design(0xffff9800);
     case ColorRole::count:
         break;
     }

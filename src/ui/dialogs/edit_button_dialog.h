@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QDialog>
+#include <QFuture>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QAbstractButton;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+
+namespace qb {
+
+class FileDialogs;
+class PanelsStore;
+
+// Edits one button's label and output in a small dialog, in view mode as well as in edit mode,
+// without the inspector. The output is text, an image to paste, a file or a link to open.
+class EditButtonDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    enum class OutputType
+    {
+        text,
+        image,
+        file,
+        link
+    };
+
+    struct Collaborators
+    {
+        // The program's store and the platform's file dialogs unless replaced.
+        PanelsStore* panels = nullptr;
+        FileDialogs* files = nullptr;
+    };
+
+    // Opens the dialog for the button over the context's window, with the window able to take the
+    // keyboard focus, and finishes once it has closed.
+    static QFuture<void> show(QWidget* context, const QString& buttonId, Collaborators collaborators);
+    static QFuture<void> show(QWidget* context, const QString& buttonId);
+    using QDialog::show;
+
+    EditButtonDialog(const QString& buttonId, Collaborators collaborators, QWidget* parent = nullptr);
+    ~EditButtonDialog() override;
+
+    const QString& buttonId() const { return m_buttonId; }
+    OutputType outputType() const { return m_outputType; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QWidget* buildTextPage();
+    QWidget* buildImagePage();
+    QWidget* buildFilePage();
+    QWidget* buildLinkPage();
+    void setOutputType(OutputType type);
+    void chooseImage();
+    void chooseFile();
+    void refresh();
+    bool canSave() const;
+    void save();
+    // The label picture once the output is no longer the image: dropped when it was that image.
+    std::optional<QString> imagePathAfterLeavingImage() const;
+    // Whether the widget lies in this dialog or in a window opened from it.
+    bool belongsHere(const QWidget* widget) const;
+
+    QString m_buttonId;
+    PanelsStore& m_panels;
+    std::unique_ptr<FileDialogs> m_ownFiles;
+    FileDialogs* m_files = nullptr;
+
+    OutputType m_outputType = OutputType::text;
+    std::optional<QString> m_imagePath;
+    std::optional<QString> m_filePath;
+    std::optional<QString> m_initialInjectedImagePath;
+    std::optional<QString> m_initialImagePath;
+    // A click outside the dialog closes it; its press and release reach nothing else.
+    bool m_swallowRelease = false;
+
+    QLineEdit* m_labelField = nullptr;
+    QPlainTextEdit* m_textField = nullptr;
+    QLineEdit* m_linkField = nullptr;
+    QAbstractButton* m_typeBadges[4] = {};
+    QStackedWidget* m_content = nullptr;
+    QLabel* m_imageThumbnail = nullptr;
+    QLabel* m_imageName = nullptr;
+    QPushButton* m_imageButton = nullptr;
+    QLabel* m_fileIcon = nullptr;
+    QLabel* m_fileName = nullptr;
+    QPushButton* m_fileButton = nullptr;
+    QPushButton* m_saveButton = nullptr;
+};
+
+// The file name shown for a chosen path: what follows its last separator.
+QString shownFileName(const QString& path);
+
+// The link a button saves for what was typed: trimmed, with "https://" in front unless it names a
+// scheme with "://" or is a mail link.
+QString completedLink(const QString& typed);
+
+} // namespace qb

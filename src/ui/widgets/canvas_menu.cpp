@@ -1,0 +1,447 @@
+#include "ui/widgets/canvas_menu.h"
+
+#include "l10n/generated/app_localizations.h"
+#include "models/quick_edit_choices.h"
+#include "stores/panels_store.h"
+#include "ui/dialogs/color_picker_dialog.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/panel_canvas.h"
+#include "utils/async.h"
+
+#include <QAction>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QStyle>
+#include <QStyleOptionMenuItem>
+
+#include <algorithm>
+
+namespace qb {
+
+namespace {
+
+constexpr QRgb kDefaultCustomStart = 0xff3b82f6;
+
+enum class Glyph
+{
+    add,
+    paste,
+    undo,
+    edit,
+    palette,
+    resize,
+    move,
+    duplicate,
+    copy,
+    remove,
+};
+
+// Small line icons drawn in the entry's colour, sharp at twice the size.
+QIcon glyphIcon(Glyph glyph, const QColor& color)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(color, 1.4);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    switch (glyph) {
+    case Glyph::add:
+        p.drawLine(QPointF(8, 3), QPointF(8, 13));
+        p.drawLine(QPointF(3, 8), QPointF(13, 8));
+        break;
+    case Glyph::paste:
+        p.drawRoundedRect(QRectF(3, 3, 10, 11), 1.5, 1.5);
+        p.drawRect(QRectF(6, 2, 4, 2.5));
+        break;
+    case Glyph::undo: {
+        QPainterPath arc;
+        arc.moveTo(4, 6);
+        arc.lineTo(10, 6);
+        arc.cubicTo(14, 6, 14, 13, 10, 13);
+        arc.lineTo(6, 13);
+        p.drawPath(arc);
+        p.drawLine(QPointF(4, 6), QPointF(6.5, 3.5));
+        p.drawLine(QPointF(4, 6), QPointF(6.5, 8.5));
+        break;
+    }
+    case Glyph::edit:
+        p.drawLine(QPointF(3.5, 12.5), QPointF(11.5, 4.5));
+        p.drawLine(QPointF(10, 3), QPointF(13, 6));
+        p.drawLine(QPointF(3.5, 12.5), QPointF(3, 13));
+        break;
+    case Glyph::palette:
+        p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+        p.setBrush(color);
+        p.drawEllipse(QPointF(6, 6), 0.8, 0.8);
+        p.drawEllipse(QPointF(10, 6), 0.8, 0.8);
+        p.drawEllipse(QPointF(6, 10), 0.8, 0.8);
+        break;
+    case Glyph::resize:
+        p.drawLine(QPointF(4, 12), QPointF(12, 4));
+        p.drawPolyline(QPolygonF({QPointF(8, 4), QPointF(12, 4), QPointF(12, 8)}));
+        p.drawPolyline(QPolygonF({QPointF(4, 8), QPointF(4, 12), QPointF(8, 12)}));
+        break;
+    case Glyph::move:
+        p.drawLine(QPointF(8, 2.5), QPointF(8, 13.5));
+        p.drawLine(QPointF(2.5, 8), QPointF(13.5, 8));
+        p.drawPolyline(QPolygonF({QPointF(6.5, 4), QPointF(8, 2.5), QPointF(9.5, 4)}));
+        p.drawPolyline(QPolygonF({QPointF(6.5, 12), QPointF(8, 13.5), QPointF(9.5, 12)}));
+        p.drawPolyline(QPolygonF({QPointF(4, 6.5), QPointF(2.5, 8), QPointF(4, 9.5)}));
+        p.drawPolyline(QPolygonF({QPointF(12, 6.5), QPointF(13.5, 8), QPointF(12, 9.5)}));
+        break;
+    case Glyph::duplicate:
+        p.drawRoundedRect(QRectF(2.5, 2.5, 8, 8), 1.5, 1.5);
+        p.drawRoundedRect(QRectF(5.5, 5.5, 8, 8), 1.5, 1.5);
+        break;
+    case Glyph::copy:
+        p.drawRoundedRect(QRectF(5, 5, 8, 9), 1.5, 1.5);
+        p.drawPolyline(QPolygonF({QPointF(3, 11), QPointF(3, 2.5), QPointF(10, 2.5)}));
+        break;
+    case Glyph::remove:
+        p.drawLine(QPointF(3, 4.5), QPointF(13, 4.5));
+        p.drawLine(QPointF(6.5, 4.5), QPointF(6.5, 2.5));
+        p.drawLine(QPointF(6.5, 2.5), QPointF(9.5, 2.5));
+        p.drawLine(QPointF(9.5, 2.5), QPointF(9.5, 4.5));
+        p.drawPolyline(
+            QPolygonF({QPointF(4.5, 4.5), QPointF(5.3, 13.5), QPointF(10.7, 13.5), QPointF(11.5, 4.5)}));
+        break;
+    }
+    return QIcon(pixmap);
+}
+
+// A 12-pixel filled circle of a colour.
+QIcon colorDot(const QColor& color)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(QRectF(2, 2, 12, 12));
+    return QIcon(pixmap);
+}
+
+const char* const kDangerProperty = "qbDanger";
+
+// The application's style sheet colours every entry alike; the danger entry's text is drawn again
+// over its place in its own colour.
+class QuickEditMenu : public QMenu
+{
+public:
+    using QMenu::QMenu;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QMenu::paintEvent(event);
+        QPainter p(this);
+        for (QAction* action : actions()) {
+            if (!action->property(kDangerProperty).toBool() || !action->isVisible()) {
+                continue;
+            }
+            const QRect rect = actionGeometry(action);
+            if (!rect.intersects(event->rect())) {
+                continue;
+            }
+            QStyleOptionMenuItem option;
+            initStyleOption(&option, action);
+            option.text.clear();
+            option.icon = QIcon();
+            style()->drawControl(QStyle::CE_MenuItem, &option, &p, this);
+            const QColor color =
+                themeColor(action->isEnabled() ? ColorRole::menuDanger : ColorRole::menuDisabledText);
+            // As the style sheet lays entries out: 12 pixels of padding, then the icon column.
+            const int left = rect.left() + 12;
+            const QRect iconRect(left + 2, rect.center().y() - 7, 16, 16);
+            action->icon().paint(&p, iconRect);
+            p.setPen(color);
+            p.setFont(font());
+            p.drawText(QRect(left + 24, rect.top(), rect.width() - left - 24, rect.height()),
+                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, action->text());
+        }
+    }
+};
+
+} // namespace
+
+CanvasMenu::CanvasMenu(Collaborators collaborators, QObject* parent)
+    : QObject(parent), m_panels(collaborators.panels ? *collaborators.panels : PanelsStore::instance()),
+      m_canvas(collaborators.canvas), m_toast(std::move(collaborators.toast)),
+      m_editButton(std::move(collaborators.editButton)), m_pickColor(std::move(collaborators.pickColor))
+{
+    if (!m_pickColor) {
+        m_pickColor = [this](const QColor& start) {
+            return ColorPickerDialog::pick(m_canvas, start);
+        };
+    }
+    m_panels.watch(this, [this](const PanelsState& state) {
+        if (m_menu && m_menu->isVisible()) {
+            refresh(state);
+        }
+    });
+}
+
+CanvasMenu::~CanvasMenu()
+{
+    delete m_menu;
+}
+
+void CanvasMenu::openMenu(const std::optional<QString>& target, QPointF canvasPos)
+{
+    m_target = target;
+    m_position = canvasPos;
+    if (m_menu) {
+        m_menu->close();
+        m_menu->deleteLater();
+    }
+    QWidget* host = m_canvas ? m_canvas->area() : nullptr;
+    auto* menu = new QuickEditMenu(host);
+    menu->setObjectName(QStringLiteral("canvasMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    m_menu = menu;
+    build(menu);
+    refresh(m_panels.state());
+    const QPoint global = host ? host->mapToGlobal(canvasPos.toPoint()) : canvasPos.toPoint();
+    // A click outside the open menu only closes it.
+    menu->popup(global);
+}
+
+void CanvasMenu::build(QMenu* menu)
+{
+    const AppLocalizations& l10n = AppLocalizations::of();
+    const QColor ink = themeColor(ColorRole::menuText);
+    const auto add = [&](const QString& name, const QString& text, Glyph glyph, auto slot) {
+        QAction* action = menu->addAction(glyphIcon(glyph, ink), text);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    const auto divider = [&] {
+        menu->addSeparator();
+    };
+
+    if (!m_target) {
+        add(QStringLiteral("menuAddNewButton"), l10n.menuAddNewButton(), Glyph::add,
+            &CanvasMenu::addNewButton);
+        divider();
+        add(QStringLiteral("menuPasteButton"), l10n.menuPasteButton(), Glyph::paste, &CanvasMenu::paste);
+        add(QStringLiteral("menuUndo"), l10n.menuUndo(), Glyph::undo, [this] { m_panels.quickUndo(); });
+        return;
+    }
+
+    add(QStringLiteral("menuEditText"), l10n.menuEditText(), Glyph::edit, &CanvasMenu::editText);
+    divider();
+
+    QMenu* colors = menu->addMenu(glyphIcon(Glyph::palette, ink), l10n.menuColor());
+    colors->setObjectName(QStringLiteral("menuColorSubmenu"));
+    colors->menuAction()->setObjectName(QStringLiteral("menuColor"));
+    const QString colorNames[] = {l10n.colorBlue(), l10n.colorGreen(), l10n.colorTeal(),   l10n.colorOrange(),
+                                  l10n.colorRed(),  l10n.colorPink(),  l10n.colorPurple(), l10n.colorGray()};
+    for (NamedButtonColor::Value color : NamedButtonColor::all()) {
+        const QString colorString = NamedButtonColor::colorString(color);
+        QAction* action = colors->addAction(colorDot(NamedButtonColor::color(color)), colorNames[color]);
+        connect(action, &QAction::triggered, this, [this, colorString] { setColor(colorString); });
+        action->setObjectName(QStringLiteral("color:") + colorString);
+    }
+    colors->addSeparator();
+    QAction* custom = colors->addAction(l10n.menuCustomColor());
+    custom->setObjectName(QStringLiteral("menuCustomColor"));
+    connect(custom, &QAction::triggered, this, &CanvasMenu::chooseCustomColor);
+
+    QMenu* sizes = menu->addMenu(glyphIcon(Glyph::resize, ink), l10n.menuSize());
+    sizes->setObjectName(QStringLiteral("menuSizeSubmenu"));
+    sizes->menuAction()->setObjectName(QStringLiteral("menuSize"));
+    const QString sizeNames[] = {l10n.sizeSmall(), l10n.sizeMedium(), l10n.sizeLarge()};
+    for (QuickButtonSize::Value value : QuickButtonSize::all()) {
+        const QSizeF size = QuickButtonSize::size(value);
+        QAction* action = sizes->addAction(
+            l10n.menuSizeItem(sizeNames[value], qRound(size.width()), qRound(size.height())));
+        connect(action, &QAction::triggered, this, [this, size] { resize(size); });
+        action->setObjectName(QStringLiteral("size:%1x%2").arg(size.width()).arg(size.height()));
+    }
+
+    add(QStringLiteral("menuMove"), l10n.menuMove(), Glyph::move, &CanvasMenu::move);
+    divider();
+    add(QStringLiteral("menuDuplicate"), l10n.menuDuplicate(), Glyph::duplicate, &CanvasMenu::duplicate);
+    add(QStringLiteral("menuCopyButton"), l10n.menuCopyButton(), Glyph::copy, &CanvasMenu::copy);
+    add(QStringLiteral("menuPasteButton"), l10n.menuPasteButton(), Glyph::paste, &CanvasMenu::paste);
+    divider();
+    add(QStringLiteral("menuUndo"), l10n.menuUndo(), Glyph::undo, [this] { m_panels.quickUndo(); });
+    divider();
+    QAction* remove =
+        menu->addAction(glyphIcon(Glyph::remove, themeColor(ColorRole::menuDanger)), l10n.menuDelete());
+    connect(remove, &QAction::triggered, this, &CanvasMenu::remove);
+    remove->setObjectName(QStringLiteral("menuDelete"));
+    remove->setProperty(kDangerProperty, true);
+}
+
+void CanvasMenu::refresh(const PanelsState& state)
+{
+    if (!m_menu) {
+        return;
+    }
+    // Entries on a button do nothing once it is gone (deleted by another route meanwhile).
+    const bool onButton = m_target.has_value();
+    const bool shown = targetShown();
+    for (QAction* action : m_menu->actions()) {
+        const QString name = action->objectName();
+        if (name == QLatin1String("menuPasteButton")) {
+            action->setEnabled(!state.clipboard.isEmpty());
+        } else if (name == QLatin1String("menuUndo")) {
+            action->setEnabled(state.canQuickUndo());
+        } else if (name == QLatin1String("menuMove")) {
+            action->setVisible(!state.isEditing);
+            action->setEnabled(shown);
+        } else if (onButton && !action->isSeparator()) {
+            action->setEnabled(shown);
+        }
+    }
+}
+
+bool CanvasMenu::targetShown() const
+{
+    if (!m_target) {
+        return false;
+    }
+    const QList<PanelButton> buttons = m_panels.state().displayButtons();
+    return std::any_of(buttons.begin(), buttons.end(),
+                       [&](const PanelButton& b) { return b.id() == *m_target; });
+}
+
+std::optional<QSet<QString>> CanvasMenu::takeTargets()
+{
+    if (!targetShown()) {
+        return std::nullopt;
+    }
+    return m_panels.menuTargets(*m_target);
+}
+
+void CanvasMenu::toast(const QString& text)
+{
+    if (m_canvas && m_toast) {
+        m_toast(text);
+    }
+}
+
+void CanvasMenu::addNewButton()
+{
+    const bool wasEditing = m_panels.state().isEditing;
+    const QString id = m_panels.quickAddButtonAt(m_position);
+    if (!wasEditing && m_canvas && m_editButton) {
+        m_editButton(id);
+    }
+}
+
+void CanvasMenu::paste()
+{
+    const PanelsState& state = m_panels.state();
+    if (state.clipboard.isEmpty()) {
+        return;
+    }
+    if (!state.isEditing && state.clipboard.size() == 1) {
+        toast(AppLocalizations::of().toastPlaceButton());
+    }
+    m_panels.pasteButtonsAt(m_position);
+}
+
+void CanvasMenu::editText()
+{
+    if (!targetShown()) {
+        return;
+    }
+    const QString id = *m_target;
+    if (m_panels.state().isEditing) {
+        m_panels.selectButton(id);
+    }
+    if (m_editButton) {
+        m_editButton(id);
+    }
+}
+
+void CanvasMenu::setColor(const QString& colorString)
+{
+    if (const auto targets = takeTargets()) {
+        m_panels.quickSetColor(*targets, colorString);
+    }
+}
+
+void CanvasMenu::chooseCustomColor()
+{
+    if (const auto targets = takeTargets()) {
+        customColor(*m_target, *targets);
+    }
+}
+
+void CanvasMenu::customColor(const QString& target, const QSet<QString>& targets)
+{
+    QColor start = QColor::fromRgba(kDefaultCustomStart);
+    for (const PanelButton& b : m_panels.state().displayButtons()) {
+        if (b.id() == target) {
+            start = b.color();
+            break;
+        }
+    }
+    QPointer<CanvasMenu> self(this);
+    m_pickColor(start).then(uiContext(), [self, targets](const std::optional<QColor>& picked) {
+        if (self && picked) {
+            self->m_panels.quickSetColor(targets, upperCaseColorString(*picked));
+        }
+    });
+}
+
+void CanvasMenu::resize(QSizeF size)
+{
+    if (const auto targets = takeTargets()) {
+        m_panels.quickResize(*targets, size, *m_target);
+    }
+}
+
+void CanvasMenu::move()
+{
+    if (!targetShown()) {
+        return;
+    }
+    m_panels.beginPlacing(*m_target);
+    toast(AppLocalizations::of().toastPlaceButton());
+}
+
+void CanvasMenu::duplicate()
+{
+    const auto targets = takeTargets();
+    if (!targets) {
+        return;
+    }
+    if (!m_panels.state().isEditing) {
+        toast(AppLocalizations::of().toastPlaceCopy());
+    }
+    m_panels.quickDuplicate(*targets);
+}
+
+void CanvasMenu::copy()
+{
+    const auto targets = takeTargets();
+    if (!targets) {
+        return;
+    }
+    const int copied = m_panels.copyButtonsToClipboard(*targets);
+    if (copied > 0) {
+        toast(AppLocalizations::of().toastButtonsCopied(copied));
+    }
+}
+
+void CanvasMenu::remove()
+{
+    if (const auto targets = takeTargets()) {
+        m_panels.quickDelete(*targets);
+    }
+}
+
+} // namespace qb

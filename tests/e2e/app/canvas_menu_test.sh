@@ -1,0 +1,66 @@
+#!/bin/sh
+# The canvas menu and the edit-button dialog of the real program, driven with real pointer and key
+# events while another program holds the focus: a colour chosen from the menu reaches the panel
+# file, and a label typed into the dialog in view mode is saved while the focus goes back to the
+# program the user writes in.
+# Usage (under run_under_xvfb.sh): canvas_menu_test.sh QUILLBEAM TEXT_SINK PANELS_FILE
+set -u
+quillbeam=$1
+sink_bin=$2
+panels=$3
+. "$(dirname "$0")/app_session.sh"
+
+start_sink "$sink_bin"
+# In English, so that the dialog can be found by its title.
+start_app "$panels" env LANGUAGE=en LANG=en_US.UTF-8 "$quillbeam"
+saved="$work/data/Quillbeam/panels.json"
+saved_has() { grep -q "$1" "$saved"; }
+# The program's visible windows: the main window, and one more for each open menu.
+windows_open() { xdotool search --onlyvisible --class quillbeam 2>/dev/null | wc -l; }
+more_windows_than() { [ "$(windows_open)" -gt "$1" ]; }
+# open_menu: a right-click on the button, once its menu shows.
+open_menu() {
+    shown=$(windows_open)
+    xdotool mousemove --window "$win" 195 110 click 3
+    wait_until more_windows_than "$shown" || { echo "FAILED: no menu appeared"; exit 1; }
+    sleep 0.2
+}
+
+xdotool windowactivate --sync "$sink"
+
+# The menu takes the keys while it is open: Down twice reaches Color, Right opens its colours on
+# Blue, four more Downs reach Red.
+open_menu
+shown=$(windows_open)
+xdotool key Down Down Right
+wait_until more_windows_than "$shown" || { echo "FAILED: the colours did not open"; exit 1; }
+sleep 0.2
+xdotool key Down Down Down Down Return
+wait_until saved_has '"colorHex": "#EF4444"'
+check "Red from the menu reached panels.json" "$(grep -c '"colorHex": "#EF4444"' "$saved")" "1"
+check "the menu left the focus in the notes client" "$(xdotool getactivewindow)" "$sink"
+
+# Edit Text... is the first entry; the dialog opens with the label selected.
+open_menu
+xdotool key Down Return
+dialog=$(wait_for xdotool search --onlyvisible --name '^Edit Button$' | head -n 1)
+[ -n "$dialog" ] || { echo "FAILED: the edit-button dialog did not appear"; cat "$work/app.log"; exit 1; }
+dialog_active() { [ "$(xdotool getactivewindow)" = "$dialog" ]; }
+wait_until dialog_active
+check "the dialog has the focus while it is open" "$(xdotool getactivewindow)" "$dialog"
+xdotool type --delay 40 "Hip left"
+xdotool key Return
+wait_until saved_has '"label": "Hip left"'
+check "the typed label reached panels.json" "$(grep -c '"label": "Hip left"' "$saved")" "1"
+check "the output was left as it was" "$(grep -c '"output": "knee text"' "$saved")" "1"
+sink_active() { [ "$(xdotool getactivewindow)" = "$sink" ]; }
+wait_until sink_active
+check "the notes client has the focus back" "$(xdotool getactivewindow)" "$sink"
+
+# View mode again: a click types into the notes client and leaves the focus there.
+xdotool mousemove --window "$win" 195 110 click 1
+received_is() { [ "$(cat "$work/received.txt" 2>/dev/null)" = "$1" ]; }
+wait_until received_is "knee text"
+check "a click types into the notes client again" "$(cat "$work/received.txt" 2>/dev/null)" "knee text"
+check "the focus stayed in the notes client" "$(xdotool getactivewindow)" "$sink"
+finish
