@@ -5,7 +5,7 @@
 #include "platform/fake/recording_window_backend.h"
 #include "platform/window_mode_manager.h"
 #include "stores/settings_manager.h"
-#include "ui/dialogs/color_picker_dialog.h"
+#include "ui/dialogs/custom_color_dialog.h"
 #include "ui/widgets/panel_canvas.h"
 
 #include "unit/panels_store_fixture.h"
@@ -370,11 +370,11 @@ TEST_F(CanvasMenuTest, TheColourDialogSelectsTheStartingColourWhenUntouchedAndGi
         SCOPED_TRACE(button);
         menu->openMenu(QStringLiteral("a"), QPointF(10, 10));
         entry(QStringLiteral("menuCustomColor"), submenu(QStringLiteral("menuColor")))->trigger();
-        ColorPickerDialog* dialog = nullptr;
+        CustomColorDialog* dialog = nullptr;
         for (int turn = 0; turn < 20 && !dialog; ++turn) {
             QCoreApplication::processEvents();
             for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (auto* d = qobject_cast<ColorPickerDialog*>(w); d && d->isVisible()) {
+                if (auto* d = qobject_cast<CustomColorDialog*>(w); d && d->isVisible()) {
                     dialog = d;
                 }
             }

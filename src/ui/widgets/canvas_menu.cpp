@@ -3,7 +3,7 @@
 #include "l10n/generated/app_localizations.h"
 #include "models/quick_edit_choices.h"
 #include "stores/panels_store.h"
-#include "ui/dialogs/color_picker_dialog.h"
+#include "ui/dialogs/custom_color_dialog.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/panel_canvas.h"
 #include "utils/async.h"
@@ -179,7 +179,7 @@ CanvasMenu::CanvasMenu(Collaborators collaborators, QObject* parent)
 {
     if (!m_pickColor) {
         m_pickColor = [this](const QColor& start) {
-            return ColorPickerDialog::pick(m_canvas, start);
+            return CustomColorDialog::pick(m_canvas, start);
         };
     }
     m_panels.watch(this, [this](const PanelsState& state) {

@@ -35,7 +35,7 @@ public:
         std::function<void(const QString&)> toast;
         // The edit-button dialog for a button.
         std::function<QFuture<void>(const QString&)> editButton;
-        // The custom colour's dialog: the colour selected, or none. ColorPickerDialog unless replaced.
+        // The custom colour's dialog: the colour selected, or none. CustomColorDialog unless replaced.
         std::function<QFuture<std::optional<QColor>>(const QColor& start)> pickColor;
     };
 

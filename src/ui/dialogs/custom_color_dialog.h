@@ -12,11 +12,11 @@ namespace qb {
 
 // "Pick a color": a colour picker without opacity, with Cancel and Select. Select gives the colour
 // last picked, the starting colour when nothing was.
-class ColorPickerDialog : public QDialog
+class CustomColorDialog : public QDialog
 {
     Q_OBJECT
 public:
-    ColorPickerDialog(const QColor& start, QWidget* parent = nullptr);
+    CustomColorDialog(const QColor& start, QWidget* parent = nullptr);
 
     // Opens the dialog over the parent's window and finishes when it closes: the colour selected,
     // or none when cancelled or dismissed. Runs inside the window's keyboard-focus state, so that

@@ -1,4 +1,4 @@
-#include "ui/dialogs/color_picker_dialog.h"
+#include "ui/dialogs/custom_color_dialog.h"
 
 #include "l10n/generated/app_localizations.h"
 #include "platform/window_mode_manager.h"
@@ -15,7 +15,7 @@
 
 namespace qb {
 
-ColorPickerDialog::ColorPickerDialog(const QColor& start, QWidget* parent)
+CustomColorDialog::CustomColorDialog(const QColor& start, QWidget* parent)
     : QDialog(parent), m_picked(QColor(start.rgb()))
 {
     setObjectName(QStringLiteral("colorPickerDialog"));
@@ -42,16 +42,16 @@ ColorPickerDialog::ColorPickerDialog(const QColor& start, QWidget* parent)
     layout->addWidget(buttons);
 }
 
-QFuture<std::optional<QColor>> ColorPickerDialog::pick(QWidget* parent, const QColor& start)
+QFuture<std::optional<QColor>> CustomColorDialog::pick(QWidget* parent, const QColor& start)
 {
     QPointer<QWidget> owner(parent);
     // The closed dialog lives until the focus has gone back, so that it still counts as ours.
-    auto shown = std::make_shared<QPointer<ColorPickerDialog>>();
+    auto shown = std::make_shared<QPointer<CustomColorDialog>>();
     return WindowModeManager::instance()
         .withKeyboardFocus([owner, start, shown] {
             auto promise = std::make_shared<QPromise<std::optional<QColor>>>();
             promise->start();
-            auto* dialog = new ColorPickerDialog(start, owner ? owner->window() : nullptr);
+            auto* dialog = new CustomColorDialog(start, owner ? owner->window() : nullptr);
             *shown = dialog;
             QObject::connect(dialog, &QDialog::finished, dialog, [dialog, promise](int result) {
                 promise->addResult(result == QDialog::Accepted ? std::optional<QColor>(dialog->picked())
