@@ -2,8 +2,8 @@
 
 #include "l10n/generated/app_localizations.h"
 #include "l10n/localization_scope.h"
-#include "ui/dialogs/file_dialogs.h"
 #include "stores/panels_store.h"
+#include "ui/dialogs/file_dialogs.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/glyphs.h"
 #include "ui/widgets/isolated_text_field.h"

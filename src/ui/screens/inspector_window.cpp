@@ -3,6 +3,7 @@
 #include "l10n/generated/app_localizations.h"
 #include "stores/panels_store.h"
 #include "stores/settings_manager.h"
+#include "ui/dialogs/file_dialogs.h"
 #include "ui/screens/button_property_controls.h"
 #include "ui/screens/button_text_fields.h"
 #include "ui/theme/app_theme.h"
@@ -10,7 +11,6 @@
 #include "ui/widgets/glyphs.h"
 #include "ui/widgets/mac_section.h"
 #include "ui/widgets/panel_header.h"
-#include "ui/dialogs/file_dialogs.h"
 
 #include <QDialog>
 #include <QEvent>

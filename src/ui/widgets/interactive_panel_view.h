@@ -2,8 +2,8 @@
 
 #include "models/panel_definition.h"
 #include "platform/window_backend.h"
-#include "stores/settings_state.h"
 #include "stores/interactive_findings_store.h"
+#include "stores/settings_state.h"
 #include "ui/widgets/notice_bar.h"
 #include "ui/widgets/review_overlay.h"
 

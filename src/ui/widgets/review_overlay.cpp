@@ -1,8 +1,8 @@
 #include "ui/widgets/review_overlay.h"
 
 #include "l10n/generated/app_localizations.h"
-#include "stores/settings_manager.h"
 #include "stores/interactive_findings_store.h"
+#include "stores/settings_manager.h"
 #include "ui/theme/app_theme.h"
 
 #include <QCheckBox>
