@@ -24,9 +24,12 @@ run: build
 test: build
 	set -f; cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) $$CTEST_FLAGS
 
+# Every test but the end-to-end and fuzz ones; the sanitizer options are in the environment, which
+# each test inherits.
 sanitize:
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 LSAN_OPTIONS=suppressions=$(CURDIR)/cmake/lsan.supp \
 	$(MAKE) test BUILD_DIR=$(SANITIZE_DIR) BUILD_TARGETS="unit_tests widget_tests" \
-	    CMAKE_FLAGS="$(SANITIZE_FLAGS) $$CMAKE_FLAGS" CTEST_FLAGS="-L unit|widgets $$CTEST_FLAGS"
+	    CMAKE_FLAGS="$(SANITIZE_FLAGS) $$CMAKE_FLAGS" CTEST_FLAGS="-LE e2e|fuzz $$CTEST_FLAGS"
 
 # clang-tidy on src/ and clang-format on src/, tests/ and bench/; needs the build's moc output.
 lint: build
