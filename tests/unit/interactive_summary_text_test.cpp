@@ -68,7 +68,7 @@ TEST(InteractiveSummaryText, WholeTexts)
     using Store = InteractiveFindingsNotifier;
     const SummaryOptions allOff{false, false, false, false};
     const Case cases[] = {
-        {"visual form with every part, defaults from the spec",
+        {"visual form with every part, the panel's own defaults",
          kVisual,
          QStringLiteral("Neuro"),
          [](Store& s) {
