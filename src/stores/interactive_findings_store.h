@@ -81,7 +81,7 @@ struct FlaggedCriticalNumeric
     QString testName;
 };
 
-// The optional parts of the summary; a part left out takes the specification's default
+// The optional parts of the summary; a part left out takes the panel's own default
 // (description and rationale) or is included (prefix and suffix).
 struct SummaryOptions
 {
@@ -92,7 +92,7 @@ struct SummaryOptions
 };
 
 // The store of the answers and the owner of every scoring rule. Scoring reads the current state
-// and is recomputed on every call; without a specification every result is empty or zero.
+// and is recomputed on every call; without an interactive panel every result is empty or zero.
 class InteractiveFindingsNotifier : public ObservableStore<InteractiveFindingsState>
 {
 public:
@@ -158,7 +158,7 @@ public:
     std::optional<QString> matchedCriticalLabel() const;
     std::optional<QString> matchedCategoryLabel(const QString& category, int flaggedCount) const;
 
-    // Score values show unless the specification hides them and the user has not revealed them.
+    // Score values show unless the panel hides them and the user has not revealed them.
     bool scoresVisible() const;
 
     // The plain text the review inserts into the notes. Fixed English whatever the interface

@@ -103,7 +103,7 @@ private:
     std::function<void(const Notice&)> m_showNotice;
     std::function<NativeWindow()> m_reviewTarget;
 
-    // What the built rows show: the panel, its specification as written, its accent.
+    // What the built rows show: the panel, its findings and settings as written, its accent.
     std::optional<QString> m_builtPanelId;
     std::optional<InteractivePanelSpec> m_builtSpec;
     QColor m_accent;

@@ -44,7 +44,7 @@ public:
     // The text as last shown.
     const QString& summary() const { return m_summary; }
     QString countText() const;
-    // The four switches; none before the first build with a specification.
+    // The four switches; none before the first build for an interactive panel.
     std::optional<bool> includeDescription() const { return m_description; }
     std::optional<bool> includeRationale() const { return m_rationale; }
     std::optional<bool> includePrefix() const { return m_prefix; }
