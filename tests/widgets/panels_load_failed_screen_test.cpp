@@ -92,7 +92,8 @@ TEST_F(RecoveryScreenTest, ExplainsTheFailureAndShowsWhereTheCopyIs)
     EXPECT_EQ(screen->findChild<QLabel*>("recoveryTitle")->text(), "Couldn't load your panels");
     ASSERT_TRUE(store->state().emergencyBackupPath);
     EXPECT_TRUE(shown("recoveryPath"));
-    EXPECT_EQ(screen->findChild<QLabel*>("recoveryPath")->text(), *store->state().emergencyBackupPath);
+    EXPECT_EQ(screen->findChild<QWidget*>("recoveryPath")->property("pathText").toString(),
+              *store->state().emergencyBackupPath);
     EXPECT_EQ(action("restoreFromBackupButton")->text(), "Restore from Backup");
     EXPECT_EQ(action("tryAgainButton")->text(), "Try Again");
     EXPECT_EQ(action("startFreshButton")->text(), "Start Fresh");

@@ -14,6 +14,7 @@
 #include "utils/log.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -79,6 +80,61 @@ protected:
 
 } // namespace
 
+// The copy's path in a grey box. A path has few places a line may break at, so it wraps at any
+// character instead of running out of the card.
+class PathBox : public QWidget
+{
+public:
+    static constexpr int kPadding = 8;
+
+    explicit PathBox(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("recoveryPath"));
+        QFont mono(QStringLiteral("Consolas"));
+        mono.setStyleHint(QFont::Monospace);
+        mono.setPixelSize(11);
+        setFont(mono);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    QString text() const { return m_text; }
+    void setText(const QString& text)
+    {
+        m_text = text;
+        // Readable from outside, for tests.
+        setProperty("pathText", text);
+        updateGeometry();
+        update();
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const QRect room(0, 0, std::max(1, width - 2 * kPadding), 100000);
+        return fontMetrics().boundingRect(room, kFlags, m_text).height() + 2 * kPadding;
+    }
+    QSize sizeHint() const override { return {200, heightForWidth(200)}; }
+    QSize minimumSizeHint() const override { return {50, heightForWidth(50)}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(themeColor(ColorRole::recoveryPathBox));
+        p.drawRoundedRect(QRectF(rect()), 6, 6);
+        p.setPen(themeColor(ColorRole::sectionTitle));
+        p.drawText(rect().adjusted(kPadding, kPadding, -kPadding, -kPadding), kFlags, m_text);
+    }
+
+private:
+    static constexpr int kFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWrapAnywhere;
+    QString m_text;
+};
+
 PanelsLoadFailedScreen::PanelsLoadFailedScreen(Collaborators collaborators, QWidget* parent)
     : QWidget(parent), m_panels(collaborators.panels ? *collaborators.panels : PanelsStore::instance()),
       m_settings(collaborators.settings ? *collaborators.settings : SettingsManager::instance()),
@@ -101,7 +157,13 @@ PanelsLoadFailedScreen::PanelsLoadFailedScreen(Collaborators collaborators, QWid
     outer->setContentsMargins(24, 24, 24, 24);
     outer->addStretch();
     auto* card = new Card(this);
-    outer->addWidget(card, 0, Qt::AlignHCenter);
+    // At most 520 wide and centred, but given the whole width below that, so that its texts wrap
+    // at the width they really have.
+    auto* row = new QHBoxLayout();
+    row->addStretch(1);
+    row->addWidget(card, 100);
+    row->addStretch(1);
+    outer->addLayout(row);
     outer->addStretch();
 
     auto* column = new QVBoxLayout(card);
@@ -124,17 +186,7 @@ PanelsLoadFailedScreen::PanelsLoadFailedScreen(Collaborators collaborators, QWid
     m_body->setStyleSheet(QStringLiteral("color: %1;").arg(themeCss(ColorRole::recoveryBody)));
     column->addWidget(m_body);
 
-    m_path = new QLabel(card);
-    m_path->setObjectName(QStringLiteral("recoveryPath"));
-    QFont mono(QStringLiteral("Consolas"));
-    mono.setStyleHint(QFont::Monospace);
-    mono.setPixelSize(11);
-    m_path->setFont(mono);
-    m_path->setAlignment(Qt::AlignCenter);
-    m_path->setWordWrap(true);
-    m_path->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_path->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px; padding: 8px;")
-                              .arg(themeCss(ColorRole::recoveryPathBox)));
+    m_path = new PathBox(card);
     column->addWidget(m_path);
 
     m_spinner = new Spinner(card);

@@ -17,6 +17,7 @@ class BackupManager;
 class FileDialogs;
 class PanelsStore;
 class SettingsManager;
+class PathBox;
 class Spinner;
 
 // Shown in place of everything else when the panel file exists but cannot be read: what happened,
@@ -65,7 +66,7 @@ private:
 
     QLabel* m_title = nullptr;
     QLabel* m_body = nullptr;
-    QLabel* m_path = nullptr;
+    PathBox* m_path = nullptr;
     QWidget* m_actions = nullptr;
     Spinner* m_spinner = nullptr;
     QPushButton* m_restore = nullptr;
