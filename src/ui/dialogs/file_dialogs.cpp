@@ -41,8 +41,13 @@ QString fileDialogFilter(const QStringList& extensions)
 
 std::optional<QString> askForFileToOpen(QWidget* parent, const FileDialogRequest& request)
 {
-    return chosen(
-        QFileDialog::getOpenFileName(parent, request.title, QString(), fileDialogFilter(request.extensions)));
+    return chosen(QFileDialog::getOpenFileName(parent, request.title, request.startFolder,
+                                               fileDialogFilter(request.extensions)));
+}
+
+std::optional<QString> askForFolder(QWidget* parent, const QString& title, const QString& startFolder)
+{
+    return chosen(QFileDialog::getExistingDirectory(parent, title, startFolder));
 }
 
 std::optional<QString> askForFileToSave(QWidget* parent, const FileDialogRequest& request)

@@ -9,6 +9,8 @@
 #include "stores/settings_manager.h"
 #include "ui/dialogs/edit_button_dialog.h"
 #include "ui/screens/inspector_window.h"
+#include "ui/screens/panels_load_failed_screen.h"
+#include "ui/screens/settings_dialog.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/canvas_menu.h"
 #include "ui/widgets/interactive_panel_view.h"
@@ -16,6 +18,7 @@
 #include "ui/widgets/panel_card.h"
 #include "ui/widgets/panel_header.h"
 #include "ui/widgets/panel_navigation_bar.h"
+#include "ui/widgets/spinner.h"
 #include "ui/widgets/window_placement.h"
 #include "utils/async.h"
 #include "utils/log.h"
@@ -41,44 +44,6 @@
 #include <cmath>
 
 namespace qb {
-
-namespace {
-
-// A turning arc while the panels load.
-class Spinner : public QWidget
-{
-public:
-    explicit Spinner(QWidget* parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("loadingSpinner"));
-        setFixedSize(36, 36);
-        m_turn = new QVariantAnimation(this);
-        m_turn->setStartValue(0.0);
-        m_turn->setEndValue(360.0);
-        m_turn->setDuration(1000);
-        m_turn->setLoopCount(-1);
-        connect(m_turn, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-    }
-
-protected:
-    void showEvent(QShowEvent*) override { m_turn->start(); }
-    void hideEvent(QHideEvent*) override { m_turn->stop(); }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPen pen(themeColor(ColorRole::activeIcon), 4);
-        pen.setCapStyle(Qt::RoundCap);
-        p.setPen(pen);
-        const int start = static_cast<int>(-m_turn->currentValue().toDouble() * 16);
-        p.drawArc(rect().adjusted(4, 4, -4, -4), start, 270 * 16);
-    }
-
-private:
-    QVariantAnimation* m_turn;
-};
-
-} // namespace
 
 // A compact footer button: a 20-pixel icon drawn blue while its side panel is open.
 class BarIcon : public QToolButton
@@ -254,10 +219,21 @@ MainScreen::MainScreen(Collaborators collaborators, QWidget* parent)
     loadingLayout->addWidget(new Spinner(m_loadingPage), 0, Qt::AlignCenter);
     m_pages->addWidget(m_loadingPage);
 
-    // The recovery screen goes here.
     m_failedPage = new QWidget(this);
     m_failedPage->setObjectName(QStringLiteral("recoveryScreenSlot"));
-    new QVBoxLayout(m_failedPage);
+    {
+        auto* recoveryLayout = new QVBoxLayout(m_failedPage);
+        recoveryLayout->setContentsMargins(0, 0, 0, 0);
+        PanelsLoadFailedScreen::Collaborators recovery;
+        recovery.panels = &m_panels;
+        recovery.settings = &m_settings;
+        recovery.dialogs = m_dialogs;
+        // The notice bar is made after the pages.
+        recovery.showNotice = [this](const Notice& notice) {
+            m_notices->showNotice(notice);
+        };
+        recoveryLayout->addWidget(new PanelsLoadFailedScreen(std::move(recovery), m_failedPage));
+    }
     m_pages->addWidget(m_failedPage);
 
     m_mainPage = new QWidget(this);
@@ -468,10 +444,15 @@ QWidget* MainScreen::buildSidePanel(RightPanel panel, QWidget* parent)
         connect(&LocalizationScope::instance(), &LocalizationScope::changed, header,
                 [header] { header->setTitle(AppLocalizations::of().actionSettings()); });
         column->addWidget(header);
-        // The settings dialog goes here.
-        auto* slot = new QWidget(content);
-        slot->setObjectName(QStringLiteral("settingsSlot"));
-        column->addWidget(slot, 1);
+        SettingsDialog::Collaborators c;
+        c.panels = &m_panels;
+        c.settings = &m_settings;
+        c.dialogs = m_dialogs;
+        c.showNotice = [this](const Notice& notice) {
+            m_notices->showNotice(notice);
+        };
+        auto* settings = new SettingsDialog(std::move(c), content);
+        column->addWidget(settings, 1);
         break;
     }
     case RightPanel::inspector:

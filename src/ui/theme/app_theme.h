@@ -124,6 +124,22 @@ enum class ColorRole
     missingImage,
     missingImageWarning,
 
+    // The recovery screen: its warning icon, its explanation and the box holding the copy's path.
+    // The settings panel: the chosen tab's background and text and the other tabs' text, the
+    // chosen side of the layout choice with its text, the orange of a confirmation's going-ahead
+    // action with its text, and the notice that the backups go to the default folder.
+    recoveryIcon,
+    recoveryBody,
+    recoveryPathBox,
+    settingsTabSelectedFill,
+    settingsTabSelectedText,
+    settingsTabText,
+    settingsChoiceFill,
+    settingsChoiceText,
+    confirmAction,
+    confirmActionText,
+    backupFallbackNotice,
+
     count,
 };
 
@@ -290,6 +306,28 @@ constexpr RoleColor roleColor(ColorRole role)
         return design(0xffe0e0e0);
     case ColorRole::missingImageWarning:
         return design(0xffff9800);
+    case ColorRole::recoveryIcon:
+        return design(0xfff57c00);
+    case ColorRole::recoveryBody:
+        return design(0xff616161);
+    case ColorRole::recoveryPathBox:
+        return design(0xfff5f5f5);
+    case ColorRole::settingsTabSelectedFill:
+        return design(0xffe3f2fd);
+    case ColorRole::settingsTabSelectedText:
+        return scheme(&S::primary);
+    case ColorRole::settingsTabText:
+        return design(0xff616161);
+    case ColorRole::settingsChoiceFill:
+        return scheme(&S::primary);
+    case ColorRole::settingsChoiceText:
+        return design(0xffffffff);
+    case ColorRole::confirmAction:
+        return design(0xffff9800);
+    case ColorRole::confirmActionText:
+        return design(0xffffffff);
+    case ColorRole::backupFallbackNotice:
+        return design(0xfff57c00);
     case ColorRole::count:
         break;
     }
