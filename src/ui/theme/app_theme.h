@@ -325,10 +325,10 @@ constexpr RoleColor roleColor(ColorRole role)
         return scheme(&S::surfaceContainerHighest, 0.3);
     case ColorRole::builderChipDefault:
         return design(0xff2196f3);
-    case ColorRole::builderChipDarkText:
-        return design(0xff000000);
     case ColorRole::builderChipLightText:
         return design(0xffffffff);
+    case ColorRole::builderChipDarkText:
+        return design(0xff000000);
     case ColorRole::quickSlotFill:
         return design(0xffffffff);
     case ColorRole::quickSlotBorder:

@@ -25,7 +25,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -50,9 +49,7 @@ public:
     }
     ~FlowLayout() override
     {
-        while (QLayoutItem* item = takeAt(0)) {
-            delete item;
-        }
+        qDeleteAll(m_items);
     }
 
     void addItem(QLayoutItem* item) override { m_items.append(item); }
@@ -425,7 +422,7 @@ PanelBuilderView::PanelBuilderView(Collaborators collaborators, QWidget* parent)
 
     rebuildCategoryList();
     rebuildBody();
-    QTimer::singleShot(0, this, &PanelBuilderView::refreshTemplates);
+    QMetaObject::invokeMethod(this, &PanelBuilderView::refreshTemplates, Qt::QueuedConnection);
 }
 
 QWidget* PanelBuilderView::buildCategorySidebar()
