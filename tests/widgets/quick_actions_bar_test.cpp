@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -209,7 +210,20 @@ TEST_F(QuickActionsBarTest, EmptySlotsAndTheSlotMenu)
     menu->actions()[0]->trigger();
     EXPECT_EQ(pickers, (QList<int>{5, 1}));
 
-    menu = bar->showContextMenu(1);
+    // A long press opens the same menu, and its release is no click.
+    menu->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QPointF middle = bar->slotButton(1)->mapToGlobal(QPointF(16, 16));
+    test::sendMouse(bar->slotButton(1), QEvent::MouseButtonPress, middle);
+    auto* longPress = bar->slotButton(1)->findChild<QTimer*>(QStringLiteral("longPressTimer"));
+    ASSERT_TRUE(longPress && longPress->isActive());
+    QMetaObject::invokeMethod(longPress, "timeout");
+    test::sendMouse(bar->slotButton(1), QEvent::MouseButtonRelease, middle);
+    menu = bar->findChild<QMenu*>(QStringLiteral("quickActionMenu"));
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(sent().isEmpty());
+    EXPECT_EQ(pickers, (QList<int>{5, 1}));
+
     menu->actions()[1]->trigger();
     EXPECT_EQ(store.state().actions[1], Q::none);
     EXPECT_EQ(bar->slotButton(1)->kind(), Q::none);
