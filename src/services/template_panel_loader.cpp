@@ -15,6 +15,7 @@ namespace qb {
 namespace {
 
 const QString kTemplateExtension = QStringLiteral(".pnx");
+constexpr qsizetype kMaxFileNameBytes = 255;
 
 QString templatesDirectoryNow()
 {
@@ -35,11 +36,31 @@ QString sanitizeTemplateName(const QString& title)
     static const QString forbidden = QStringLiteral(":/\\?%*|\"<>");
     QString result = title;
     for (QChar& c : result) {
-        if (forbidden.contains(c)) {
+        // A NUL would cut the name short at the system call.
+        if (forbidden.contains(c) || c == QChar(0)) {
             c = QLatin1Char('-');
         }
     }
     return result;
+}
+
+// Linux takes at most 255 bytes for a file name: a long title (100 CJK characters are 300 bytes)
+// is cut at a whole character so that the name with its extension fits.
+QString fitFileName(const QString& stem, const QString& extension)
+{
+    const qsizetype room = kMaxFileNameBytes - extension.toUtf8().size();
+    qsizetype bytes = 0;
+    qsizetype end = 0;
+    while (end < stem.size()) {
+        const qsizetype step = stem.at(end).isHighSurrogate() && end + 1 < stem.size() ? 2 : 1;
+        const qsizetype size = stem.mid(end, step).toUtf8().size();
+        if (bytes + size > room) {
+            break;
+        }
+        bytes += size;
+        end += step;
+    }
+    return stem.left(end) + extension;
 }
 
 // The extension runs from the last dot; a name whose only dot leads has none.
@@ -107,6 +128,12 @@ TemplateGroup readTemplate(const QFileInfo& file)
 
 } // namespace
 
+QString TemplatePanelLoader::templateFileName(const QString& title)
+{
+    // The extension is always there, so the name is never "." or "..".
+    return fitFileName(sanitizeTemplateName(title), kTemplateExtension);
+}
+
 QString TemplatePanelLoader::getTemplatesDirectory()
 {
     return templatesDirectoryNow();
@@ -119,8 +146,7 @@ void TemplatePanelLoader::saveAsTemplate(const json::Json& panel)
             throw Error(QStringLiteral("A template must be a panel object"));
         }
         const QString title = json::stringOr(panel, "title", QStringLiteral("Untitled"));
-        const QString path =
-            QDir(templatesDirectoryNow()).filePath(sanitizeTemplateName(title) + kTemplateExtension);
+        const QString path = QDir(templatesDirectoryNow()).filePath(templateFileName(title));
         writeBytes(path, json::dump(panel));
     } catch (const json::JsonError& e) {
         throw Error(QString::fromUtf8(e.what()));
@@ -174,7 +200,7 @@ QString TemplatePanelLoader::importFromFile(const QString& filePath)
         const json::Json* buttons = buttonsOf(panel);
         const qsizetype count = buttons ? static_cast<qsizetype>(buttons->size()) : 0;
 
-        const QString target = QDir(folder).filePath(sanitizeTemplateName(title) + kTemplateExtension);
+        const QString target = QDir(folder).filePath(templateFileName(title));
         // A file dropped from the folder itself is already in place; replacing it would risk it.
         const QString source = QFileInfo(filePath).canonicalFilePath();
         if (source.isEmpty() || source != QFileInfo(target).canonicalFilePath()) {

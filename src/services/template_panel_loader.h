@@ -23,6 +23,10 @@ public:
     // Created with its parents when missing; throws qb::Error when it cannot be.
     static QString getTemplatesDirectory();
 
+    // The file a template of that title is saved as: the characters no file system takes (and NUL)
+    // become "-", cut at a whole character to at most 255 bytes of UTF-8 with its ".pnx".
+    static QString templateFileName(const QString& title);
+
     // Writes a panel object as "<title>.pnx", replacing a template of the same name. Throws
     // qb::Error on a title that is not text or a file that cannot be written.
     static void saveAsTemplate(const json::Json& panel);

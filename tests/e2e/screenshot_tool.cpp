@@ -5,6 +5,8 @@
 //   screenshot_tool print IMAGE.png X,Y,W,H          prints the colours of a rectangle, row by row
 //   screenshot_tool grid IMAGE.png #rrggbb[~tol]     prints "x,y", the top-left corner of the first
 //                                                    10-pixel grid drawn in that colour
+//   screenshot_tool find IMAGE.png #rrggbb[~tol]     prints "x,y,w,h", the smallest rectangle holding
+//                                                    every pixel of that colour
 // CHECK is "size=WxH" or "x,y=#rrggbb[~tolerance]", the tolerance being the largest difference
 // allowed in each of red, green and blue (0 when not given). Every failed check is printed; the
 // exit status is 1 when any failed, 2 on a usage or X error.
@@ -41,6 +43,7 @@ int usage()
                "       screenshot_tool check IMAGE.png [CHECK...]\n"
                "       screenshot_tool print IMAGE.png X,Y,W,H\n"
                "       screenshot_tool grid IMAGE.png #rrggbb[~tolerance]\n"
+               "       screenshot_tool find IMAGE.png #rrggbb[~tolerance]\n"
                "CHECK: size=WxH | x,y=#rrggbb[~tolerance]\n",
                stderr);
     return 2;
@@ -262,6 +265,29 @@ int printGridCorner(const QImage& image, const QString& colour)
     return 1;
 }
 
+// The bounding box of the pixels of the colour.
+int printColourBox(const QImage& image, const QString& colour)
+{
+    const std::optional<Check> wanted = parseCheck(QStringLiteral("0,0=") + colour);
+    if (!wanted) {
+        return usage();
+    }
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (near(image.pixel(x, y), wanted->expected, wanted->tolerance)) {
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    if (box.isEmpty()) {
+        std::printf("FAILED: no pixel of %s\n", qPrintable(colour));
+        return 1;
+    }
+    std::printf("%d,%d,%d,%d\n", box.x(), box.y(), box.width(), box.height());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -283,6 +309,13 @@ int main(int argc, char* argv[])
             return usage();
         }
         return printGridCorner(image, QString::fromLocal8Bit(argv[3]));
+    }
+    if (mode == "find") {
+        QImage image;
+        if (argc != 4 || !image.load(QString::fromLocal8Bit(argv[2]))) {
+            return usage();
+        }
+        return printColourBox(image, QString::fromLocal8Bit(argv[3]));
     }
     QList<Check> checks;
     for (int i = (mode == "grab" ? 4 : 3); i < argc; ++i) {

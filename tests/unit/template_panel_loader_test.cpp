@@ -189,6 +189,42 @@ TEST_F(TemplatesTest, SavingNamesFilesAfterTitles)
     EXPECT_EQ(qb::json::parse(readFile(folder() + "/Knee.pnx"))["buttons"].size(), 2u);
 }
 
+TEST_F(TemplatesTest, FileNamesFromTitlesAreSafeOnLinux)
+{
+    const QString cjk100 = QString(100, QChar(0x819D));
+    const QString emoji = QString::fromUtf8("\xF0\x9F\xA6\xB4");
+    struct Case
+    {
+        QString title;
+        QString file;
+    };
+    const Case cases[] = {
+        // 100 characters of 3 bytes each: cut to 83 characters, 249 bytes, plus ".pnx".
+        {cjk100, QString(83, QChar(0x819D)) + ".pnx"},
+        // A four-byte character is never split: 62 fit in the 251 bytes before the extension.
+        {emoji.repeated(70), emoji.repeated(62) + ".pnx"},
+        {QString(300, 'a'), QString(251, 'a') + ".pnx"},
+        {QStringLiteral("a") + QChar(0) + "b/c", "a-b-c.pnx"},
+        {".", "..pnx"},
+        {"..", "...pnx"},
+    };
+    for (const Case& c : cases) {
+        const QString name = TemplatePanelLoader::templateFileName(c.title);
+        EXPECT_EQ(name, c.file) << c.title.size();
+        EXPECT_LE(name.toUtf8().size(), 255);
+        const Json panel = panelWith(qb::json::toStd(c.title), {button("L", "O")});
+        ASSERT_FALSE(throws([&] { TemplatePanelLoader::saveAsTemplate(panel); })) << c.file.toStdString();
+        EXPECT_EQ(qb::json::parse(readFile(folder() + "/" + c.file)), panel);
+    }
+    // Each saved template loads again under its whole title.
+    QStringList titles;
+    for (const TemplateGroup& g : load()) {
+        titles.append(g.title);
+    }
+    EXPECT_TRUE(titles.contains(cjk100));
+    EXPECT_EQ(files().size(), static_cast<qsizetype>(std::size(cases)));
+}
+
 TEST_F(TemplatesTest, LoadingTakesPnxFilesInNameOrder)
 {
     ASSERT_FALSE(

@@ -1,17 +1,22 @@
 #include "ui/screens/main_screen.h"
 
 #include "l10n/localization_scope.h"
+#include "stores/quick_actions_store.h"
 #include "stores/settings_manager.h"
 #include "ui/dialogs/edit_button_dialog.h"
 #include "ui/widgets/button_widget.h"
 #include "ui/widgets/canvas_menu.h"
 #include "ui/widgets/notice_bar.h"
+#include "ui/widgets/panel_builder_view.h"
 #include "ui/widgets/panel_canvas.h"
 #include "ui/widgets/panel_navigation_bar.h"
+#include "ui/widgets/quick_actions_bar.h"
+#include "utils/json.h"
 
 #include "platform/fake/recording_window_backend.h"
 #include "platform/window_helper.h"
 #include "support/manual_animation_driver.h"
+#include "support/test_files.h"
 #include "unit/panels_store_fixture.h"
 #include "widgets/widget_events.h"
 
@@ -84,6 +89,7 @@ protected:
         MainScreen::Collaborators c;
         c.panels = store.get();
         c.settings = &manager;
+        c.quickActions = &quickActions;
         c.importPanel = [this](const QString& path) {
             imported.append(path);
             if (failingImports.contains(path)) {
@@ -125,6 +131,7 @@ protected:
 
     std::shared_ptr<WindowRecord> window;
     SettingsManager manager;
+    QuickActionsStore quickActions{nullptr};
     std::unique_ptr<MainScreen> screen;
     QStringList imported;
     std::map<QString, int> answers;
@@ -534,4 +541,125 @@ TEST_F(MainScreenTest, ARightClickOpensTheMenuOrInSimpleModeTheEditDialog)
         }
         QCoreApplication::processEvents();
     }
+}
+
+namespace {
+
+// The drop of a chip's drag data on the canvas area at a point of the area.
+void dropOnCanvas(PanelCanvas* canvas, QMimeData& data, QPointF pos)
+{
+    QWidget* area = canvas->area();
+    QDragEnterEvent enter(pos.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area, &enter);
+    QDropEvent drop(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area, &drop);
+}
+
+} // namespace
+
+TEST_F(MainScreenTest, TheQuickActionsBarSitsBelowTheTabsAndMovesTheCanvasDownInViewMode)
+{
+    openStore({panel("One", {button("A")}), interactivePanel("Findings")});
+    makeScreen();
+    auto* bar = screen->quickActionsBar();
+    ASSERT_TRUE(bar);
+    auto* slot = find("quickActionsSlot");
+    auto* area = find("dropArea");
+    EXPECT_TRUE(bar->isVisibleTo(screen.get()));
+    EXPECT_EQ(slot->y(), find("panelNavigationBar")->geometry().bottom() + 1);
+    EXPECT_EQ(area->y(), slot->geometry().bottom() + 1);
+    const int barHeight = slot->height();
+    EXPECT_EQ(barHeight, 8 + 32 + 8);
+    const int viewTop = area->y();
+    const QPoint viewCanvas = find("canvasSlot")->mapTo(screen.get(), QPoint());
+
+    // Edit mode has no bar: the canvas area moves up by its height, and clicks follow the canvas.
+    store->beginEditing();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(slot->isVisibleTo(screen.get()));
+    EXPECT_EQ(area->y(), viewTop - barHeight);
+    auto* canvas = screen->findChild<PanelCanvas*>();
+    ButtonWidget* a = canvas->buttonWidget(store->state().workingButtons[0].id());
+    ASSERT_TRUE(a);
+    const QPointF onA = a->mapToGlobal(QPointF(5, 5));
+    EXPECT_EQ(canvas->toCanvas(canvas->window()->mapFromGlobal(onA)), QPointF(25, 25));
+    store->endEditing();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(find("canvasSlot")->mapTo(screen.get(), QPoint()), viewCanvas);
+
+    // Nor for an interactive panel, nor with the setting off.
+    store->selectPanel(store->state().panels[1].id());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(slot->isVisibleTo(screen.get()));
+    store->selectPanel(store->state().panels[0].id());
+    manager.setShowQuickActionsBar(false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(slot->isVisibleTo(screen.get()));
+}
+
+TEST_F(MainScreenTest, TheBuilderOffersTemplatesThatDropWhereTheChipWasDropped)
+{
+    json::Json tpl = json::Json::object();
+    tpl["title"] = "Knee";
+    json::Json b = json::Json::object();
+    b["label"] = "Lachman";
+    b["output"] = "Lachman negative";
+    b["width"] = 100.0;
+    b["height"] = 40.0;
+    tpl["buttons"] = json::Json::array({b});
+    writeFile(templatesFolder() + "/Knee.pnx", json::dump(tpl));
+    openStore({panel("One", {button("A")})});
+    makeScreen();
+    screen->onPanelBuilderTapped();
+    settle();
+    auto* builder = screen->findChild<PanelBuilderView*>();
+    ASSERT_TRUE(builder);
+    EXPECT_EQ(builder->parentWidget(), find("panelBuilderSlot"));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(builder->chips().isEmpty());
+    TemplateChip* chip = nullptr;
+    for (TemplateChip* c : builder->chips()) {
+        if (c->buttonTemplate().label() == "Lachman") {
+            chip = c;
+        }
+    }
+    ASSERT_TRUE(chip);
+
+    // The chip grabbed at (20, 10), its corner dropped at (355, 5): the chip's own 60 x 30 and a
+    // 100 x 40 payload with the same grab point.
+    std::unique_ptr<QMimeData> standard(chip->dragData(QPointF(20, 10)));
+    QMimeData wide;
+    wide.setText(chip->buttonTemplate().toDragData(100, 40));
+    wide.setData(PanelCanvas::kGrabOffsetFormat, PanelCanvas::grabOffsetData(QPointF(20, 10)));
+    struct Case
+    {
+        QMimeData* data;
+        QRectF expected;
+    };
+    const Case cases[] = {
+        {standard.get(), QRectF(300, 0, 60, 30)},
+        {&wide, QRectF(260, 0, 100, 40)},
+    };
+    auto* canvas = screen->findChild<PanelCanvas*>();
+    for (const Case& c : cases) {
+        dropOnCanvas(canvas, *c.data, QPointF(355 + 20, 5 + 10));
+        const PanelButton& added = store->state().workingButtons.last();
+        EXPECT_EQ(QRectF(added.x(), added.y(), added.width(), added.height()), c.expected);
+        EXPECT_EQ(added.label(), "Lachman");
+        EXPECT_EQ(added.output(), "Lachman negative");
+        EXPECT_EQ(store->state().selection, QStringList{added.id()});
+    }
+
+    // "+ Insert" makes a 60 x 30 button at (20, 20) from the variable.
+    builder->insertVariable("{{date:yyyy}}");
+    const PanelButton& inserted = store->state().workingButtons.last();
+    EXPECT_EQ(QRectF(inserted.x(), inserted.y(), inserted.width(), inserted.height()),
+              QRectF(20, 20, 60, 30));
+    EXPECT_EQ(inserted.output(), "{{date:yyyy}}");
+
+    // A dropped text file says why it was refused in the window's bar, for 3 s.
+    builder->handleFileDrop({"/tmp/notes/a.txt"});
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_EQ(notices.last(), (Notice{"Invalid file: a.txt. Use .pnx files.", NoticeKind::failure,
+                                      std::chrono::milliseconds(3000)}));
 }

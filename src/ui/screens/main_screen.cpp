@@ -15,10 +15,12 @@
 #include "ui/widgets/canvas_menu.h"
 #include "ui/widgets/interactive_panel_view.h"
 #include "ui/widgets/notice_bar.h"
+#include "ui/widgets/panel_builder_view.h"
 #include "ui/widgets/panel_card.h"
 #include "ui/widgets/panel_header.h"
 #include "ui/widgets/panel_navigation_bar.h"
 #include "ui/widgets/spinner.h"
+#include "ui/widgets/quick_actions_bar.h"
 #include "ui/widgets/window_placement.h"
 #include "utils/async.h"
 #include "utils/log.h"
@@ -193,7 +195,8 @@ MainScreen::MainScreen(Collaborators collaborators, QWidget* parent)
     : QWidget(parent), m_panels(collaborators.panels ? *collaborators.panels : PanelsStore::instance()),
       m_settings(collaborators.settings ? *collaborators.settings : SettingsManager::instance()),
       m_importPanel(std::move(collaborators.importPanel)), m_newPanel(std::move(collaborators.newPanel)),
-      m_dialogs(collaborators.dialogs), m_findings(collaborators.findings)
+      m_dialogs(collaborators.dialogs), m_findings(collaborators.findings),
+      m_quickActions(collaborators.quickActions)
 {
     setObjectName(QStringLiteral("mainScreen"));
     if (!m_newPanel) {
@@ -293,11 +296,21 @@ void MainScreen::buildMainPage(QWidget* page)
     m_navigation = new PanelNavigationBar(m_panels, m_settings, column);
     card->addWidget(m_navigation);
 
-    // The quick-actions bar goes here.
     m_quickActionsSlot = new QWidget(column);
     m_quickActionsSlot->setObjectName(QStringLiteral("quickActionsSlot"));
     new QVBoxLayout(m_quickActionsSlot);
     m_quickActionsSlot->layout()->setContentsMargins(0, 0, 0, 0);
+    {
+        QuickActionsBar::Collaborators bar;
+        bar.quickActions = m_quickActions;
+        bar.settings = &m_settings;
+        // The notice bar is made after the page; the bar reaches it when a quick action fails.
+        bar.showNotice = [this](const Notice& notice) {
+            m_notices->showNotice(notice);
+        };
+        m_quickActionsBar = new QuickActionsBar(std::move(bar), m_quickActionsSlot);
+        m_quickActionsSlot->layout()->addWidget(m_quickActionsBar);
+    }
     card->addWidget(m_quickActionsSlot);
 
     m_dropArea = new DropArea(this, column);
@@ -472,9 +485,18 @@ QWidget* MainScreen::buildSidePanel(RightPanel panel, QWidget* parent)
         content->setObjectName(QStringLiteral("panelBuilderPanel"));
         column->addWidget(new PanelBuilderHeader(
             m_panels, [this] { onPanelBuilderTapped(); }, content));
-        // The panel builder's view goes here.
         auto* slot = new QWidget(content);
         slot->setObjectName(QStringLiteral("panelBuilderSlot"));
+        auto* slotLayout = new QVBoxLayout(slot);
+        slotLayout->setContentsMargins(0, 0, 0, 0);
+        PanelBuilderView::Collaborators builder;
+        builder.onInsertTemplate = [this](const ButtonTemplate& t) {
+            handleTemplateInsert(t);
+        };
+        builder.showNotice = [this](const Notice& notice) {
+            m_notices->showNotice(notice);
+        };
+        slotLayout->addWidget(new PanelBuilderView(std::move(builder), slot));
         column->addWidget(slot, 1);
         break;
     }

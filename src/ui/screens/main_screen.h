@@ -26,6 +26,8 @@ class DropArea;
 class InteractiveFindingsNotifier;
 class InteractivePanelView;
 class BarIcon;
+class QuickActionsBar;
+class QuickActionsStore;
 
 // Whether a dropped file is taken for a panel file: the endings in lower case only.
 bool isPanelFileName(const QString& path);
@@ -52,6 +54,8 @@ public:
         FileDialogs* dialogs = nullptr;
         // The answers of interactive panels; the application's store unless replaced.
         InteractiveFindingsNotifier* findings = nullptr;
+        // The quick-action slots; the application's store unless replaced.
+        QuickActionsStore* quickActions = nullptr;
     };
 
     explicit MainScreen(QWidget* parent = nullptr);
@@ -79,6 +83,7 @@ public:
     NoticeBar* noticeBar() const { return m_notices; }
     InteractivePanelView* interactivePanelView() const { return m_interactiveView; }
     CanvasMenu* canvasMenu() const { return m_canvasMenu; }
+    QuickActionsBar* quickActionsBar() const { return m_quickActionsBar; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -130,6 +135,8 @@ private:
     QShortcut* m_builderShortcut = nullptr;
     NoticeBar* m_notices = nullptr;
     CanvasMenu* m_canvasMenu = nullptr;
+    QuickActionsStore* m_quickActions = nullptr;
+    QuickActionsBar* m_quickActionsBar = nullptr;
 };
 
 } // namespace qb

@@ -139,6 +139,28 @@ enum class ColorRole
     confirmAction,
     confirmActionText,
     backupFallbackNotice,
+    // The panel builder: the primary colour of its selected category, toggles, overlay and icons,
+    // the text on it, its muted texts, the striped rows of the variables table, and a template chip
+    // without a readable colour with its dark and light label colours.
+    builderPrimary,
+    builderOnPrimary,
+    builderMutedText,
+    builderDropTint,
+    builderStripe,
+    builderChipDefault,
+    builderChipDarkText,
+    builderChipLightText,
+    // The quick-actions bar: a filled slot's circle, edge, fill under the pointer and icon; an
+    // empty slot's dashed circle, and under the pointer; the danger entries (Clear Slot, Empty)
+    // and the picker's group headings and second lines.
+    quickSlotFill,
+    quickSlotBorder,
+    quickSlotHovered,
+    quickSlotIcon,
+    quickSlotEmpty,
+    quickSlotEmptyHovered,
+    quickActionDanger,
+    quickActionQuietText,
 
     count,
 };
@@ -328,6 +350,38 @@ constexpr RoleColor roleColor(ColorRole role)
         return design(0xffffffff);
     case ColorRole::backupFallbackNotice:
         return design(0xfff57c00);
+    case ColorRole::builderPrimary:
+        return scheme(&S::primary);
+    case ColorRole::builderOnPrimary:
+        return scheme(&S::onPrimary);
+    case ColorRole::builderMutedText:
+        return scheme(&S::onSurfaceVariant);
+    case ColorRole::builderDropTint:
+        return scheme(&S::primary, 0.08);
+    case ColorRole::builderStripe:
+        return scheme(&S::surfaceContainerHighest, 0.3);
+    case ColorRole::builderChipDefault:
+        return design(0xff2196f3);
+    case ColorRole::builderChipLightText:
+        return design(0xffffffff);
+    case ColorRole::builderChipDarkText:
+        return design(0xff000000);
+    case ColorRole::quickSlotFill:
+        return design(0xffffffff);
+    case ColorRole::quickSlotBorder:
+        return design(0xffcbcbd1);
+    case ColorRole::quickSlotHovered:
+        return design(0xffeaeaee);
+    case ColorRole::quickSlotIcon:
+        return design(0xff48484a);
+    case ColorRole::quickSlotEmpty:
+        return design(0xffbdbdbd);
+    case ColorRole::quickSlotEmptyHovered:
+        return scheme(&S::primary);
+    case ColorRole::quickActionDanger:
+        return design(0xffef5350);
+    case ColorRole::quickActionQuietText:
+        return design(0xff9e9e9e);
     case ColorRole::count:
         break;
     }

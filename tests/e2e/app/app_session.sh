@@ -14,6 +14,16 @@ trap cleanup EXIT INT TERM
 QT_QPA_PLATFORM=xcb
 export QT_QPA_PLATFORM
 
+# Where the column's parts lie in the window at its first size (389 x 796): the left edge of the
+# column's content, the top of the quick-actions bar right below the panel tabs, and the canvas's
+# top-left corner. In view mode the bar takes 48 pixels above the canvas's area; the canvas is
+# centred in what is left, so it sits 24 pixels lower than in edit mode, which has no bar.
+column_left=14
+bar_top=42
+canvas_left=15
+canvas_top=99
+edit_canvas_top=75
+
 check() {
     if [ "$2" = "$3" ]; then
         echo "ok: $1"

@@ -21,7 +21,7 @@ more_windows_than() { [ "$(windows_open)" -gt "$1" ]; }
 # open_menu: a right-click on the button, once its menu shows.
 open_menu() {
     shown=$(windows_open)
-    xdotool mousemove --window "$win" 195 110 click 3
+    xdotool mousemove --window "$win" 195 $((canvas_top + 50)) click 3
     wait_until more_windows_than "$shown" || { echo "FAILED: no menu appeared"; exit 1; }
     sleep 0.2
 }
@@ -58,7 +58,7 @@ wait_until sink_active
 check "the notes client has the focus back" "$(xdotool getactivewindow)" "$sink"
 
 # View mode again: a click types into the notes client and leaves the focus there.
-xdotool mousemove --window "$win" 195 110 click 1
+xdotool mousemove --window "$win" 195 $((canvas_top + 50)) click 1
 received_is() { [ "$(cat "$work/received.txt" 2>/dev/null)" = "$1" ]; }
 wait_until received_is "knee text"
 check "a click types into the notes client again" "$(cat "$work/received.txt" 2>/dev/null)" "knee text"

@@ -12,8 +12,8 @@ start_sink "$sink_bin"
 start_app "$panels" "$quillbeam"
 
 xdotool windowactivate --sync "$sink"
-# The one button fills the top of the canvas.
-xdotool mousemove --window "$win" 195 110 click 1
+# The one button, 100 pixels high, fills the top of the canvas below the quick-actions bar.
+xdotool mousemove --window "$win" 195 $((canvas_top + 50)) click 1
 
 expected="Seen $(date +%Y): ß ü € — ok"
 received_is() { [ "$(cat "$work/received.txt" 2>/dev/null)" = "$1" ]; }

@@ -80,10 +80,10 @@ clipboard_images() { cut -f1 "$work/clipboard" | grep '^image/'; }
 wait_until clipboard_is_back || { echo "FAILED: the clipboard does not hold the text"; exit 1; }
 
 xdotool windowactivate --sync "$sink"
-# The canvas's top left in the window, below the panel bar (clicks aim at a button's middle, so a
-# few pixels either way do not matter).
-left=14
-top=45
+# The canvas's top left in the window, below the panel tabs and the quick-actions bar (clicks aim
+# at a button's middle, so a few pixels either way do not matter).
+left=$canvas_left
+top=$canvas_top
 click() {
     xdotool mousemove --window "$win" $((left + 180)) $((top + $1 + 40)) click 1
 }

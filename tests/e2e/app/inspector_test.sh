@@ -73,6 +73,8 @@ click_switch
 wait_geometry 769x796 || fail "the window did not grow to 769x796 (it is $(geometry))"
 check "left edge kept while the inspector opens" "$(position)" "$home"
 
+# Without the quick-actions bar the canvas sits higher in edit mode.
+oy=$((oy - (canvas_top - edit_canvas_top)))
 # Select the first button, then scroll the inspector to its end, where the label field is.
 xdotool mousemove --window "$win" $((ox + 95)) $((oy + 65)) click 1
 sleep 0.3

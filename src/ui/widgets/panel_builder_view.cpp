@@ -1,0 +1,943 @@
+#include "ui/widgets/panel_builder_view.h"
+
+#include "models/color_string.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/panel_canvas.h"
+#include "utils/async.h"
+#include "utils/log.h"
+#include "variables_system/variables_system.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace qb {
+
+namespace {
+
+constexpr int kSidebarWidth = 160;
+constexpr int kVariablesTableHeight = 260;
+constexpr int kInsertWidth = 80;
+
+// Lays its items out in rows, wrapping at the width it is given.
+class FlowLayout : public QLayout
+{
+public:
+    explicit FlowLayout(QWidget* parent, int spacing) : QLayout(parent), m_spacing(spacing)
+    {
+        setContentsMargins(10, 10, 10, 10);
+    }
+    ~FlowLayout() override
+    {
+        qDeleteAll(m_items);
+    }
+
+    void addItem(QLayoutItem* item) override { m_items.append(item); }
+    int count() const override { return static_cast<int>(m_items.size()); }
+    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem* takeAt(int index) override
+    {
+        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect& rect) override
+    {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+    QSize sizeHint() const override { return minimumSize(); }
+    QSize minimumSize() const override
+    {
+        QSize size;
+        for (const QLayoutItem* item : m_items) {
+            size = size.expandedTo(item->minimumSize());
+        }
+        const QMargins m = contentsMargins();
+        return size + QSize(m.left() + m.right(), m.top() + m.bottom());
+    }
+
+private:
+    int arrange(const QRect& rect, bool apply) const
+    {
+        const QMargins m = contentsMargins();
+        const QRect area = rect.adjusted(m.left(), m.top(), -m.right(), -m.bottom());
+        int x = area.x();
+        int y = area.y();
+        int rowHeight = 0;
+        for (QLayoutItem* item : m_items) {
+            const QSize size = item->sizeHint();
+            if (x + size.width() > area.right() + 1 && rowHeight > 0) {
+                x = area.x();
+                y += rowHeight + m_spacing;
+                rowHeight = 0;
+            }
+            if (apply) {
+                item->setGeometry(QRect(QPoint(x, y), size));
+            }
+            x += size.width() + m_spacing;
+            rowHeight = std::max(rowHeight, size.height());
+        }
+        return y + rowHeight - rect.y() + m.bottom();
+    }
+
+    QList<QLayoutItem*> m_items;
+    int m_spacing;
+};
+
+enum class Icon
+{
+    refresh,
+    inbox,
+    folder,
+    checkOn,
+    checkOff,
+    searchOff,
+    download,
+    code,
+    arrowUp,
+    arrowDown,
+};
+
+QPixmap drawIcon(Icon icon, const QColor& color, int size)
+{
+    const qreal dpr = qApp->devicePixelRatio();
+    QPixmap pixmap(QSize(size, size) * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 24.0, size / 24.0);
+    QPen pen(color, 2);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    switch (icon) {
+    case Icon::refresh:
+        p.drawArc(QRectF(5, 5, 14, 14), 60 * 16, 300 * 16);
+        p.drawPolyline(QPolygonF({{15, 3}, {19, 6}, {15, 9}}));
+        break;
+    case Icon::inbox:
+        p.drawRoundedRect(QRectF(3, 4, 18, 16), 2, 2);
+        p.drawPolyline(QPolygonF({{3, 14}, {8, 14}, {9.5, 17}, {14.5, 17}, {16, 14}, {21, 14}}));
+        break;
+    case Icon::folder:
+        p.drawPolygon(QPolygonF({{3, 6}, {9, 6}, {11, 8}, {21, 8}, {21, 19}, {3, 19}}));
+        break;
+    case Icon::checkOn:
+        p.setBrush(color);
+        p.drawEllipse(QRectF(2.5, 2.5, 19, 19));
+        p.setPen(
+            QPen(themeColor(ColorRole::builderOnPrimary), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({{7.5, 12.5}, {10.5, 15.5}, {16.5, 9}}));
+        break;
+    case Icon::checkOff:
+        p.drawEllipse(QRectF(3, 3, 18, 18));
+        break;
+    case Icon::searchOff:
+        p.drawEllipse(QRectF(4, 4, 11, 11));
+        p.drawLine(QPointF(13.5, 13.5), QPointF(20, 20));
+        p.drawLine(QPointF(3, 3), QPointF(21, 21));
+        break;
+    case Icon::download:
+        p.drawLine(QPointF(12, 3), QPointF(12, 15));
+        p.drawPolyline(QPolygonF({{7, 10}, {12, 15}, {17, 10}}));
+        p.drawLine(QPointF(5, 20), QPointF(19, 20));
+        break;
+    case Icon::code:
+        p.drawPolyline(QPolygonF({{8, 7}, {3, 12}, {8, 17}}));
+        p.drawPolyline(QPolygonF({{16, 7}, {21, 12}, {16, 17}}));
+        break;
+    case Icon::arrowUp:
+        p.drawPolyline(QPolygonF({{6, 15}, {12, 9}, {18, 15}}));
+        break;
+    case Icon::arrowDown:
+        p.drawPolyline(QPolygonF({{6, 9}, {12, 15}, {18, 9}}));
+        break;
+    }
+    return pixmap;
+}
+
+QLabel* iconLabel(Icon icon, ColorRole role, int size, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setPixmap(drawIcon(icon, themeColor(role), size));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QLabel* textLabel(const QString& text, double pixels, QFont::Weight weight, ColorRole role, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(pixelFont(pixels, weight));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(themeCss(role)));
+    return label;
+}
+
+// A one-pixel line across its parent's layout.
+QWidget* thinLine(QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAttribute(Qt::WA_StyledBackground, true);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(themeCss(ColorRole::sectionDivider)));
+    return line;
+}
+
+QFont codeFont(double pixels)
+{
+    QFont font = pixelFont(pixels);
+    font.setFamilies(
+        {QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+    font.setStyleHint(QFont::Monospace);
+    return font;
+}
+
+// One entry of the category list: the name, cut with an ellipsis, and the count at the right.
+class CategoryItem : public QAbstractButton
+{
+public:
+    CategoryItem(const QString& name, int count, bool selected, QWidget* parent)
+        : QAbstractButton(parent), m_count(count), m_selected(selected)
+    {
+        setObjectName(QStringLiteral("categoryItem"));
+        setText(name);
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(30);
+        setProperty("selected", selected);
+        setProperty("count", count);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(4, 1, -4, -1);
+        QColor text = themeColor(ColorRole::sectionTitle);
+        QColor count = themeColor(ColorRole::builderMutedText);
+        if (m_selected) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(themeColor(ColorRole::builderPrimary));
+            p.drawRoundedRect(box, 6, 6);
+            text = themeColor(ColorRole::builderOnPrimary);
+            count = withAlpha(text, 0.8);
+        } else if (underMouse()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(themeColor(ColorRole::sectionBox));
+            p.drawRoundedRect(box, 6, 6);
+        }
+        const QRectF inner = box.adjusted(8, 0, -8, 0);
+        const QString number = QString::number(m_count);
+        p.setFont(pixelFont(11));
+        const qreal numberWidth = p.fontMetrics().horizontalAdvance(number);
+        p.setPen(count);
+        p.drawText(inner, Qt::AlignRight | Qt::AlignVCenter, number);
+        p.setFont(pixelFont(12, m_selected ? QFont::DemiBold : QFont::Normal));
+        p.setPen(text);
+        const QRectF nameBox = inner.adjusted(0, 0, -(numberWidth + 6), 0);
+        p.drawText(
+            nameBox, Qt::AlignLeft | Qt::AlignVCenter,
+            p.fontMetrics().elidedText(this->text(), Qt::ElideRight, static_cast<int>(nameBox.width())));
+    }
+    void enterEvent(QEnterEvent*) override { update(); }
+    void leaveEvent(QEvent*) override { update(); }
+
+private:
+    int m_count;
+    bool m_selected;
+};
+
+} // namespace
+
+bool isLightColor(const QColor& color)
+{
+    const auto channel = [](float value) {
+        return std::clamp(static_cast<int>(std::lround(value * 255)), 0, 255);
+    };
+    const double luminance =
+        (0.299 * channel(color.redF()) + 0.587 * channel(color.greenF()) + 0.114 * channel(color.blueF())) /
+        255;
+    return luminance > 0.5;
+}
+
+// --- Template chip
+
+TemplateChip::TemplateChip(ButtonTemplate buttonTemplate, ButtonSizePreset::Value preset, QWidget* parent)
+    : QWidget(parent), m_template(std::move(buttonTemplate)), m_preset(preset)
+{
+    setObjectName(QStringLiteral("templateChip"));
+    setFixedSize(static_cast<int>(ButtonSizePreset::width(preset)),
+                 static_cast<int>(ButtonSizePreset::height(preset)));
+    setToolTip(m_template.output());
+    setCursor(Qt::OpenHandCursor);
+    const std::optional<QColor> background =
+        m_template.colorHex() ? parseColorString(*m_template.colorHex()) : std::nullopt;
+    m_background = background.value_or(themeColor(ColorRole::builderChipDefault));
+    if (m_template.textColorHex()) {
+        m_text = parseColorString(*m_template.textColorHex())
+                     .value_or(themeColor(ColorRole::builderChipLightText));
+    } else {
+        m_text = themeColor(isLightColor(m_background) ? ColorRole::builderChipDarkText
+                                                       : ColorRole::builderChipLightText);
+    }
+}
+
+QMimeData* TemplateChip::dragData(QPointF grabbedAt) const
+{
+    auto* mime = new QMimeData;
+    mime->setText(
+        m_template.toDragData(ButtonSizePreset::width(m_preset), ButtonSizePreset::height(m_preset)));
+    mime->setData(PanelCanvas::kGrabOffsetFormat, PanelCanvas::grabOffsetData(grabbedAt));
+    return mime;
+}
+
+void TemplateChip::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (m_dragging) {
+        p.setOpacity(0.3);
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(m_background);
+    p.drawRoundedRect(QRectF(rect()), 6, 6);
+    const double size = m_preset == ButtonSizePreset::small   ? 9
+                        : m_preset == ButtonSizePreset::large ? 13
+                                                              : 11;
+    p.setFont(pixelFont(size, QFont::Medium));
+    p.setPen(m_text);
+    const QRect box = rect().adjusted(3, 0, -3, 0);
+    p.drawText(box, Qt::AlignCenter,
+               p.fontMetrics().elidedText(m_template.label(), Qt::ElideRight, box.width()));
+}
+
+void TemplateChip::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_press = event->position();
+    }
+}
+
+void TemplateChip::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_press && (event->buttons() & Qt::LeftButton) &&
+        (event->position() - *m_press).manhattanLength() >= QApplication::startDragDistance()) {
+        const QPointF grabbedAt = *m_press;
+        m_press.reset();
+        startDrag(grabbedAt);
+    }
+}
+
+void TemplateChip::mouseReleaseEvent(QMouseEvent*)
+{
+    // A chip does nothing when clicked.
+    m_press.reset();
+}
+
+void TemplateChip::startDrag(QPointF grabbedAt)
+{
+    // The image under the pointer: the chip, a little transparent, held where it was grabbed.
+    const qreal dpr = devicePixelRatioF();
+    QPixmap image(size() * dpr);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setOpacity(0.9);
+        render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+    QPointer<TemplateChip> self(this);
+    auto* drag = new QDrag(this);
+    drag->setMimeData(dragData(grabbedAt));
+    drag->setPixmap(image);
+    drag->setHotSpot(grabbedAt.toPoint());
+    m_dragging = true;
+    update();
+    drag->exec(Qt::CopyAction);
+    if (self) {
+        m_dragging = false;
+        update();
+    }
+}
+
+// --- Panel builder
+
+PanelBuilderView::PanelBuilderView(Collaborators collaborators, QWidget* parent)
+    : QWidget(parent), m_collaborators(std::move(collaborators))
+{
+    setObjectName(QStringLiteral("panelBuilderView"));
+    setAcceptDrops(true);
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("#panelBuilderView { background: %1; }").arg(themeCss(ColorRole::surface)));
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(buildCategorySidebar());
+    auto* divider = new QWidget(this);
+    divider->setFixedWidth(1);
+    divider->setAttribute(Qt::WA_StyledBackground, true);
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(themeCss(ColorRole::sectionDivider)));
+    row->addWidget(divider);
+    row->addWidget(buildMainContent(), 1);
+
+    m_dropOverlay = new QWidget(this);
+    m_dropOverlay->setObjectName(QStringLiteral("builderDropOverlay"));
+    m_dropOverlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_dropOverlay->setAttribute(Qt::WA_StyledBackground, true);
+    m_dropOverlay->setStyleSheet(
+        QStringLiteral("#builderDropOverlay { background: %1; }").arg(themeCss(ColorRole::builderDropTint)));
+    auto* overlay = new QVBoxLayout(m_dropOverlay);
+    overlay->addStretch();
+    overlay->addWidget(iconLabel(Icon::download, ColorRole::builderPrimary, 48, m_dropOverlay));
+    auto* overlayText = textLabel(QStringLiteral("Drop .pnx file to add as template"), 16, QFont::DemiBold,
+                                  ColorRole::builderPrimary, m_dropOverlay);
+    overlayText->setAlignment(Qt::AlignCenter);
+    overlay->addWidget(overlayText);
+    overlay->addStretch();
+    m_dropOverlay->hide();
+
+    rebuildCategoryList();
+    rebuildBody();
+    QMetaObject::invokeMethod(this, &PanelBuilderView::refreshTemplates, Qt::QueuedConnection);
+}
+
+QWidget* PanelBuilderView::buildCategorySidebar()
+{
+    auto* sidebar = new QWidget(this);
+    sidebar->setObjectName(QStringLiteral("categorySidebar"));
+    sidebar->setFixedWidth(kSidebarWidth);
+    auto* column = new QVBoxLayout(sidebar);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QWidget(sidebar);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(12, 8, 6, 8);
+    headerRow->addWidget(
+        textLabel(QStringLiteral("Templates"), 13, QFont::DemiBold, ColorRole::sectionTitle, header));
+    headerRow->addStretch();
+    auto* refresh = new QToolButton(header);
+    refresh->setObjectName(QStringLiteral("refreshTemplatesButton"));
+    refresh->setAutoRaise(true);
+    refresh->setFocusPolicy(Qt::NoFocus);
+    refresh->setIcon(QIcon(drawIcon(Icon::refresh, themeColor(ColorRole::sectionIcon), 16)));
+    refresh->setToolTip(QStringLiteral("Refresh templates"));
+    connect(refresh, &QToolButton::clicked, this, &PanelBuilderView::refreshTemplates);
+    headerRow->addWidget(refresh);
+    column->addWidget(header);
+    column->addWidget(thinLine(sidebar));
+
+    m_sidebarContent = new QStackedWidget(sidebar);
+    m_spinner = new QWidget(m_sidebarContent);
+    m_spinner->setObjectName(QStringLiteral("templatesSpinner"));
+    auto* spinnerLayout = new QVBoxLayout(m_spinner);
+    auto* progress = new QProgressBar(m_spinner);
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedSize(60, 6);
+    spinnerLayout->addWidget(progress, 0, Qt::AlignCenter);
+    m_sidebarContent->addWidget(m_spinner);
+
+    m_categoryScroll = new QScrollArea(m_sidebarContent);
+    m_categoryScroll->setObjectName(QStringLiteral("categoryList"));
+    m_categoryScroll->setFrameShape(QFrame::NoFrame);
+    m_categoryScroll->setWidgetResizable(true);
+    m_categoryScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_sidebarContent->addWidget(m_categoryScroll);
+
+    m_emptyCategories = buildEmptyCategories();
+    m_sidebarContent->addWidget(m_emptyCategories);
+    column->addWidget(m_sidebarContent, 1);
+    return sidebar;
+}
+
+QWidget* PanelBuilderView::buildEmptyCategories()
+{
+    auto* empty = new QWidget(m_sidebarContent);
+    empty->setObjectName(QStringLiteral("emptyCategories"));
+    auto* column = new QVBoxLayout(empty);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->addStretch();
+    column->addWidget(iconLabel(Icon::inbox, ColorRole::builderMutedText, 32, empty));
+    auto* title =
+        textLabel(QStringLiteral("No Templates"), 13, QFont::DemiBold, ColorRole::sectionTitle, empty);
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    auto* caption = textLabel(QStringLiteral("Add .pnx panel files to the Templates folder"), 11,
+                              QFont::Normal, ColorRole::builderMutedText, empty);
+    caption->setAlignment(Qt::AlignCenter);
+    caption->setWordWrap(true);
+    column->addWidget(caption);
+    auto* open = new QPushButton(QIcon(drawIcon(Icon::folder, themeColor(ColorRole::builderPrimary), 16)),
+                                 QStringLiteral("Open Folder"), empty);
+    open->setObjectName(QStringLiteral("openTemplatesFolderButton"));
+    open->setFocusPolicy(Qt::NoFocus);
+    open->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %2; border-radius: 6px;"
+                                       " padding: 4px 10px; background: transparent; }")
+                            .arg(themeCss(ColorRole::builderPrimary), themeCss(ColorRole::sectionDivider)));
+    connect(open, &QPushButton::clicked, this, [this] {
+        if (!tryLogged(lcUi, "Error opening the templates folder: ", [] {
+                TemplatePanelLoader::revealTemplatesFolder();
+            })) {
+            notify(QStringLiteral("The Templates folder cannot be opened"), NoticeKind::failure);
+        }
+    });
+    column->addWidget(open, 0, Qt::AlignHCenter);
+    column->addStretch();
+    return empty;
+}
+
+QWidget* PanelBuilderView::buildMainContent()
+{
+    auto* main = new QWidget(this);
+    auto* column = new QVBoxLayout(main);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildHeader());
+    column->addWidget(thinLine(main));
+
+    m_bodyContent = new QStackedWidget(main);
+    m_noneFound = new QWidget(m_bodyContent);
+    m_noneFound->setObjectName(QStringLiteral("noTemplatesFound"));
+    auto* none = new QVBoxLayout(m_noneFound);
+    none->addStretch();
+    none->addWidget(iconLabel(Icon::searchOff, ColorRole::builderMutedText, 32, m_noneFound));
+    auto* noneText = textLabel(QStringLiteral("No Templates Found"), 13, QFont::Normal,
+                               ColorRole::builderMutedText, m_noneFound);
+    noneText->setAlignment(Qt::AlignCenter);
+    none->addWidget(noneText);
+    none->addStretch();
+    m_bodyContent->addWidget(m_noneFound);
+
+    m_chipScroll = new QScrollArea(m_bodyContent);
+    m_chipScroll->setObjectName(QStringLiteral("templateArea"));
+    m_chipScroll->setFrameShape(QFrame::NoFrame);
+    m_chipScroll->setWidgetResizable(true);
+    m_chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_bodyContent->addWidget(m_chipScroll);
+    column->addWidget(m_bodyContent, 1);
+
+    column->addWidget(buildVariablesSection());
+    return main;
+}
+
+QWidget* PanelBuilderView::buildHeader()
+{
+    auto* header = new QWidget(this);
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(12, 10, 12, 8);
+    column->setSpacing(6);
+
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(
+        textLabel(QStringLiteral("Panel Builder"), 18, QFont::Bold, ColorRole::sectionTitle, header));
+    titleRow->addStretch();
+    m_presets = new QComboBox(header);
+    m_presets->setObjectName(QStringLiteral("sizePresetChoice"));
+    m_presets->setFocusPolicy(Qt::NoFocus);
+    for (ButtonSizePreset::Value preset : ButtonSizePreset::all()) {
+        m_presets->addItem(ButtonSizePreset::label(preset), static_cast<int>(preset));
+    }
+    m_presets->setCurrentIndex(static_cast<int>(m_sizePreset));
+    connect(m_presets, &QComboBox::activated, this, [this](int index) {
+        setSizePreset(static_cast<ButtonSizePreset::Value>(m_presets->itemData(index).toInt()));
+    });
+    titleRow->addWidget(m_presets);
+    column->addLayout(titleRow);
+
+    auto* toggles = new QHBoxLayout;
+    toggles->setSpacing(12);
+    m_sortToggle = buildToggleButton(QStringLiteral("sortToggle"), QStringLiteral("A-Z Sort"));
+    connect(m_sortToggle, &QToolButton::clicked, this,
+            [this] { setSortAlphabetically(!m_filter.sortAlphabetically); });
+    m_duplicatesToggle =
+        buildToggleButton(QStringLiteral("duplicatesToggle"), QStringLiteral("Hide Duplicates"));
+    connect(m_duplicatesToggle, &QToolButton::clicked, this,
+            [this] { setHideDuplicates(!m_filter.hideDuplicates); });
+    toggles->addWidget(m_sortToggle);
+    toggles->addWidget(m_duplicatesToggle);
+    toggles->addStretch();
+    column->addLayout(toggles);
+    refreshToggles();
+
+    column->addWidget(textLabel(QStringLiteral("Drag buttons directly to your panel"), 11, QFont::Normal,
+                                ColorRole::builderMutedText, header));
+    return header;
+}
+
+QToolButton* PanelBuilderView::buildToggleButton(const QString& name, const QString& text)
+{
+    auto* toggle = new QToolButton(this);
+    toggle->setObjectName(name);
+    toggle->setText(text);
+    toggle->setAutoRaise(true);
+    toggle->setFocusPolicy(Qt::NoFocus);
+    toggle->setCursor(Qt::PointingHandCursor);
+    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toggle->setIconSize(QSize(16, 16));
+    toggle->setFont(pixelFont(11));
+    return toggle;
+}
+
+QWidget* PanelBuilderView::buildVariablesSection()
+{
+    auto* section = new QWidget(this);
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(thinLine(section));
+    m_variablesBar = new QToolButton(section);
+    m_variablesBar->setObjectName(QStringLiteral("variablesBar"));
+    m_variablesBar->setAutoRaise(true);
+    m_variablesBar->setFocusPolicy(Qt::NoFocus);
+    m_variablesBar->setCursor(Qt::PointingHandCursor);
+    m_variablesBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_variablesBar->setFixedHeight(36);
+    auto* bar = new QHBoxLayout(m_variablesBar);
+    bar->setContentsMargins(12, 0, 12, 0);
+    bar->addWidget(iconLabel(Icon::code, ColorRole::builderPrimary, 18, m_variablesBar));
+    bar->addWidget(
+        textLabel(QStringLiteral("Variables"), 13, QFont::DemiBold, ColorRole::sectionTitle, m_variablesBar));
+    bar->addStretch();
+    auto* arrow = iconLabel(Icon::arrowUp, ColorRole::sectionIcon, 18, m_variablesBar);
+    arrow->setObjectName(QStringLiteral("variablesArrow"));
+    bar->addWidget(arrow);
+    for (QLabel* label : m_variablesBar->findChildren<QLabel*>()) {
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    connect(m_variablesBar, &QToolButton::clicked, this,
+            [this] { setVariablesExpanded(!m_variablesExpanded); });
+    column->addWidget(m_variablesBar);
+
+    m_variablesTable = new QScrollArea(section);
+    m_variablesTable->setObjectName(QStringLiteral("variablesTable"));
+    m_variablesTable->setFrameShape(QFrame::NoFrame);
+    m_variablesTable->setWidgetResizable(true);
+    m_variablesTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_variablesTable->setMaximumHeight(kVariablesTableHeight);
+    m_variablesTable->hide();
+    column->addWidget(m_variablesTable);
+    return section;
+}
+
+void PanelBuilderView::refreshTemplates()
+{
+    m_loading = true;
+    m_sidebarContent->setCurrentWidget(m_spinner);
+    m_templatesByCategory = TemplatePanelLoader::loadAllTemplates();
+    m_categories = sortedCategories(m_templatesByCategory);
+    m_loading = false;
+    rebuildCategoryList();
+    rebuildBody();
+}
+
+void PanelBuilderView::rebuildCategoryList()
+{
+    if (m_loading) {
+        m_sidebarContent->setCurrentWidget(m_spinner);
+        return;
+    }
+    if (m_categories.isEmpty()) {
+        m_sidebarContent->setCurrentWidget(m_emptyCategories);
+        return;
+    }
+    auto* list = new QWidget;
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 6, 0, 6);
+    column->setSpacing(1);
+    const auto addItem = [&](const QString& name, int count) {
+        auto* item = new CategoryItem(name, count, m_filter.category == name, list);
+        connect(item, &QAbstractButton::clicked, this, [this, name] { setSelectedCategory(name); });
+        column->addWidget(item);
+    };
+    addItem(TemplateFilter::kAll, totalTemplateCount());
+    auto* faint = new QWidget(list);
+    faint->setFixedHeight(1);
+    faint->setAttribute(Qt::WA_StyledBackground, true);
+    faint->setStyleSheet(
+        QStringLiteral("background: %1; margin: 0 8px;").arg(themeCss(ColorRole::sectionDivider)));
+    column->addWidget(faint);
+    for (const QString& category : m_categories) {
+        const auto group = std::find_if(m_templatesByCategory.begin(), m_templatesByCategory.end(),
+                                        [&](const TemplateGroup& g) { return g.title == category; });
+        addItem(category, static_cast<int>(group->buttons.size()));
+    }
+    column->addStretch();
+    m_categoryScroll->setWidget(list);
+    m_sidebarContent->setCurrentWidget(m_categoryScroll);
+}
+
+void PanelBuilderView::rebuildBody()
+{
+    const QList<ButtonTemplate> shown = filteredTemplates();
+    if (shown.isEmpty() && !m_categories.isEmpty()) {
+        m_bodyContent->setCurrentWidget(m_noneFound);
+        return;
+    }
+    m_chipArea = new QWidget;
+    m_chipArea->setObjectName(QStringLiteral("templateChips"));
+    auto* flow = new FlowLayout(m_chipArea, 8);
+    for (const ButtonTemplate& t : shown) {
+        flow->addWidget(new TemplateChip(t, m_sizePreset, m_chipArea));
+    }
+    m_chipScroll->setWidget(m_chipArea);
+    m_bodyContent->setCurrentWidget(m_chipScroll);
+}
+
+void PanelBuilderView::rebuildVariables()
+{
+    auto* table = new QWidget;
+    auto* column = new QVBoxLayout(table);
+    column->setContentsMargins(12, 4, 12, 8);
+    column->setSpacing(0);
+
+    auto* head = new QWidget(table);
+    auto* headRow = new QHBoxLayout(head);
+    headRow->setContentsMargins(6, 4, 0, 4);
+    headRow->addWidget(
+        textLabel(QStringLiteral("Variable"), 11, QFont::Bold, ColorRole::builderMutedText, head), 1);
+    headRow->addWidget(
+        textLabel(QStringLiteral("Output"), 11, QFont::Bold, ColorRole::builderMutedText, head), 1);
+    headRow->addSpacing(kInsertWidth);
+    column->addWidget(head);
+    auto* line = new QWidget(table);
+    line->setFixedHeight(1);
+    line->setAttribute(Qt::WA_StyledBackground, true);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(themeCss(ColorRole::sectionDivider)));
+    column->addWidget(line);
+
+    int index = 0;
+    for (const VariableDocumentation& doc : VariablesSystem::availableVariables()) {
+        for (const auto& example : doc.examples) {
+            const QString& text = example.first;
+            auto* row = new QWidget(table);
+            row->setObjectName(QStringLiteral("variableRow"));
+            row->setProperty("variable", text);
+            row->setAttribute(Qt::WA_StyledBackground, true);
+            if (index % 2 == 1) {
+                row->setStyleSheet(QStringLiteral("#variableRow { background: %1; }")
+                                       .arg(themeCss(ColorRole::builderStripe)));
+            }
+            auto* cells = new QHBoxLayout(row);
+            cells->setContentsMargins(6, 2, 0, 2);
+            auto* variable = new QLabel(text, row);
+            variable->setFont(codeFont(11));
+            cells->addWidget(variable, 1);
+            auto* output = textLabel(QString(), 11, QFont::Normal, ColorRole::builderMutedText, row);
+            output->setObjectName(QStringLiteral("variableOutput"));
+            output->setMinimumWidth(0);
+            output->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            // A line break or tab in the expansion would make the row grow; it shows as one line.
+            const QString expanded = VariablesSystem::expand(text).simplified();
+            output->setText(output->fontMetrics().elidedText(expanded, Qt::ElideRight, 90));
+            output->setToolTip(expanded);
+            cells->addWidget(output, 1);
+            auto* insert = new QPushButton(QStringLiteral("+ Insert"), row);
+            insert->setObjectName(QStringLiteral("insertVariableButton"));
+            insert->setFocusPolicy(Qt::NoFocus);
+            insert->setFlat(true);
+            insert->setFixedWidth(kInsertWidth);
+            insert->setFont(pixelFont(11));
+            insert->setCursor(Qt::PointingHandCursor);
+            insert->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }")
+                                      .arg(themeCss(ColorRole::builderPrimary)));
+            connect(insert, &QPushButton::clicked, this, [this, text] { insertVariable(text); });
+            cells->addWidget(insert);
+            column->addWidget(row);
+            ++index;
+        }
+    }
+    m_variablesTable->setWidget(table);
+}
+
+void PanelBuilderView::refreshToggles()
+{
+    const auto look = [](QToolButton* toggle, bool on) {
+        toggle->setIcon(
+            QIcon(drawIcon(on ? Icon::checkOn : Icon::checkOff,
+                           themeColor(on ? ColorRole::builderPrimary : ColorRole::builderMutedText), 16)));
+        toggle->setProperty("on", on);
+    };
+    look(m_sortToggle, m_filter.sortAlphabetically);
+    look(m_duplicatesToggle, m_filter.hideDuplicates);
+}
+
+void PanelBuilderView::setSelectedCategory(const QString& category)
+{
+    m_filter.category = category;
+    rebuildCategoryList();
+    rebuildBody();
+}
+
+void PanelBuilderView::setSortAlphabetically(bool on)
+{
+    m_filter.sortAlphabetically = on;
+    refreshToggles();
+    rebuildBody();
+}
+
+void PanelBuilderView::setHideDuplicates(bool on)
+{
+    m_filter.hideDuplicates = on;
+    refreshToggles();
+    rebuildBody();
+}
+
+void PanelBuilderView::setSizePreset(ButtonSizePreset::Value preset)
+{
+    m_sizePreset = preset;
+    m_presets->setCurrentIndex(static_cast<int>(preset));
+    rebuildBody();
+}
+
+void PanelBuilderView::setVariablesExpanded(bool expanded)
+{
+    m_variablesExpanded = expanded;
+    if (expanded) {
+        // Made afresh at each opening, so dates, times and the clipboard show their current values.
+        rebuildVariables();
+    }
+    m_variablesTable->setVisible(expanded);
+    if (auto* arrow = m_variablesBar->findChild<QLabel*>(QStringLiteral("variablesArrow"))) {
+        arrow->setPixmap(
+            drawIcon(expanded ? Icon::arrowDown : Icon::arrowUp, themeColor(ColorRole::sectionIcon), 18));
+    }
+}
+
+QList<ButtonTemplate> PanelBuilderView::filteredTemplates() const
+{
+    return filterTemplates(m_templatesByCategory, m_filter);
+}
+
+int PanelBuilderView::totalTemplateCount() const
+{
+    int total = 0;
+    for (const TemplateGroup& group : m_templatesByCategory) {
+        total += static_cast<int>(group.buttons.size());
+    }
+    return total;
+}
+
+QList<TemplateChip*> PanelBuilderView::chips() const
+{
+    if (!m_chipArea || m_bodyContent->currentWidget() != m_chipScroll) {
+        return {};
+    }
+    return m_chipArea->findChildren<TemplateChip*>(Qt::FindDirectChildrenOnly);
+}
+
+void PanelBuilderView::insertVariable(const QString& example)
+{
+    const QString shown = VariablesSystem::expand(example);
+    const ButtonTemplate variable(shown, example, shown, QStringLiteral("Variables"),
+                                  ButtonSizePreset::width(m_sizePreset),
+                                  ButtonSizePreset::height(m_sizePreset));
+    if (m_collaborators.onInsertTemplate) {
+        m_collaborators.onInsertTemplate(variable);
+    }
+}
+
+void PanelBuilderView::notify(const QString& text, NoticeKind kind)
+{
+    if (m_collaborators.showNotice) {
+        m_collaborators.showNotice({text, kind, Notice::kShortDuration});
+    } else {
+        qbWarning(lcUi) << text;
+    }
+}
+
+void PanelBuilderView::handleFileDrop(const QStringList& paths)
+{
+    setDragging(false);
+    bool imported = false;
+    for (const QString& path : paths) {
+        const QString name = QFileInfo(path).fileName();
+        if (!path.toLower().endsWith(QLatin1String(".pnx"))) {
+            notify(QStringLiteral("Invalid file: ") + name + QStringLiteral(". Use .pnx files."),
+                   NoticeKind::failure);
+            continue;
+        }
+        try {
+            notify(TemplatePanelLoader::importFromFile(path), NoticeKind::success);
+            imported = true;
+        } catch (const std::exception& e) {
+            qbWarning(lcUi) << "Error importing template: " << e.what();
+            notify(QStringLiteral("Failed to import: ") + QString::fromUtf8(e.what()), NoticeKind::failure);
+        }
+    }
+    if (imported) {
+        refreshTemplates();
+    }
+}
+
+void PanelBuilderView::setDragging(bool dragging)
+{
+    m_dragging = dragging;
+    m_dropOverlay->setGeometry(rect());
+    m_dropOverlay->setVisible(dragging);
+    if (dragging) {
+        m_dropOverlay->raise();
+    }
+}
+
+void PanelBuilderView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+        setDragging(true);
+    }
+}
+
+void PanelBuilderView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+    }
+}
+
+void PanelBuilderView::dragLeaveEvent(QDragLeaveEvent*)
+{
+    setDragging(false);
+}
+
+void PanelBuilderView::dropEvent(QDropEvent* event)
+{
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        paths.append(url.isLocalFile() ? url.toLocalFile() : url.toString());
+    }
+    event->acceptProposedAction();
+    handleFileDrop(paths);
+}
+
+void PanelBuilderView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_dropOverlay->setGeometry(rect());
+}
+
+} // namespace qb
