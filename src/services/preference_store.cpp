@@ -32,8 +32,7 @@ PreferenceStore::PreferenceStore(QString filePath, json::Json values)
 
 std::shared_ptr<PreferenceStore> PreferenceStore::open(const QString& filePath)
 {
-    const QFileInfo info(filePath);
-    if (!info.exists() && !info.isSymLink()) {
+    if (!QFileInfo::exists(filePath)) {
         return std::make_shared<PreferenceStore>(filePath, json::Json::object());
     }
     const QByteArray bytes = fileio::readFile(filePath);
