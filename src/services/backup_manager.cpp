@@ -5,16 +5,17 @@
 #include "services/storage_service.h"
 #include "utils/async.h"
 #include "utils/clock.h"
+#include "utils/file_io.h"
 #include "utils/log.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace qb {
 
@@ -39,32 +40,23 @@ bool isWritable(const QString& folder)
     if (!QDir().mkpath(folder)) {
         return false;
     }
-    QFile probe(QDir(folder).filePath(kWriteTestFile));
-    if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    const QString probe = QDir(folder).filePath(kWriteTestFile);
+    try {
+        fileio::writeFile(probe, QByteArrayLiteral("ok"));
+    } catch (const fileio::FileError&) {
         return false;
     }
-    const bool written = probe.write("ok") == 2 && probe.flush();
-    probe.close();
-    return probe.remove() && written;
+    return QFile::remove(probe);
 }
 
 void writeJsonFile(const QString& path, const json::Json& value)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-    }
-    const QByteArray bytes = json::dump(value);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-    }
+    fileio::writeFile(path, json::dump(value));
 }
 
 void makePath(const QString& folder)
 {
-    if (!QDir().mkpath(folder)) {
-        throw Error(QStringLiteral("Cannot create folder %1").arg(folder));
-    }
+    fileio::makeFolder(folder);
 }
 
 // The name itself, then "name 2", "name 3", ... until a folder of that name can be created.
@@ -76,11 +68,15 @@ QString createUniqueDirectory(const QString& parent, const QString& name)
         if (dir.exists(candidate)) {
             continue;
         }
+        errno = 0;
         if (dir.mkdir(candidate)) {
             return dir.filePath(candidate);
         }
+        const int error = errno;
         if (!dir.exists(candidate)) {
-            throw Error(QStringLiteral("Cannot create folder %1").arg(dir.filePath(candidate)));
+            const QString reason = error != 0 ? qt_error_string(error) : QStringLiteral("Unknown error");
+            throw fileio::FileError(
+                QStringLiteral("Cannot create folder %1: %2").arg(dir.filePath(candidate), reason), reason);
         }
     }
     throw Error(QStringLiteral("No free folder name for %1 in %2").arg(name, parent));
@@ -224,7 +220,13 @@ QString BackupManager::createSnapshot(const QList<json::Json>& panels,
     for (const json::Json& panel : panels) {
         list.push_back(panel);
     }
-    writeJsonFile(QDir(folder).filePath(QStringLiteral("panels.json")), list);
+    try {
+        writeJsonFile(QDir(folder).filePath(QStringLiteral("panels.json")), list);
+    } catch (...) {
+        // A snapshot without its panel list would pass for one that holds nothing.
+        QDir(folder).removeRecursively();
+        throw;
+    }
 
     try {
         const QString panelsFolder = QDir(folder).filePath(kPanelsFolder);

@@ -4,12 +4,12 @@
 #include "platform/native_text_injector.h"
 #include "platform/text_output.h"
 #include "utils/async.h"
+#include "utils/file_io.h"
 #include "utils/log.h"
 #include "variables_system/variables_system.h"
 
 #include <QBuffer>
 #include <QClipboard>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -73,11 +73,7 @@ QFuture<void> ButtonOutput::pasteImage(const QString& path)
     QFuture<bool> pasted;
     try {
         pasted = NativeTextInjector::instance().pasteImage([path] {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly)) {
-                throw Error(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-            }
-            const ClipboardImage image = clipboardImage(path, file.readAll());
+            const ClipboardImage image = clipboardImage(path, fileio::readFile(path));
             auto* data = new QMimeData;
             data->setData(image.mimeType, image.bytes);
             // Keeps clipboard managers from recording every insertion.

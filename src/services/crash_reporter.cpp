@@ -2,6 +2,7 @@
 
 #include "utils/async.h"
 #include "utils/clock.h"
+#include "utils/file_io.h"
 #include "utils/json.h"
 #include "utils/log.h"
 #include "utils/uuid.h"
@@ -15,7 +16,6 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRecursiveMutex>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <atomic>
@@ -60,7 +60,7 @@ std::terminate_handler g_previousTerminate = nullptr;
 // A stack overflow leaves no room for the handler on the thread's own stack.
 alignas(16) char g_alternateStack[64 * 1024];
 
-void writeAll(int fd, const char* data, size_t size)
+bool writeAll(int fd, const char* data, size_t size)
 {
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
@@ -68,11 +68,15 @@ void writeAll(int fd, const char* data, size_t size)
             if (errno == EINTR) {
                 continue;
             }
-            return;
+            return false;
+        }
+        if (written == 0) {
+            return false;
         }
         data += written;
         size -= static_cast<size_t>(written);
     }
+    return true;
 }
 
 void putDigits(char* out, long long value, int width)
@@ -135,10 +139,13 @@ void onFatalSignal(int signal)
                 const size_t offset = reports->stampOffset[i];
                 char stamp[kStampLength];
                 formatStamp(stamp);
-                writeAll(fd, text.data(), offset);
-                writeAll(fd, stamp, kStampLength);
-                writeAll(fd, text.data() + offset + kStampLength, text.size() - offset - kStampLength);
-                ::close(fd);
+                const bool whole =
+                    writeAll(fd, text.data(), offset) && writeAll(fd, stamp, kStampLength) &&
+                    writeAll(fd, text.data() + offset + kStampLength, text.size() - offset - kStampLength);
+                // A short report (a full disk) would be sent as a broken one at the next start.
+                if (::close(fd) != 0 || !whole) {
+                    ::unlink(reports->path.c_str());
+                }
             }
         }
     }
@@ -387,10 +394,7 @@ QString CrashReporter::writeReport(const char* level, const char* key, json::Jso
         }
         const QByteArray bytes = json::dump(report);
         QDir().mkpath(m_options.reportFolder);
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-            throw Error(file.errorString());
-        }
+        fileio::writeFile(path, bytes);
     } catch (const std::exception& e) {
         qbWarning(lcServices) << "Error writing crash report: " << e.what();
         return {};
@@ -406,11 +410,13 @@ void CrashReporter::deliver(const QString& path)
     if (m_options.endpoint.isEmpty()) {
         return;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray report;
+    try {
+        report = fileio::readFile(path);
+    } catch (const fileio::FileError& e) {
+        qbWarning(lcServices) << "Error reading crash report: " << e.message();
         return;
     }
-    const QByteArray report = file.readAll();
     CrashReportSender* sender = nullptr;
     {
         const QMutexLocker lock(&m_private->mutex);

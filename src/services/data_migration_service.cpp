@@ -1,12 +1,12 @@
 #include "services/data_migration_service.h"
 
 #include "utils/async.h"
+#include "utils/file_io.h"
 #include "utils/log.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace qb {
@@ -50,22 +50,25 @@ bool isSameOrAncestor(const QString& folder, const QString& inner)
     return target == outer || target.startsWith(prefix);
 }
 
+void makeFolder(const QString& folder)
+{
+    try {
+        fileio::makeFolder(folder);
+    } catch (const fileio::FileError& e) {
+        throw fileio::FileError(QStringLiteral("Could not create folder %1: %2").arg(folder, e.reason()),
+                                e.reason());
+    }
+}
+
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw Error(QStringLiteral("Could not write %1: %2").arg(path, file.errorString()));
-    }
+    fileio::writeFile(path, bytes);
 }
 
 // Replaces target with source's bytes, written whole or not at all.
 void replaceFile(const QString& source, const QString& target)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        throw Error(QStringLiteral("Could not read %1: %2").arg(source, in.errorString()));
-    }
-    const QByteArray bytes = in.readAll();
+    const QByteArray bytes = fileio::readFile(source);
     // A save file writes through a link to its target; replace the link itself instead.
     if (isLink(QFileInfo(target)) && !QFile::remove(target)) {
         throw Error(QStringLiteral("Could not replace %1").arg(target));
@@ -76,9 +79,7 @@ void replaceFile(const QString& source, const QString& target)
 // Copies what the target lacks; files already there are kept. Links are never followed.
 void copyDirectory(const QString& source, const QString& target)
 {
-    if (!QDir().mkpath(target)) {
-        throw Error(QStringLiteral("Could not create folder %1").arg(target));
-    }
+    makeFolder(target);
     const QFileInfoList entries = QDir(source).entryInfoList(kAllEntries, QDir::Name);
     for (const QFileInfo& entry : entries) {
         if (isLink(entry)) {
@@ -92,9 +93,8 @@ void copyDirectory(const QString& source, const QString& target)
             }
             copyDirectory(entry.filePath(), to);
         } else if (entry.isFile() && !entryExists(to)) {
-            if (!QFile::copy(entry.filePath(), to)) {
-                throw Error(QStringLiteral("Could not copy %1 to %2").arg(entry.filePath(), to));
-            }
+            // Whole or not at all, as every other write.
+            fileio::copyFile(entry.filePath(), to);
         }
     }
 }
@@ -244,9 +244,7 @@ void DataMigrationService::migrateIfNeeded()
 void DataMigrationService::migrateIfNeeded(const QString& supportFolder, const QString& legacyFolder)
 {
     const QString support = QDir::cleanPath(supportFolder);
-    if (!QDir().mkpath(support)) {
-        throw Error(QStringLiteral("Could not create folder %1").arg(support));
-    }
+    makeFolder(support);
     if (entryExists(QDir(support).filePath(QString::fromLatin1(markerFileName)))) {
         return;
     }

@@ -1,11 +1,11 @@
 #include "services/panel_image_service.h"
 
 #include "utils/async.h"
+#include "utils/file_io.h"
+#include "utils/log.h"
 #include "utils/uuid.h"
 
 #include <QDir>
-#include <QFile>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -48,9 +48,10 @@ public:
         }
         name = unusedName(name);
         const QString path = QDir(m_folder).filePath(name);
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(decoded.decoded) != decoded.decoded.size() ||
-            !file.commit()) {
+        try {
+            fileio::writeFile(path, decoded.decoded);
+        } catch (const fileio::FileError& e) {
+            qbWarning(lcServices) << "Error writing panel image: " << e.message();
             return suggestedName;
         }
         m_used.insert(name.toLower());
@@ -84,15 +85,11 @@ std::optional<QString> embedImageFile(const QString& path)
     if (path.isEmpty()) {
         return std::nullopt;
     }
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
+    try {
+        return QString::fromLatin1(fileio::readFile(path).toBase64());
+    } catch (const fileio::FileError&) {
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return std::nullopt;
-    }
-    return QString::fromLatin1(bytes.toBase64());
 }
 
 // The finding with each graded response rebuilt by `rebuild`; keys and order kept.
@@ -150,9 +147,7 @@ PanelImageService::Extracted PanelImageService::extractImages(const QString& pan
     // The id comes from a file: "../../x" would put images outside PanelImages.
     const QString folderId = isSafePanelId(panelId) ? panelId : newUuid();
     const QString folder = QDir(ensureInit()).filePath(folderId);
-    if (!QDir().mkpath(folder)) {
-        throw Error(QStringLiteral("Cannot create folder %1").arg(folder));
-    }
+    fileio::makeFolder(folder);
     ImageFolderWriter writer(folder);
 
     InteractivePanelSpec result = spec;

@@ -2,30 +2,16 @@
 
 #include "services/panel_image_service.h"
 #include "utils/async.h"
+#include "utils/file_io.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
 namespace qb {
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw Error(file.errorString());
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        throw Error(file.errorString());
-    }
-    return bytes;
-}
 
 // A file may name any local file as an image without carrying its data; a later export would then
 // embed that file. Only paths inside the images folder are kept.
@@ -123,7 +109,7 @@ bool PanelTransferService::isImportable(const QString& path)
 
 QList<json::Json> PanelTransferService::readPanelObjects(const QString& path)
 {
-    const json::Json root = json::parse(readFile(path));
+    const json::Json root = json::parse(fileio::readFile(path));
     QList<json::Json> objects;
     if (root.is_object()) {
         objects.append(root);
@@ -170,11 +156,7 @@ QString PanelTransferService::exportPanel(const PanelDefinition& panel, const QS
     if (panel.isInteractive() && panel.interactiveSpec()) {
         result["interactiveSpec"] = images().embedImages(*panel.interactiveSpec()).toJson();
     }
-    QSaveFile file(target);
-    const QByteArray bytes = json::dump(result);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw Error(file.errorString());
-    }
+    fileio::writeFile(target, json::dump(result));
     return target;
 }
 

@@ -1,11 +1,10 @@
 #include "services/preference_store.h"
 
 #include "utils/async.h"
+#include "utils/file_io.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -33,16 +32,13 @@ PreferenceStore::PreferenceStore(QString filePath, json::Json values)
 
 std::shared_ptr<PreferenceStore> PreferenceStore::open(const QString& filePath)
 {
-    QFile file(filePath);
-    if (!file.exists()) {
+    if (!QFileInfo::exists(filePath)) {
         return std::make_shared<PreferenceStore>(filePath, json::Json::object());
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw Error(QStringLiteral("Cannot read %1: %2").arg(filePath, file.errorString()));
-    }
+    const QByteArray bytes = fileio::readFile(filePath);
     json::Json values;
     try {
-        values = json::parse(file.readAll());
+        values = json::parse(bytes);
     } catch (const json::JsonError& e) {
         throw Error(QStringLiteral("Cannot parse %1: %2").arg(filePath, QString::fromUtf8(e.what())));
     }
@@ -186,17 +182,8 @@ void PreferenceStore::change(const QString& key, std::optional<json::Json> value
 void PreferenceStore::writeFile(const json::Json& values) const
 {
     const QString folder = QFileInfo(m_filePath).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        throw Error(QStringLiteral("Cannot create folder %1").arg(folder));
-    }
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(m_filePath, file.errorString()));
-    }
-    const QByteArray bytes = json::dump(values);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(m_filePath, file.errorString()));
-    }
+    fileio::makeFolder(folder);
+    fileio::writeFile(m_filePath, json::dump(values));
 }
 
 } // namespace qb

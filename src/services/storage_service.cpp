@@ -3,12 +3,12 @@
 #include "services/panels_file.h"
 #include "utils/async.h"
 #include "utils/clock.h"
+#include "utils/file_io.h"
 #include "utils/log.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <chrono>
@@ -19,15 +19,11 @@ using json::Json;
 
 PanelsFileReader::Result QFilePanelsFileReader::read(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {std::nullopt, false, file.errorString()};
+    try {
+        return {fileio::readFile(path), false, {}};
+    } catch (const fileio::FileError& e) {
+        return {std::nullopt, false, e.reason()};
     }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return {std::nullopt, false, file.errorString()};
-    }
-    return {std::move(bytes), false, {}};
 }
 
 StorageService& StorageService::instance()
@@ -118,9 +114,11 @@ std::optional<QString> StorageService::preserveUnreadableFile(const QString& bac
     const QString stamp =
         Clock::current().now().toLocalTime().toString(QStringLiteral("yyyy-MM-dd'T'HH-mm-ss.zzz"));
     const QString target = QDir(backupRoot).filePath(QStringLiteral("panels_emergency_") + stamp + ".json");
-    QFile source(m_panelsFile);
-    if (!source.copy(target)) {
-        qbWarning(lcServices) << "Failed to preserve unreadable panels.json: " << source.errorString();
+    try {
+        // Never a short copy: on failure there is none.
+        fileio::copyFile(m_panelsFile, target);
+    } catch (const fileio::FileError& e) {
+        qbWarning(lcServices) << "Failed to preserve unreadable panels.json: " << e.reason();
         return std::nullopt;
     }
     return target;
@@ -129,20 +127,8 @@ std::optional<QString> StorageService::preserveUnreadableFile(const QString& bac
 void StorageService::savePanels(const QList<PanelDefinition>& panels)
 {
     try {
-        const QByteArray bytes = PanelsFile::encode(panels);
         // A crash or a full disk mid-write must not destroy the only copy.
-        QSaveFile file(m_panelsFile);
-        if (!file.open(QIODevice::WriteOnly)) {
-            throw Error(file.errorString());
-        }
-        if (file.write(bytes) != bytes.size()) {
-            const QString error = file.errorString();
-            file.cancelWriting();
-            throw Error(error);
-        }
-        if (!file.commit()) {
-            throw Error(file.errorString());
-        }
+        fileio::writeFile(m_panelsFile, PanelsFile::encode(panels));
     } catch (const Error& e) {
         qbWarning(lcServices) << "Error saving panels: " << e.message();
         throw;

@@ -2,12 +2,11 @@
 
 #include "platform/desktop_opener.h"
 #include "utils/async.h"
+#include "utils/file_io.h"
 #include "utils/log.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace qb {
@@ -24,9 +23,7 @@ QString templatesDirectoryNow()
         throw Error(QStringLiteral("The application support folder cannot be found"));
     }
     const QString folder = QDir(support).filePath(QStringLiteral("Templates"));
-    if (!QDir().mkpath(folder)) {
-        throw Error(QStringLiteral("Cannot create folder %1").arg(folder));
-    }
+    fileio::makeFolder(folder);
     return folder;
 }
 
@@ -77,19 +74,12 @@ QString nameWithoutExtension(const QString& fileName)
 
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-    }
+    fileio::writeFile(path, bytes);
 }
 
 QByteArray readBytes(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw Error(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    }
-    return file.readAll();
+    return fileio::readFile(path);
 }
 
 json::Json parseObject(const QByteArray& bytes)

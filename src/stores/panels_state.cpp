@@ -43,6 +43,10 @@ PanelsState PanelsState::copyWith(const Changes& c) const
     if (c.quickEditUndoStack) {
         next.quickEditUndoStack = *c.quickEditUndoStack;
     }
+    next.saveFailure = c.saveFailure.applyTo(saveFailure);
+    if (c.failedSaves) {
+        next.failedSaves = *c.failedSaves;
+    }
     return next;
 }
 

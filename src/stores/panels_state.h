@@ -45,6 +45,11 @@ struct PanelsState
     std::optional<QString> emergencyBackupPath;
     std::optional<QString> placingButtonId;
     QList<QuickEditUndoEntry> quickEditUndoStack;
+    // Why the last save failed (the system's text), cleared by the next save that succeeds. While
+    // it is set, the panels in memory are not what the panel file holds.
+    std::optional<QString> saveFailure;
+    // Saves that failed since the store was made; a view says so once for each new one.
+    int failedSaves = 0;
 
     static constexpr int undoLimit = 50;
 
@@ -67,6 +72,8 @@ struct PanelsState
         Clearable<QString> emergencyBackupPath{};
         Clearable<QString> placingButtonId{};
         std::optional<QList<QuickEditUndoEntry>> quickEditUndoStack{};
+        Clearable<QString> saveFailure{};
+        std::optional<int> failedSaves{};
     };
     PanelsState copyWith(const Changes& changes) const;
 

@@ -6,10 +6,10 @@
 #include "services/template_panel_loader.h"
 #include "stores/settings_manager.h"
 #include "utils/async.h"
+#include "utils/file_io.h"
 #include "utils/log.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <memory>
@@ -29,11 +29,7 @@ const QString kWelcomeColor = QStringLiteral("#3B82F6");
 
 PanelDefinition readPanelFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw Error(file.errorString());
-    }
-    return PanelDefinition::fromJson(json::parse(file.readAll()));
+    return PanelDefinition::fromJson(json::parse(fileio::readFile(path)));
 }
 
 PanelDefinition welcomePanel()
@@ -150,11 +146,20 @@ void PanelsStore::loadDefaultPanels()
     if (panels.isEmpty()) {
         panels.append(welcomePanel());
     }
-    // Straight to the file: the save chain skips every save while loading.
-    m_services.writePanels(panels);
+    // Straight to the file: the save chain skips every save while loading. A failed write passes
+    // to the caller, and the state says why, so that the user learns it.
+    try {
+        m_services.writePanels(panels);
+    } catch (...) {
+        recordSaveFailure(std::current_exception(), "❌ Failed to write the default panels: ");
+        throw;
+    }
     m_lastWrittenCount = static_cast<int>(panels.size());
-    setState(state().copyWith(
-        {.panels = panels, .selectedPanelId = panels.first().id(), .isLoading = false, .loadFailed = false}));
+    setState(state().copyWith({.panels = panels,
+                               .selectedPanelId = panels.first().id(),
+                               .isLoading = false,
+                               .loadFailed = false,
+                               .saveFailure = std::nullopt}));
 }
 
 void PanelsStore::autoSavePanelsToTemplates()

@@ -7,6 +7,7 @@
 #include "utils/json.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QPointF>
@@ -212,12 +213,24 @@ private:
 
 private:
     static json::Json regenerateIds(const json::Json& panel);
-    static QString uniquifyTitle(const QString& title, const QStringList& taken);
+    // Titles of imported panels: a title already taken gets " (2)", " (3)", ... the first free
+    // number, in time linear in the number of panels.
+    class TitleNumbering
+    {
+    public:
+        explicit TitleNumbering(const QList<PanelDefinition>& panels);
+        QString take(const QString& title);
+
+    private:
+        QSet<QString> m_taken;
+        QHash<QString, int> m_nextNumber;
+    };
     void backUpDeletedPanel(const PanelDefinition& panel);
     // Replaces fields of the selected panel and saves; nothing without a selection.
     void changeSelectedPanel(const PanelDefinitionChanges& changes);
     PanelTransferService& transfer() const;
-    // Appends imported or restored panels, selecting the last, and saves them.
+    // Appends imported or restored panels, selecting the last, and saves them; when that save
+    // fails the list is left as it was and fileio::FileError is thrown.
     void appendPanels(const QList<PanelDefinition>& added, bool clearLoadFailure);
 
     QFuture<void> loadPanels();
@@ -231,6 +244,8 @@ private:
     // Saves now; a save asked for during a save runs right after it. Failures are logged.
     void persistPanels();
     void persistPanelsNow();
+    // Logs a failed write of the panel file and says it in the state.
+    void recordSaveFailure(const std::exception_ptr& error, const char* context);
     void backupBeforeSave(const QList<PanelDefinition>& panels);
     void saveEdits();
     void flushWorkingButtons();

@@ -8,6 +8,7 @@
 #include "services/panel_transfer_service.h"
 #include "services/template_panel_loader.h"
 #include "utils/async.h"
+#include "utils/file_io.h"
 #include "utils/log.h"
 #include "utils/uuid.h"
 
@@ -179,17 +180,30 @@ json::Json PanelsStore::regenerateIds(const json::Json& panel)
     return copy;
 }
 
-QString PanelsStore::uniquifyTitle(const QString& title, const QStringList& taken)
+PanelsStore::TitleNumbering::TitleNumbering(const QList<PanelDefinition>& panels)
 {
-    if (!taken.contains(title)) {
+    m_taken.reserve(panels.size());
+    for (const PanelDefinition& panel : panels) {
+        m_taken.insert(panel.title());
+    }
+}
+
+QString PanelsStore::TitleNumbering::take(const QString& title)
+{
+    if (!m_taken.contains(title)) {
+        m_taken.insert(title);
         return title;
     }
-    for (int n = 2;; ++n) {
-        const QString candidate = title + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')');
-        if (!taken.contains(candidate)) {
-            return candidate;
-        }
-    }
+    // Each title remembers the number it stopped at, so 3,000 panels of one title cost 3,000
+    // steps, not a scan from 2 for each of them.
+    int n = m_nextNumber.value(title, 2);
+    QString candidate;
+    do {
+        candidate = title + QStringLiteral(" (") + QString::number(n++) + QLatin1Char(')');
+    } while (m_taken.contains(candidate));
+    m_nextNumber.insert(title, n);
+    m_taken.insert(candidate);
+    return candidate;
 }
 
 void PanelsStore::appendPanels(const QList<PanelDefinition>& added, bool clearLoadFailure)
@@ -197,6 +211,7 @@ void PanelsStore::appendPanels(const QList<PanelDefinition>& added, bool clearLo
     if (state().isEditing) {
         saveEdits();
     }
+    const PanelsState before = state();
     PanelsState next = state();
     next.panels.append(added);
     next.selectedPanelId = added.last().id();
@@ -214,7 +229,15 @@ void PanelsStore::appendPanels(const QList<PanelDefinition>& added, bool clearLo
     if (state().isEditing) {
         recordPanelAtEditStart(added.last());
     }
+    const int failedBefore = state().failedSaves;
     persistPanels();
+    if (state().failedSaves != failedBefore) {
+        // Panels that never reached the disk would be gone after a restart: the import or
+        // restore fails instead, and the list is as it was.
+        const QString reason = state().saveFailure.value_or(QString());
+        setState(before.copyWith({.saveFailure = reason, .failedSaves = state().failedSaves}));
+        throw fileio::FileError(QStringLiteral("The panels could not be saved: ") + reason, reason);
+    }
 }
 
 bool PanelsStore::importPanel(const std::optional<QString>& path)
@@ -238,16 +261,11 @@ int PanelsStore::importPanelFromPath(const QString& path)
                          }
                          // Read every panel before any image is written, so an unreadable panel
                          // writes nothing.
-                         QStringList taken;
-                         for (const PanelDefinition& panel : state().panels) {
-                             taken.append(panel.title());
-                         }
+                         TitleNumbering titles(state().panels);
                          QList<PanelDefinition> panels;
                          for (const json::Json& object : objects) {
                              const PanelDefinition read = PanelDefinition::fromJson(regenerateIds(object));
-                             const QString title = uniquifyTitle(read.title(), taken);
-                             taken.append(title);
-                             panels.append(read.copyWith({.title = title}));
+                             panels.append(read.copyWith({.title = titles.take(read.title())}));
                          }
                          for (PanelDefinition& panel : panels) {
                              panel = transfer().settleImages(panel);

@@ -6,6 +6,7 @@
 #include "services/backup_manager.h"
 #include "services/storage_service.h"
 #include "utils/async.h"
+#include "utils/file_io.h"
 #include "utils/log.h"
 
 #include <memory>
@@ -36,9 +37,20 @@ void PanelsStore::persistPanels()
     m_saving = true;
     while (m_savesPending > 0) {
         --m_savesPending;
-        tryLogged(lcStores, "Error persisting panels: ", [this] { persistPanelsNow(); });
+        try {
+            persistPanelsNow();
+        } catch (...) {
+            recordSaveFailure(std::current_exception(), "Error persisting panels: ");
+        }
     }
     m_saving = false;
+}
+
+void PanelsStore::recordSaveFailure(const std::exception_ptr& error, const char* context)
+{
+    logError(lcStores, context, error);
+    setState(state().copyWith(
+        {.saveFailure = fileio::failureReason(error), .failedSaves = state().failedSaves + 1}));
 }
 
 void PanelsStore::persistPanelsNow()
@@ -54,6 +66,9 @@ void PanelsStore::persistPanelsNow()
     // On failure the panels stay in memory; the next save writes them again.
     m_services.writePanels(panels);
     m_lastWrittenCount = static_cast<int>(panels.size());
+    if (state().saveFailure) {
+        setState(state().copyWith({.saveFailure = std::nullopt}));
+    }
 }
 
 void PanelsStore::backupBeforeSave(const QList<PanelDefinition>& panels)

@@ -86,8 +86,8 @@ TEST(Localization, EveryLanguageFileHasEveryKeyWithTheSamePlaceholders)
 {
     const nlohmann::ordered_json english = languageFile(QStringLiteral("en"));
     const std::vector<std::string> keys = textKeys(english);
-    // The files are the catalogue that was built: its plain keys and the 19 messages with arguments.
-    EXPECT_EQ(keys.size(), static_cast<size_t>(AppLocalizations::keyCount) + 19);
+    // The files are the catalogue that was built: its plain keys and the 20 messages with arguments.
+    EXPECT_EQ(keys.size(), static_cast<size_t>(AppLocalizations::keyCount) + 20);
     for (int i = 0; i < AppLocalizations::keyCount; ++i) {
         const std::string key = str(AppLocalizations::keyName(static_cast<L::Key>(i)));
         EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;

@@ -158,6 +158,9 @@ TEST_F(PanelsStoreLoadingTest, FailedDefaultWriteEndsWithNoPanelsAndNotLoading)
     EXPECT_FALSE(s.state().isLoading);
     EXPECT_TRUE(s.state().panels.isEmpty());
     EXPECT_FALSE(s.state().loadFailed);
+    // Said, not only logged.
+    EXPECT_EQ(s.state().saveFailure, "disk full");
+    EXPECT_EQ(s.state().failedSaves, 1);
 }
 
 TEST_F(PanelsStoreLoadingTest, UnreadableFileKeepsTheLaunchFileForASuccessfulRetry)

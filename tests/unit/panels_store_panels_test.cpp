@@ -419,3 +419,52 @@ TEST_F(PanelsStorePanelsTest, ExportsToTemplates)
 }
 
 } // namespace
+
+TEST_F(PanelsStorePanelsTest, ImportsOfOneTitleAreNumberedInOrderPastTakenNumbers)
+{
+    // "Neuro (3)" is taken already, so the numbering steps over it; 3,000 copies of one title
+    // are numbered without a scan over every title for each of them.
+    PanelsStore& s = openStore({panel("Neuro"), panel("Neuro (3)")});
+    QByteArray file = "[";
+    constexpr int kCopies = 3000;
+    for (int i = 0; i < kCopies; ++i) {
+        file += (i ? "," : "") + bytesOf(panel("Neuro").toJson());
+    }
+    file += "]";
+    ASSERT_EQ(s.importPanelFromPath(scratchFile("many.json", file)), kCopies);
+
+    const QStringList all = titles(s.state().panels);
+    ASSERT_EQ(all.size(), kCopies + 2);
+    EXPECT_EQ(all.mid(2, 3), QStringList({"Neuro (2)", "Neuro (4)", "Neuro (5)"}));
+    EXPECT_EQ(all.last(), QStringLiteral("Neuro (%1)").arg(kCopies + 2));
+    EXPECT_EQ(QSet<QString>(all.begin(), all.end()).size(), all.size());
+}
+
+TEST_F(PanelsStorePanelsTest, AnImportOrRestoreThatCannotBeSavedAddsNothingAndSaysWhy)
+{
+    for (const bool restore : {false, true}) {
+        SCOPED_TRACE(restore ? "restore" : "import");
+        PanelsStore& s = openStore({panel("A"), panel("B")});
+        s.selectPanel(s.state().panels.first().id());
+        const QString path = scratchFile("in.pnx", bytesOf(panel("New", {button("n")}).toJson()));
+        writer.failNext = 1;
+        if (restore) {
+            const std::optional<QString> error = thrownBy([&] { s.restoreFromBackupFile(path); });
+            ASSERT_TRUE(error);
+            EXPECT_TRUE(error->contains("disk full")) << error->toStdString();
+        } else {
+            EXPECT_EQ(s.importPanelFromPath(path), 0);
+        }
+        // Nothing claims the panel that never reached the disk.
+        EXPECT_EQ(titles(s.state().panels), QStringList({"A", "B"}));
+        EXPECT_EQ(s.state().selectedPanel()->title(), "A");
+        EXPECT_EQ(s.state().saveFailure, "disk full");
+        EXPECT_EQ(s.state().failedSaves, 1);
+        EXPECT_EQ(titles(panelsOnDisk()), QStringList({"A", "B"}));
+
+        // The disk has room again: the same file imports.
+        EXPECT_EQ(restore ? s.restoreFromBackupFile(path) : s.importPanelFromPath(path), 1);
+        EXPECT_EQ(s.state().saveFailure, std::nullopt);
+        EXPECT_EQ(titles(panelsOnDisk()), QStringList({"A", "B", "New"}));
+    }
+}

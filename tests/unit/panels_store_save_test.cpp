@@ -156,6 +156,26 @@ TEST_F(PanelsStoreSaveTest, SnapshotsBeforeASave)
     }
 }
 
+TEST_F(PanelsStoreSaveTest, AFailedSaveIsInTheStateUntilASaveSucceeds)
+{
+    TestPanelsStore& s = openWith({panel("Before")});
+    EXPECT_EQ(s.state().saveFailure, std::nullopt);
+    s.replacePanels({panel("Edited")});
+    writer.failNext = 2;
+    s.savePanelsImmediately();
+    s.savePanelsImmediately();
+    // The edit stays in memory for the next save; the state says it is not on disk, and why.
+    EXPECT_EQ(titles(s.state().panels), QStringList{"Edited"});
+    EXPECT_EQ(s.state().saveFailure, "disk full");
+    EXPECT_EQ(s.state().failedSaves, 2);
+    EXPECT_EQ(titles(panelsOnDisk()), QStringList{"Before"});
+
+    s.savePanelsImmediately();
+    EXPECT_EQ(s.state().saveFailure, std::nullopt);
+    EXPECT_EQ(s.state().failedSaves, 2);
+    EXPECT_EQ(titles(panelsOnDisk()), QStringList{"Edited"});
+}
+
 TEST_F(PanelsStoreSaveTest, TheRemovalRuleComparesWithTheLastSuccessfulWrite)
 {
     TestPanelsStore& s = openWith(numberedPanels(4));

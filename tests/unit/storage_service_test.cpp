@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <sys/stat.h>
+
 #include <deque>
 
 using namespace qb;
@@ -155,6 +159,44 @@ TEST_F(StorageServiceTest, LoadOutcomes)
         // Loading never writes the panel file.
         EXPECT_EQ(readAll(storage.panelsFilePath()), c.file.value_or("<missing>"));
     }
+}
+
+TEST_F(StorageServiceTest, APanelFileThatIsNoRegularFileFailsToLoadAtOnce)
+{
+    // A fifo would block the read for ever, a link to /dev/zero would grow without end; both are
+    // refused before reading, with the failed load's recovery screen and no copy of them.
+    struct Case
+    {
+        const char* name;
+        std::function<bool(const QString&)> make;
+    };
+    const Case cases[] = {
+        {"a fifo",
+         [](const QString& p) {
+             return ::mkfifo(p.toLocal8Bit().constData(), 0600) == 0;
+         }},
+        {"a link to /dev/zero",
+         [](const QString& p) {
+             return QFile::link("/dev/zero", p);
+         }},
+        {"a folder",
+         [](const QString& p) {
+             return QDir().mkdir(p);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(storage.panelsFilePath());
+        QDir().rmdir(storage.panelsFilePath());
+        ASSERT_TRUE(c.make(storage.panelsFilePath()));
+        const PanelsLoadResult result = load();
+        EXPECT_EQ(result.outcome, PanelsLoadOutcome::loadFailed);
+        EXPECT_FALSE(result.emergencyBackupPath);
+        EXPECT_EQ(emergencyCopies(), QStringList());
+        EXPECT_FALSE(storage.readPanelsFileMaps());
+    }
+    QFile::remove(storage.panelsFilePath());
+    QDir().rmdir(storage.panelsFilePath());
 }
 
 TEST_F(StorageServiceTest, EmergencyCopyIsNamedByLocalTime)

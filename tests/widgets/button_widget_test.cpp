@@ -3,6 +3,7 @@
 #include "platform/fake/recording_injection_backend.h"
 #include "platform/injection_coordinator.h"
 #include "platform/native_text_injector.h"
+#include "services/image_cache.h"
 #include "services/preference_store.h"
 #include "stores/settings_manager.h"
 
@@ -437,4 +438,83 @@ TEST_F(ButtonWidgetTest, PaintsBodySelectionBorderHandlesAndImage)
               .isEditing = true});
     const QImage shown = withImage->grab().toImage();
     EXPECT_EQ(shown.pixelColor(30, 20).rgb(), QColor(Qt::green).rgb());
+}
+
+namespace {
+
+// A PNG whose header claims width x height pixels, with no picture data behind it: what a
+// decompression bomb looks like to a reader that asks for the size first.
+QByteArray pngHeaderClaiming(quint32 width, quint32 height)
+{
+    auto bigEndian = [](quint32 v) {
+        QByteArray bytes(4, '\0');
+        for (int i = 0; i < 4; ++i) {
+            bytes[i] = static_cast<char>((v >> (24 - 8 * i)) & 0xFFu);
+        }
+        return bytes;
+    };
+    auto crc32 = [](const QByteArray& bytes) {
+        quint32 crc = 0xFFFFFFFFu;
+        for (const char c : bytes) {
+            crc ^= static_cast<quint8>(c);
+            for (int k = 0; k < 8; ++k) {
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+            }
+        }
+        return ~crc;
+    };
+    const QByteArray ihdr =
+        QByteArray("IHDR") + bigEndian(width) + bigEndian(height) + QByteArray("\x08\x06\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + bigEndian(13) + ihdr + bigEndian(crc32(ihdr));
+}
+
+} // namespace
+
+TEST_F(ButtonWidgetTest, ButtonsShowingOneFileShareOneDecodeAtTheirSize)
+{
+    QImage large(1200, 800, QImage::Format_RGB32);
+    large.fill(Qt::blue);
+    const QString path = dir.filePath(QStringLiteral("large.png"));
+    ASSERT_TRUE(large.save(path));
+    const int decodesBefore = ImageCache::instance().decodeCount();
+
+    std::vector<std::unique_ptr<ButtonWidget>> buttons;
+    for (int i = 0; i < 20; ++i) {
+        buttons.push_back(make({.button = PanelButton(QStringLiteral("b%1").arg(i), QStringLiteral("L"),
+                                                      QStringLiteral("x"), 0, 0, 60, 40, path)}));
+        const QImage shown = buttons.back()->grab().toImage();
+        EXPECT_EQ(shown.pixelColor(30, 20).rgb(), QColor(Qt::blue).rgb()) << i;
+    }
+    EXPECT_EQ(ImageCache::instance().decodeCount() - decodesBefore, 1);
+    // Kept at about the size drawn (hover magnification and pixel ratio included), not 1200 x 800.
+    const QImage kept = ImageCache::instance().load(path, QSize(1, 1));
+    EXPECT_LE(kept.width(), 200);
+    EXPECT_EQ(ImageCache::instance().decodeCount() - decodesBefore, 1);
+}
+
+TEST_F(ButtonWidgetTest, AnImageThatCannotBeShownHasTheMissingImageLook)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"a decompression bomb", pngHeaderClaiming(20000, 20000)},
+        {"no picture at all", "not a picture"},
+    };
+    settings.setVibrantColours(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeFile(QStringLiteral("%1.png").arg(c.name), c.bytes);
+        auto widget =
+            make({.button = PanelButton(QStringLiteral("i"), QStringLiteral("Label"), QStringLiteral("x"), 20,
+                                        30, 60, 40, path, QStringLiteral("#FF0000")),
+                  .isEditing = true});
+        EXPECT_TRUE(widget->showsImage());
+        const QImage shown = widget->grab().toImage();
+        // The grey square of the missing-image look, left of its warning sign, over the red body.
+        EXPECT_EQ(shown.pixelColor(17, 20).rgb(), QColor(0xE0, 0xE0, 0xE0).rgb());
+        EXPECT_EQ(shown.pixelColor(6, 20).rgb(), QColor(255, 0, 0).rgb());
+    }
 }

@@ -663,3 +663,17 @@ TEST_F(MainScreenTest, TheBuilderOffersTemplatesThatDropWhereTheChipWasDropped)
     EXPECT_EQ(notices.last(), (Notice{"Invalid file: a.txt. Use .pnx files.", NoticeKind::failure,
                                       std::chrono::milliseconds(3000)}));
 }
+
+TEST_F(MainScreenTest, AFailedSaveShowsTheRedBarWithTheReasonOncePerFailure)
+{
+    TestPanelsStore& s = openStore({panel("A"), panel("B")});
+    makeScreen();
+    writer.failNext = 2;
+    s.moveSelectedPanelRight();
+    s.moveSelectedPanelLeft();
+    const Notice expected{"Your changes could not be saved: disk full", NoticeKind::failure};
+    // The second failure says the same as the bar still showing, so it adds no second bar.
+    ASSERT_EQ(notices, QList<Notice>{expected});
+    EXPECT_EQ(screen->noticeBar()->queuedCount(), 0);
+    EXPECT_EQ(titles(s.state().panels), QStringList({"A", "B"}));
+}

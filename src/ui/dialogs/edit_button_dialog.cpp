@@ -2,9 +2,11 @@
 
 #include "l10n/generated/app_localizations.h"
 #include "platform/window_mode_manager.h"
+#include "services/image_cache.h"
 #include "stores/panels_store.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/glyphs.h"
 #include "variables_system/variables_system.h"
 
 #include <QAbstractButton>
@@ -12,7 +14,6 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,18 +92,7 @@ QPixmap warningSquare()
     pixmap.setDevicePixelRatio(2);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(themeColor(ColorRole::missingImage));
-    p.drawRoundedRect(QRectF(0, 0, kThumbnail, kThumbnail), 6, 6);
-    const QColor sign = themeColor(ColorRole::missingImageWarning);
-    p.setBrush(sign);
-    p.drawPolygon(QPolygonF({QPointF(24, 12), QPointF(36, 34), QPointF(12, 34)}));
-    QPen mark(themeColor(ColorRole::missingImage), 2.4);
-    mark.setCapStyle(Qt::RoundCap);
-    p.setPen(mark);
-    p.drawLine(QPointF(24, 19), QPointF(24, 26));
-    p.drawPoint(QPointF(24, 30.5));
+    drawMissingImage(p, QRectF(0, 0, kThumbnail, kThumbnail));
     return pixmap;
 }
 
@@ -110,17 +100,8 @@ QPixmap warningSquare()
 // file. The image is decoded at about the thumbnail's size, so that a huge one costs little.
 std::optional<QPixmap> thumbnail(const QString& path)
 {
-    if (!QFileInfo(path).isFile()) {
-        return std::nullopt;
-    }
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize full = reader.size();
     const int side = kThumbnail * 2;
-    if (full.isValid() && !full.isEmpty() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
-        reader.setScaledSize(full.scaled(side, side, Qt::KeepAspectRatioByExpanding));
-    }
-    const QImage image = reader.read();
+    const QImage image = ImageCache::instance().load(path, QSize(side, side));
     if (image.isNull()) {
         return std::nullopt;
     }

@@ -2,6 +2,7 @@
 
 #include "l10n/generated/app_localizations.h"
 #include "l10n/localization_scope.h"
+#include "services/image_cache.h"
 #include "stores/panels_store.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/theme/app_theme.h"
@@ -40,7 +41,7 @@ QLabel* sectionCaption(const QString& text, QWidget* parent, const char* name)
 // A picture cropped to fill a square with rounded corners; empty when the file cannot be read.
 QPixmap thumbnail(const QString& path, int size)
 {
-    QPixmap source(path);
+    QPixmap source = QPixmap::fromImage(ImageCache::instance().load(path, QSize(size, size) * 2));
     if (source.isNull()) {
         return {};
     }

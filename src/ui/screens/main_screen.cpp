@@ -247,6 +247,14 @@ MainScreen::MainScreen(Collaborators collaborators, QWidget* parent)
 
     m_notices = new NoticeBar(this);
 
+    // A save that failed is said at once, with the system's reason: what the screen shows is not
+    // on disk. One bar per failed save, but never the same text twice in a row.
+    m_panels.select(
+        this, [](const PanelsState& s) { return s.failedSaves; }, [this](int) { showSaveFailure(); });
+    if (m_panels.state().saveFailure) {
+        showSaveFailure();
+    }
+
     m_builderShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B), m_mainPage);
     m_builderShortcut->setContext(Qt::WindowShortcut);
     m_builderShortcut->setAutoRepeat(true);
@@ -710,16 +718,33 @@ QFuture<void> MainScreen::hideRightPanel()
     return m_host->hideRightPanel();
 }
 
+void MainScreen::showSaveFailure()
+{
+    const std::optional<QString>& reason = m_panels.state().saveFailure;
+    if (!reason) {
+        return;
+    }
+    const Notice notice{AppLocalizations::of().changesNotSaved(*reason), NoticeKind::failure};
+    if (m_notices->current() != notice) {
+        m_notices->showNotice(notice);
+    }
+}
+
 int MainScreen::importDroppedFiles(const QStringList& paths)
 {
     int total = 0;
     for (const QString& path : paths) {
         const QString name = droppedFileName(path);
+        const int failedSaves = m_panels.state().failedSaves;
         // A failed import is an invalid file, never a success.
         const int imported =
             isPanelFileName(path)
                 ? tryLogged(lcUi, "Error importing panel: ", [&] { return m_importPanel(path); }).value_or(0)
                 : 0;
+        if (imported == 0 && m_panels.state().failedSaves != failedSaves) {
+            // The file was fine; the disk was not, and the not-saved bar already says why.
+            continue;
+        }
         if (imported > 0) {
             m_notices->showNotice({AppLocalizations::of().panelImportedFrom(name), NoticeKind::success,
                                    Notice::kImportedDuration});

@@ -100,6 +100,8 @@ private:
     void refreshDropArea();
     void setDragOver(bool over);
     void onSimpleModeChanged(bool simple);
+    // The red bar for the panel store's latest failed save.
+    void showSaveFailure();
 
     PanelsStore& m_panels;
     SettingsManager& m_settings;

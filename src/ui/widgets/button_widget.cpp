@@ -3,8 +3,10 @@
 #include "models/canvas_geometry.h"
 #include "platform/injection_coordinator.h"
 #include "services/button_output.h"
+#include "services/image_cache.h"
 #include "stores/settings_manager.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/glyphs.h"
 #include "utils/async.h"
 #include "utils/log.h"
 
@@ -17,6 +19,7 @@
 #include <QPointer>
 #include <QTextLayout>
 #include <QVariantAnimation>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
@@ -273,7 +276,21 @@ void ButtonWidget::updateImageCache()
     m_imageChecked = true;
     m_imagePath = path;
     m_imageExists = path && !path->isEmpty() && QFileInfo(*path).isFile();
-    m_image = m_imageExists ? QImage(*path) : QImage();
+    m_image = QImage();
+    m_imageCover = QSize();
+}
+
+const QImage& ButtonWidget::imageFor(const QSizeF& body)
+{
+    // Decoded at the size it is drawn, hover magnification included, and shared with every other
+    // button that shows the same file.
+    const double ratio = devicePixelRatioF() * (1 + std::max(0.0, m_settings.state().hoverMagnification));
+    const QSize cover(qCeil(body.width() * ratio), qCeil(body.height() * ratio));
+    if (m_imagePath && cover != m_imageCover) {
+        m_imageCover = cover;
+        m_image = ImageCache::instance().load(*m_imagePath, cover);
+    }
+    return m_image;
 }
 
 // --- Painting
@@ -295,8 +312,11 @@ void ButtonWidget::paintEvent(QPaintEvent*)
     painter.fillPath(shape, m_look.fill);
 
     if (m_imageExists) {
-        const QImage& image = m_image;
-        if (!image.isNull()) {
+        const QImage& image = imageFor(body.size());
+        if (image.isNull()) {
+            // A file that is there but cannot be shown (refused as too large, or no picture).
+            drawMissingImage(painter, body.adjusted(4, 4, -4, -4));
+        } else {
             const QSizeF covered = QSizeF(image.size()).scaled(body.size(), Qt::KeepAspectRatioByExpanding);
             const QRectF target(body.center().x() - covered.width() / 2,
                                 body.center().y() - covered.height() / 2, covered.width(), covered.height());

@@ -117,6 +117,8 @@ private:
     };
 
     void updateImageCache();
+    // The image decoded to cover a body of that size; null when the file cannot be shown.
+    const QImage& imageFor(const QSizeF& body);
     void relayout();
     void animateScale();
     // Heads for the current target look; call after anything it depends on changed.
@@ -154,6 +156,8 @@ private:
     bool m_imageChecked = false;
     bool m_imageExists = false;
     QImage m_image;
+    // The device-pixel size m_image was asked for; empty until it is first drawn.
+    QSize m_imageCover;
 };
 
 } // namespace qb

@@ -1,6 +1,7 @@
 #include "ui/widgets/finding_rows.h"
 
 #include "l10n/generated/app_localizations.h"
+#include "services/image_cache.h"
 #include "stores/interactive_findings_store.h"
 #include "stores/settings_manager.h"
 #include "ui/theme/app_theme.h"
@@ -415,12 +416,14 @@ private:
             paths.append({key, response.imagePath});
         }
         QPointer<GradedImageWidget> self(this);
-        QThreadPool::globalInstance()->start([self, paths] {
+        // Decoded at the tile's size, as the tiles draw it.
+        const QSize cover = m_picture * devicePixelRatioF();
+        QThreadPool::globalInstance()->start([self, paths, cover] {
             for (const auto& [key, path] : paths) {
                 const bool exists = !path.isEmpty() && QFileInfo(path).isFile();
                 QImage image;
                 if (exists) {
-                    image.load(path);
+                    image = ImageCache::instance().load(path, cover);
                 }
                 QMetaObject::invokeMethod(
                     QCoreApplication::instance(),
@@ -801,7 +804,8 @@ PanelImageItemView::PanelImageItemView(const ImageItem& item, QWidget* parent) :
 {
     setObjectName(QStringLiteral("panelImageItem"));
     if (item.imagePath && !item.imagePath->isEmpty()) {
-        m_image.load(*item.imagePath);
+        // Wide enough for the column at twice its pixels; never the picture's full size.
+        m_image = ImageCache::instance().load(*item.imagePath, QSize(2 * 360, 1));
     }
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     if (m_image.isNull()) {

@@ -1,13 +1,40 @@
 #include "ui/widgets/glyphs.h"
 
+#include "ui/theme/app_theme.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qb {
+
+void drawMissingImage(QPainter& p, const QRectF& box)
+{
+    // Drawn on a 48-unit square.
+    const double side = std::min({box.width(), box.height(), 48.0});
+    if (side <= 0) {
+        return;
+    }
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(box.center().x() - side / 2, box.center().y() - side / 2);
+    p.scale(side / 48.0, side / 48.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(themeColor(ColorRole::missingImage));
+    p.drawRoundedRect(QRectF(0, 0, 48, 48), 6, 6);
+    p.setBrush(themeColor(ColorRole::missingImageWarning));
+    p.drawPolygon(QPolygonF({QPointF(24, 12), QPointF(36, 34), QPointF(12, 34)}));
+    QPen mark(themeColor(ColorRole::missingImage), 2.4);
+    mark.setCapStyle(Qt::RoundCap);
+    p.setPen(mark);
+    p.drawLine(QPointF(24, 19), QPointF(24, 26));
+    p.drawPoint(QPointF(24, 30.5));
+    p.restore();
+}
 
 void drawGlyph(QPainter& p, Glyph glyph, const QRectF& box, const QColor& color)
 {

@@ -34,6 +34,10 @@ enum class Glyph
 
 // Draws the glyph in a square box.
 void drawGlyph(QPainter& painter, Glyph glyph, const QRectF& box, const QColor& color);
+// The grey square with an orange warning sign that stands in for an image that cannot be shown,
+// centred in the box at the largest square that fits, at most 48 pixels.
+void drawMissingImage(QPainter& painter, const QRectF& box);
+
 // The glyph as an icon of that size in logical pixels, with a paler form for disabled buttons.
 QIcon glyphIcon(Glyph glyph, const QColor& color, int size = 18);
 

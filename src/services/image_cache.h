@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QCache>
+#include <QDateTime>
+#include <QImage>
+#include <QMutex>
+#include <QSize>
+#include <QString>
+
+namespace qb {
+
+// The pictures that buttons and findings show, decoded once and at the size they are shown, and
+// shared: twenty buttons showing one file hold one decoded image between them. Safe to use from
+// worker threads.
+class ImageCache
+{
+public:
+    // A 10,000 x 10,000 picture; a decompression bomb claims far more from a small file.
+    static constexpr qint64 kMaxPixels = 100'000'000;
+    // What the cache keeps, in decoded bytes; the least recently used go first.
+    static constexpr qint64 kCapacityBytes = 96LL * 1024 * 1024;
+
+    static ImageCache& instance();
+
+    // The image of the file decoded to cover at least `cover` (device pixels; an empty size means
+    // its own size), never larger than the picture itself. One decode per file serves every size
+    // up to the largest asked for so far. A null image when the file is missing, not a regular
+    // file, too large, of an absurd pixel count, or not a picture Qt can read.
+    QImage load(const QString& path, QSize cover);
+
+    // The same without the cache.
+    static QImage decode(const QString& path, QSize cover);
+
+    // Decodes done since start, for tests and benchmarks.
+    int decodeCount() const;
+    void clear();
+
+private:
+    struct Entry
+    {
+        QImage image;
+        // What it was decoded to cover; empty for the picture's own size.
+        QSize cover;
+    };
+
+    mutable QMutex m_mutex;
+    // Keyed by path and the file's stamp, so a replaced file is read again. Costs in KiB.
+    QCache<QString, Entry> m_images{static_cast<qsizetype>(kCapacityBytes / 1024)};
+    int m_decodes = 0;
+};
+
+} // namespace qb

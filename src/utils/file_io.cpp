@@ -1,0 +1,195 @@
+#include "utils/file_io.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+
+namespace qb::fileio {
+
+namespace {
+
+[[noreturn]] void failWrite(const QString& path, const QString& reason)
+{
+    throw FileError(QStringLiteral("Cannot write %1: %2").arg(path, reason), reason);
+}
+
+[[noreturn]] void failRead(const QString& path, const QString& reason)
+{
+    throw FileError(QStringLiteral("Cannot read %1: %2").arg(path, reason), reason);
+}
+
+constexpr qint64 kPiece = 1024 * 1024;
+
+QString reasonOf(const QFileDevice& file)
+{
+    const QString text = file.errorString();
+    return text.isEmpty() ? QStringLiteral("Unknown error") : text;
+}
+
+// Opened unbuffered: every byte reaches the system in write(), where a full disk is reported,
+// instead of in the flush inside commit(), whose failure commit() does not see.
+void openForWriting(QSaveFile& file, const QString& path)
+{
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        return;
+    }
+    QString reason = reasonOf(file);
+    // QSaveFile refuses an existing file it cannot write with a text of its own ("Existing file
+    // ... is not writable"); opening it to append, which changes nothing, gives the system's.
+    if (QFileInfo::exists(path)) {
+        QFile probe(path);
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            reason = reasonOf(probe);
+        }
+    }
+    failWrite(path, reason);
+}
+
+void writeAll(QSaveFile& file, const QString& path, const char* data, qint64 size)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 n = file.write(data + done, size - done);
+        if (n <= 0) {
+            const QString reason = reasonOf(file);
+            file.cancelWriting();
+            failWrite(path, reason);
+        }
+        done += n;
+    }
+}
+
+void commitChecked(QSaveFile& file, const QString& path, qint64 expectedSize)
+{
+    if (!file.flush() || file.error() != QFileDevice::NoError || file.size() != expectedSize) {
+        const QString reason = reasonOf(file);
+        file.cancelWriting();
+        failWrite(path, reason);
+    }
+    if (!file.commit()) {
+        failWrite(path, reasonOf(file));
+    }
+}
+
+} // namespace
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    openForWriting(file, path);
+    writeAll(file, path, bytes.constData(), bytes.size());
+    commitChecked(file, path, bytes.size());
+}
+
+void copyFile(const QString& source, const QString& target)
+{
+    if (!isRegularFile(source)) {
+        failRead(source, QStringLiteral("Not a regular file"));
+    }
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        failRead(source, reasonOf(in));
+    }
+    if (in.isSequential()) {
+        failRead(source, QStringLiteral("Not a regular file"));
+    }
+    QSaveFile out(target);
+    openForWriting(out, target);
+    qint64 total = 0;
+    while (true) {
+        const QByteArray piece = in.read(kPiece);
+        if (in.error() != QFileDevice::NoError) {
+            out.cancelWriting();
+            failRead(source, reasonOf(in));
+        }
+        if (piece.isEmpty()) {
+            break;
+        }
+        writeAll(out, target, piece.constData(), piece.size());
+        total += piece.size();
+    }
+    commitChecked(out, target, total);
+}
+
+void makeFolder(const QString& path)
+{
+    if (QDir().mkpath(path)) {
+        return;
+    }
+    // mkpath does not keep the reason: one plain mkdir below the deepest folder that exists does.
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString missing;
+    while (!QFileInfo(existing).isDir() && existing != QDir::rootPath()) {
+        missing = QFileInfo(existing).fileName();
+        existing = QFileInfo(existing).absolutePath();
+    }
+    errno = 0;
+    const bool made = !missing.isEmpty() && QDir(existing).mkdir(missing);
+    const int error = errno;
+    if (made) {
+        QDir(existing).rmdir(missing);
+    }
+    const QString reason = !made && error != 0 ? qt_error_string(error) : QStringLiteral("Unknown error");
+    throw FileError(QStringLiteral("Cannot create folder %1: %2").arg(path, reason), reason);
+}
+
+bool isRegularFile(const QString& path)
+{
+    return QFileInfo(path).isFile();
+}
+
+QByteArray readFile(const QString& path, qint64 limit)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        failRead(path, QStringLiteral("No such file or directory"));
+    }
+    if (!info.isFile()) {
+        failRead(path, QStringLiteral("Not a regular file"));
+    }
+    const QString tooLarge = QStringLiteral("File too large (more than %1 MB)").arg(limit / (1024 * 1024));
+    if (info.size() > limit) {
+        failRead(path, tooLarge);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        failRead(path, reasonOf(file));
+    }
+    // Replaced between the test and the open: a fifo or device is refused here as well.
+    if (file.isSequential()) {
+        failRead(path, QStringLiteral("Not a regular file"));
+    }
+    // In pieces, so that a file that grew since the test still stops at the limit.
+    QByteArray bytes;
+    bytes.reserve(info.size());
+    while (true) {
+        const QByteArray piece = file.read(kPiece);
+        if (file.error() != QFileDevice::NoError) {
+            failRead(path, reasonOf(file));
+        }
+        if (piece.isEmpty()) {
+            break;
+        }
+        if (bytes.size() + piece.size() > limit) {
+            failRead(path, tooLarge);
+        }
+        bytes.append(piece);
+    }
+    return bytes;
+}
+
+QString failureReason(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const FileError& e) {
+        return e.reason();
+    } catch (...) {
+        return describeError(std::current_exception());
+    }
+}
+
+} // namespace qb::fileio

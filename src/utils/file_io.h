@@ -1,0 +1,47 @@
+#pragma once
+
+#include "utils/async.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace qb::fileio {
+
+// Far above any real panel file, template, preference file or image (a file of 10,000 panels is
+// about 100 MB), and far below what a link to /dev/zero would grow to.
+inline constexpr qint64 kMaxReadBytes = 256LL * 1024 * 1024;
+
+// A read or write that failed. message() names the file; reason() is the system's own text
+// ("No space left on device"), short enough for a notice bar.
+class FileError : public Error
+{
+public:
+    FileError(const QString& message, QString reason) : Error(message), m_reason(std::move(reason)) {}
+    QString reason() const { return m_reason; }
+
+private:
+    QString m_reason;
+};
+
+// Replaces the file at path with exactly these bytes, or throws FileError and leaves whatever was
+// there before as it was. Every step is checked (open, write, flush, commit): QSaveFile alone
+// reports success when its final flush failed, and then renames a short file over the old one.
+void writeFile(const QString& path, const QByteArray& bytes);
+
+// Copies a regular file to target as writeFile writes, in pieces, so its size is not limited.
+void copyFile(const QString& source, const QString& target);
+
+// Creates the folder with its parents when missing; throws FileError with the system's reason.
+void makeFolder(const QString& path);
+
+// Whether path names a regular file (through links): not a folder, a fifo, a device or a socket.
+bool isRegularFile(const QString& path);
+
+// The whole content of a regular file of at most limit bytes; throws FileError for anything else,
+// before reading, so a fifo never blocks and a link to a device never grows without end.
+QByteArray readFile(const QString& path, qint64 limit = kMaxReadBytes);
+
+// The reason of a failure that may be a FileError, else its text: what a notice bar shows.
+QString failureReason(const std::exception_ptr& error);
+
+} // namespace qb::fileio
