@@ -148,6 +148,8 @@ struct X11Typer::Typing
     // Clients need a moment to pick up a new mapping. Keys of the layout are typed meanwhile, so
     // the first character is not held back.
     std::map<KeyCode, Clock::time_point> readyAt;
+    // When the next character is due at the job's delay.
+    Clock::time_point nextKeyAt = Clock::now();
 
     // A keysym on one of the keycodes we remap is not a key of the layout: the keymap read at
     // the start may show a keysym there that this job has since replaced.
@@ -541,7 +543,15 @@ bool X11Typer::sendKeysyms(Typing& typing, size_t from, size_t to)
             typing.session.tap(*stroke, typing.keymap);
         }
         if (typing.delayMs > 0 && i + 1 < typing.keysyms.size()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(typing.delayMs));
+            // Paced from the previous character's planned time, not from when its key went out,
+            // so that the time each key takes does not add up over the text. After a longer
+            // wait (a remap, a busy machine) the pace starts afresh instead of racing to catch up.
+            const auto delay = std::chrono::milliseconds(typing.delayMs);
+            const Clock::time_point now = Clock::now();
+            typing.nextKeyAt = typing.nextKeyAt + delay < now ? now + delay : typing.nextKeyAt + delay;
+            if (!waitUntil(typing.nextKeyAt)) {
+                return false;
+            }
         }
     }
     return true;
