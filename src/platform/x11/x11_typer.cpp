@@ -544,11 +544,15 @@ bool X11Typer::sendKeysyms(Typing& typing, size_t from, size_t to)
         }
         if (typing.delayMs > 0 && i + 1 < typing.keysyms.size()) {
             // Paced from the previous character's planned time, not from when its key went out,
-            // so that the time each key takes does not add up over the text. After a longer
-            // wait (a remap, a busy machine) the pace starts afresh instead of racing to catch up.
+            // so that the time each key takes and a late wake-up do not add up over the text. A
+            // key that is late goes out at once; after a long wait (for spare keycodes, say) the
+            // pace starts afresh instead of racing through the text to catch up.
             const auto delay = std::chrono::milliseconds(typing.delayMs);
             const Clock::time_point now = Clock::now();
-            typing.nextKeyAt = typing.nextKeyAt + delay < now ? now + delay : typing.nextKeyAt + delay;
+            typing.nextKeyAt += delay;
+            if (typing.nextKeyAt + kPaceCatchUp < now) {
+                typing.nextKeyAt = now + delay;
+            }
             if (!waitUntil(typing.nextKeyAt)) {
                 return false;
             }

@@ -44,6 +44,8 @@ public:
     // that order: typing right away was exact in every trial, also on a busy machine.
     static constexpr std::chrono::milliseconds kRemapSettle{0};
     static constexpr std::chrono::milliseconds kModifierReleaseWait{1000};
+    // How far typing with a delay may fall behind its pace and still catch up.
+    static constexpr std::chrono::milliseconds kPaceCatchUp{100};
 
 private:
     struct Job
