@@ -23,8 +23,9 @@ public:
     // Created with its parents when missing; throws qb::Error when it cannot be.
     static QString getTemplatesDirectory();
 
-    // Writes a panel object as "<title>.pnx", replacing a template of the same name. Throws
-    // qb::Error on a title that is not text or a file that cannot be written.
+    // Writes a panel object as "<title>.pnx", replacing a template of the same name; a template
+    // that holds exactly those bytes already is left as it is. Throws qb::Error on a title that
+    // is not text or a file that cannot be written.
     static void saveAsTemplate(const json::Json& panel);
 
     static void saveAsTemplate(const PanelDefinition& panel);
