@@ -14,10 +14,15 @@ namespace {
 void paintLines(QPainter& painter, const QColor& line, double width, double height)
 {
     painter.setPen(QPen(line, 0.5));
-    for (double x = 0; x <= width; x += CanvasGeometry::kGridStep) {
+    const auto lines = [](double extent) {
+        return static_cast<int>(extent / CanvasGeometry::kGridStep);
+    };
+    for (int i = 0; i <= lines(width); ++i) {
+        const double x = i * CanvasGeometry::kGridStep;
         painter.drawLine(QPointF(x, 0), QPointF(x, height));
     }
-    for (double y = 0; y <= height; y += CanvasGeometry::kGridStep) {
+    for (int i = 0; i <= lines(height); ++i) {
+        const double y = i * CanvasGeometry::kGridStep;
         painter.drawLine(QPointF(0, y), QPointF(width, y));
     }
 }
