@@ -150,6 +150,9 @@ struct X11Typer::Typing
     std::map<KeyCode, Clock::time_point> readyAt;
     // When the next character is due at the job's delay.
     Clock::time_point nextKeyAt = Clock::now();
+    // The levels of a spare keycode this text may use: a shortcut's letter must need no
+    // modifier of its own, or Ctrl+Z would go out as Ctrl+Shift+Z.
+    size_t levels = 1;
 
     // A keysym on one of the keycodes we remap is not a key of the layout: the keymap read at
     // the start may show a keysym there that this job has since replaced.
@@ -326,7 +329,7 @@ bool X11Typer::execute(const Job& job)
     Session session(*this);
     session.begin();
     if (!job.shortcut) {
-        return typeKeysyms(session, *keymap, job.keysyms, job.delayMs, target);
+        return typeKeysyms(session, *keymap, job.keysyms, job.delayMs, target, false);
     }
 
     const KeyCode control = keymap->modifierKey(2);
@@ -335,17 +338,19 @@ bool X11Typer::execute(const Job& job)
         return false;
     }
     session.press(control);
-    const bool ok = typeKeysyms(session, *keymap, job.keysyms, 0, target);
+    const bool ok = typeKeysyms(session, *keymap, job.keysyms, 0, target, true);
     session.release(control);
     return ok;
 }
 
 bool X11Typer::typeKeysyms(Session& session, const X11Keymap& keymap, const std::vector<KeySym>& keysyms,
-                           int delayMs, Window target)
+                           int delayMs, Window target, bool plainLevelOnly)
 {
     Typing typing{session, keymap, keysyms, delayMs, target, spareKeycodes(keymap), {}};
-    const bool needsSpare = std::any_of(keysyms.begin(), keysyms.end(),
-                                        [&](KeySym ks) { return !typing.onLayout(ks) && !remappedSlot(ks); });
+    typing.levels = plainLevelOnly ? 1 : keymap.remapType().levels.size();
+    const bool needsSpare = std::any_of(keysyms.begin(), keysyms.end(), [&](KeySym ks) {
+        return !typing.onLayout(ks) && !remappedSlot(ks, typing.levels);
+    });
     if (needsSpare && typing.spare.empty()) {
         qbWarning(lcPlatform) << "[X11] no spare keycode for characters missing from the keymap";
         return false;
@@ -380,10 +385,10 @@ std::vector<KeyCode> X11Typer::spareKeycodes(const X11Keymap& keymap) const
     return spare;
 }
 
-std::optional<X11Typer::RemapSlot> X11Typer::remappedSlot(KeySym keysym) const
+std::optional<X11Typer::RemapSlot> X11Typer::remappedSlot(KeySym keysym, size_t levels) const
 {
     for (const auto& [kc, remap] : m_remaps) {
-        for (size_t level = 0; level < remap.keysyms.size(); ++level) {
+        for (size_t level = 0; level < remap.keysyms.size() && level < levels; ++level) {
             if (remap.keysyms[level] == keysym) {
                 return RemapSlot{kc, level};
             }
@@ -422,7 +427,7 @@ KeyCode X11Typer::pickSpare(const std::vector<KeyCode>& spare, const std::set<Ke
 // takes it too.
 X11Typer::Batch X11Typer::planBatch(const Typing& typing, size_t pos)
 {
-    const size_t levels = typing.keymap.remapType().levels.size();
+    const size_t levels = typing.levels;
     const Clock::time_point now = Clock::now();
     // Keycodes the batch types or changes: none of them may be given to other keysyms.
     std::set<KeyCode> pinned;
@@ -438,7 +443,7 @@ X11Typer::Batch X11Typer::planBatch(const Typing& typing, size_t pos)
         if (typing.onLayout(ks)) {
             continue;
         }
-        if (const auto slot = remappedSlot(ks)) {
+        if (const auto slot = remappedSlot(ks, levels)) {
             pinned.insert(slot->keycode);
             continue;
         }
@@ -469,9 +474,9 @@ Clock::time_point X11Typer::nextReusable(const Typing& typing, size_t pos) const
     // Waiting for a single keycode would make many small remaps, each of which every client
     // answers by reloading the keymap: wait for as many as the rest of the text needs.
     std::set<KeySym> missing;
-    const size_t levels = typing.keymap.remapType().levels.size();
+    const size_t levels = typing.levels;
     for (size_t i = pos; i < typing.keysyms.size() && missing.size() < typing.spare.size() * levels; ++i) {
-        if (!typing.onLayout(typing.keysyms[i]) && !remappedSlot(typing.keysyms[i])) {
+        if (!typing.onLayout(typing.keysyms[i]) && !remappedSlot(typing.keysyms[i], levels)) {
             missing.insert(typing.keysyms[i]);
         }
     }
@@ -528,7 +533,7 @@ bool X11Typer::sendKeysyms(Typing& typing, size_t from, size_t to)
             }
         }
         const KeySym ks = typing.keysyms[i];
-        if (const auto slot = remappedSlot(ks)) {
+        if (const auto slot = remappedSlot(ks, typing.levels)) {
             const KeyCode kc = slot->keycode;
             if (auto ready = typing.readyAt.find(kc); ready != typing.readyAt.end()) {
                 if (!waitUntil(ready->second)) {

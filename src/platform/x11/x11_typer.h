@@ -83,10 +83,11 @@ private:
     void run();
     bool execute(const Job& job);
     bool typeKeysyms(Session& session, const X11Keymap& keymap, const std::vector<KeySym>& keysyms,
-                     int delayMs, Window target);
+                     int delayMs, Window target, bool plainLevelOnly);
     // The keycodes free for remapping: the keymap's spare ones and those remapped already.
     std::vector<KeyCode> spareKeycodes(const X11Keymap& keymap) const;
-    std::optional<RemapSlot> remappedSlot(KeySym keysym) const;
+    // Where the keysym is remapped on one of the first levels of a spare keycode.
+    std::optional<RemapSlot> remappedSlot(KeySym keysym, size_t levels) const;
     // A spare keycode neither pinned nor remapped, else the remapped one used longest ago whose
     // grace period is over; 0 if none.
     KeyCode pickSpare(const std::vector<KeyCode>& spare, const std::set<KeyCode>& pinned,
