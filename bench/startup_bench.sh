@@ -5,7 +5,8 @@ set -u
 
 usage() {
     cat <<'EOF'
-Usage: startup_bench.sh [--runs N] [--poll-ms MS] QUILLBEAM [KEEPASSXC]
+Usage: startup_bench.sh [--runs N] [--poll-ms MS] [--bare BARE_WINDOW] [--panels FILE]
+                        [--no-keepassxc] QUILLBEAM [KEEPASSXC]
 
 Starts QUILLBEAM and Debian's keepassxc (default: the one on PATH) N times each (default 5,
 alternating, after one uncounted warm-up start each) on a private Xvfb display with openbox,
@@ -15,6 +16,11 @@ and measures for every start:
   - VmRSS from /proc/PID/status two seconds after that window appeared.
 Every start gets fresh, empty HOME, XDG data, config, cache and runtime folders, so Quillbeam
 begins with no data and KeePassXC shows its welcome window.
+
+With --bare, BARE_WINDOW (bench/bare_window.cpp: an empty Qt Widgets window of Quillbeam's
+size) is started in the same rounds, as the floor: Quillbeam's first window is expected within
+1.25 times its time. With --panels, each Quillbeam start finds FILE as its panel file.
+--no-keepassxc leaves KeePassXC out.
 
 Prints the medians and whether Quillbeam starts in at most half of KeePassXC's time and uses at
 most 60 % of its memory. Exit status 0 when both hold, 1 when one fails, 2 on errors.
@@ -41,6 +47,20 @@ while [ $# -gt 0 ]; do
         [ $# -ge 2 ] || set -- "$1" ""
         poll_ms=$2
         shift 2
+        ;;
+    --bare)
+        [ $# -ge 2 ] || set -- "$1" ""
+        bare=$2
+        shift 2
+        ;;
+    --panels)
+        [ $# -ge 2 ] || set -- "$1" ""
+        panels_file=$2
+        shift 2
+        ;;
+    --no-keepassxc)
+        no_keepassxc=1
+        shift
         ;;
     --inside) # Internal: already running on the private display.
         inside=1
@@ -72,7 +92,11 @@ if [ -z "${inside:-}" ]; then
     for tool in Xvfb openbox xwininfo xprop; do
         command -v "$tool" >/dev/null || fail "$tool is missing (see scripts/install-deps.sh)"
     done
-    if [ -z "$keepassxc" ]; then
+    [ -z "${bare:-}" ] || [ -x "$bare" ] || fail "not an executable: $bare"
+    [ -z "${panels_file:-}" ] || [ -f "$panels_file" ] || fail "no such panel file: $panels_file"
+    if [ -n "${no_keepassxc:-}" ]; then
+        keepassxc=none
+    elif [ -z "$keepassxc" ]; then
         if ! command -v keepassxc >/dev/null; then
             [ "$(id -u)" = 0 ] || fail "keepassxc is missing; run as root to install it with apt-get"
             echo "Installing keepassxc with apt-get..."
@@ -84,10 +108,14 @@ if [ -z "${inside:-}" ]; then
         fi
         keepassxc=$(command -v keepassxc)
     fi
-    [ -x "$keepassxc" ] || fail "not an executable: $keepassxc"
+    [ "$keepassxc" = none ] || [ -x "$keepassxc" ] || fail "not an executable: $keepassxc"
     here=$(cd "$(dirname "$0")" && pwd)
+    extra=()
+    [ -n "${bare:-}" ] && extra+=(--bare "$(realpath "$bare")")
+    [ -n "${panels_file:-}" ] && extra+=(--panels "$(realpath "$panels_file")")
     exec sh "$here/../tests/e2e/window/run_under_xvfb.sh" "$(command -v Xvfb)" "$(command -v openbox)" \
-        bash "$here/startup_bench.sh" --inside --runs "$runs" --poll-ms "$poll_ms" "$quillbeam" "$keepassxc"
+        bash "$here/startup_bench.sh" --inside --runs "$runs" --poll-ms "$poll_ms" "${extra[@]}" \
+        "$quillbeam" "$keepassxc"
 fi
 
 # --- On the private display from here on. ---
@@ -151,6 +179,11 @@ measure() {
     run_dir=$(mktemp -d "$work/run.XXXXXX")
     mkdir -p "$run_dir/home" "$run_dir/data" "$run_dir/config" "$run_dir/cache" "$run_dir/runtime"
     chmod 700 "$run_dir/runtime"
+    if [ "$program" = "$quillbeam" ] && [ -n "${panels_file:-}" ]; then
+        mkdir -p "$run_dir/data/Quillbeam"
+        cp "$panels_file" "$run_dir/data/Quillbeam/panels.json"
+        echo complete >"$run_dir/data/Quillbeam/.migration_v1_complete"
+    fi
 
     start=${EPOCHREALTIME/[.,]/}
     env HOME="$run_dir/home" XDG_DATA_HOME="$run_dir/data" XDG_CONFIG_HOME="$run_dir/config" \
@@ -194,39 +227,66 @@ median() {
     printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-echo "Warm-up start of each program (not counted)..."
-measure "$quillbeam" || exit 2
-measure "$keepassxc" || exit 2
+[ "$keepassxc" = none ] && keepassxc=
+programs=("$quillbeam")
+names=(quillbeam)
+[ -n "${bare:-}" ] && programs+=("$bare") names+=(bare-qt)
+[ -n "$keepassxc" ] && programs+=("$keepassxc") names+=(keepassxc)
 
-q_ms=() q_rss=() k_ms=() k_rss=()
-for ((i = 1; i <= runs; i++)); do
-    echo "Start $i of $runs..."
-    measure "$quillbeam" || exit 2
-    q_ms+=("$m_ms") q_rss+=("$m_rss") q_title=$m_title
-    measure "$keepassxc" || exit 2
-    k_ms+=("$m_ms") k_rss+=("$m_rss") k_title=$m_title
+echo "Warm-up start of each program (not counted)..."
+for program in "${programs[@]}"; do
+    measure "$program" || exit 2
 done
 
-q_ms_med=$(median "${q_ms[@]}")
-k_ms_med=$(median "${k_ms[@]}")
-q_rss_med=$(median "${q_rss[@]}")
-k_rss_med=$(median "${k_rss[@]}")
+declare -A all_ms all_rss titles
+for ((i = 1; i <= runs; i++)); do
+    echo "Start $i of $runs..."
+    # In turn within each round, so that the machine's load falls on all alike.
+    for p in "${!programs[@]}"; do
+        measure "${programs[$p]}" || exit 2
+        all_ms[$p]="${all_ms[$p]:-} $m_ms" all_rss[$p]="${all_rss[$p]:-} $m_rss" titles[$p]=$m_title
+    done
+done
+
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
-
-echo
-printf '%-10s | %16s | %-28s | %13s\n' "program" "to window, ms" "each start, ms" "VmRSS, MiB"
-printf '%-10s-+-%16s-+-%-28s-+-%13s\n' "----------" "----------------" "----------------------------" "-------------"
-printf '%-10s | %16s | %-28s | %13s\n' "quillbeam" "$q_ms_med" "${q_ms[*]}" "$(mib "$q_rss_med")"
-printf '%-10s | %16s | %-28s | %13s\n' "keepassxc" "$k_ms_med" "${k_ms[*]}" "$(mib "$k_rss_med")"
-echo "(medians of $runs starts; VmRSS two seconds after the window appeared)"
-echo "First windows: quillbeam ${q_title:-?}, keepassxc ${k_title:-?}"
-echo
-
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }'; }
 verdict() { awk -v a="$1" -v b="$2" -v f="$3" 'BEGIN { exit !((a + 0) <= (b * f)) }'; }
+
+echo
+printf '%-10s | %14s | %-34s | %11s | %s\n' "program" "to window, ms" "each start, ms" "VmRSS, MiB" "time / quillbeam"
+printf '%-10s-+-%14s-+-%-34s-+-%11s-+-%s\n' "----------" "--------------" "----------------------------------" "-----------" "----------------"
+declare -A med_ms med_rss
+for p in "${!programs[@]}"; do
+    # shellcheck disable=SC2086
+    med_ms[$p]=$(median ${all_ms[$p]})
+    # shellcheck disable=SC2086
+    med_rss[$p]=$(median ${all_rss[$p]})
+done
+for p in "${!programs[@]}"; do
+    printf '%-10s | %14s | %-34s | %11s | %s\n' "${names[$p]}" "${med_ms[$p]}" "${all_ms[$p]# }" \
+        "$(mib "${med_rss[$p]}")" "$(ratio "${med_ms[$p]}" "${med_ms[0]}")"
+done
+panels_note=
+[ -n "${panels_file:-}" ] && panels_note="; the panel file of Quillbeam: $panels_file"
+echo "(medians of $runs starts; VmRSS two seconds after the window appeared$panels_note)"
+for p in "${!programs[@]}"; do
+    echo "First window of ${names[$p]}: ${titles[$p]:-?}"
+done
+echo
+
 status=0
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.0f %%", (b > 0) ? 100 * a / b : 0 }'; }
-if verdict "$q_ms_med" "$k_ms_med" 0.5; then result=holds; else result=FAILS status=1; fi
-echo "Start-up at most 50 % of KeePassXC's: $result ($(ratio "$q_ms_med" "$k_ms_med"))"
-if verdict "$q_rss_med" "$k_rss_med" 0.6; then result=holds; else result=FAILS status=1; fi
-echo "Memory at most 60 % of KeePassXC's:   $result ($(ratio "$q_rss_med" "$k_rss_med"))"
+for p in "${!programs[@]}"; do
+    case ${names[$p]} in
+    bare-qt)
+        if verdict "${med_ms[0]}" "${med_ms[$p]}" 1.25; then result=holds; else result=FAILS status=1; fi
+        echo "Start-up within 1.25 x a bare Qt window's: $result ($(ratio "${med_ms[0]}" "${med_ms[$p]}") x)"
+        ;;
+    keepassxc)
+        if verdict "${med_ms[0]}" "${med_ms[$p]}" 0.5; then result=holds; else result=FAILS status=1; fi
+        echo "Start-up at most 50 % of KeePassXC's:       $result ($(ratio "${med_ms[0]}" "${med_ms[$p]}") x)"
+        if verdict "${med_rss[0]}" "${med_rss[$p]}" 0.6; then result=holds; else result=FAILS status=1; fi
+        echo "Memory at most 60 % of KeePassXC's:         $result ($(ratio "${med_rss[0]}" "${med_rss[$p]}") x)"
+        ;;
+    esac
+done
 exit $status

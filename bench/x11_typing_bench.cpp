@@ -1,5 +1,6 @@
-// Typing throughput and losses of the X11 backend against `xdotool type`, under a private Xvfb
-// with openbox, at no delay and at 25 ms per character. Not run by ctest.
+// Typing throughput and losses of the X11 backend under a private Xvfb with openbox, side by side
+// in one run with its floor (a raw XTest loop with one sync per key, for text on the layout) and
+// with `xdotool type`, at no delay and at the Fast speed's 10 ms per character. Not run by ctest.
 
 #include "e2e_support.h"
 #include "x_session.h"
@@ -9,10 +10,18 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QStandardPaths>
 
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -39,6 +48,16 @@ QString mixedText()
                           "Plan:\t1) continue current medication\t2) labs in 3 months (HbA1c, lipids)\n"
                           "Befund: unauffällig, Größe 1,82 m, Gebühr 20 € — ¿Preguntas? ") +
            cjk + QStringLiteral(" 😀👍 Done; signed [Dr. Example] {ok} ~100% <end>");
+}
+
+// 300 distinct CJK characters: none is on the layout, so every one needs a spare keycode.
+QString cjkText()
+{
+    QString cjk;
+    for (char16_t cp = 0x4E00; cp < 0x4E00 + 300; ++cp) {
+        cjk += QChar(cp);
+    }
+    return cjk;
 }
 
 std::vector<char32_t> codePoints(const QString& text)
@@ -109,6 +128,50 @@ Result measure(Sink& sink, const TestDisplay& display, const QString& text, cons
     return {codePoints(text).size() / seconds, lost(text, received)};
 }
 
+// The floor for text on the layout: each character's key (with Shift when its level needs it)
+// pressed and released through XTest, one sync per key, on a connection of its own.
+bool rawXTestLoop(const QString& text)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        return false;
+    }
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    for (char32_t cp : text.toUcs4()) {
+        const KeySym keysym = cp == U'\n' ? XK_Return : cp == U'\t' ? XK_Tab : static_cast<KeySym>(cp);
+        const KeyCode keycode = XKeysymToKeycode(display, keysym);
+        if (keycode == 0) {
+            continue;
+        }
+        const bool shifted = XkbKeycodeToKeysym(display, keycode, 0, 0) != keysym;
+        if (shifted) {
+            XTestFakeKeyEvent(display, shift, True, CurrentTime);
+        }
+        XTestFakeKeyEvent(display, keycode, True, CurrentTime);
+        XTestFakeKeyEvent(display, keycode, False, CurrentTime);
+        if (shifted) {
+            XTestFakeKeyEvent(display, shift, False, CurrentTime);
+        }
+        XSync(display, False);
+    }
+    XCloseDisplay(display);
+    return true;
+}
+
+constexpr int kRounds = 3;
+
+// The median rate and the most characters lost in any run.
+Result median(std::vector<Result> runs)
+{
+    int lostMost = 0;
+    for (const Result& r : runs) {
+        lostMost = std::max(lostMost, r.lostChars);
+    }
+    std::sort(runs.begin(), runs.end(),
+              [](const Result& a, const Result& b) { return a.charsPerSecond < b.charsPerSecond; });
+    return {runs[runs.size() / 2].charsPerSecond, lostMost};
+}
+
 int run(int argc, char** argv);
 
 } // namespace
@@ -146,33 +209,60 @@ int run(int argc, char** argv)
         return 1;
     }
 
+    const bool haveXdotool = !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
     struct Named
     {
         const char* name;
         QString text;
+        // The tool whose rate ours is set against: the raw loop where it can type the text.
+        bool onLayout;
     };
-    const Named texts[] = {{"ASCII note", asciiText()},
-                           {"mixed (Latin-1, euro, 40 CJK, emoji, newlines, tabs)", mixedText()}};
+    const Named texts[] = {{"ASCII note", asciiText(), true},
+                           {"mixed (Latin-1, euro, 40 CJK, emoji, newlines, tabs)", mixedText(), false},
+                           {"300 distinct CJK characters", cjkText(), false}};
     for (const Named& named : texts) {
         const QString& text = named.text;
         std::printf("\n%s: %zu characters, layout us\n", named.name, codePoints(text).size());
-        std::printf("%-10s %8s %14s %10s\n", "tool", "delay", "chars/second", "lost");
-        for (int delay : {0, 25}) {
-            const Result ours = measure(sink, display, text, [&] {
-                const auto ok = await([&](auto done) { backend->typeText(u16(text), delay, done); }, 120000);
-                return ok.value_or(false);
-            });
-            std::printf("%-10s %5d ms %14.0f %10d\n", "quillbeam", delay, ours.charsPerSecond,
-                        ours.lostChars);
-            const Result xdotool = measure(sink, display, text, [&] {
-                QProcess process;
-                process.start(QStringLiteral("xdotool"),
-                              {QStringLiteral("type"), QStringLiteral("--delay"), QString::number(delay),
-                               QStringLiteral("--"), text});
-                return process.waitForFinished(120000) && process.exitCode() == 0;
-            });
-            std::printf("%-10s %5d ms %14.0f %10d\n", "xdotool", delay, xdotool.charsPerSecond,
-                        xdotool.lostChars);
+        std::printf("%-10s %8s %14s %10s %10s %8s\n", "tool", "delay", "chars/second", "seconds", "lost",
+                    "ratio");
+        for (int delay : {0, 10}) {
+            const char* peerName = named.onLayout && delay == 0 ? "raw XTest" : "xdotool";
+            const bool havePeer = (named.onLayout && delay == 0) || haveXdotool;
+            std::vector<Result> oursRuns;
+            std::vector<Result> peerRuns;
+            // Alternated, so that a change in the machine's load falls on both alike.
+            for (int round = 0; round < kRounds; ++round) {
+                oursRuns.push_back(measure(sink, display, text, [&] {
+                    const auto ok =
+                        await([&](auto done) { backend->typeText(u16(text), delay, done); }, 120000);
+                    return ok.value_or(false);
+                }));
+                if (!havePeer) {
+                    continue;
+                }
+                peerRuns.push_back(measure(sink, display, text, [&] {
+                    if (named.onLayout && delay == 0) {
+                        return rawXTestLoop(text);
+                    }
+                    QProcess process;
+                    process.start(QStringLiteral("xdotool"),
+                                  {QStringLiteral("type"), QStringLiteral("--delay"), QString::number(delay),
+                                   QStringLiteral("--"), text});
+                    return process.waitForFinished(120000) && process.exitCode() == 0;
+                }));
+            }
+            const Result ours = median(oursRuns);
+            const std::optional<Result> peer =
+                havePeer ? std::optional<Result>(median(peerRuns)) : std::nullopt;
+            const double n = static_cast<double>(codePoints(text).size());
+            std::printf("%-10s %5d ms %14.0f %10.2f %10d %8s\n", "quillbeam", delay, ours.charsPerSecond,
+                        n / ours.charsPerSecond, ours.lostChars, "");
+            if (peer) {
+                // Ours against the peer: above 1 is faster.
+                std::printf("%-10s %5d ms %14.0f %10.2f %10d %7.2fx\n", peerName, delay, peer->charsPerSecond,
+                            n / peer->charsPerSecond, peer->lostChars,
+                            ours.charsPerSecond / peer->charsPerSecond);
+            }
             std::fflush(stdout);
         }
     }

@@ -54,6 +54,8 @@ QuillbeamApp::QuillbeamApp(QWidget* parent) : QWidget(parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, themeColor(ColorRole::surface));
     setPalette(pal);
+    // Released at the first paint (see event()).
+    PanelsStore::instance().holdTemplatesRefresh(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -88,6 +90,12 @@ bool QuillbeamApp::event(QEvent* event)
     // the geometry work on whichever is current.
     if (event->type() == QEvent::WinIdChange) {
         WindowHelper::setOwnWindow(static_cast<NativeWindow>(internalWinId()));
+    }
+    // The Templates refresh writes files; it waits until the first frame is on the screen.
+    if (event->type() == QEvent::Paint && !m_firstFramePainted) {
+        m_firstFramePainted = true;
+        QMetaObject::invokeMethod(
+            this, [] { PanelsStore::instance().holdTemplatesRefresh(false); }, Qt::QueuedConnection);
     }
     return QWidget::event(event);
 }

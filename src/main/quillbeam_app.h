@@ -46,6 +46,7 @@ private:
     void switchWindowModeWithEditing();
 
     QWidget* m_home = nullptr;
+    bool m_firstFramePainted = false;
 };
 
 // The start-up sequence: migration, storage, the update library, the window options, then the

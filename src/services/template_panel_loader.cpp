@@ -77,6 +77,17 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     fileio::writeFile(path, bytes);
 }
 
+// Whether the file at path is a regular file with exactly these bytes.
+bool holdsBytes(const QString& path, const QByteArray& bytes)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isFile() || info.size() != bytes.size()) {
+        return false;
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(bytes.size() + 1) == bytes;
+}
+
 QByteArray readBytes(const QString& path)
 {
     return fileio::readFile(path);
@@ -137,7 +148,11 @@ void TemplatePanelLoader::saveAsTemplate(const json::Json& panel)
         }
         const QString title = json::stringOr(panel, "title", QStringLiteral("Untitled"));
         const QString path = QDir(templatesDirectoryNow()).filePath(templateFileName(title));
-        writeBytes(path, json::dump(panel));
+        const QByteArray bytes = json::dump(panel);
+        // Each write is a sync to disk; after a load most templates hold these bytes already.
+        if (!holdsBytes(path, bytes)) {
+            writeBytes(path, bytes);
+        }
     } catch (const json::JsonError& e) {
         throw Error(QString::fromUtf8(e.what()));
     }

@@ -27,8 +27,9 @@ public:
     // become "-", cut at a whole character to at most 255 bytes of UTF-8 with its ".pnx".
     static QString templateFileName(const QString& title);
 
-    // Writes a panel object as "<title>.pnx", replacing a template of the same name. Throws
-    // qb::Error on a title that is not text or a file that cannot be written.
+    // Writes a panel object as "<title>.pnx", replacing a template of the same name; a template
+    // that holds exactly those bytes already is left as it is. Throws qb::Error on a title that
+    // is not text or a file that cannot be written.
     static void saveAsTemplate(const json::Json& panel);
 
     static void saveAsTemplate(const PanelDefinition& panel);

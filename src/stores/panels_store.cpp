@@ -10,6 +10,8 @@
 #include "utils/log.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
 #include <memory>
@@ -164,12 +166,57 @@ void PanelsStore::loadDefaultPanels()
 
 void PanelsStore::autoSavePanelsToTemplates()
 {
-    // A panel that fails does not stop the others.
-    for (const PanelDefinition& panel : state().panels) {
+    // The list is shared, not copied; the steps see the panels as this load left them.
+    m_templatesQueue = state().panels;
+    m_templatesNext = 0;
+    ++m_templatesGeneration;
+    scheduleTemplatesRefreshStep();
+}
+
+void PanelsStore::holdTemplatesRefresh(bool held)
+{
+    m_templatesHeld = held;
+    scheduleTemplatesRefreshStep();
+}
+
+void PanelsStore::scheduleTemplatesRefreshStep()
+{
+    if (m_templatesHeld || m_templatesStepScheduled || m_templatesQueue.isEmpty()) {
+        return;
+    }
+    m_templatesStepScheduled = true;
+    // Each step is a new turn of the event loop, never a continuation of the last: the stack
+    // stays flat however many panels there are, and input and painting go on between steps.
+    QMetaObject::invokeMethod(
+        &m_templatesContext,
+        [this, generation = m_templatesGeneration] {
+            m_templatesStepScheduled = false;
+            refreshTemplatesStep(generation);
+        },
+        Qt::QueuedConnection);
+}
+
+void PanelsStore::refreshTemplatesStep(quint64 generation)
+{
+    if (generation != m_templatesGeneration || m_templatesHeld) {
+        scheduleTemplatesRefreshStep();
+        return;
+    }
+    QElapsedTimer step;
+    step.start();
+    while (m_templatesNext < m_templatesQueue.size() && step.elapsed() < kTemplatesRefreshStepMs) {
+        const PanelDefinition& panel = m_templatesQueue.at(m_templatesNext++);
+        // A panel that fails does not stop the others.
         tryLogged(lcStores, "Could not refresh template: ", [&panel] {
             TemplatePanelLoader::saveAsTemplate(panel.toJson());
         });
     }
+    if (m_templatesNext >= m_templatesQueue.size()) {
+        m_templatesQueue.clear();
+        m_templatesNext = 0;
+        return;
+    }
+    scheduleTemplatesRefreshStep();
 }
 
 QFuture<void> PanelsStore::retryLoadAfterFailure()

@@ -9,6 +9,7 @@
 #include <QFuture>
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QPair>
 #include <QPointF>
 #include <QRectF>
@@ -61,6 +62,13 @@ public:
 
     // Finishes when the load started by the constructor (or the latest retry) has ended.
     QFuture<void> loading() const { return m_loading; }
+
+    // The Templates folder is refreshed from the panels after every load, in turns of the event
+    // loop of a few milliseconds each. While held (the program holds it until its window has
+    // shown its first frame) the refresh waits; releasing it starts one that is due.
+    void holdTemplatesRefresh(bool held);
+    bool isRefreshingTemplates() const { return !m_templatesQueue.isEmpty(); }
+    static constexpr int kTemplatesRefreshStepMs = 8;
 
     // --- Loading and recovery
 
@@ -237,6 +245,8 @@ private:
     void finishLoading(const PanelsLoadResult& result);
     void loadDefaultPanels();
     void autoSavePanelsToTemplates();
+    void scheduleTemplatesRefreshStep();
+    void refreshTemplatesStep(quint64 generation);
     // Makes the emergency copy when none exists yet and the unusable file is still there; throws
     // qb::Error when it cannot.
     void ensureEmergencyCopy();
@@ -269,6 +279,16 @@ private:
     std::optional<int> m_lastWrittenCount;
     // Panel id and JSON object of each panel as it was when this edit mode first showed it.
     QList<QPair<QString, json::Json>> m_panelsAtEditStart;
+
+    // The panels whose templates are still to be refreshed, from the next one on. A new load
+    // starts a new generation, which ends the steps of the one before.
+    QList<PanelDefinition> m_templatesQueue;
+    qsizetype m_templatesNext = 0;
+    quint64 m_templatesGeneration = 0;
+    bool m_templatesHeld = false;
+    bool m_templatesStepScheduled = false;
+    // Last, so that it goes first: a step still queued then never runs on a store being destroyed.
+    QObject m_templatesContext;
 };
 
 } // namespace qb

@@ -11,6 +11,7 @@
 #include "support/scoped_support_folder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -176,6 +177,20 @@ protected:
     }
 
     template <typename T> void await(QFuture<T> future) { ASSERT_TRUE(waitFor(future)); }
+
+    // Turns the event loop until the Templates refresh after the last load has run to its end.
+    bool waitForTemplates(int boundMs = 30000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (store->isRefreshingTemplates()) {
+            if (timer.elapsed() > boundMs) {
+                return false;
+            }
+            QCoreApplication::processEvents();
+        }
+        return true;
+    }
 
     void noteEditing(const QString& said)
     {

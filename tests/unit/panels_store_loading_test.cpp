@@ -2,6 +2,8 @@
 
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 using namespace qb;
 using namespace qb::test;
 
@@ -116,6 +118,7 @@ TEST_F(PanelsStoreLoadingTest, LoadOutcomesAndWhatIsOnDiskAfterwards)
         }
         // Loading never snapshots; every loaded panel becomes a template.
         EXPECT_FALSE(QDir(snapshotsFolder()).exists());
+        ASSERT_TRUE(waitForTemplates());
         EXPECT_EQ(QDir(templatesFolder()).entryList({"*.pnx"}, QDir::Files).size(), c.expectedIds.size());
     }
 }
@@ -212,6 +215,7 @@ TEST_F(PanelsStoreLoadingTest, StartFreshReplacesTheUnreadableFileAndLeavesTheLa
     EXPECT_EQ(ids(s.state().panels), ids(bundledDefaults()));
     EXPECT_EQ(s.state().selectedPanelId, bundledDefaults().first().id());
     EXPECT_EQ(ids(panelsOnDisk()), ids(bundledDefaults()));
+    ASSERT_TRUE(waitForTemplates());
     EXPECT_EQ(QDir(templatesFolder()).entryList({"*.pnx"}, QDir::Files).size(), 4);
     EXPECT_TRUE(launch.consumePendingPath().has_value());
 }
@@ -301,6 +305,82 @@ TEST(PanelsStateTest, CopyWithKeepsLeftOutFieldsAndClearsOnExplicitNone)
                                             .placingButtonId = std::nullopt});
     EXPECT_FALSE(cleared.lastEditedButtonID || cleared.emergencyBackupPath || cleared.placingButtonId);
     EXPECT_TRUE(cleared.loadFailed);
+}
+
+// The identity of a file on disk: a rewrite through a temporary file gives a new one.
+ino_t inodeOf(const QString& path)
+{
+    struct stat info = {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+QString templatePath(const QString& folder, const PanelDefinition& p)
+{
+    return folder + "/" + p.title() + ".pnx";
+}
+
+TEST_F(PanelsStoreLoadingTest, TemplatesRefreshInStepsAndRewriteOnlyTemplatesThatChange)
+{
+    // As large as the panel files people keep: 1,000 panels of 20 buttons.
+    QList<PanelDefinition> many;
+    for (int i = 0; i < 1000; ++i) {
+        QList<PanelButton> buttons;
+        for (int b = 0; b < 20; ++b) {
+            buttons.append(button(QString("P%1 B%2").arg(i).arg(b), 10 + b, 20 + 10 * b));
+        }
+        many.append(panel(QString("Panel %1").arg(i), buttons));
+    }
+    writePanelsFile(many);
+    open();
+    // The load has ended, the refresh has not: it goes on in later turns of the event loop.
+    EXPECT_TRUE(store->isRefreshingTemplates());
+    EXPECT_LT(QDir(templatesFolder()).entryList({"*.pnx"}, QDir::Files).size(), 1000);
+    ASSERT_TRUE(waitForTemplates());
+    const QList<PanelDefinition> loaded = store->state().panels;
+    ASSERT_EQ(loaded.size(), 1000);
+    QList<ino_t> inodes;
+    for (const PanelDefinition& p : loaded) {
+        ASSERT_EQ(readBytes(templatePath(templatesFolder(), p)), json::dump(p.toJson()))
+            << p.title().toStdString();
+        inodes.append(inodeOf(templatePath(templatesFolder(), p)));
+    }
+
+    // One panel changed in the file and one template spoiled by hand: only those two are written.
+    QList<PanelDefinition> changed = loaded;
+    QList<PanelButton> buttons = changed[7].buttons();
+    buttons[3] = buttons[3].copyWith({.label = QStringLiteral("renamed")});
+    changed[7] = changed[7].copyWith({.buttons = buttons});
+    writePanelsFile(changed);
+    writeBytes(templatePath(templatesFolder(), loaded[8]), "{}");
+    store.reset();
+    open();
+    ASSERT_TRUE(waitForTemplates());
+    for (int i = 0; i < changed.size(); ++i) {
+        const QString path = templatePath(templatesFolder(), changed[i]);
+        EXPECT_EQ(readBytes(path), json::dump(changed[i].toJson())) << i;
+        if (i == 7 || i == 8) {
+            EXPECT_NE(inodeOf(path), inodes[i]) << i;
+        } else {
+            EXPECT_EQ(inodeOf(path), inodes[i]) << i;
+        }
+    }
+}
+
+TEST_F(PanelsStoreLoadingTest, HeldTemplatesRefreshWaitsForItsRelease)
+{
+    writePanelsFile({panel("Neck", {button("A")}), panel("Back")});
+    open(false);
+    store->holdTemplatesRefresh(true);
+    ASSERT_TRUE(waitFor(store->loading()));
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(entries(templatesFolder()).isEmpty());
+    EXPECT_TRUE(store->isRefreshingTemplates());
+
+    store->holdTemplatesRefresh(false);
+    ASSERT_TRUE(waitForTemplates());
+    EXPECT_EQ(entries(templatesFolder()), (QStringList{"Back.pnx", "Neck.pnx"}));
 }
 
 } // namespace

@@ -89,6 +89,61 @@ int groupForKey(int effectiveGroup, int groupCount, unsigned char outOfRange, in
     }
 }
 
+// The key type that puts the most keysyms on one spare keycode, up to four levels each reached
+// by pressing modifiers (never by a lock, which the user may have set): with the common types a
+// keycode then carries its plain, Shift, third-level and third-level Shift symbols in one group,
+// so the layout indicator never sees another group.
+X11Keymap::RemapType remapTypeFor(const XkbDescRec& xkb, const KeyCode (&modifierKeyByBit)[8])
+{
+    constexpr size_t kMaxLevels = 4;
+    X11Keymap::RemapType best;
+    int bestWidth = 1;
+    for (int t = 0; t < xkb.map->num_types; ++t) {
+        const XkbKeyTypeRec& type = xkb.map->types[t];
+        bool pressable = true;
+        for (int bit = 0; bit < 8; ++bit) {
+            if ((type.mods.mask & (1u << bit)) && modifierKeyByBit[bit] == 0) {
+                pressable = false;
+            }
+        }
+        if (!pressable || type.num_levels < 2) {
+            continue;
+        }
+        std::vector<std::optional<unsigned int>> mods(type.num_levels);
+        mods[0] = 0;
+        bool plainIsFirstLevel = true;
+        for (int e = 0; e < type.map_count; ++e) {
+            const XkbKTMapEntryRec& entry = type.map[e];
+            if (!entry.active || entry.level >= type.num_levels) {
+                continue;
+            }
+            if (entry.mods.mask == 0 && entry.level != 0) {
+                plainIsFirstLevel = false;
+            }
+            std::optional<unsigned int>& level = mods[entry.level];
+            if (entry.mods.mask != 0 && (!level || std::popcount(entry.mods.mask) < std::popcount(*level))) {
+                level = entry.mods.mask;
+            }
+        }
+        if (!plainIsFirstLevel) {
+            continue;
+        }
+        X11Keymap::RemapType candidate{t, type.num_levels, {}};
+        for (int level = 0; level < type.num_levels && candidate.levels.size() < kMaxLevels; ++level) {
+            if (mods[level]) {
+                candidate.levels.push_back({level, *mods[level]});
+            }
+        }
+        // More usable levels win; among equals the narrower type, which wastes no symbols.
+        if (candidate.levels.size() > best.levels.size() ||
+            (candidate.levels.size() == best.levels.size() && type.num_levels < bestWidth)) {
+            best = candidate;
+            bestWidth = type.num_levels;
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 std::optional<X11Keymap> X11Keymap::read(Display* display)
@@ -134,6 +189,9 @@ std::optional<X11Keymap> X11Keymap::read(Display* display)
             continue;
         }
         keymap.m_baseKeysym[kc] = XkbKeySymEntry(xkb.get(), kc, 0, 0);
+        for (int level = 0; level < XkbKeyGroupWidth(xkb.get(), kc, 0); ++level) {
+            keymap.m_levelKeysyms[kc].push_back(XkbKeySymEntry(xkb.get(), kc, level, 0));
+        }
         const unsigned char groupInfo = XkbKeyGroupInfo(xkb.get(), kc);
         for (int g = 0; g < groups; ++g) {
             XkbKeyTypePtr type = XkbKeyKeyType(xkb.get(), kc, g);
@@ -165,6 +223,8 @@ std::optional<X11Keymap> X11Keymap::read(Display* display)
             }
         }
     }
+
+    keymap.m_remapType = remapTypeFor(*xkb, keymap.m_modifierKeyByBit);
 
     // Long runs of consecutive spare keycodes first: a run is remapped in one request, and each
     // request makes every client reload the keymap.

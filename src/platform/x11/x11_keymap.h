@@ -1,5 +1,6 @@
 #pragma once
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
 #include <map>
@@ -39,6 +40,24 @@ public:
     const std::vector<KeyCode>& modifierKeys() const { return m_modifierKeys; }
     // The first keysym of the key's first group, NoSymbol for a key without symbols.
     KeySym baseKeysym(KeyCode keycode) const { return m_baseKeysym[keycode]; }
+    // The keysyms of the key's first group by level, empty for a key without symbols.
+    const std::vector<KeySym>& levelKeysyms(KeyCode keycode) const { return m_levelKeysyms[keycode]; }
+
+    // How a spare keycode can carry several keysyms: a key type of this keymap and the modifiers
+    // that select each of its levels, at most four (plain, Shift, third level, third level with
+    // Shift in the common layouts). Every modifier listed can be pressed, and none locks.
+    struct RemapLevel
+    {
+        int level = 0;
+        unsigned int mods = 0;
+    };
+    struct RemapType
+    {
+        int typeIndex = XkbOneLevelIndex;
+        int width = 1;
+        std::vector<RemapLevel> levels = {RemapLevel{}};
+    };
+    const RemapType& remapType() const { return m_remapType; }
 
 private:
     struct Candidate
@@ -56,6 +75,8 @@ private:
     std::vector<KeyCode> m_modifierKeys;
     KeyCode m_modifierKeyByBit[8] = {};
     std::vector<KeySym> m_baseKeysym = std::vector<KeySym>(256, NoSymbol);
+    std::vector<std::vector<KeySym>> m_levelKeysyms = std::vector<std::vector<KeySym>>(256);
+    RemapType m_remapType;
 };
 
 } // namespace qb

@@ -148,6 +148,11 @@ struct X11Typer::Typing
     // Clients need a moment to pick up a new mapping. Keys of the layout are typed meanwhile, so
     // the first character is not held back.
     std::map<KeyCode, Clock::time_point> readyAt;
+    // When the next character is due at the job's delay.
+    Clock::time_point nextKeyAt = Clock::now();
+    // The levels of a spare keycode this text may use: a shortcut's letter must need no
+    // modifier of its own, or Ctrl+Z would go out as Ctrl+Shift+Z.
+    size_t levels = 1;
 
     // A keysym on one of the keycodes we remap is not a key of the layout: the keymap read at
     // the start may show a keysym there that this job has since replaced.
@@ -200,6 +205,9 @@ X11Typer::X11Typer(Display* display)
       m_netWmPid(XInternAtom(display, "_NET_WM_PID", False)),
       m_wmState(XInternAtom(display, "WM_STATE", False))
 {
+    // A change of the active window then arrives as an event with the replies we read anyway,
+    // instead of a question to the server before every key.
+    XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
     m_thread = std::thread([this] { run(); });
 }
 
@@ -321,7 +329,7 @@ bool X11Typer::execute(const Job& job)
     Session session(*this);
     session.begin();
     if (!job.shortcut) {
-        return typeKeysyms(session, *keymap, job.keysyms, job.delayMs, target);
+        return typeKeysyms(session, *keymap, job.keysyms, job.delayMs, target, false);
     }
 
     const KeyCode control = keymap->modifierKey(2);
@@ -330,17 +338,18 @@ bool X11Typer::execute(const Job& job)
         return false;
     }
     session.press(control);
-    const bool ok = typeKeysyms(session, *keymap, job.keysyms, 0, target);
+    const bool ok = typeKeysyms(session, *keymap, job.keysyms, 0, target, true);
     session.release(control);
     return ok;
 }
 
 bool X11Typer::typeKeysyms(Session& session, const X11Keymap& keymap, const std::vector<KeySym>& keysyms,
-                           int delayMs, Window target)
+                           int delayMs, Window target, bool plainLevelOnly)
 {
     Typing typing{session, keymap, keysyms, delayMs, target, spareKeycodes(keymap), {}};
+    typing.levels = plainLevelOnly ? 1 : keymap.remapType().levels.size();
     const bool needsSpare = std::any_of(keysyms.begin(), keysyms.end(), [&](KeySym ks) {
-        return !typing.onLayout(ks) && !remappedKeycode(ks);
+        return !typing.onLayout(ks) && !remappedSlot(ks, typing.levels);
     });
     if (needsSpare && typing.spare.empty()) {
         qbWarning(lcPlatform) << "[X11] no spare keycode for characters missing from the keymap";
@@ -350,6 +359,13 @@ bool X11Typer::typeKeysyms(Session& session, const X11Keymap& keymap, const std:
     size_t pos = 0;
     while (pos < keysyms.size()) {
         const Batch batch = planBatch(typing, pos);
+        if (batch.end == pos) {
+            // Every spare keycode is still within its grace period.
+            if (!waitUntil(nextReusable(typing, pos))) {
+                return false;
+            }
+            continue;
+        }
         if (!remapBatch(typing, batch) || !sendKeysyms(typing, pos, batch.end)) {
             return false;
         }
@@ -369,29 +385,34 @@ std::vector<KeyCode> X11Typer::spareKeycodes(const X11Keymap& keymap) const
     return spare;
 }
 
-KeyCode X11Typer::remappedKeycode(KeySym keysym) const
+std::optional<X11Typer::RemapSlot> X11Typer::remappedSlot(KeySym keysym, size_t levels) const
 {
     for (const auto& [kc, remap] : m_remaps) {
-        if (remap.keysym == keysym) {
-            return kc;
+        for (size_t level = 0; level < remap.keysyms.size() && level < levels; ++level) {
+            if (remap.keysyms[level] == keysym) {
+                return RemapSlot{kc, level};
+            }
         }
     }
-    return 0;
+    return std::nullopt;
 }
 
-KeyCode X11Typer::pickSpare(const std::vector<KeyCode>& spare, const std::set<KeyCode>& pinned) const
+KeyCode X11Typer::pickSpare(const std::vector<KeyCode>& spare, const std::set<KeyCode>& pinned,
+                            Clock::time_point now) const
 {
     for (KeyCode kc : spare) {
         if (!pinned.count(kc) && !m_remaps.count(kc)) {
             return kc;
         }
     }
-    // Reuse the keycode whose keysym was typed longest ago.
+    // Reuse the keycode whose keysyms were typed longest ago, once no target can still be
+    // reading an old key event against the mapping it is about to lose.
     KeyCode pick = 0;
     Clock::time_point oldest = Clock::time_point::max();
     for (KeyCode kc : spare) {
         auto it = m_remaps.find(kc);
-        if (!pinned.count(kc) && it != m_remaps.end() && it->second.lastUse < oldest) {
+        if (!pinned.count(kc) && it != m_remaps.end() && it->second.lastUse < oldest &&
+            it->second.lastUse + kRemapGrace <= now) {
             oldest = it->second.lastUse;
             pick = kc;
         }
@@ -399,55 +420,97 @@ KeyCode X11Typer::pickSpare(const std::vector<KeyCode>& spare, const std::set<Ke
     return pick;
 }
 
-// The longest run from pos whose missing keysyms fit on the spare keycodes at once. A keycode is
-// recorded as remapped as soon as it is picked, so the same keysym further on takes it too.
+// The longest run from pos whose missing keysyms fit, now, on free levels of keycodes already
+// ours, on unused spare keycodes and on remapped ones past their grace period. Each keycode is
+// filled level by level, so that its keysyms are typed close together and it becomes reusable
+// early. A keysym is recorded as remapped as soon as it is placed, so the same keysym further on
+// takes it too.
 X11Typer::Batch X11Typer::planBatch(const Typing& typing, size_t pos)
 {
-    // Keycodes the batch types: none of them may be picked again for another keysym.
+    const size_t levels = typing.levels;
+    const Clock::time_point now = Clock::now();
+    // Keycodes the batch types or changes: none of them may be given to other keysyms.
     std::set<KeyCode> pinned;
     Batch batch;
+    auto change = [&](KeyCode kc) {
+        pinned.insert(kc);
+        if (std::find(batch.changed.begin(), batch.changed.end(), kc) == batch.changed.end()) {
+            batch.changed.push_back(kc);
+        }
+    };
     for (batch.end = pos; batch.end < typing.keysyms.size(); ++batch.end) {
         const KeySym ks = typing.keysyms[batch.end];
         if (typing.onLayout(ks)) {
             continue;
         }
-        if (KeyCode kc = remappedKeycode(ks)) {
-            pinned.insert(kc);
+        if (const auto slot = remappedSlot(ks, levels)) {
+            pinned.insert(slot->keycode);
             continue;
         }
-        const KeyCode pick = pickSpare(typing.spare, pinned);
+        // A free level of a keycode already ours: the keysyms it carries stay where they are.
+        auto open = std::find_if(m_remaps.begin(), m_remaps.end(), [&](const auto& entry) {
+            return entry.second.keysyms.size() < levels &&
+                   std::find(typing.spare.begin(), typing.spare.end(), entry.first) != typing.spare.end();
+        });
+        if (open != m_remaps.end()) {
+            open->second.keysyms.push_back(ks);
+            change(open->first);
+            continue;
+        }
+        const KeyCode pick = pickSpare(typing.spare, pinned, now);
         if (!pick) {
             break;
         }
-        pinned.insert(pick);
         auto it = m_remaps.find(pick);
         const Clock::time_point lastUse = it != m_remaps.end() ? it->second.lastUse : Clock::time_point{};
-        batch.assign.emplace_back(pick, ks);
-        m_remaps[pick] = Remap{ks, lastUse};
+        m_remaps[pick] = Remap{{ks}, lastUse};
+        change(pick);
     }
     return batch;
 }
 
-// Once the grace period of every reused keycode is over, remaps the whole batch in one request.
+Clock::time_point X11Typer::nextReusable(const Typing& typing, size_t pos) const
+{
+    // Waiting for a single keycode would make many small remaps, each of which every client
+    // answers by reloading the keymap: wait for as many as the rest of the text needs.
+    std::set<KeySym> missing;
+    const size_t levels = typing.levels;
+    for (size_t i = pos; i < typing.keysyms.size() && missing.size() < typing.spare.size() * levels; ++i) {
+        if (!typing.onLayout(typing.keysyms[i]) && !remappedSlot(typing.keysyms[i], levels)) {
+            missing.insert(typing.keysyms[i]);
+        }
+    }
+    std::vector<Clock::time_point> reusable;
+    for (KeyCode kc : typing.spare) {
+        if (auto it = m_remaps.find(kc); it != m_remaps.end()) {
+            reusable.push_back(it->second.lastUse + kRemapGrace);
+        }
+    }
+    if (reusable.empty()) {
+        return Clock::now();
+    }
+    std::sort(reusable.begin(), reusable.end());
+    const size_t wanted = std::clamp<size_t>((missing.size() + levels - 1) / levels, 1, reusable.size());
+    return reusable[wanted - 1];
+}
+
+// Remaps the whole batch in one request.
 bool X11Typer::remapBatch(Typing& typing, const Batch& batch)
 {
-    if (batch.assign.empty()) {
+    if (batch.changed.empty()) {
         return true;
     }
-    Clock::time_point reusable{};
-    for (const auto& [kc, ks] : batch.assign) {
-        reusable = std::max(reusable, m_remaps[kc].lastUse + kRemapGrace);
+    std::vector<std::pair<KeyCode, std::vector<KeySym>>> keys;
+    for (KeyCode kc : batch.changed) {
+        keys.emplace_back(kc, m_remaps[kc].keysyms);
     }
-    if (!waitUntil(reusable)) {
-        return false;
-    }
-    setKeycodes(batch.assign);
-    for (const auto& [kc, ks] : batch.assign) {
+    setKeycodes(typing.keymap.remapType(), keys);
+    for (KeyCode kc : batch.changed) {
         m_remaps[kc].lastUse = Clock::now();
     }
     sync();
     const Clock::time_point ready = Clock::now() + kRemapSettle;
-    for (const auto& [kc, ks] : batch.assign) {
+    for (KeyCode kc : batch.changed) {
         typing.readyAt[kc] = ready;
     }
     return true;
@@ -459,27 +522,45 @@ bool X11Typer::sendKeysyms(Typing& typing, size_t from, size_t to)
         if (stopping()) {
             return false;
         }
-        // Keys meant for one window must not land in another.
-        if (const Window now = activeWindow(); now != typing.target) {
-            qbWarning(lcPlatform) << "[X11] the active window changed from " << typing.target << " to " << now
-                                  << "; typing stopped";
-            return false;
+        // Keys meant for one window must not land in another. With a window manager the root
+        // window's property events (read with every sync) tell when to look again.
+        if (!m_watchesActiveWindow || m_activeMayHaveChanged) {
+            m_activeMayHaveChanged = false;
+            if (const Window now = activeWindow(); now != typing.target) {
+                qbWarning(lcPlatform) << "[X11] the active window changed from " << typing.target << " to "
+                                      << now << "; typing stopped";
+                return false;
+            }
         }
         const KeySym ks = typing.keysyms[i];
-        if (KeyCode kc = remappedKeycode(ks)) {
+        if (const auto slot = remappedSlot(ks, typing.levels)) {
+            const KeyCode kc = slot->keycode;
             if (auto ready = typing.readyAt.find(kc); ready != typing.readyAt.end()) {
                 if (!waitUntil(ready->second)) {
                     return false;
                 }
                 typing.readyAt.erase(ready);
             }
-            typing.session.tap(KeyStroke{kc, -1, 0}, typing.keymap);
+            const auto& levels = typing.keymap.remapType().levels;
+            typing.session.tap(KeyStroke{kc, -1, levels[slot->level].mods}, typing.keymap);
             m_remaps[kc].lastUse = Clock::now();
         } else if (auto stroke = typing.layoutStroke(ks)) {
             typing.session.tap(*stroke, typing.keymap);
         }
         if (typing.delayMs > 0 && i + 1 < typing.keysyms.size()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(typing.delayMs));
+            // Paced from the previous character's planned time, not from when its key went out,
+            // so that the time each key takes and a late wake-up do not add up over the text. A
+            // key that is late goes out at once; after a long wait (for spare keycodes, say) the
+            // pace starts afresh instead of racing through the text to catch up.
+            const auto delay = std::chrono::milliseconds(typing.delayMs);
+            const Clock::time_point now = Clock::now();
+            typing.nextKeyAt += delay;
+            if (typing.nextKeyAt + kPaceCatchUp < now) {
+                typing.nextKeyAt = now + delay;
+            }
+            if (!waitUntil(typing.nextKeyAt)) {
+                return false;
+            }
         }
     }
     return true;
@@ -613,11 +694,30 @@ void X11Typer::forgetStaleRemaps(const X11Keymap& keymap)
 {
     // A new layout (setxkbmap) replaces the whole keymap: those keycodes are no longer ours.
     for (auto it = m_remaps.begin(); it != m_remaps.end();) {
-        it = keymap.baseKeysym(it->first) == it->second.keysym ? std::next(it) : m_remaps.erase(it);
+        it = holdsRemap(keymap, it->first, it->second) ? std::next(it) : m_remaps.erase(it);
     }
 }
 
-void X11Typer::setKeycodes(std::vector<std::pair<KeyCode, KeySym>> keys)
+bool X11Typer::holdsRemap(const X11Keymap& keymap, KeyCode keycode, const Remap& remap) const
+{
+    const auto& levels = keymap.remapType().levels;
+    const std::vector<KeySym>& held = keymap.levelKeysyms(keycode);
+    std::vector<KeySym> expected;
+    for (size_t i = 0; i < remap.keysyms.size() && i < levels.size(); ++i) {
+        expected.resize(std::max<size_t>(expected.size(), levels[i].level + 1), NoSymbol);
+        expected[levels[i].level] = remap.keysyms[i];
+    }
+    const size_t size = std::max(held.size(), expected.size());
+    for (size_t i = 0; i < size; ++i) {
+        if ((i < held.size() ? held[i] : NoSymbol) != (i < expected.size() ? expected[i] : NoSymbol)) {
+            return false;
+        }
+    }
+    return !expected.empty();
+}
+
+void X11Typer::setKeycodes(const X11Keymap::RemapType& type,
+                           const std::vector<std::pair<KeyCode, std::vector<KeySym>>>& keys)
 {
     if (keys.empty()) {
         return;
@@ -631,26 +731,38 @@ void X11Typer::setKeycodes(std::vector<std::pair<KeyCode, KeySym>> keys)
         }
         return;
     }
+    const bool typeFits =
+        type.typeIndex < xkb->map->num_types && xkb->map->types[type.typeIndex].num_levels == type.width;
     KeyCode first = keys.front().first;
     KeyCode last = first;
-    for (const auto& [kc, ks] : keys) {
+    for (const auto& [kc, keysyms] : keys) {
         first = std::min(first, kc);
         last = std::max(last, kc);
         XkbSymMapPtr symMap = &xkb->map->key_sym_map[kc];
-        if (ks == NoSymbol) {
+        if (keysyms.empty()) {
             XkbResizeKeySyms(xkb, kc, 0);
+            symMap->kt_index[0] = XkbOneLevelIndex;
             symMap->group_info = XkbSetNumGroups(0, 0);
             symMap->width = 0;
             continue;
         }
-        KeySym* syms = XkbResizeKeySyms(xkb, kc, 1);
+        const bool levelled = typeFits && keysyms.size() <= type.levels.size();
+        const int width = levelled ? type.width : 1;
+        KeySym* syms = XkbResizeKeySyms(xkb, kc, width);
         if (!syms) {
             continue;
         }
-        syms[0] = ks;
-        symMap->kt_index[0] = XkbOneLevelIndex;
+        std::fill(syms, syms + width, NoSymbol);
+        if (levelled) {
+            for (size_t i = 0; i < keysyms.size(); ++i) {
+                syms[type.levels[i].level] = keysyms[i];
+            }
+        } else {
+            syms[0] = keysyms.front();
+        }
+        symMap->kt_index[0] = static_cast<unsigned char>(levelled ? type.typeIndex : XkbOneLevelIndex);
         symMap->group_info = XkbSetNumGroups(0, 1);
-        symMap->width = 1;
+        symMap->width = static_cast<unsigned char>(width);
     }
     XkbMapChangesRec changes{};
     changes.changed = XkbKeySymsMask;
@@ -667,19 +779,21 @@ void X11Typer::restoreRemaps(bool all)
     }
     const std::optional<X11Keymap> keymap = X11Keymap::read(m_display);
     const Clock::time_point now = Clock::now();
-    std::vector<std::pair<KeyCode, KeySym>> cleared;
+    std::vector<std::pair<KeyCode, std::vector<KeySym>>> cleared;
     for (auto it = m_remaps.begin(); it != m_remaps.end();) {
         if (!all && it->second.lastUse + kRemapGrace > now) {
             ++it;
             continue;
         }
         // Only a keycode that still holds our keysym is given back; a new layout owns the rest.
-        if (keymap && keymap->baseKeysym(it->first) == it->second.keysym) {
-            cleared.emplace_back(it->first, NoSymbol);
+        if (keymap && holdsRemap(*keymap, it->first, it->second)) {
+            cleared.emplace_back(it->first, std::vector<KeySym>{});
         }
         it = m_remaps.erase(it);
     }
-    setKeycodes(std::move(cleared));
+    if (keymap) {
+        setKeycodes(keymap->remapType(), cleared);
+    }
     sync();
 }
 

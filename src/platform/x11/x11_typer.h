@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -38,9 +39,13 @@ public:
     // A remapped spare keycode keeps its keysym at least this long after its last use: targets
     // that read the mapping late would otherwise see the next keysym instead.
     static constexpr std::chrono::milliseconds kRemapGrace{400};
-    // Targets need a moment to fetch a changed mapping before its keys arrive.
-    static constexpr std::chrono::milliseconds kRemapSettle{50};
+    // The wait between a remap and the first key on a remapped keycode. The server sends the
+    // mapping change to every client ahead of the keys that follow it, and targets read it in
+    // that order: typing right away was exact in every trial, also on a busy machine.
+    static constexpr std::chrono::milliseconds kRemapSettle{0};
     static constexpr std::chrono::milliseconds kModifierReleaseWait{1000};
+    // How far typing with a delay may fall behind its pace and still catch up.
+    static constexpr std::chrono::milliseconds kPaceCatchUp{100};
 
 private:
     struct Job
@@ -51,17 +56,24 @@ private:
         std::vector<Window> ownWindows;
         Report report;
     };
+    // A spare keycode given keysyms of ours: one per level of the keymap's remap type, filled in
+    // level order.
     struct Remap
     {
-        KeySym keysym = NoSymbol;
+        std::vector<KeySym> keysyms;
         std::chrono::steady_clock::time_point lastUse;
     };
-    // A run of keysyms whose missing ones fit on the spare keycodes together, from a start
-    // position to end, and the keycodes given to those missing keysyms.
+    struct RemapSlot
+    {
+        KeyCode keycode = 0;
+        size_t level = 0;
+    };
+    // A run of keysyms whose missing ones fit on the spare keycodes that are free now, from a
+    // start position to end, and the keycodes whose keysyms the run changes.
     struct Batch
     {
         size_t end = 0;
-        std::vector<std::pair<KeyCode, KeySym>> assign;
+        std::vector<KeyCode> changed;
     };
     class Session;
     struct Typing;
@@ -71,13 +83,18 @@ private:
     void run();
     bool execute(const Job& job);
     bool typeKeysyms(Session& session, const X11Keymap& keymap, const std::vector<KeySym>& keysyms,
-                     int delayMs, Window target);
+                     int delayMs, Window target, bool plainLevelOnly);
     // The keycodes free for remapping: the keymap's spare ones and those remapped already.
     std::vector<KeyCode> spareKeycodes(const X11Keymap& keymap) const;
-    KeyCode remappedKeycode(KeySym keysym) const;
-    // A spare keycode neither pinned nor remapped, else the remapped one used longest ago; 0 if none.
-    KeyCode pickSpare(const std::vector<KeyCode>& spare, const std::set<KeyCode>& pinned) const;
+    // Where the keysym is remapped on one of the first levels of a spare keycode.
+    std::optional<RemapSlot> remappedSlot(KeySym keysym, size_t levels) const;
+    // A spare keycode neither pinned nor remapped, else the remapped one used longest ago whose
+    // grace period is over; 0 if none.
+    KeyCode pickSpare(const std::vector<KeyCode>& spare, const std::set<KeyCode>& pinned,
+                      std::chrono::steady_clock::time_point now) const;
     Batch planBatch(const Typing& typing, size_t pos);
+    // When enough remapped keycodes are past their grace period for the missing keysyms from pos.
+    std::chrono::steady_clock::time_point nextReusable(const Typing& typing, size_t pos) const;
     bool remapBatch(Typing& typing, const Batch& batch);
     bool sendKeysyms(Typing& typing, size_t from, size_t to);
     // Sleeps until then; false when the typer is told to stop meanwhile.
@@ -87,7 +104,11 @@ private:
     Window focusWindow();
     bool isOwnWindow(Window window, const std::vector<Window>& own);
     void forgetStaleRemaps(const X11Keymap& keymap);
-    void setKeycodes(std::vector<std::pair<KeyCode, KeySym>> keys);
+    // Whether the keycode still carries exactly the keysyms we gave it.
+    bool holdsRemap(const X11Keymap& keymap, KeyCode keycode, const Remap& remap) const;
+    // Gives each keycode the keysyms at the remap type's levels; no keysyms clears the keycode.
+    void setKeycodes(const X11Keymap::RemapType& type,
+                     const std::vector<std::pair<KeyCode, std::vector<KeySym>>>& keys);
     void restoreRemaps(bool all);
     bool stopping();
     // Waits for the server to handle everything sent, and reads (and drops) the events that came.

@@ -6,6 +6,7 @@
 #include "stores/settings_manager.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/button_widget.h"
+#include "ui/widgets/canvas_grid.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -74,15 +75,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(rect(), themeColor(ColorRole::surface));
-        const QColor line = withAlpha(themeColor(ColorRole::canvasGrid), m_gridOpacity);
-        p.setPen(QPen(line, 0.5));
-        for (double x = 0; x <= CanvasGeometry::kWidth; x += CanvasGeometry::kGridStep) {
-            p.drawLine(QPointF(x, 0), QPointF(x, CanvasGeometry::kHeight));
-        }
-        for (double y = 0; y <= CanvasGeometry::kHeight; y += CanvasGeometry::kGridStep) {
-            p.drawLine(QPointF(0, y), QPointF(CanvasGeometry::kWidth, y));
-        }
+        m_grid.paint(p, themeColor(ColorRole::surface),
+                     withAlpha(themeColor(ColorRole::canvasGrid), m_gridOpacity));
     }
 
     void mousePressEvent(QMouseEvent* event) override
@@ -178,6 +172,7 @@ private:
     PanelCanvas& m_canvas;
     Overlay* m_overlay = nullptr;
     double m_gridOpacity = 0.1;
+    CanvasGrid m_grid;
     std::optional<QPointF> m_press;
     bool m_dragging = false;
 };

@@ -1,0 +1,41 @@
+#!/bin/sh
+# The real program on a panel file of 10,000 panels with 20 buttons each (made here): the window
+# appears, the program keeps running while the Templates folder is refreshed behind it, and every
+# panel ends up as a template.
+# Usage (under run_under_xvfb.sh): large_file_test.sh QUILLBEAM
+set -u
+quillbeam=$1
+
+. "$(dirname "$0")/app_session.sh"
+
+panels=10000
+awk -v panels=$panels 'BEGIN {
+    printf "["
+    for (p = 0; p < panels; p++) {
+        printf "%s\n  {\n    \"id\": \"panel-%05d\",\n    \"title\": \"Panel %05d\",\n    \"accentHex\": \"#3b82f6\",\n    \"buttons\": [", (p ? "," : ""), p, p
+        for (b = 0; b < 20; b++) {
+            printf "%s\n      {\n        \"id\": \"button-%05d-%02d\",\n        \"label\": \"Finding %d\",\n", (b ? "," : ""), p, b, b
+            printf "        \"output\": \"Finding %d of panel %d\",\n        \"imagePath\": null,\n", b, p
+            printf "        \"x\": %d.0,\n        \"y\": %d.0,\n        \"width\": 150.0,\n        \"height\": 24.0,\n", 20 + (b % 2) * 170, 20 + int(b / 2) * 30
+            printf "        \"colorHex\": \"#ef4444\",\n        \"textColorHex\": \"#ffffff\",\n        \"fontSize\": null,\n        \"cornerRadius\": null\n      }"
+        }
+        printf "\n    ]\n  }"
+    }
+    printf "\n]"
+}' >"$work/large.json"
+
+started=$(date +%s%N)
+start_app "$work/large.json" "$quillbeam"
+shown_ms=$((($(date +%s%N) - started) / 1000000))
+echo "window settled after $shown_ms ms"
+
+templates() { find "$work/data/Quillbeam/Templates" -name '*.pnx' 2>/dev/null | wc -l; }
+# Shown before the refresh is over: it is not part of the start.
+echo "templates when the window had settled: $(templates)"
+wait_tries 1200 sh -c "[ \$(find '$work/data/Quillbeam/Templates' -name '*.pnx' | wc -l) -ge $panels ]"
+check "every panel became a template" "$(templates)" "$panels"
+check "still running" "$(kill -0 "${pids##* }" 2>/dev/null && echo yes)" "yes"
+check "window still there" "$(xdotool search --onlyvisible --name '^Quillbeam$' | head -n 1)" "$win"
+check "nothing crashed" "$(grep -ci 'crash\|fatal\|abort' "$work/app.log")" "0"
+
+finish
