@@ -124,6 +124,18 @@ enum class ColorRole
     missingImage,
     missingImageWarning,
 
+    // The update section: its small grey status text, the up-to-date green and the error red, the
+    // light blue panel of an offered or running update with its dark blue heading and grey notes,
+    // and its full-width blue action with white text.
+    updateQuietText,
+    updateSuccess,
+    updateError,
+    updatePanel,
+    updatePanelText,
+    updateNotes,
+    updateAction,
+    updateActionText,
+
     count,
 };
 
@@ -290,6 +302,21 @@ constexpr RoleColor roleColor(ColorRole role)
         return design(0xffe0e0e0);
     case ColorRole::missingImageWarning:
         return design(0xffff9800);
+    case ColorRole::updateQuietText:
+    case ColorRole::updateNotes:
+        return design(0xff757575);
+    case ColorRole::updateSuccess:
+        return design(0xff43a047);
+    case ColorRole::updateError:
+        return design(0xffe53935);
+    case ColorRole::updatePanel:
+        return design(0xffe3f2fd);
+    case ColorRole::updatePanelText:
+        return design(0xff0d47a1);
+    case ColorRole::updateAction:
+        return design(0xff1e88e5);
+    case ColorRole::updateActionText:
+        return design(0xffffffff);
     case ColorRole::count:
         break;
     }
