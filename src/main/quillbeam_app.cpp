@@ -185,7 +185,8 @@ void initializeWinSparkle(QuillbeamApp* window)
         };
         const QString version =
             QCoreApplication::applicationVersion() + QStringLiteral(".") + QStringLiteral(QB_BUILD_NUMBER);
-        if (WinSparkle::initialize(version)) {
+        // The same feed as the update section's own check.
+        if (WinSparkle::initialize(version, SettingsManager::instance().state().updateFeedUrl)) {
             WinSparkle::setUpdateCheckInterval();
             WinSparkle::setAutomaticCheckEnabled(true);
         } else if (WinSparkle::isAvailable()) {

@@ -25,6 +25,7 @@ struct PreferenceKeys
     static inline const QString localeCode = QStringLiteral("settings.localeCode");
     static inline const QString simpleMode = QStringLiteral("settings.simpleMode");
     static inline const QString tavorinModeUnlocked = QStringLiteral("settings.tavorinModeUnlocked");
+    static inline const QString updateFeedUrl = QStringLiteral("settings.updateFeedUrl");
 
     // Custom button sizes, slots 1 to 3.
     static QString customSizeWidth(int slot)

@@ -62,6 +62,7 @@ void SettingsManager::load(const PreferenceStore& p)
         s.localeCode = p.stringValue(Keys::localeCode);
         s.simpleMode = p.boolValue(Keys::simpleMode).value_or(false);
         s.tavorinModeUnlocked = p.boolValue(Keys::tavorinModeUnlocked).value_or(false);
+        s.updateFeedUrl = p.stringValue(Keys::updateFeedUrl).value_or(QString::fromLatin1(kUpdateFeedUrl));
         setState(s);
     } catch (const std::exception& e) {
         // Values read before the error are dropped: the record stays at the defaults.

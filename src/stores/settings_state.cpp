@@ -63,7 +63,7 @@ bool SettingsState::operator==(const SettingsState& o) const
            interactiveImageWidth == o.interactiveImageWidth &&
            interactiveImageAspectRatio == o.interactiveImageAspectRatio &&
            vibrantColours == o.vibrantColours && localeCode == o.localeCode && simpleMode == o.simpleMode &&
-           tavorinModeUnlocked == o.tavorinModeUnlocked;
+           tavorinModeUnlocked == o.tavorinModeUnlocked && updateFeedUrl == o.updateFeedUrl;
 }
 
 } // namespace qb

@@ -3,6 +3,7 @@
 #include "models/inspector_side.h"
 #include "platform/injection_speed.h"
 #include "services/backup_interval.h"
+#include "updates/update_feed.h"
 
 #include <QMap>
 #include <QString>
@@ -44,6 +45,8 @@ struct SettingsState
     std::optional<QString> localeCode;
     bool simpleMode = false;
     bool tavorinModeUnlocked = false;
+    // The update feed, read by the update section and given to the update library; stored only.
+    QString updateFeedUrl = QString::fromLatin1(kUpdateFeedUrl);
 
     // Fields left out keep their value; the clear flags win over a value given for the same field.
     struct Changes

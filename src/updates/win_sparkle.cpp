@@ -77,7 +77,7 @@ void setUpdateLibraryFactory(UpdateLibraryFactory factory)
     libraryFactory() = std::move(factory);
 }
 
-bool WinSparkle::initialize(const QString& version)
+bool WinSparkle::initialize(const QString& version, const QString& feedUrl)
 {
     try {
         if (startedLibrary()) {
@@ -92,7 +92,7 @@ bool WinSparkle::initialize(const QString& version)
             throw Error(QString::fromStdString(error.empty() ? std::string("library not loaded") : error));
         }
         loaded->setAppDetails(kUpdateCompanyName, kUpdateAppName, version.toStdU16String());
-        loaded->setAppcastUrl(kUpdateFeedUrl);
+        loaded->setAppcastUrl(feedUrl.toStdString());
         callbacksOpen.store(true);
         loaded->setDidFindUpdateCallback(&WinSparkle::onDidFindUpdate);
         loaded->setUpdateDismissedCallback(&WinSparkle::onUpdateDismissed);

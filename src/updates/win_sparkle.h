@@ -1,5 +1,6 @@
 #pragma once
 
+#include "updates/update_feed.h"
 #include "updates/update_library.h"
 
 #include <QString>
@@ -18,8 +19,10 @@ public:
     static inline std::function<void()> onUpdateFound;
     static inline std::function<void()> onUpdateClosed;
 
-    // Loads and starts the library; false when it is not available or did not start.
-    static bool initialize(const QString& version);
+    // Loads and starts the library on the given feed; false when it is not available or did not
+    // start.
+    static bool initialize(const QString& version,
+                           const QString& feedUrl = QString::fromLatin1(kUpdateFeedUrl));
     // Whether this platform has an update library at all (Linux has none, by design).
     static bool isAvailable();
     // Once a day.

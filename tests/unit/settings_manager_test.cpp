@@ -58,6 +58,7 @@ TEST_F(SettingsTest, EmptyStoreGivesDefaultsButAutoSpeed)
     expected.injectionSpeed = InjectionSpeed::automatic;
     EXPECT_EQ(m->state(), expected);
     EXPECT_EQ(SettingsState::defaults().injectionSpeed, InjectionSpeed::instant);
+    EXPECT_EQ(m->state().updateFeedUrl, "https://quillbeam.app/appcast.xml");
 }
 
 TEST_F(SettingsTest, StoredValuesAreReadAsTheyAre)
@@ -72,7 +73,8 @@ TEST_F(SettingsTest, StoredValuesAreReadAsTheyAre)
         "settings.showQuickActionsBar": false, "settings.navPillScale": 1.2,
         "settings.interactiveImageWidth": 100.0, "settings.interactiveImageAspectRatio": 2.0,
         "settings.vibrantColours": true, "settings.localeCode": "zh_Hant",
-        "settings.simpleMode": true, "settings.tavorinModeUnlocked": true})");
+        "settings.simpleMode": true, "settings.tavorinModeUnlocked": true,
+        "settings.updateFeedUrl": "https://127.0.0.1:4443/feed.xml"})");
     const SettingsState& s = m->state();
     EXPECT_EQ(s.fontFamily, "Arial");
     EXPECT_DOUBLE_EQ(s.hoverMagnification, 0.9);
@@ -90,6 +92,7 @@ TEST_F(SettingsTest, StoredValuesAreReadAsTheyAre)
     EXPECT_EQ(s.localeCode, QString("zh_Hant"));
     EXPECT_TRUE(s.vibrantColours && s.simpleMode && s.tavorinModeUnlocked);
     EXPECT_EQ(s.simpleModeName(*lookupAppLocalizations(AppLocale{"en", {}, {}})), "Tavorin Mode");
+    EXPECT_EQ(s.updateFeedUrl, "https://127.0.0.1:4443/feed.xml");
 }
 
 TEST_F(SettingsTest, EnumerationReadings)

@@ -2,6 +2,7 @@
 #include "platform/win/keyweave_backend.h"
 #include "platform/win/user32_window_backend.h"
 #include "platform/win/win_sparkle_library.h"
+#include "platform/win/win_trust_check.h"
 
 namespace qb {
 
@@ -10,6 +11,7 @@ void installPlatformBackends()
     setInjectionBackendFactory(loadKeyweaveBackend);
     setWindowBackendFactory(makeUser32WindowBackend);
     setUpdateLibraryFactory(loadWinSparkleLibrary);
+    setInstallerSignatureCheckFactory(makeWinTrustCheck);
 }
 
 } // namespace qb

@@ -161,6 +161,17 @@ enum class ColorRole
     quickSlotEmptyHovered,
     quickActionDanger,
     quickActionQuietText,
+    // The update section: its small grey status text, the up-to-date green and the error red, the
+    // light blue panel of an offered or running update with its dark blue heading and grey notes,
+    // and its full-width blue action with white text.
+    updateQuietText,
+    updateSuccess,
+    updateError,
+    updatePanel,
+    updatePanelText,
+    updateNotes,
+    updateAction,
+    updateActionText,
 
     count,
 };
@@ -382,6 +393,21 @@ constexpr RoleColor roleColor(ColorRole role)
         return design(0xffef5350);
     case ColorRole::quickActionQuietText:
         return design(0xff9e9e9e);
+    case ColorRole::updateQuietText:
+    case ColorRole::updateNotes:
+        return design(0xff757575);
+    case ColorRole::updateSuccess:
+        return design(0xff43a047);
+    case ColorRole::updateError:
+        return design(0xffe53935);
+    case ColorRole::updatePanel:
+        return design(0xffe3f2fd);
+    case ColorRole::updatePanelText:
+        return design(0xff0d47a1);
+    case ColorRole::updateAction:
+        return design(0xff1e88e5);
+    case ColorRole::updateActionText:
+        return design(0xffffffff);
     case ColorRole::count:
         break;
     }

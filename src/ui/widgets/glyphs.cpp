@@ -157,6 +157,33 @@ void drawGlyph(QPainter& p, Glyph glyph, const QRectF& box, const QColor& color)
             p.drawLine(QPointF(7, 12), QPointF(13, 12));
         }
         break;
+    case Glyph::refresh:
+        p.drawArc(QRectF(3.5, 3.5, 13, 13), 60 * 16, 300 * 16);
+        p.drawPolyline(QPolygonF({{13, 2.5}, {13.5, 5.5}, {10.5, 6}}));
+        break;
+    case Glyph::download:
+        p.drawLine(QPointF(10, 3), QPointF(10, 13));
+        p.drawPolyline(QPolygonF({{6, 9}, {10, 13}, {14, 9}}));
+        p.drawLine(QPointF(4, 17), QPointF(16, 17));
+        break;
+    case Glyph::checkCircle:
+    case Glyph::errorCircle:
+    case Glyph::updateCircle:
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QRectF(1, 1, 18, 18));
+        p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        if (glyph == Glyph::checkCircle) {
+            p.drawPolyline(QPolygonF({{6, 10.5}, {9, 13.5}, {14.5, 7}}));
+        } else if (glyph == Glyph::errorCircle) {
+            p.drawLine(QPointF(10, 5.5), QPointF(10, 11));
+            p.drawPoint(QPointF(10, 14.5));
+        } else {
+            p.drawLine(QPointF(10, 14.5), QPointF(10, 5.5));
+            p.drawPolyline(QPolygonF({{6.5, 9}, {10, 5.5}, {13.5, 9}}));
+        }
+        break;
     }
     p.restore();
 }

@@ -30,6 +30,12 @@ enum class Glyph
     table,
     arrowLeft,
     arrowRight,
+    // The update section's.
+    refresh,
+    download,
+    checkCircle,
+    errorCircle,
+    updateCircle,
 };
 
 // Draws the glyph in a square box.

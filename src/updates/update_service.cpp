@@ -1,0 +1,476 @@
+#include "updates/update_service.h"
+
+#include "stores/panels_store.h"
+#include "stores/settings_manager.h"
+#include "updates/appcast.h"
+#include "updates/update_feed.h"
+#include "updates/win_sparkle.h"
+#include "utils/async.h"
+#include "utils/clock.h"
+#include "utils/log.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qb {
+
+namespace {
+
+bool isHttps(const QUrl& url)
+{
+    return url.isValid() && url.scheme() == QStringLiteral("https") && !url.host().isEmpty();
+}
+
+std::optional<int> statusCode(const QNetworkReply* reply)
+{
+    const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!code.isValid()) {
+        return std::nullopt;
+    }
+    return code.toInt();
+}
+
+} // namespace
+
+// --- Installer signature checks of the platform
+
+namespace {
+InstallerSignatureCheckFactory& signatureCheckFactory()
+{
+    static InstallerSignatureCheckFactory factory;
+    return factory;
+}
+} // namespace
+
+void setInstallerSignatureCheckFactory(InstallerSignatureCheckFactory factory)
+{
+    signatureCheckFactory() = std::move(factory);
+}
+
+std::unique_ptr<InstallerSignatureCheck> makeInstallerSignatureCheck()
+{
+    return signatureCheckFactory() ? signatureCheckFactory()() : nullptr;
+}
+
+// --- The service
+
+UpdateService::Collaborators UpdateService::Collaborators::forApplication()
+{
+    Collaborators c;
+    c.feedUrl = QUrl(SettingsManager::instance().state().updateFeedUrl);
+    c.installedVersion = QCoreApplication::applicationVersion();
+    c.installedBuild = QStringLiteral(QB_BUILD_NUMBER);
+    c.temporaryRoot = QDir::tempPath();
+    if (signatureCheckFactory()) {
+        c.signatureCheck = signatureCheckFactory();
+    }
+    // Writes an open edit mode back and saves it: the save chain is done when this returns.
+    c.finishSaving = [] {
+        PanelsStore::instance().flushOnClose();
+    };
+    c.startInstaller = [](const QString& path) {
+        return QProcess::startDetached(path, {});
+    };
+    c.quit = [] {
+        QCoreApplication::exit(0);
+    };
+    c.readAutoCheck = [] {
+        return WinSparkle::getAutomaticCheckEnabled();
+    };
+    c.writeAutoCheck = [](bool enabled) {
+        WinSparkle::setAutomaticCheckEnabled(enabled);
+    };
+    return c;
+}
+
+UpdateService::UpdateService(Collaborators collaborators, QObject* parent)
+    : QObject(parent), m_collaborators(std::move(collaborators)), m_network(new QNetworkAccessManager(this))
+{
+    UpdateSectionState initial;
+    if (m_collaborators.readAutoCheck) {
+        initial.autoCheckEnabled = m_collaborators.readAutoCheck();
+    }
+    setState(initial);
+}
+
+UpdateService::~UpdateService()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+    }
+}
+
+void UpdateService::update(const std::function<void(UpdateSectionState&)>& change)
+{
+    UpdateSectionState next = state();
+    change(next);
+    setState(std::move(next));
+}
+
+QNetworkReply* UpdateService::get(const QUrl& url)
+{
+    QNetworkRequest request(url);
+    // Never from https down to http.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    if (m_collaborators.tls) {
+        request.setSslConfiguration(*m_collaborators.tls);
+    }
+    ++m_generation;
+    m_stopped = false;
+    m_reply = m_network->get(request);
+    return m_reply;
+}
+
+void UpdateService::toggleAutoCheck(bool enabled)
+{
+    if (m_collaborators.writeAutoCheck) {
+        m_collaborators.writeAutoCheck(enabled);
+    }
+    update([enabled](UpdateSectionState& s) { s.autoCheckEnabled = enabled; });
+}
+
+void UpdateService::checkNow()
+{
+    const UpdateCheckStatus status = state().status;
+    if (status == UpdateCheckStatus::checking || status == UpdateCheckStatus::downloading) {
+        return;
+    }
+    update([](UpdateSectionState& s) {
+        s.status = UpdateCheckStatus::checking;
+        s.error = UpdateError::none;
+    });
+    if (!isHttps(m_collaborators.feedUrl)) {
+        qbWarning(lcUpdates) << "The update feed is read over https only, not from "
+                             << m_collaborators.feedUrl.toDisplayString();
+        update([](UpdateSectionState& s) {
+            s.status = UpdateCheckStatus::error;
+            s.error = UpdateError::serverUnreachable;
+        });
+        return;
+    }
+
+    QNetworkReply* reply = get(m_collaborators.feedUrl);
+    const quint64 generation = m_generation;
+    auto body = std::make_shared<QByteArray>();
+    auto timedOut = std::make_shared<bool>(false);
+    auto tooLarge = std::make_shared<bool>(false);
+    connect(reply, &QNetworkReply::readyRead, this, [reply, body, tooLarge] {
+        const QByteArray chunk = reply->readAll();
+        if (body->size() + chunk.size() > kFeedMaxBytes) {
+            *tooLarge = true;
+            reply->abort();
+            return;
+        }
+        body->append(chunk);
+    });
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, body, timedOut, tooLarge] { finishCheck(reply, *body, *timedOut, *tooLarge); });
+    Scheduler::current().delay(kFeedTimeout).then(this, [this, generation, timedOut] {
+        if (generation == m_generation && m_reply && !m_reply->isFinished()) {
+            *timedOut = true;
+            m_reply->abort();
+        }
+    });
+}
+
+void UpdateService::finishCheck(QNetworkReply* reply, const QByteArray& body, bool timedOut, bool tooLarge)
+{
+    reply->deleteLater();
+    if (m_reply == reply) {
+        m_reply = nullptr;
+    }
+    const auto fail = [this](UpdateError error, const QString& why) {
+        qbWarning(lcUpdates) << "Update check failed: " << why;
+        update([error](UpdateSectionState& s) {
+            s.status = UpdateCheckStatus::error;
+            s.error = error;
+        });
+    };
+    if (timedOut) {
+        fail(UpdateError::checkFailed,
+             QStringLiteral("no complete answer within %1 s").arg(kFeedTimeout.count() / 1000));
+        return;
+    }
+    if (tooLarge) {
+        fail(UpdateError::checkFailed, QStringLiteral("the feed is larger than %1 bytes").arg(kFeedMaxBytes));
+        return;
+    }
+    const std::optional<int> code = statusCode(reply);
+    if (code && *code != 200) {
+        fail(UpdateError::serverUnreachable, QStringLiteral("status %1").arg(*code));
+        return;
+    }
+    if (!code || reply->error() != QNetworkReply::NoError) {
+        fail(UpdateError::checkFailed, reply->errorString());
+        return;
+    }
+    const std::optional<QString> text =
+        decodeFeedBody(body, reply->header(QNetworkRequest::ContentTypeHeader).toString().toLatin1());
+    if (!text) {
+        fail(UpdateError::checkFailed, QStringLiteral("the feed does not decode in its character set"));
+        return;
+    }
+    const std::optional<AppcastItem> item = parseLatestWindowsItem(*text);
+    if (!item) {
+        fail(UpdateError::noWindowsItem, QStringLiteral("no Windows item in the feed"));
+        return;
+    }
+    if (isNewerVersion(item->shortVersion, item->version, m_collaborators.installedVersion,
+                       m_collaborators.installedBuild)) {
+        update([&item](UpdateSectionState& s) {
+            s.status = UpdateCheckStatus::updateAvailable;
+            s.version = item->shortVersion;
+            s.downloadUrl = item->url;
+            s.releaseNotes = item->releaseNotes;
+        });
+    } else {
+        update([this](UpdateSectionState& s) {
+            s.status = UpdateCheckStatus::upToDate;
+            s.version = m_collaborators.installedVersion;
+        });
+    }
+}
+
+std::optional<QString> UpdateService::installerFileName(const QUrl& url)
+{
+    const QString path = url.path(QUrl::FullyDecoded);
+    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..")) {
+        return std::nullopt;
+    }
+    // A decoded "%5C" or "%2F" would make the name a path on Windows; a drive or stream mark too.
+    for (const QChar c : name) {
+        if (c == u'\\' || c == u'/' || c == u':' || c.unicode() < 0x20) {
+            return std::nullopt;
+        }
+    }
+    return name;
+}
+
+void UpdateService::downloadAndInstall()
+{
+    const UpdateSectionState& current = state();
+    if (!current.downloadUrl || current.status == UpdateCheckStatus::checking ||
+        current.status == UpdateCheckStatus::downloading) {
+        return;
+    }
+    update([](UpdateSectionState& s) {
+        s.status = UpdateCheckStatus::downloading;
+        s.downloadProgress = 0;
+    });
+    m_expected = 0;
+    m_received = 0;
+    m_receivedAtLastStallCheck = 0;
+    m_file.reset();
+
+    const QUrl url(*current.downloadUrl);
+    if (!isHttps(url)) {
+        failDownload(UpdateError::downloadFailed, 0,
+                     QStringLiteral("installers are fetched over https only, not from ") +
+                         url.toDisplayString());
+        return;
+    }
+    const std::optional<QString> name = installerFileName(url);
+    if (!name) {
+        failDownload(UpdateError::downloadFailed, 0,
+                     QStringLiteral("the address names no file: ") + url.toDisplayString());
+        return;
+    }
+    // A folder of our own for each download: nothing else is in it, so the installer is never
+    // written over another file, and no other user can swap it before it starts.
+    QTemporaryDir folder(
+        QDir(m_collaborators.temporaryRoot).filePath(QStringLiteral("quillbeam-update-XXXXXX")));
+    if (!folder.isValid()) {
+        failDownload(UpdateError::downloadFailed, 0,
+                     QStringLiteral("cannot make a download folder: ") + folder.errorString());
+        return;
+    }
+    // The installer must outlive the program that starts it.
+    folder.setAutoRemove(false);
+    m_filePath = QDir(folder.path()).filePath(*name);
+    m_file = std::make_unique<QSaveFile>(m_filePath);
+    if (!m_file->open(QIODevice::WriteOnly)) {
+        failDownload(UpdateError::downloadFailed, 0, m_file->errorString());
+        return;
+    }
+
+    QNetworkReply* reply = get(url);
+    const quint64 generation = m_generation;
+    m_headersArrived = false;
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+        m_headersArrived = true;
+        onDownloadHeaders();
+    });
+    connect(reply, &QNetworkReply::readyRead, this, &UpdateService::onDownloadData);
+    connect(reply, &QNetworkReply::finished, this, &UpdateService::onDownloadFinished);
+    Scheduler::current().delay(kDownloadHeadersTimeout).then(this, [this, generation] {
+        if (generation == m_generation && !m_stopped && m_reply && !m_headersArrived) {
+            failDownload(UpdateError::downloadFailed, 0,
+                         QStringLiteral("no answer within %1 s").arg(kDownloadHeadersTimeout.count() / 1000));
+        }
+    });
+    armStallTimer(generation);
+}
+
+void UpdateService::armStallTimer(quint64 generation)
+{
+    Scheduler::current().delay(kDownloadStallTimeout).then(this, [this, generation] {
+        if (generation != m_generation || m_stopped || !m_reply) {
+            return;
+        }
+        // Before the headers only their own wait applies.
+        if (m_headersArrived && m_received == m_receivedAtLastStallCheck) {
+            failDownload(UpdateError::downloadFailed, 0,
+                         QStringLiteral("no data for %1 s").arg(kDownloadStallTimeout.count() / 1000));
+            return;
+        }
+        m_receivedAtLastStallCheck = m_received;
+        armStallTimer(generation);
+    });
+}
+
+void UpdateService::onDownloadHeaders()
+{
+    if (m_stopped || !m_reply) {
+        return;
+    }
+    const std::optional<int> code = statusCode(m_reply);
+    // A redirect is followed or refused by the network layer; its end says which.
+    if (!code || (*code >= 300 && *code < 400)) {
+        return;
+    }
+    if (*code != 200) {
+        failDownload(UpdateError::downloadStatus, *code, QStringLiteral("status %1").arg(*code));
+        return;
+    }
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    m_expected = length.isValid() ? std::max<qint64>(0, length.toLongLong()) : 0;
+    if (m_expected > m_collaborators.installerMaxBytes) {
+        failDownload(
+            UpdateError::downloadFailed, 0,
+            QStringLiteral("the installer is larger than %1 bytes").arg(m_collaborators.installerMaxBytes));
+    }
+}
+
+void UpdateService::onDownloadData()
+{
+    if (m_stopped || !m_reply || !m_file) {
+        return;
+    }
+    const std::optional<int> code = statusCode(m_reply);
+    if (code != 200) {
+        // The body of a redirect or a refusal is not the installer.
+        m_reply->readAll();
+        return;
+    }
+    const QByteArray chunk = m_reply->readAll();
+    m_received += chunk.size();
+    if (m_received > m_collaborators.installerMaxBytes || (m_expected > 0 && m_received > m_expected)) {
+        failDownload(UpdateError::downloadFailed, 0, QStringLiteral("more data than the installer may hold"));
+        return;
+    }
+    if (m_file->write(chunk) != chunk.size()) {
+        failDownload(UpdateError::downloadFailed, 0, m_file->errorString());
+        return;
+    }
+    if (m_expected >= 1) {
+        const double progress = static_cast<double>(m_received) / static_cast<double>(m_expected);
+        // Redraw when the bar moves by a thousandth, not for every chunk.
+        if (std::floor(progress * 1000) != std::floor(state().downloadProgress * 1000)) {
+            update([progress](UpdateSectionState& s) { s.downloadProgress = progress; });
+        }
+    }
+}
+
+void UpdateService::onDownloadFinished()
+{
+    QNetworkReply* reply = m_reply;
+    if (m_stopped || !reply) {
+        return;
+    }
+    m_reply = nullptr;
+    reply->deleteLater();
+    const std::optional<int> code = statusCode(reply);
+    if (code && *code != 200) {
+        failDownload(UpdateError::downloadStatus, *code, QStringLiteral("status %1").arg(*code));
+        return;
+    }
+    if (!code || reply->error() != QNetworkReply::NoError) {
+        failDownload(UpdateError::downloadFailed, 0, reply->errorString());
+        return;
+    }
+    if (m_expected > 0 && m_received != m_expected) {
+        failDownload(UpdateError::downloadFailed, 0,
+                     QStringLiteral("%1 of %2 bytes arrived").arg(m_received).arg(m_expected));
+        return;
+    }
+    if (!m_file || !m_file->commit()) {
+        failDownload(UpdateError::downloadFailed, 0, m_file ? m_file->errorString() : QString());
+        return;
+    }
+    m_file.reset();
+    m_stopped = true;
+    installDownloaded();
+}
+
+void UpdateService::installDownloaded()
+{
+    const auto fail = [this](const QString& why) {
+        qbWarning(lcUpdates) << "The installer " << m_filePath << " was not started: " << why;
+        update([](UpdateSectionState& s) {
+            s.status = UpdateCheckStatus::error;
+            s.error = UpdateError::downloadFailed;
+        });
+    };
+    std::unique_ptr<InstallerSignatureCheck> check =
+        m_collaborators.signatureCheck ? m_collaborators.signatureCheck() : nullptr;
+    if (!check) {
+        fail(QStringLiteral("this platform has no signature check"));
+        return;
+    }
+    if (!check->isSignedBy(QDir::toNativeSeparators(m_filePath).toStdU16String(), kUpdateCompanyName)) {
+        fail(QStringLiteral("it carries no valid signature of the publisher"));
+        return;
+    }
+    if (m_collaborators.finishSaving) {
+        m_collaborators.finishSaving();
+    }
+    if (!m_collaborators.startInstaller || !m_collaborators.startInstaller(m_filePath)) {
+        fail(QStringLiteral("it could not be started"));
+        return;
+    }
+    if (m_collaborators.quit) {
+        m_collaborators.quit();
+    }
+}
+
+void UpdateService::failDownload(UpdateError error, int statusCode, const QString& why)
+{
+    m_stopped = true;
+    qbWarning(lcUpdates) << "Update download failed: " << why;
+    if (m_reply) {
+        QNetworkReply* reply = m_reply;
+        m_reply = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+    // An unfinished file is discarded; its private folder stays, empty.
+    m_file.reset();
+    update([error, statusCode](UpdateSectionState& s) {
+        s.status = UpdateCheckStatus::error;
+        s.error = error;
+        s.errorStatusCode = statusCode;
+    });
+}
+
+} // namespace qb
