@@ -40,9 +40,15 @@ std::shared_ptr<PreferenceStore> PreferenceStore::open(const QString& filePath)
     if (!file.open(QIODevice::ReadOnly)) {
         throw Error(QStringLiteral("Cannot read %1: %2").arg(filePath, file.errorString()));
     }
+    return fromFileBytes(filePath, file.readAll());
+}
+
+std::shared_ptr<PreferenceStore> PreferenceStore::fromFileBytes(const QString& filePath,
+                                                                const QByteArray& bytes)
+{
     json::Json values;
     try {
-        values = json::parse(file.readAll());
+        values = json::parse(bytes);
     } catch (const json::JsonError& e) {
         throw Error(QStringLiteral("Cannot parse %1: %2").arg(filePath, QString::fromUtf8(e.what())));
     }

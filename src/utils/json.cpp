@@ -17,14 +17,19 @@ namespace {
 constexpr std::uint64_t kRawSubtype = 0x71627277;
 
 // Counts the nesting outside strings before the real parse, so that deep input is refused before
-// anything is built. Exact for valid JSON; for invalid input it agrees with the parser up to the
-// parser's first error, so nothing deeper than the limit is ever built.
+// anything is built; refuses NUL bytes too, which JSON text never holds. Exact for valid JSON; for invalid
+// input it agrees with the parser up to the parser's first error, so nothing deeper than the limit is ever
+// built.
 void checkNesting(const char* p, const char* end)
 {
     int depth = 0;
     bool inString = false;
     for (; p < end; ++p) {
         const char c = *p;
+        if (c == '\0') {
+            // The parser would take it for the end and ignore everything after it.
+            throw JsonError("a NUL byte is not JSON");
+        }
         if (inString) {
             if (c == '\\') {
                 ++p;

@@ -21,6 +21,9 @@ TEST(Json, ReadingIsStrict)
     EXPECT_THROW(qb::json::parse(QByteArray("[\"\xff\"]")), qb::json::JsonError);
     EXPECT_THROW(qb::json::parse(QByteArray("[1,")), qb::json::JsonError);
     EXPECT_THROW(qb::json::parse(QByteArray("")), qb::json::JsonError);
+    // The library would stop at a NUL byte and ignore what follows.
+    EXPECT_THROW(qb::json::parse(QByteArray("[1]\0junk", 8)), qb::json::JsonError);
+    EXPECT_THROW(qb::json::parse(QByteArray("[\"a\0\"]", 6)), qb::json::JsonError);
     EXPECT_EQ(qb::json::parse(QByteArray("{\"b\":1,\"a\":2}")).begin().key(), "b");
 }
 
