@@ -3,9 +3,10 @@
 #include "platform/platform_backends.h"
 #include "services/crash_reporter.h"
 #include "services/launch_file_service.h"
-#include "utils/log.h"
 
 #include <QApplication>
+
+#include <cstdio>
 
 int main(int argc, char* argv[])
 {
@@ -30,7 +31,9 @@ int main(int argc, char* argv[])
         reporter.guardedStart([&root] { qb::runApp(root); });
     } catch (const std::exception& e) {
         // Reported already; without migrated data or a support folder there is nothing to show.
-        qCCritical(lcApp).noquote() << "Quillbeam could not start:" << e.what();
+        // Said on standard error itself, whatever the logging rules, since no window will tell.
+        std::fprintf(stderr, "Quillbeam could not start: %s\n", e.what());
+        std::fflush(stderr);
         return 1;
     }
     return QApplication::exec();

@@ -91,7 +91,7 @@ json::Json ButtonTemplate::toJson() const
 
 QString ButtonTemplate::toJsonString() const
 {
-    return json::toQt(toJson().dump(-1, ' ', false, json::Json::error_handler_t::strict));
+    return QString::fromUtf8(json::dumpCompact(toJson()));
 }
 
 ButtonTemplate ButtonTemplate::fromPanelButton(const json::Json& button, const QString& templateTitle)

@@ -74,7 +74,9 @@ PanelDefinition PanelDefinition::fromJson(const Json& object)
             spec = InteractivePanelSpec::fromJson(*specIt);
         } catch (const std::exception& e) {
             qbWarning(lcModels) << "Keeping unreadable interactive panel data as it is: " << e.what();
-            unreadable = *specIt;
+            // As compact text: written back re-indented, a deeply nested value would grow with
+            // every save.
+            unreadable = json::rawValue(*specIt);
         }
     }
 

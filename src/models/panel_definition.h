@@ -33,8 +33,9 @@ public:
     const std::optional<QString>& kind() const { return m_kind; }
     const std::optional<InteractivePanelSpec>& interactiveSpec() const { return m_interactiveSpec; }
 
-    // The JSON of an assessment this build could not read, kept so that a save writes it back
-    // as it was instead of dropping it. Gone once a readable assessment replaces it.
+    // The JSON of an assessment this build could not read, kept (as a json::rawValue) so that a
+    // save writes it back as it was instead of dropping it. Gone once a readable assessment
+    // replaces it.
     const std::optional<json::Json>& unreadableInteractiveSpec() const { return m_unreadableSpec; }
 
     bool isInteractive() const { return m_kind == interactiveKind; }

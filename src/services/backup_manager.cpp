@@ -255,8 +255,13 @@ BackupManager::automaticSnapshots(const std::optional<QString>& chosenFolder) co
     if (!snapshots.exists()) {
         return result;
     }
-    const QFileInfoList entries = snapshots.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    // A link is never one of our snapshots: pruning it would delete whatever it points at.
+    const QFileInfoList entries =
+        snapshots.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo& entry : entries) {
+        if (entry.isSymLink()) {
+            continue;
+        }
         if (const auto time = parseTimestamp(entry.fileName())) {
             result.append({entry.filePath(), *time});
         }

@@ -35,7 +35,12 @@ std::shared_ptr<PreferenceStore> PreferenceStore::open(const QString& filePath)
     if (!QFileInfo::exists(filePath)) {
         return std::make_shared<PreferenceStore>(filePath, json::Json::object());
     }
-    const QByteArray bytes = fileio::readFile(filePath);
+    return fromFileBytes(filePath, fileio::readFile(filePath));
+}
+
+std::shared_ptr<PreferenceStore> PreferenceStore::fromFileBytes(const QString& filePath,
+                                                                const QByteArray& bytes)
+{
     json::Json values;
     try {
         values = json::parse(bytes);

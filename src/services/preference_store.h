@@ -20,6 +20,8 @@ public:
     // The store kept in filePath. A missing file is an empty store; a file that cannot be read or
     // does not hold a JSON object fails with qb::Error and is left untouched.
     static std::shared_ptr<PreferenceStore> open(const QString& filePath);
+    // A store at filePath holding what these bytes of its file say; fails like open().
+    static std::shared_ptr<PreferenceStore> fromFileBytes(const QString& filePath, const QByteArray& bytes);
 
     // "preferences.json" in the support folder.
     static QString defaultFilePath();

@@ -114,11 +114,13 @@ const json::Json* buttonsOf(const json::Json& panel)
     return &*it;
 }
 
-TemplateGroup readTemplate(const QFileInfo& file)
+} // namespace
+
+TemplateGroup TemplatePanelLoader::readTemplateFile(const QByteArray& bytes, const QString& fileName)
 {
-    const json::Json panel = parseObject(readBytes(file.filePath()));
+    const json::Json panel = parseObject(bytes);
     TemplateGroup group;
-    group.title = json::stringOr(panel, "title", nameWithoutExtension(file.fileName()));
+    group.title = json::stringOr(panel, "title", nameWithoutExtension(fileName));
     if (const json::Json* buttons = buttonsOf(panel)) {
         for (const json::Json& button : *buttons) {
             group.buttons.append(ButtonTemplate::fromPanelButton(button, group.title));
@@ -126,8 +128,6 @@ TemplateGroup readTemplate(const QFileInfo& file)
     }
     return group;
 }
-
-} // namespace
 
 QString TemplatePanelLoader::templateFileName(const QString& title)
 {
@@ -179,7 +179,7 @@ QList<TemplateGroup> TemplatePanelLoader::loadAllTemplates()
             continue;
         }
         try {
-            TemplateGroup group = readTemplate(file);
+            TemplateGroup group = readTemplateFile(readBytes(file.filePath()), file.fileName());
             auto existing = std::find_if(groups.begin(), groups.end(),
                                          [&](const TemplateGroup& g) { return g.title == group.title; });
             if (existing != groups.end()) {

@@ -38,6 +38,10 @@ public:
     // appears again is replaced in its first place. Unreadable files are skipped. Never fails.
     static QList<TemplateGroup> loadAllTemplates();
 
+    // One template file's bytes as its group; a title missing from the file comes from the file
+    // name. Throws json::JsonError when the file is not a readable template.
+    static TemplateGroup readTemplateFile(const QByteArray& bytes, const QString& fileName);
+
     // Copies a panel file into the folder under its title and gives the message for the user;
     // throws qb::Error when the file cannot be read or copied.
     static QString importFromFile(const QString& filePath);

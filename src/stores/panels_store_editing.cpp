@@ -121,7 +121,7 @@ void PanelsStore::endEditing()
             continue;
         }
         try {
-            if (current->toJson().dump() == before.dump()) {
+            if (json::dumpCompact(current->toJson()) == json::dumpCompact(before)) {
                 continue;
             }
             m_services.backups->backupPanel(PanelDefinition::fromJson(before), folder);

@@ -70,8 +70,8 @@ void PanelsStore::addSelectedPanel(const PanelDefinition& panel, bool editItNow)
     next.undoStack.clear();
     next.redoStack.clear();
     setState(std::move(next));
+    // A panel new to this edit mode has no earlier version for the history.
     if (editItNow && state().isEditing) {
-        recordPanelAtEditStart(panel);
         refillWorkingButtons();
     }
     persistPanels();
@@ -225,10 +225,8 @@ void PanelsStore::appendPanels(const QList<PanelDefinition>& added, bool clearLo
     if (clearLoadFailure) {
         next.loadFailed = false;
     }
+    // Added panels are not recorded for the history: they have no version from before.
     setState(std::move(next));
-    if (state().isEditing) {
-        recordPanelAtEditStart(added.last());
-    }
     const int failedBefore = state().failedSaves;
     persistPanels();
     if (state().failedSaves != failedBefore) {

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -286,6 +287,35 @@ TEST_F(BackupManagerTest, PruningKeepsNewestDailyAndMonthly)
         manager.pruneSnapshots(c.retain, std::nullopt);
         EXPECT_EQ(entries(snapshots()), expected) << c.name;
     }
+}
+
+TEST_F(BackupManagerTest, PruningNeverFollowsALinkOutOfTheBackupFolder)
+{
+    // The user's own folder and file, reached by links named like old snapshots and versions.
+    const QString outside = dir.path() + "/Documents";
+    writeFile(outside + "/letters/mine.txt", "keep");
+    writeFile(outside + "/note.pnx", "{}");
+    const QString history = root() + "/Panels/Knee";
+    for (int i = 0; i < 25; ++i) {
+        makeSnapshot(stampAgo(400 * 86400 + i));
+        writeFile(history + "/" + stampAgo(1000 + i) + ".backup.pnx", "{}");
+    }
+    const QString snapshotLink = snapshots() + "/" + stampAgo(500 * 86400);
+    const QString historyLink = history + "/" + stampAgo(9000) + ".backup.pnx";
+    ASSERT_TRUE(QFile::link(outside, snapshotLink));
+    ASSERT_TRUE(QFile::link(outside + "/note.pnx", historyLink));
+
+    manager.pruneSnapshots(1, std::nullopt);
+    manager.backupPanelObject(panel("Knee"), "Knee", std::nullopt);
+
+    EXPECT_EQ(readFile(outside + "/letters/mine.txt"), "keep");
+    EXPECT_EQ(readFile(outside + "/note.pnx"), "{}");
+    // The real old snapshots went; the snapshot link was left alone, the version link removed
+    // as a link.
+    EXPECT_EQ(entries(snapshots()).size(), 2);
+    EXPECT_TRUE(QFileInfo(snapshotLink).isSymLink());
+    EXPECT_FALSE(QFileInfo(historyLink).isSymLink());
+    EXPECT_EQ(entries(history).size(), BackupManager::panelHistoryLimit);
 }
 
 TEST_F(BackupManagerTest, PanelHistoryKeepsTwentyNewest)

@@ -21,6 +21,9 @@ TEST(Json, ReadingIsStrict)
     EXPECT_THROW(qb::json::parse(QByteArray("[\"\xff\"]")), qb::json::JsonError);
     EXPECT_THROW(qb::json::parse(QByteArray("[1,")), qb::json::JsonError);
     EXPECT_THROW(qb::json::parse(QByteArray("")), qb::json::JsonError);
+    // The library would stop at a NUL byte and ignore what follows.
+    EXPECT_THROW(qb::json::parse(QByteArray("[1]\0junk", 8)), qb::json::JsonError);
+    EXPECT_THROW(qb::json::parse(QByteArray("[\"a\0\"]", 6)), qb::json::JsonError);
     EXPECT_EQ(qb::json::parse(QByteArray("{\"b\":1,\"a\":2}")).begin().key(), "b");
 }
 
@@ -34,4 +37,137 @@ TEST(Json, TypedReads)
     EXPECT_TRUE(qb::json::boolOr(j, "b", false));
     EXPECT_THROW(qb::json::stringOr(j, "n"), qb::json::JsonError);
     EXPECT_THROW(qb::json::boolOr(j, "s", false), qb::json::JsonError);
+}
+
+namespace {
+
+QByteArray nested(int depth, const char* open = "[", const char* close = "]", const char* inner = "")
+{
+    QByteArray text;
+    for (int i = 0; i < depth; ++i) {
+        text += open;
+    }
+    text += inner;
+    for (int i = 0; i < depth; ++i) {
+        text += close;
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(Json, NestingDeeperThanTheLimitIsRefused)
+{
+    constexpr int limit = qb::json::kMaxNestingDepth;
+    struct Case
+    {
+        const char* name;
+        QByteArray text;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"arrays at the limit", nested(limit), true},
+        {"arrays one deeper", nested(limit + 1), false},
+        {"objects at the limit", nested(limit - 1, "{\"k\":", "}", "[]"), true},
+        {"objects one deeper", nested(limit, "{\"k\":", "}", "[]"), false},
+        {"100,000 deep", nested(100000), false},
+        {"100,000 deep and cut off", nested(100000).left(100000), false},
+        {"deep inside a panel", "[{\"title\":\"T\",\"interactiveSpec\":" + nested(100000) + "}]", false},
+        // Brackets inside strings, also after escaped quotation marks, are text.
+        {"brackets in a string", "[\"" + nested(5000) + "\"]", true},
+        {"after an escaped quote", "[\"\\\"" + nested(5000) + "\"]", true},
+        {"after an escaped backslash", "[\"\\\\\"," + nested(limit) + "]", false},
+    };
+    for (const Case& c : cases) {
+        bool read = false;
+        try {
+            (void)qb::json::parse(c.text);
+            read = true;
+        } catch (const qb::json::JsonError&) {
+        }
+        EXPECT_EQ(read, c.readable) << c.name;
+    }
+}
+
+TEST(Json, WritesAsTheLibraryDoesApartFromLargeReals)
+{
+    // The writer must keep the form every file had so far.
+    const char* texts[] = {
+        R"({"a":[1,-2,3.5,1e-07,0.1,-0.0,20.0,null,true,false],"b":{},"c":[],"d":{"e":[[],{}]}})",
+        R"(["quote \" backslash \\ slash / tab \t nl \n cr \r bs \b ff \f nul \u0000 esc \u001b del )"
+        "\x7f\", \"ü €  𝄞\", \"\", 18446744073709551615, -9223372036854775808]",
+        "[999999999999999.0, 123456789012345.6, 5e-324, 1.5e-300]",
+        "{}",
+        "\"plain\"",
+    };
+    for (const char* text : texts) {
+        const Json value = qb::json::parse(text);
+        EXPECT_EQ(qb::json::dump(value).toStdString(), value.dump(2)) << text;
+        EXPECT_EQ(qb::json::dumpCompact(value).toStdString(), value.dump()) << text;
+    }
+    EXPECT_THROW(qb::json::dump(Json("\xff")), qb::json::JsonError);
+    EXPECT_THROW(qb::json::dump(Json("\xed\xa0\x80")), qb::json::JsonError);
+    EXPECT_THROW(qb::json::dump(Json("\xc3")), qb::json::JsonError);
+}
+
+TEST(Json, LargeWholeRealsKeepTheirFractionalPart)
+{
+    struct Case
+    {
+        double value;
+        const char* written;
+    };
+    const Case cases[] = {
+        {1e15, "1000000000000000.0"},
+        {-1e15, "-1000000000000000.0"},
+        {999999999999999.0, "999999999999999.0"},
+        {1000000000000000.5, "1000000000000000.5"},
+        {123456789012345678.0, "123456789012345680.0"},
+        {1e20, "100000000000000000000.0"},
+        {1.7976931348623157e308, nullptr},
+    };
+    for (const Case& c : cases) {
+        const QByteArray written = qb::json::dump(Json(c.value));
+        if (c.written) {
+            EXPECT_EQ(written.toStdString(), c.written);
+        } else {
+            EXPECT_TRUE(written.endsWith(".0")) << written.toStdString();
+        }
+        const Json read = qb::json::parse(written);
+        EXPECT_TRUE(read.is_number_float()) << c.written;
+        EXPECT_EQ(read.get<double>(), c.value) << c.written;
+    }
+}
+
+TEST(Json, RawValuesAreWrittenAsTheirCompactText)
+{
+    const Json inner = qb::json::parse(R"({"b": [1, 2.5, {"c": null}], "d": "x"})");
+    Json panel = Json::object();
+    panel["title"] = "T";
+    panel["kept"] = qb::json::rawValue(inner);
+    EXPECT_TRUE(qb::json::isRawValue(panel["kept"]));
+    EXPECT_FALSE(qb::json::isRawValue(inner));
+    EXPECT_EQ(qb::json::dump(panel).toStdString(),
+              "{\n  \"title\": \"T\",\n  \"kept\": {\"b\":[1,2.5,{\"c\":null}],\"d\":\"x\"}\n}");
+    EXPECT_EQ(qb::json::parse(qb::json::dump(panel))["kept"], inner);
+    EXPECT_EQ(qb::json::rawValue(panel["kept"]), panel["kept"]);
+    EXPECT_EQ(qb::json::rawValue(inner), qb::json::rawValue(qb::json::parse(qb::json::dumpCompact(inner))));
+
+    // As deep as a reader takes: the size is that of the compact text, not growing with depth.
+    const QByteArray deep = nested(qb::json::kMaxNestingDepth - 1);
+    Json holder = Json::array({qb::json::rawValue(qb::json::parse(deep))});
+    EXPECT_EQ(qb::json::dump(holder), "[\n  " + deep + "\n]");
+}
+
+TEST(Json, WritingAndDroppingAValueBuiltDeepInCodeDoesNotRecurse)
+{
+    Json deep = Json::array();
+    for (int i = 0; i < 100000; ++i) {
+        Json outer = Json::array();
+        outer.push_back(std::move(deep));
+        deep = std::move(outer);
+    }
+    const QByteArray written = qb::json::dumpCompact(deep);
+    EXPECT_EQ(written.size(), 2 * 100001);
+    EXPECT_THROW(qb::json::parse(written), qb::json::JsonError);
 }

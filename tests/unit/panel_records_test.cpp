@@ -258,11 +258,15 @@ TEST(PanelDefinition, UnreadableSpecIsKeptAndWrittenBack)
     const PanelDefinition p = PanelDefinition::fromJson(panelJson);
     EXPECT_FALSE(p.interactiveSpec().has_value());
     ASSERT_TRUE(p.unreadableInteractiveSpec().has_value());
-    EXPECT_EQ(p.toJson(), panelJson);
-    EXPECT_EQ(json::dump(p.toJson()), json::dump(panelJson));
+    // Written back as it was read, as one compact line (a re-indented copy would grow with its
+    // depth at every save).
+    const QByteArray written = json::dump(p.toJson());
+    EXPECT_EQ(json::parse(written), panelJson);
+    EXPECT_TRUE(
+        written.contains(QByteArray(QByteArray("\"interactiveSpec\": ") + json::dumpCompact(spec) + "\n")));
 
     // Edits that do not touch the assessment keep it; a new assessment replaces it.
-    EXPECT_EQ(p.copyWith({.title = "U"}).toJson()["interactiveSpec"], spec);
+    EXPECT_EQ(json::parse(json::dumpCompact(p.copyWith({.title = "U"}).toJson()["interactiveSpec"])), spec);
     const PanelDefinition replaced = p.copyWith({.interactiveSpec = InteractivePanelSpec{}});
     EXPECT_FALSE(replaced.unreadableInteractiveSpec().has_value());
     EXPECT_EQ(replaced.toJson()["interactiveSpec"]["items"], Json::array());
@@ -270,5 +274,5 @@ TEST(PanelDefinition, UnreadableSpecIsKeptAndWrittenBack)
     // A value that is not an object is kept too.
     Json oddPanel = panelJson;
     oddPanel["interactiveSpec"] = "legacy";
-    EXPECT_EQ(PanelDefinition::fromJson(oddPanel).toJson(), oddPanel);
+    EXPECT_EQ(json::parse(json::dump(PanelDefinition::fromJson(oddPanel).toJson())), oddPanel);
 }

@@ -75,7 +75,7 @@ TEST_F(PanelTransferServiceTest, ReadsTheObjectsOfAPanelFile)
         {"an empty array", "[]", {}},
         {"empty file", "", {}, true},
         {"invalid JSON", "{ nope", {}, true},
-        {"deep nesting", QByteArray(100000, '[') + QByteArray(100000, ']'), {}},
+        {"nested deeper than any reader takes", QByteArray(100000, '[') + QByteArray(100000, ']'), {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

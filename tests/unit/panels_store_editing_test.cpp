@@ -401,6 +401,47 @@ TEST_F(PanelsStoreEditingTest, EndingEditModeKeepsTheVersionBeforeOfEveryChanged
     EXPECT_EQ(historyFiles(backupRoot(), "New title").size() + historyFiles(backupRoot(), "Main").size(), 1);
 }
 
+TEST_F(PanelsStoreEditingTest, PanelsAddedInEditModeGetNoHistoryCopy)
+{
+    // Each way a panel arrives while editing; it is then edited and edit mode ends.
+    struct Case
+    {
+        const char* name;
+        std::function<void(TestPanelsStore&, const QString& file)> add;
+    };
+    const Case cases[] = {
+        {"new panel",
+         [](TestPanelsStore& s, const QString&) {
+             s.newPanel();
+         }},
+        {"import",
+         [](TestPanelsStore& s, const QString& file) {
+             EXPECT_EQ(s.importPanelFromPath(file), 1);
+         }},
+        {"restore",
+         [](TestPanelsStore& s, const QString& file) {
+             EXPECT_EQ(s.restoreFromBackupFile(file), 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(backupRoot()).removeRecursively();
+        TestPanelsStore& s = openWith({panel("Main", {button("A")})});
+        const QString file = support.scratch() + "/arrived.pnx";
+        writeBytes(file, json::dump(panel("Arrived", {button("X")}).toJson()));
+        s.beginEditing();
+        c.add(s, file);
+        ASSERT_NE(s.state().selectedPanel()->title(), "Main");
+        const QString arrived = s.state().selectedPanel()->title();
+        s.addButton();
+        s.endEditing();
+        EXPECT_EQ(s.state().selectedPanel()->buttons().size(), c.name == std::string("new panel") ? 1 : 2);
+        EXPECT_TRUE(historyFiles(backupRoot(), arrived).isEmpty());
+        // The panel edit mode began on was not changed either.
+        EXPECT_TRUE(historyFiles(backupRoot(), "Main").isEmpty());
+    }
+}
+
 TEST_F(PanelsStoreEditingTest, EverySaveFoldsInTheWorkingCopyAsItIsWhenTheSaveRuns)
 {
     TestPanelsStore& s = openEditing();
