@@ -20,7 +20,7 @@ QByteArray readFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly)) {
         throw Error(file.errorString());
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         throw Error(file.errorString());
     }
@@ -165,7 +165,7 @@ QString PanelTransferService::suggestedExportName(const PanelDefinition& panel)
 QString PanelTransferService::exportPanel(const PanelDefinition& panel, const QString& path) const
 {
     const QString ending = QLatin1Char('.') + exportExtension(panel);
-    const QString target = path.endsWith(ending) ? path : path + ending;
+    QString target = path.endsWith(ending) ? path : path + ending;
     json::Json result = panel.toJson();
     if (panel.isInteractive() && panel.interactiveSpec()) {
         result["interactiveSpec"] = images().embedImages(*panel.interactiveSpec()).toJson();

@@ -185,7 +185,7 @@ QString PanelsStore::uniquifyTitle(const QString& title, const QStringList& take
         return title;
     }
     for (int n = 2;; ++n) {
-        const QString candidate = title + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')');
+        QString candidate = title + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')');
         if (!taken.contains(candidate)) {
             return candidate;
         }
