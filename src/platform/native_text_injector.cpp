@@ -163,7 +163,7 @@ bool NativeTextInjector::restoreClipboardSnapshot()
     return checked("RestoreClipboardSnapshot", m_backend->restoreClipboardSnapshot());
 }
 
-QFuture<bool> NativeTextInjector::pasteImage(std::function<bool()> writeClipboard)
+QFuture<bool> NativeTextInjector::pasteImage(const std::function<bool()>& writeClipboard)
 {
     const bool snapshotTaken = snapshotClipboard();
     auto restore = [this, snapshotTaken] {
@@ -193,7 +193,7 @@ QFuture<bool> NativeTextInjector::pasteImage(std::function<bool()> writeClipboar
     QFuture<bool> result = promise->future();
     auto fail = [promise, restore](std::exception_ptr error) {
         restore();
-        promise->setException(error);
+        promise->setException(std::move(error));
         promise->finish();
     };
 

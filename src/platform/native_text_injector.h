@@ -31,7 +31,7 @@ public:
     // Pastes an image: snapshot, writeClipboard puts the image on the clipboard, mark, 150 ms,
     // paste keystroke, 150 ms, restore. Once the snapshot succeeded the clipboard is restored
     // whatever fails later. True when the image was written and the paste keystroke sent.
-    QFuture<bool> pasteImage(std::function<bool()> writeClipboard);
+    QFuture<bool> pasteImage(const std::function<bool()>& writeClipboard);
 
     // Drops the loaded backend, so that the next use loads again (tests, and a new factory).
     static void reset();

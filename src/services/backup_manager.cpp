@@ -181,7 +181,7 @@ QString BackupManager::resolveRootNow(const std::optional<QString>& chosenFolder
         }
         qbWarning(lcServices) << "Custom backup folder unavailable, using default: " << *chosenFolder;
     }
-    const QString fallback = defaultRoot();
+    QString fallback = defaultRoot();
     makePath(fallback);
     return fallback;
 }
@@ -215,7 +215,7 @@ QString BackupManager::createSnapshot(const QList<json::Json>& panels,
     if (label) {
         name += QStringLiteral(" (") + *label + QLatin1Char(')');
     }
-    const QString folder = createUniqueDirectory(snapshots, name);
+    QString folder = createUniqueDirectory(snapshots, name);
     json::Json list = json::Json::array();
     for (const json::Json& panel : panels) {
         list.push_back(panel);

@@ -86,7 +86,7 @@ QFuture<void> ButtonOutput::pasteImage(const QString& path)
                               << describeError(std::current_exception());
         return readyFuture();
     }
-    return pasted.then(uiContext(), [](QFuture<bool> done) {
+    return pasted.then(uiContext(), [](const QFuture<bool>& done) {
         try {
             if (!done.result()) {
                 qbWarning(lcServices) << "[ButtonWidget] Error injecting image: the paste did not go out";

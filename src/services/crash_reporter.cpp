@@ -26,9 +26,9 @@
 #include <string>
 #include <typeinfo>
 
+#include <csignal>
+#include <ctime>
 #include <fcntl.h>
-#include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace qb {
@@ -158,7 +158,7 @@ QString demangle(const char* name)
 {
     int status = 0;
     char* readable = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-    const QString result = QString::fromUtf8(status == 0 && readable ? readable : name);
+    QString result = QString::fromUtf8(status == 0 && readable ? readable : name);
     std::free(readable);
     return result;
 }
@@ -384,7 +384,7 @@ QString CrashReporter::writeReport(const char* level, const char* key, json::Jso
         return {};
     }
     const QString id = newUuid();
-    const QString path = QDir(m_options.reportFolder).filePath(id + QStringLiteral(".json"));
+    QString path = QDir(m_options.reportFolder).filePath(id + QStringLiteral(".json"));
     try {
         json::Json report = newReport(id, level, nowStamp());
         report[key] = std::move(value);

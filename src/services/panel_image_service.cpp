@@ -47,7 +47,7 @@ public:
             name = defaultName;
         }
         name = unusedName(name);
-        const QString path = QDir(m_folder).filePath(name);
+        QString path = QDir(m_folder).filePath(name);
         try {
             fileio::writeFile(path, decoded.decoded);
         } catch (const fileio::FileError& e) {
@@ -68,7 +68,7 @@ private:
         const QString stem = dot > 0 ? name.left(dot) : name;
         const QString extension = dot > 0 ? name.mid(dot) : QString();
         for (int n = 2;; ++n) {
-            const QString candidate = stem + QLatin1Char(' ') + QString::number(n) + extension;
+            QString candidate = stem + QLatin1Char(' ') + QString::number(n) + extension;
             if (!m_used.contains(candidate.toLower())) {
                 return candidate;
             }

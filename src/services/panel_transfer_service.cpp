@@ -151,7 +151,7 @@ QString PanelTransferService::suggestedExportName(const PanelDefinition& panel)
 QString PanelTransferService::exportPanel(const PanelDefinition& panel, const QString& path) const
 {
     const QString ending = QLatin1Char('.') + exportExtension(panel);
-    const QString target = path.endsWith(ending) ? path : path + ending;
+    QString target = path.endsWith(ending) ? path : path + ending;
     json::Json result = panel.toJson();
     if (panel.isInteractive() && panel.interactiveSpec()) {
         result["interactiveSpec"] = images().embedImages(*panel.interactiveSpec()).toJson();

@@ -22,7 +22,7 @@ QString templatesDirectoryNow()
     if (support.isEmpty()) {
         throw Error(QStringLiteral("The application support folder cannot be found"));
     }
-    const QString folder = QDir(support).filePath(QStringLiteral("Templates"));
+    QString folder = QDir(support).filePath(QStringLiteral("Templates"));
     fileio::makeFolder(folder);
     return folder;
 }

@@ -114,7 +114,9 @@ void PanelsStore::endEditing()
     // History keeps, for each panel changed in this edit mode, its version from before.
     const auto recorded = std::exchange(m_panelsAtEditStart, {});
     const std::optional<QString> folder = settings().customBackupFolder;
-    for (const auto& [panelId, before] : recorded) {
+    for (const auto& entry : recorded) {
+        const auto& panelId = entry.first;
+        const auto& before = entry.second;
         const auto current = std::find_if(state().panels.begin(), state().panels.end(),
                                           [&](const PanelDefinition& p) { return p.id() == panelId; });
         if (current == state().panels.end()) {
@@ -362,7 +364,8 @@ void PanelsStore::selectPanel(QString panelId)
     if (found == state().panels.end()) {
         return;
     }
-    const PanelDefinition panel = *found;
+    // A copy, not a reference: setState below replaces the list it points into.
+    const PanelDefinition panel = *found; // NOLINT(performance-unnecessary-copy-initialization)
     if (state().isEditing) {
         recordPanelAtEditStart(panel);
     }

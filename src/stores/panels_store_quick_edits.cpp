@@ -171,7 +171,7 @@ QStringList PanelsStore::quickDuplicate(const QSet<QString>& ids)
 
 QStringList PanelsStore::finishAdding(const QList<PanelButton>& added)
 {
-    const QStringList newIds = idsOf(added);
+    QStringList newIds = idsOf(added);
     const bool editing = state().isEditing;
     applyQuickEdit(
         [added](QList<PanelButton> buttons) {
@@ -213,7 +213,7 @@ QString PanelsStore::quickAddButtonAt(const QPointF& point)
     const PanelButton placed(std::nullopt, QStringLiteral("New Button"), QStringLiteral(""), at.x(), at.y(),
                              kNewWidth, kNewHeight);
     const PanelButton added = nudgeClear(placed, liveButtons());
-    const QString id = added.id();
+    QString id = added.id();
     applyQuickEdit(
         [added](QList<PanelButton> buttons) {
             buttons.append(added);

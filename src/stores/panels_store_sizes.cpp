@@ -101,6 +101,9 @@ std::optional<std::pair<PanelButton, bool>> PanelsStore::resolveMatchReference()
             first = &button;
         }
     }
+    if (!first) {
+        return std::nullopt;
+    }
     return std::pair{*first, false};
 }
 

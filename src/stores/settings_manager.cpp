@@ -31,38 +31,40 @@ SettingsManager::SettingsManager(std::shared_ptr<PreferenceStore> store)
     }
 }
 
-void SettingsManager::load(const PreferenceStore& p)
+void SettingsManager::load(const PreferenceStore& store)
 {
     try {
         SettingsState s = SettingsState::defaults();
         for (int slot = 1; slot <= 3; ++slot) {
-            const auto width = p.doubleValue(Keys::customSizeWidth(slot));
-            const auto height = p.doubleValue(Keys::customSizeHeight(slot));
+            const auto width = store.doubleValue(Keys::customSizeWidth(slot));
+            const auto height = store.doubleValue(Keys::customSizeHeight(slot));
             if (width && height) {
                 s.customSizes.insert(slot, CustomSize{*height, *width});
             }
         }
         // Stored values are taken as they are: ranges belong to the setters.
-        s.fontFamily = p.stringValue(Keys::fontFamily).value_or(QStringLiteral("Segoe UI"));
-        s.hoverMagnification = p.doubleValue(Keys::hoverMagnification).value_or(0);
-        s.autoBackupEnabled = p.boolValue(Keys::autoBackupEnabled).value_or(true);
+        s.fontFamily = store.stringValue(Keys::fontFamily).value_or(QStringLiteral("Segoe UI"));
+        s.hoverMagnification = store.doubleValue(Keys::hoverMagnification).value_or(0);
+        s.autoBackupEnabled = store.boolValue(Keys::autoBackupEnabled).value_or(true);
         s.backupInterval =
-            BackupInterval::fromString(p.stringValue(Keys::backupInterval).value_or("onChange"));
-        s.backupsToRetain = static_cast<int>(p.intValue(Keys::backupsToRetain).value_or(10));
-        s.injectionSpeed = InjectionSpeed::fromString(p.stringValue(Keys::injectionSpeed).value_or("auto"));
-        s.autoTypingSpeedMS = p.doubleValue(Keys::autoTypingSpeedMS).value_or(10);
+            BackupInterval::fromString(store.stringValue(Keys::backupInterval).value_or("onChange"));
+        s.backupsToRetain = static_cast<int>(store.intValue(Keys::backupsToRetain).value_or(10));
+        s.injectionSpeed =
+            InjectionSpeed::fromString(store.stringValue(Keys::injectionSpeed).value_or("auto"));
+        s.autoTypingSpeedMS = store.doubleValue(Keys::autoTypingSpeedMS).value_or(10);
         s.inspectorSide =
-            p.intValue(Keys::inspectorSide).value_or(1) == 0 ? InspectorSide::left : InspectorSide::right;
-        s.customBackupFolder = p.stringValue(Keys::customBackupFolder);
-        s.showQuickActionsBar = p.boolValue(Keys::showQuickActionsBar).value_or(true);
-        s.navPillScale = p.doubleValue(Keys::navPillScale).value_or(1);
-        s.interactiveImageWidth = p.doubleValue(Keys::interactiveImageWidth).value_or(90);
-        s.interactiveImageAspectRatio = p.doubleValue(Keys::interactiveImageAspectRatio).value_or(1.2857);
-        s.vibrantColours = p.boolValue(Keys::vibrantColours).value_or(false);
-        s.localeCode = p.stringValue(Keys::localeCode);
-        s.simpleMode = p.boolValue(Keys::simpleMode).value_or(false);
-        s.tavorinModeUnlocked = p.boolValue(Keys::tavorinModeUnlocked).value_or(false);
-        s.updateFeedUrl = p.stringValue(Keys::updateFeedUrl).value_or(QString::fromLatin1(kUpdateFeedUrl));
+            store.intValue(Keys::inspectorSide).value_or(1) == 0 ? InspectorSide::left : InspectorSide::right;
+        s.customBackupFolder = store.stringValue(Keys::customBackupFolder);
+        s.showQuickActionsBar = store.boolValue(Keys::showQuickActionsBar).value_or(true);
+        s.navPillScale = store.doubleValue(Keys::navPillScale).value_or(1);
+        s.interactiveImageWidth = store.doubleValue(Keys::interactiveImageWidth).value_or(90);
+        s.interactiveImageAspectRatio = store.doubleValue(Keys::interactiveImageAspectRatio).value_or(1.2857);
+        s.vibrantColours = store.boolValue(Keys::vibrantColours).value_or(false);
+        s.localeCode = store.stringValue(Keys::localeCode);
+        s.simpleMode = store.boolValue(Keys::simpleMode).value_or(false);
+        s.tavorinModeUnlocked = store.boolValue(Keys::tavorinModeUnlocked).value_or(false);
+        s.updateFeedUrl =
+            store.stringValue(Keys::updateFeedUrl).value_or(QString::fromLatin1(kUpdateFeedUrl));
         setState(s);
     } catch (const std::exception& e) {
         // Values read before the error are dropped: the record stays at the defaults.

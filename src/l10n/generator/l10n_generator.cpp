@@ -732,9 +732,7 @@ std::string languageSource(const Language& language, const Catalogue& catalogue)
     return out;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
     if (argc < 4) {
         std::cerr << "usage: l10n_generator <header template> <output folder> <English file> [other language "
@@ -793,4 +791,17 @@ int main(int argc, char** argv)
     for (const std::string& error : g_errors)
         std::cerr << error << "\n";
     return g_errors.empty() ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A build step that dies of an exception would fail the build without saying why.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "l10n_generator: " << e.what() << "\n";
+        return 1;
+    }
 }

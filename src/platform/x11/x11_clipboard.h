@@ -8,7 +8,7 @@
 #include <QString>
 
 // Xlib's macros clash with Qt's headers, so only its types are named here.
-typedef struct _XDisplay Display;
+typedef struct _XDisplay Display; // NOLINT(bugprone-reserved-identifier): Xlib's own name
 
 namespace qb {
 

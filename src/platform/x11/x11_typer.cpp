@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <ranges>
 #include <set>
 #include <unistd.h>
 
@@ -63,8 +64,8 @@ public:
 
     ~Session()
     {
-        for (auto it = m_pressed.rbegin(); it != m_pressed.rend(); ++it) {
-            XTestFakeKeyEvent(m_display, *it, False, CurrentTime);
+        for (const auto code : std::views::reverse(m_pressed)) {
+            XTestFakeKeyEvent(m_display, code, False, CurrentTime);
             sync();
         }
         if (m_groupChanged) {
@@ -99,8 +100,8 @@ public:
         }
         press(stroke.keycode, false);
         release(stroke.keycode, false);
-        for (auto it = mods.rbegin(); it != mods.rend(); ++it) {
-            release(*it, false);
+        for (const auto mod : std::views::reverse(mods)) {
+            release(mod, false);
         }
         sync();
     }

@@ -188,7 +188,7 @@ QString shownFileName(const QString& path)
 
 QString completedLink(const QString& typed)
 {
-    const QString link = typed.trimmed();
+    QString link = typed.trimmed();
     // A scheme's letter case carries no meaning: "MAILTO:" is as much a mail link as "mailto:".
     if (link.contains(QLatin1String("://")) ||
         link.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive)) {

@@ -70,7 +70,7 @@ public:
     int basePhysicalWidth() const { return m_baseWidth; }
     void refreshBasePhysicalWidth();
     // The window's bounds with that panel open, physical pixels.
-    WindowBounds targetBounds(RightPanel panel, InspectorSide side) const;
+    WindowBounds targetBounds(RightPanel panel, InspectorSide from) const;
     void updateMinimumWindowSize();
     // The minimum size the window manager is given for the window, logical pixels.
     QSize minimumWindowSize() const;

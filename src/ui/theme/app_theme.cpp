@@ -16,7 +16,7 @@ namespace {
 
 QString resolveMenuFontFamily()
 {
-    const QString preferred = QStringLiteral("Segoe UI");
+    QString preferred = QStringLiteral("Segoe UI");
     if (QFontDatabase::families().contains(preferred, Qt::CaseInsensitive))
         return preferred;
     return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
@@ -145,8 +145,8 @@ QMenu::separator {
 void AppTheme::apply(QApplication& app) const
 {
     // The style first: installing a style replaces the palette with the style's own.
-    app.setStyle(new AppStyle(switches));
-    app.setPalette(palette());
+    QApplication::setStyle(new AppStyle(switches));
+    QApplication::setPalette(palette());
     app.setStyleSheet(styleSheet());
 }
 

@@ -209,7 +209,6 @@ constexpr RoleColor roleColor(ColorRole role)
     case ColorRole::activeIcon:
         return design(0xff2f7cf6);
     case ColorRole::idleIcon:
-        return design(0xff757575);
     case ColorRole::quietText:
         return design(0xff757575);
     case ColorRole::canvasGrid:
