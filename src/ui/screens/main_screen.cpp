@@ -21,6 +21,7 @@
 #include "ui/widgets/panel_navigation_bar.h"
 #include "ui/widgets/spinner.h"
 #include "ui/widgets/quick_actions_bar.h"
+#include "ui/widgets/update_section.h"
 #include "ui/widgets/window_placement.h"
 #include "utils/async.h"
 #include "utils/log.h"
@@ -473,6 +474,8 @@ QWidget* MainScreen::buildSidePanel(RightPanel panel, QWidget* parent)
             m_notices->showNotice(notice);
         };
         auto* settings = new SettingsDialog(std::move(c), content);
+        // A new section each time the panel opens: it starts idle and reads the switch again.
+        settings->setUpdateSection(new UpdateSection);
         column->addWidget(settings, 1);
         break;
     }
