@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
@@ -209,6 +210,74 @@ InteractivePanelSpec PanelImageService::embedImages(const InteractivePanelSpec& 
         result.referenceImagePath = lastPathComponent(*spec.referenceImagePath);
     }
     return result;
+}
+
+} // namespace qb
+
+namespace qb {
+
+namespace {
+
+QByteArray readImageFile(const QString& path)
+{
+    // A folder, a device or a pipe named as an image is refused before it is opened.
+    if (!QFileInfo(path).isFile()) {
+        throw Error(QStringLiteral("%1 is not a file").arg(path));
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw Error(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        throw Error(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    }
+    return bytes;
+}
+
+} // namespace
+
+QString PanelImageService::adoptImageFile(const QString& panelId, const QString& sourcePath)
+{
+    if (!isSafePanelId(panelId)) {
+        throw Error(QStringLiteral("The panel id %1 cannot name an image folder").arg(panelId));
+    }
+    const QDir folder(QDir(ensureInit()).filePath(panelId));
+    const QFileInfo source(sourcePath);
+    const QString canonicalFolder = QFileInfo(folder.path()).canonicalFilePath();
+    if (!canonicalFolder.isEmpty() && source.isFile() &&
+        source.canonicalFilePath().startsWith(canonicalFolder + QLatin1Char('/'))) {
+        return sourcePath;
+    }
+    const QByteArray bytes = readImageFile(sourcePath);
+    if (!QDir().mkpath(folder.path())) {
+        throw Error(QStringLiteral("Cannot create folder %1").arg(folder.path()));
+    }
+    QString name = lastPathComponent(sourcePath);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
+        name = kDefaultImageName;
+    }
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    for (int n = 1;; ++n) {
+        const QString candidate = n == 1 ? name : stem + QLatin1Char(' ') + QString::number(n) + extension;
+        const QString path = folder.filePath(candidate);
+        const QFileInfo existing(path);
+        if (existing.exists() || existing.isSymLink()) {
+            // The same picture chosen again shares the copy made the first time.
+            if (existing.isFile() && !existing.isSymLink() && existing.size() == bytes.size() &&
+                readImageFile(path) == bytes) {
+                return path;
+            }
+            continue;
+        }
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+            throw Error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+        }
+        return path;
+    }
 }
 
 } // namespace qb
