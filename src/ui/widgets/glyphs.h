@@ -30,6 +30,14 @@ enum class Glyph
     table,
     arrowLeft,
     arrowRight,
+    // The editors of interactive panels.
+    plus,
+    dragHandle,
+    pencil,
+    warning,
+    removeCircle,
+    photo,
+    upDown,
 };
 
 // Draws the glyph in a square box.
