@@ -7,6 +7,8 @@
 #include "stores/settings_manager.h"
 #include "ui/dialogs/finding_editor.h"
 #include "ui/screens/inspector_window.h"
+#include "ui/widgets/finding_rows.h"
+#include "ui/widgets/interactive_panel_view.h"
 #include "ui/widgets/isolated_text_field.h"
 
 #include "support/fake_file_dialogs.h"
@@ -554,6 +556,34 @@ TEST_F(InteractiveSectionsTest, TheEditDialogStoresItsFindingOnlyOnSave)
     dialog()->findChild<QPushButton*>("saveFindingButton")->click();
     settle();
     EXPECT_EQ(spec().toJson(), now);
+}
+
+// The findings view beside the inspector shows every write at once and keeps the answers.
+TEST_F(InteractiveSectionsTest, TheFindingsViewShowsEachWriteAtOnce)
+{
+    // Findings alone: the view lists them by category, from the answers' copy of the panel.
+    edit({assessment(
+        kPanel, "Reflexes",
+        specFrom(R"({"items":[{"finding":{"id":"f1","testName":"Babinski","input":{"yesNo":{}}}}]})"))});
+    InteractivePanelView::Collaborators c;
+    c.panels = store.get();
+    c.settings = &manager;
+    c.findings = &findings;
+    InteractivePanelView view(c);
+    view.resize(376, 600);
+    view.show();
+    settle();
+    ASSERT_TRUE(view.rowFor("f1"));
+    findings.setYesNo("f1", true);
+    menu("addItemMenu", 0);
+    const QString added = spec().items.last().id();
+    EXPECT_TRUE(view.rowFor(added));
+    EXPECT_TRUE(view.rowFor("f1"));
+    EXPECT_EQ(findings.yesNoFor("f1"), true);
+    inRow<QToolButton>("f1", "deleteItem")->click();
+    settle();
+    EXPECT_FALSE(view.rowFor("f1"));
+    EXPECT_TRUE(view.rowFor(added));
 }
 
 // An interactive panel whose answers are not loaded (the findings view has not shown it yet) takes

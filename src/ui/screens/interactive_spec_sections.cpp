@@ -838,12 +838,13 @@ void InteractiveSpecSections::refreshItems()
 void InteractiveSpecSections::saveInteractiveSpec(const InteractivePanelSpec& spec)
 {
     const std::optional<QString> id = selectedPanelId();
-    m_panels.updateSelectedPanelInteractiveSpec(spec);
     // The answers follow only while they belong to this panel; another panel's answers are never
-    // scored against this one.
+    // scored against this one. They go first: the findings view rebuilds its list from them when
+    // it sees the panel change.
     if (id && m_findings->state().id == *id) {
         m_findings->updateSpec(spec);
     }
+    m_panels.updateSelectedPanelInteractiveSpec(spec);
 }
 
 void InteractiveSpecSections::change(
