@@ -586,6 +586,33 @@ TEST_F(InteractiveSectionsTest, TheFindingsViewShowsEachWriteAtOnce)
     EXPECT_TRUE(view.rowFor(added));
 }
 
+// Ten thousand items, two of them sharing an id: the rows follow every write.
+TEST_F(InteractiveSectionsTest, ALongListFollowsEveryWrite)
+{
+    InteractivePanelSpec big;
+    for (int i = 0; i < 10000; ++i) {
+        InteractiveFinding f;
+        f.id = i == 9999 ? QStringLiteral("f0") : QStringLiteral("f%1").arg(i);
+        f.testName = QStringLiteral("Finding %1").arg(i);
+        big.items.append(FindingItem{f});
+    }
+    edit({assessment(kPanel, "Long", big)});
+    ASSERT_EQ(all("itemRow").size(), 10000);
+    // Rows are refilled in place, in their order, however many there are.
+    const QList<QWidget*> rows = all("itemRow");
+    inRow<QCheckBox>("f5000", "includeFinding")->click();
+    settle();
+    EXPECT_FALSE(spec().findings()[5000].includeInOutput);
+    EXPECT_EQ(all("itemRow"), rows);
+    EXPECT_FALSE(inRow<QCheckBox>("f5000", "includeFinding")->isChecked());
+    // Duplicate ids are one item to every operation.
+    inRow<QToolButton>("f0", "deleteItem")->click();
+    settle();
+    EXPECT_EQ(spec().items.size(), 9998);
+    EXPECT_EQ(all("itemRow").size(), 9998);
+    expectSaved();
+}
+
 // An interactive panel whose answers are not loaded (the findings view has not shown it yet) takes
 // the change; the answers of another panel are left alone.
 TEST_F(InteractiveSectionsTest, AnswersOfAnotherPanelAreNotGivenThisPanel)

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QMultiHash>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
@@ -233,6 +234,23 @@ bool sameSpec(const InteractivePanelSpec& a, const InteractivePanelSpec& b)
            a.reviewSuffix == b.reviewSuffix;
 }
 
+// Puts the rows into the layout in this order; rows no longer in it must already be taken care of.
+// Linear in the number of rows, however many moved.
+template <typename Row>
+void arrange(QVBoxLayout* layout, const QList<Row*>& previous, const QList<Row*>& next)
+{
+    if (previous == next) {
+        return;
+    }
+    while (layout->count() > 0) {
+        delete layout->takeAt(layout->count() - 1);
+    }
+    for (Row* row : next) {
+        layout->addWidget(row);
+        row->setVisible(true);
+    }
+}
+
 std::optional<QString> clearedWhenBlank(const QString& text)
 {
     return text.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(text);
@@ -432,8 +450,10 @@ public:
     {
         const AppLocalizations& messages = AppLocalizations::of();
         if (const auto* finding = item.as<FindingItem>()) {
-            const QSignalBlocker block(m_include);
-            m_include->setChecked(finding->finding.includeInOutput);
+            if (m_include->isChecked() != finding->finding.includeInOutput) {
+                const QSignalBlocker block(m_include);
+                m_include->setChecked(finding->finding.includeInOutput);
+            }
             const QString name = finding->finding.testName;
             setElided(name.isEmpty() ? messages.untitledFindingPlaceholder() : name);
         } else if (const auto* heading = item.as<SectionHeadingItem>()) {
@@ -464,7 +484,12 @@ protected:
 private:
     void setElided(const QString& text)
     {
+        // Every write refills every row: an unchanged text at an unchanged width is left alone.
+        if (text == m_full && m_text->width() == m_elidedWidth && !m_text->text().isEmpty()) {
+            return;
+        }
         m_full = text;
+        m_elidedWidth = m_text->width();
         m_text->setProperty("fullText", text);
         m_text->setText(
             m_text->fontMetrics().elidedText(text, Qt::ElideRight, std::max(m_text->width(), 40)));
@@ -480,6 +505,7 @@ private:
     QString m_id;
     size_t m_kind;
     QString m_full;
+    int m_elidedWidth = -1;
     DragHandle* m_handle = nullptr;
     QCheckBox* m_include = nullptr;
     QLabel* m_text = nullptr;
@@ -753,14 +779,17 @@ void InteractiveSpecSections::refreshThresholds()
     for (const NumericThreshold& t : m_shownSpec->totalThresholds) {
         wanted.append({ThresholdKind::total, &t});
     }
-    QList<ThresholdRow*> old = m_thresholdWidgets;
+    QMultiHash<QString, ThresholdRow*> old;
+    for (auto it = m_thresholdWidgets.crbegin(); it != m_thresholdWidgets.crend(); ++it) {
+        old.insert((*it)->id(), *it);
+    }
     QList<ThresholdRow*> next;
     for (const auto& [kind, threshold] : wanted) {
         ThresholdRow* row = nullptr;
-        for (ThresholdRow* candidate : old) {
-            if (candidate->kind() == kind && candidate->id() == threshold->id) {
-                row = candidate;
-                old.removeOne(candidate);
+        for (auto it = old.find(threshold->id); it != old.end() && it.key() == threshold->id; ++it) {
+            if (it.value()->kind() == kind) {
+                row = it.value();
+                old.erase(it);
                 break;
             }
         }
@@ -770,66 +799,61 @@ void InteractiveSpecSections::refreshThresholds()
         row->fill(*threshold);
         next.append(row);
     }
-    for (ThresholdRow* gone : old) {
+    for (ThresholdRow* gone : std::as_const(old)) {
         m_thresholdRows->removeWidget(gone);
         gone->hide();
         // Its own remove button may be the one being clicked.
         gone->deleteLater();
     }
-    for (int i = 0; i < next.size(); ++i) {
-        if (m_thresholdRows->indexOf(next[i]) != i) {
-            m_thresholdRows->removeWidget(next[i]);
-            m_thresholdRows->insertWidget(i, next[i]);
-        }
-        next[i]->setVisible(true);
-    }
+    arrange(m_thresholdRows, m_thresholdWidgets, next);
     m_thresholdWidgets = next;
 }
 
 void InteractiveSpecSections::refreshItems()
 {
+
     const QList<PanelItem>& items = m_shownSpec->items;
     m_noItems->setVisible(items.isEmpty());
     m_itemList->setVisible(!items.isEmpty());
-    QList<ItemRow*> old = m_itemWidgets;
+    // Rows sharing an id are found first to last: a multi-hash gives the latest insertion first.
+    QMultiHash<QString, ItemRow*> old;
+    for (auto it = m_itemWidgets.crbegin(); it != m_itemWidgets.crend(); ++it) {
+        old.insert((*it)->id(), *it);
+    }
     QList<ItemRow*> next;
+    next.reserve(items.size());
+    m_headingEditor = nullptr;
     for (const PanelItem& item : items) {
         const QString id = item.id();
         ItemRow* row = nullptr;
-        for (ItemRow* candidate : old) {
-            if (candidate->id() == id && candidate->kind() == item.kind().index()) {
-                row = candidate;
-                old.removeOne(candidate);
+        for (auto it = old.find(id); it != old.end() && it.key() == id; ++it) {
+            if (it.value()->kind() == item.kind().index()) {
+                row = it.value();
+                old.erase(it);
                 break;
             }
         }
         if (!row) {
             row = new ItemRow(*this, item);
         }
-        row->fill(item, m_editingHeadingId == id);
+        const bool editing = m_editingHeadingId == id;
+        row->fill(item, editing);
+        if (editing && !m_headingEditor && row->editor()) {
+            m_headingEditor = row->editor();
+        }
         next.append(row);
     }
-    for (ItemRow* gone : old) {
+    for (ItemRow* gone : std::as_const(old)) {
         m_itemRows->removeWidget(gone);
         gone->hide();
         gone->deleteLater();
     }
-    for (int i = 0; i < next.size(); ++i) {
-        if (m_itemRows->indexOf(next[i]) != i) {
-            m_itemRows->removeWidget(next[i]);
-            m_itemRows->insertWidget(i, next[i]);
-        }
-        next[i]->setVisible(true);
-    }
+    arrange(m_itemRows, m_itemWidgets, next);
     m_itemWidgets = next;
-    for (ItemRow* row : std::as_const(m_itemWidgets)) {
-        if (row->editor() && m_editingHeadingId == row->id() && row->editor()->isVisible() &&
-            !row->editor()->hasFocus()) {
-            row->editor()->setText(m_headingText);
-            row->editor()->setFocus(Qt::OtherFocusReason);
-            qApp->installEventFilter(this);
-            break;
-        }
+    if (m_headingEditor && !m_headingEditor->hasFocus()) {
+        m_headingEditor->setText(m_headingText);
+        m_headingEditor->setFocus(Qt::OtherFocusReason);
+        qApp->installEventFilter(this);
     }
 }
 
@@ -837,6 +861,7 @@ void InteractiveSpecSections::refreshItems()
 
 void InteractiveSpecSections::saveInteractiveSpec(const InteractivePanelSpec& spec)
 {
+
     const std::optional<QString> id = selectedPanelId();
     // The answers follow only while they belong to this panel; another panel's answers are never
     // scored against this one. They go first: the findings view rebuilds its list from them when
@@ -984,11 +1009,12 @@ void InteractiveSpecSections::commitHeadingEdit(const QString& id, const QString
         return;
     }
     qApp->removeEventFilter(this);
+    // The edit ends before the write, so the redraw it causes shows the title again.
+    m_editingHeadingId.reset();
     replaceItems(id, [&text](const PanelItem& item) -> PanelItem {
         const auto* heading = item.as<SectionHeadingItem>();
         return heading ? PanelItem(heading->copyWith(text)) : item;
     });
-    m_editingHeadingId.reset();
     if (m_shownSpec) {
         refreshItems();
     }
@@ -999,12 +1025,7 @@ bool InteractiveSpecSections::eventFilter(QObject* watched, QEvent* event)
     if (!m_editingHeadingId) {
         return QWidget::eventFilter(watched, event);
     }
-    QLineEdit* editor = nullptr;
-    for (ItemRow* row : std::as_const(m_itemWidgets)) {
-        if (row->id() == *m_editingHeadingId) {
-            editor = row->editor();
-        }
-    }
+    QLineEdit* editor = m_headingEditor;
     if (!editor) {
         return QWidget::eventFilter(watched, event);
     }
@@ -1088,9 +1109,9 @@ void InteractiveSpecSections::editFinding(const QString& id)
 int InteractiveSpecSections::dropIndexAt(int listY) const
 {
     int gap = 0;
-    for (ItemRow* row : m_itemWidgets) {
-        if (listY > row->geometry().center().y()) {
-            gap = static_cast<int>(m_itemWidgets.indexOf(row)) + 1;
+    for (int i = 0; i < m_itemWidgets.size(); ++i) {
+        if (listY > m_itemWidgets[i]->geometry().center().y()) {
+            gap = i + 1;
         }
     }
     int markerY = 0;

@@ -13,6 +13,7 @@
 
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QVBoxLayout;
 
 namespace qb {
@@ -128,6 +129,8 @@ private:
     QVBoxLayout* m_itemRows = nullptr;
     QList<ItemRow*> m_itemWidgets;
     QWidget* m_dropMarker = nullptr;
+    // The inline heading field while a heading is edited.
+    QPointer<QLineEdit> m_headingEditor;
     QPointer<FindingEditorDialog> m_dialog;
 };
 
