@@ -262,7 +262,7 @@ QString PanelImageService::adoptImageFile(const QString& panelId, const QString&
     const QString extension = dot > 0 ? name.mid(dot) : QString();
     for (int n = 1;; ++n) {
         const QString candidate = n == 1 ? name : stem + QLatin1Char(' ') + QString::number(n) + extension;
-        const QString path = folder.filePath(candidate);
+        QString path = folder.filePath(candidate);
         const QFileInfo existing(path);
         if (existing.exists() || existing.isSymLink()) {
             // The same picture chosen again shares the copy made the first time.
