@@ -6,6 +6,8 @@
 #include "utils/uuid.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -204,6 +206,58 @@ InteractivePanelSpec PanelImageService::embedImages(const InteractivePanelSpec& 
         result.referenceImagePath = lastPathComponent(*spec.referenceImagePath);
     }
     return result;
+}
+
+} // namespace qb
+
+namespace qb {
+
+namespace {
+
+QByteArray readImageFile(const QString& path)
+{
+    // Only a regular file of bounded size: a folder, a device or a pipe is refused unread.
+    return fileio::readFile(path);
+}
+
+} // namespace
+
+QString PanelImageService::adoptImageFile(const QString& panelId, const QString& sourcePath)
+{
+    if (!isSafePanelId(panelId)) {
+        throw Error(QStringLiteral("The panel id %1 cannot name an image folder").arg(panelId));
+    }
+    const QDir folder(QDir(ensureInit()).filePath(panelId));
+    const QFileInfo source(sourcePath);
+    const QString canonicalFolder = QFileInfo(folder.path()).canonicalFilePath();
+    if (!canonicalFolder.isEmpty() && source.isFile() &&
+        source.canonicalFilePath().startsWith(canonicalFolder + QLatin1Char('/'))) {
+        return sourcePath;
+    }
+    const QByteArray bytes = readImageFile(sourcePath);
+    fileio::makeFolder(folder.path());
+    QString name = lastPathComponent(sourcePath);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
+        name = kDefaultImageName;
+    }
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    for (int n = 1;; ++n) {
+        const QString candidate = n == 1 ? name : stem + QLatin1Char(' ') + QString::number(n) + extension;
+        QString path = folder.filePath(candidate);
+        const QFileInfo existing(path);
+        if (existing.exists() || existing.isSymLink()) {
+            // The same picture chosen again shares the copy made the first time.
+            if (existing.isFile() && !existing.isSymLink() && existing.size() == bytes.size() &&
+                readImageFile(path) == bytes) {
+                return path;
+            }
+            continue;
+        }
+        fileio::writeFile(path, bytes);
+        return path;
+    }
 }
 
 } // namespace qb

@@ -298,7 +298,9 @@ void UpdateService::downloadAndInstall()
     folder.setAutoRemove(false);
     m_filePath = QDir(folder.path()).filePath(*name);
     m_file = std::make_unique<QSaveFile>(m_filePath);
-    if (!m_file->open(QIODevice::WriteOnly)) {
+    // Unbuffered: every write reaches the file or fails at once, so a full disk is never mistaken
+    // for a finished download (a buffered QSaveFile commits after a failed final flush).
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         failDownload(UpdateError::downloadFailed, 0, m_file->errorString());
         return;
     }
@@ -413,7 +415,7 @@ void UpdateService::onDownloadFinished()
                      QStringLiteral("%1 of %2 bytes arrived").arg(m_received).arg(m_expected));
         return;
     }
-    if (!m_file || !m_file->commit()) {
+    if (!m_file || m_file->size() != m_received || !m_file->commit()) {
         failDownload(UpdateError::downloadFailed, 0, m_file ? m_file->errorString() : QString());
         return;
     }

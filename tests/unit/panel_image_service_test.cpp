@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -204,4 +205,42 @@ TEST(PanelImageServiceInstance, KeepsImagesInTheSupportFolder)
     const auto result = fresh.extractImages(kPanelId, specFrom(json));
     EXPECT_EQ(result.spec.referenceImagePath,
               support.supportFolder() + "/PanelImages/" + kPanelId + "/reference.png");
+}
+
+// An image the user chose is copied into the panel's folder; the panel never points elsewhere.
+TEST_F(PanelImagesTest, ChosenImageIsCopiedIntoThePanelsFolder)
+{
+    const QString folder = base() + "/" + kPanelId;
+    writeFile(src("x-ray.png"), "bytes");
+    const QString copied = service.adoptImageFile(kPanelId, src("x-ray.png"));
+    EXPECT_EQ(copied, folder + "/x-ray.png");
+    EXPECT_EQ(readFile(copied), "bytes");
+
+    // A link where a file was expected: its target's bytes are copied, never the link.
+    ASSERT_TRUE(QFile::link(src("x-ray.png"), src("linked.png")));
+    const QString fromLink = service.adoptImageFile(kPanelId, src("linked.png"));
+    EXPECT_FALSE(QFileInfo(fromLink).isSymLink());
+    EXPECT_EQ(readFile(fromLink), "bytes");
+
+    // A link inside the folder that leads out of it is not taken as the folder's own file, and a
+    // link standing at the name a copy would take is passed over.
+    ASSERT_TRUE(QFile::link(src("x-ray.png"), folder + "/outside.png"));
+    writeFile(src("outside.png"), "other");
+    const QString passed = service.adoptImageFile(kPanelId, src("outside.png"));
+    EXPECT_EQ(passed, folder + "/outside 2.png");
+    EXPECT_EQ(readFile(passed), "other");
+    const QString relinked = service.adoptImageFile(kPanelId, folder + "/outside.png");
+    EXPECT_NE(relinked, folder + "/outside.png");
+    EXPECT_FALSE(QFileInfo(relinked).isSymLink());
+
+    struct Case
+    {
+        QString panelId;
+        QString path;
+    };
+    for (const Case& c : {Case{kPanelId, dir.path() + "/src"}, Case{kPanelId, src("missing.png")},
+                          Case{QStringLiteral("../escape"), src("x-ray.png")}}) {
+        EXPECT_TRUE(throws([&] { service.adoptImageFile(c.panelId, c.path); })) << c.path.toStdString();
+    }
+    EXPECT_FALSE(QDir(dir.path() + "/escape").exists());
 }

@@ -6,6 +6,7 @@
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/screens/button_property_controls.h"
 #include "ui/screens/button_text_fields.h"
+#include "ui/screens/interactive_spec_sections.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/color_picker_dialog.h"
 #include "ui/widgets/glyphs.h"
@@ -278,6 +279,16 @@ InspectorWindow::InspectorWindow(Collaborators collaborators, QWidget* parent)
     sections->setContentsMargins(12, 12, 12, 12);
     sections->setSpacing(kSectionGap);
     sections->addWidget(buildPanelSection());
+    InteractiveSpecSections::Collaborators interactive;
+    interactive.panels = &m_panels;
+    interactive.findings = collaborators.findings;
+    interactive.dialogs = m_dialogs;
+    interactive.images = collaborators.images;
+    interactive.showNotice = [this](const Notice& notice) {
+        notify(notice);
+    };
+    m_interactiveSections = new InteractiveSpecSections(std::move(interactive), content);
+    sections->addWidget(m_interactiveSections);
     m_buttonsSection = buildButtonsSection();
     sections->addWidget(m_buttonsSection);
     m_resizeSection = buildResizeSection();
@@ -601,6 +612,7 @@ void InspectorWindow::refresh()
     m_buttonsSection->setVisible(!ui.isInteractive);
     m_resizeSection->setVisible(!ui.isInteractive);
     m_propertiesSection->setVisible(!ui.isInteractive);
+    m_interactiveSections->setVisible(ui.isInteractive);
 
     const int selected = static_cast<int>(ui.selection.size());
     const bool any = selected > 0;

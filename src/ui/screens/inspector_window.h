@@ -22,7 +22,10 @@ class ButtonPropertyControls;
 class ButtonTextFields;
 class ColorPickerDialog;
 class FileDialogs;
+class InteractiveFindingsNotifier;
+class InteractiveSpecSections;
 class MacSection;
+class PanelImageService;
 class PanelsStore;
 class SettingsManager;
 struct PanelsState;
@@ -67,6 +70,10 @@ public:
         FileDialogs* dialogs = nullptr;
         // The window's bars; nothing shows without it.
         std::function<void(const Notice&)> showNotice;
+        // The answers of interactive panels and the folder of their images; the program's own
+        // unless given.
+        InteractiveFindingsNotifier* findings = nullptr;
+        PanelImageService* images = nullptr;
     };
 
     explicit InspectorWindow(Collaborators collaborators, QWidget* parent = nullptr);
@@ -74,6 +81,7 @@ public:
 
     ButtonTextFields* textFields() const { return m_textFields; }
     ButtonPropertyControls* propertyControls() const { return m_propertyControls; }
+    InteractiveSpecSections* interactiveSections() const { return m_interactiveSections; }
 
 private:
     QWidget* buildPanelSection();
@@ -126,6 +134,7 @@ private:
     QLabel* m_bannerText = nullptr;
     ButtonPropertyControls* m_propertyControls = nullptr;
     QPointer<ColorPickerDialog> m_accentDialog;
+    InteractiveSpecSections* m_interactiveSections = nullptr;
 };
 
 } // namespace qb

@@ -486,6 +486,7 @@ QWidget* MainScreen::buildSidePanel(RightPanel panel, QWidget* parent)
             c.panels = &m_panels;
             c.settings = &m_settings;
             c.dialogs = m_dialogs;
+            c.findings = m_findings;
             c.showNotice = [this](const Notice& notice) {
                 m_notices->showNotice(notice);
             };

@@ -496,6 +496,16 @@ inline constexpr QRgb kFieldBackground = 0xffffffff;
 inline constexpr QRgb kSwatchBorder = 0x33000000;
 inline constexpr QRgb kSwatchDarkText = 0xff000000;
 inline constexpr QRgb kSwatchLightText = 0xffffffff;
+// The sections of interactive panels and the finding editor.
+inline constexpr QRgb kEditorCardBorder = 0xffd8d8dc;
+inline constexpr QRgb kEditorCardBox = 0xfff7f7f9;
+inline constexpr QRgb kThresholdCard = 0xfffafafa;
+inline constexpr QRgb kThresholdCardBorder = 0xffe0e0e0;
+inline constexpr QRgb kThresholdWarning = 0xfff57c00;
+inline constexpr QRgb kRemoveAction = 0xffe53935;
+inline constexpr QRgb kStepperDisabled = 0xffbdbdbd;
+inline constexpr QRgb kGradeKeyBox = 0xffe6e6ea;
+inline constexpr QRgb kDragHandle = 0xffaeaeb2;
 } // namespace side_panel_colors
 
 // The application font at a size in logical pixels. Qt takes whole pixel sizes only; a fractional

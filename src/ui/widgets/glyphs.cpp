@@ -124,6 +124,45 @@ void drawGlyph(QPainter& p, Glyph glyph, const QRectF& box, const QColor& color)
     case Glyph::chevronDown:
         p.drawPolyline(QPolygonF({{5, 7.5}, {10, 12.5}, {15, 7.5}}));
         break;
+    case Glyph::plus:
+        p.drawLine(QPointF(10, 4), QPointF(10, 16));
+        p.drawLine(QPointF(4, 10), QPointF(16, 10));
+        break;
+    case Glyph::dragHandle:
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        for (int row = 0; row < 3; ++row) {
+            for (int col = 0; col < 2; ++col) {
+                p.drawEllipse(QPointF(7.5 + col * 5, 5 + row * 5), 1.4, 1.4);
+            }
+        }
+        break;
+    case Glyph::pencil:
+        p.drawPolygon(QPolygonF({{4, 16}, {4.5, 12.5}, {13, 4}, {16, 7}, {7.5, 15.5}}));
+        p.drawLine(QPointF(11, 6), QPointF(14, 9));
+        break;
+    case Glyph::warning:
+        p.drawPolygon(QPolygonF({{10, 2.5}, {18, 17}, {2, 17}}));
+        p.drawLine(QPointF(10, 8), QPointF(10, 12));
+        p.setBrush(color);
+        p.drawEllipse(QPointF(10, 14.5), 0.6, 0.6);
+        break;
+    case Glyph::removeCircle:
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QRectF(1, 1, 18, 18));
+        p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(6, 10), QPointF(14, 10));
+        break;
+    case Glyph::photo:
+        p.drawRoundedRect(QRectF(2.5, 4, 15, 12), 1.5, 1.5);
+        p.drawPolyline(QPolygonF({{4.5, 14}, {8.5, 9}, {11.5, 12}, {13, 10.5}, {15.5, 14}}));
+        p.drawEllipse(QPointF(13, 7.5), 1, 1);
+        break;
+    case Glyph::upDown:
+        p.drawPolyline(QPolygonF({{6.5, 8}, {10, 4.5}, {13.5, 8}}));
+        p.drawPolyline(QPolygonF({{6.5, 12}, {10, 15.5}, {13.5, 12}}));
+        break;
     case Glyph::arrowLeft:
         p.drawLine(QPointF(4, 10), QPointF(16, 10));
         p.drawPolyline(QPolygonF({{9, 5}, {4, 10}, {9, 15}}));

@@ -36,6 +36,14 @@ enum class Glyph
     checkCircle,
     errorCircle,
     updateCircle,
+    // The editors of interactive panels.
+    plus,
+    dragHandle,
+    pencil,
+    warning,
+    removeCircle,
+    photo,
+    upDown,
 };
 
 // Draws the glyph in a square box.

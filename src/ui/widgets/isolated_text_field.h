@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -47,6 +48,44 @@ private:
     QPlainTextEdit* m_lines = nullptr;
     int m_cursor = -1;
     bool m_ending = false;
+};
+
+} // namespace qb
+
+namespace qb {
+
+// A text field of the interactive-panel sections: it stores its text only when the user leaves it,
+// and only when it changed. The key names the stored value it edits: given another key, it shows
+// that value's text; given the same key again, it keeps what it shows, so a redraw never overwrites
+// what the user typed. A press anywhere outside the field takes the focus from it first, so the text
+// is stored before that press acts.
+class IsolatedTextField : public QWidget
+{
+    Q_OBJECT
+public:
+    // With a height the field is a box of that height; without, maxLines lines high.
+    IsolatedTextField(const QString& hint, int maxLines, std::optional<int> height,
+                      std::function<void(const QString&)> onSave, QWidget* parent = nullptr);
+    ~IsolatedTextField() override;
+
+    void setValue(const QString& fieldKey, const QString& text);
+    const QString& fieldKey() const { return m_fieldKey; }
+    QString text() const;
+    QWidget* editor() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void saveIfChanged();
+
+    std::function<void(const QString&)> m_onSave;
+    QString m_fieldKey;
+    QString m_lastCommittedText;
+    bool m_keyed = false;
+    bool m_ending = false;
+    QLineEdit* m_line = nullptr;
+    QPlainTextEdit* m_lines = nullptr;
 };
 
 } // namespace qb

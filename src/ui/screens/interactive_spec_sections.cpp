@@ -1,0 +1,1128 @@
+#include "ui/screens/interactive_spec_sections.h"
+
+#include "l10n/generated/app_localizations.h"
+#include "services/panel_image_service.h"
+#include "stores/interactive_findings_store.h"
+#include "stores/panels_store.h"
+#include "ui/dialogs/file_dialogs.h"
+#include "ui/dialogs/finding_editor.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/glyphs.h"
+#include "ui/widgets/isolated_text_field.h"
+#include "ui/widgets/mac_section.h"
+#include "utils/async.h"
+#include "utils/log.h"
+#include "utils/uuid.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QMultiHash>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace qb {
+
+using namespace side_panel_colors;
+
+namespace {
+
+constexpr int kSectionGap = 18;
+
+const QStringList kImageExtensions = {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                      QStringLiteral("gif"), QStringLiteral("bmp"), QStringLiteral("webp")};
+
+constexpr NumericOperator::Value kOperators[] = {
+    NumericOperator::equalTo,         NumericOperator::notEqualTo,  NumericOperator::lessThan,
+    NumericOperator::lessThanOrEqual, NumericOperator::greaterThan, NumericOperator::greaterThanOrEqual,
+};
+
+QString operatorLabel(NumericOperator::Value op)
+{
+    const AppLocalizations& messages = AppLocalizations::of();
+    switch (op) {
+    case NumericOperator::equalTo:
+        return messages.operatorEqualTo();
+    case NumericOperator::notEqualTo:
+        return messages.operatorNotEqualTo();
+    case NumericOperator::lessThan:
+        return messages.operatorLessThan();
+    case NumericOperator::lessThanOrEqual:
+        return messages.operatorAtMost();
+    case NumericOperator::greaterThan:
+        return messages.operatorMoreThan();
+    case NumericOperator::greaterThanOrEqual:
+        return messages.operatorAtLeast();
+    }
+    return messages.operatorAtLeast();
+}
+
+// The whole-number part, the fraction dropped towards zero; no integer type limits the value.
+QString wholePart(double value)
+{
+    return QString::number(std::trunc(value), 'f', 0);
+}
+
+QLabel* label(const QString& text, const char* name, double size = 12, QRgb color = kAction,
+              QFont::Weight weight = QFont::Normal)
+{
+    auto* l = new QLabel(text);
+    l->setObjectName(QLatin1String(name));
+    l->setFont(pixelFont(size, weight));
+    QPalette palette = l->palette();
+    palette.setColor(QPalette::WindowText, QColor(color));
+    l->setPalette(palette);
+    return l;
+}
+
+QToolButton* iconButton(Glyph glyph, QRgb color, const QString& tooltip, const char* name, int size = 18)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(QLatin1String(name));
+    button->setIcon(glyphIcon(glyph, QColor(color), size));
+    button->setIconSize(QSize(size, size));
+    button->setToolTip(tooltip);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+// A label that reports a click.
+class ClickLabel : public QLabel
+{
+public:
+    ClickLabel(const char* name, std::function<void()> onClick) : m_onClick(std::move(onClick))
+    {
+        setObjectName(QLatin1String(name));
+        setCursor(Qt::PointingHandCursor);
+        setFont(pixelFont(12));
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onClick) {
+            m_onClick();
+        }
+    }
+
+private:
+    std::function<void()> m_onClick;
+};
+
+// The grey handle by which a row is dragged; it reports the pointer in its own coordinates.
+class DragHandle : public QWidget
+{
+public:
+    std::function<void(QPoint)> onMove;
+    std::function<void(QPoint)> onDrop;
+
+    DragHandle()
+    {
+        setObjectName(QStringLiteral("dragHandle"));
+        setFixedSize(16, 20);
+        setCursor(Qt::OpenHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        drawGlyph(p, Glyph::dragHandle, QRectF(-2, 0, 20, 20), QColor(kDragHandle));
+    }
+    void mousePressEvent(QMouseEvent* event) override { m_pressed = event->button() == Qt::LeftButton; }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (m_pressed && onMove) {
+            onMove(event->position().toPoint());
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (m_pressed && event->button() == Qt::LeftButton) {
+            m_pressed = false;
+            if (onDrop) {
+                onDrop(event->position().toPoint());
+            }
+        }
+    }
+
+private:
+    bool m_pressed = false;
+};
+
+// The horizontal line of a section break, interrupted by its word.
+class BreakLine : public QWidget
+{
+public:
+    BreakLine()
+    {
+        setObjectName(QStringLiteral("sectionBreak"));
+        setFixedHeight(18);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QString word = AppLocalizations::of().sectionBreakLabel();
+        p.setFont(pixelFont(10));
+        const int textWidth = p.fontMetrics().horizontalAdvance(word) + 12;
+        const int middle = height() / 2;
+        const int left = (width() - textWidth) / 2;
+        p.setPen(QPen(QColor(kEditorCardBorder), 1));
+        p.drawLine(0, middle, left, middle);
+        p.drawLine(left + textWidth, middle, width(), middle);
+        p.setPen(QColor(kMutedText));
+        p.drawText(QRect(left, 0, textWidth, height()), Qt::AlignCenter, word);
+    }
+};
+
+// A check box that a click anywhere on its row toggles.
+class RowCheckBox : public QCheckBox
+{
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+QCheckBox* checkboxRow(const QString& text, const char* name, const std::optional<QString>& tooltip)
+{
+    auto* box = new RowCheckBox(text);
+    box->setObjectName(QLatin1String(name));
+    box->setFont(pixelFont(12));
+    if (tooltip) {
+        box->setToolTip(*tooltip);
+    }
+    return box;
+}
+
+const void* listData(const auto& list)
+{
+    return list ? static_cast<const void*>(list->constData()) : nullptr;
+}
+
+// Two interactive panels are the same when they share their lists and hold the same texts and
+// switches: every write builds new lists, so this tells a write from a redraw without comparing
+// every finding.
+bool sameSpec(const InteractivePanelSpec& a, const InteractivePanelSpec& b)
+{
+    return a.items.constData() == b.items.constData() && a.items.size() == b.items.size() &&
+           a.criticalThresholds.constData() == b.criticalThresholds.constData() &&
+           a.criticalThresholds.size() == b.criticalThresholds.size() &&
+           a.totalThresholds.constData() == b.totalThresholds.constData() &&
+           a.totalThresholds.size() == b.totalThresholds.size() &&
+           listData(a.categoryOrder) == listData(b.categoryOrder) &&
+           listData(a.displayBars) == listData(b.displayBars) && a.attributionText == b.attributionText &&
+           a.displayVisualSummary == b.displayVisualSummary && a.hideValues == b.hideValues &&
+           a.includeDescription == b.includeDescription &&
+           a.includeRationaleInReview == b.includeRationaleInReview && a.reviewPrefix == b.reviewPrefix &&
+           a.reviewSuffix == b.reviewSuffix;
+}
+
+// Puts the rows into the layout in this order; rows no longer in it must already be taken care of.
+// Linear in the number of rows, however many moved.
+template <typename Row>
+void arrange(QVBoxLayout* layout, const QList<Row*>& previous, const QList<Row*>& next)
+{
+    if (previous == next) {
+        return;
+    }
+    while (layout->count() > 0) {
+        delete layout->takeAt(layout->count() - 1);
+    }
+    for (Row* row : next) {
+        layout->addWidget(row);
+        row->setVisible(true);
+    }
+}
+
+std::optional<QString> clearedWhenBlank(const QString& text)
+{
+    return text.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+} // namespace
+
+// --- rows ---
+
+class InteractiveSpecSections::ThresholdRow : public QFrame
+{
+public:
+    ThresholdRow(InteractiveSpecSections& owner, ThresholdKind kind, const QString& id)
+        : m_owner(owner), m_kind(kind), m_id(id)
+    {
+        const AppLocalizations& messages = AppLocalizations::of();
+        setObjectName(QStringLiteral("thresholdRow"));
+        setStyleSheet(
+            QStringLiteral("#thresholdRow { background: %1; border: 1px solid %2; border-radius: 6px; }")
+                .arg(QColor(kThresholdCard).name(), QColor(kThresholdCardBorder).name()));
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(8, 6, 8, 6);
+        column->setSpacing(6);
+        auto* top = new QHBoxLayout;
+        top->setSpacing(4);
+        auto* warning = new QLabel(this);
+        warning->setPixmap(glyphIcon(Glyph::warning, QColor(kThresholdWarning), 14).pixmap(14, 14));
+        top->addWidget(warning);
+        m_title = label(kind == ThresholdKind::critical ? messages.criticalItemsLabel()
+                                                        : messages.totalScoreLabel(),
+                        "thresholdTitle", 11, kAction, QFont::DemiBold);
+        top->addWidget(m_title);
+        top->addStretch();
+        m_operator = new QComboBox(this);
+        m_operator->setObjectName(QStringLiteral("thresholdOperator"));
+        m_operator->setFont(pixelFont(11));
+        for (const NumericOperator::Value op : kOperators) {
+            m_operator->addItem(operatorLabel(op));
+        }
+        connect(m_operator, &QComboBox::activated, this, [this](int index) {
+            m_owner.updateThreshold(m_kind, m_id, [index](NumericThreshold& t) { t.op = kOperators[index]; });
+        });
+        top->addWidget(m_operator);
+        m_value = label(QString(), "thresholdValue", 12, kAction, QFont::DemiBold);
+        m_value->setAlignment(Qt::AlignCenter);
+        m_value->setMinimumWidth(22);
+        top->addWidget(m_value);
+        auto* arrows = new QVBoxLayout;
+        arrows->setSpacing(0);
+        m_up = iconButton(Glyph::chevronUp, kAction, {}, "thresholdUp", 12);
+        m_down = iconButton(Glyph::chevronDown, kAction, {}, "thresholdDown", 12);
+        m_up->setFixedSize(18, 12);
+        m_down->setFixedSize(18, 12);
+        connect(m_up, &QToolButton::clicked, this, [this] { step(1); });
+        connect(m_down, &QToolButton::clicked, this, [this] { step(-1); });
+        arrows->addWidget(m_up);
+        arrows->addWidget(m_down);
+        top->addLayout(arrows);
+        auto* remove = iconButton(Glyph::removeCircle, kRemoveAction, messages.removeThresholdTooltip(),
+                                  "removeThreshold", 16);
+        connect(remove, &QToolButton::clicked, this, [this] { m_owner.removeThreshold(m_kind, m_id); });
+        top->addWidget(remove);
+        column->addLayout(top);
+        m_label = new IsolatedTextField(
+            messages.thresholdLabelHint(), 1, std::nullopt, [this](const QString& text) {
+                m_owner.updateThreshold(m_kind, m_id, [text](NumericThreshold& t) { t.label = text; });
+            });
+        m_label->setObjectName(QStringLiteral("thresholdLabelField"));
+        column->addWidget(m_label);
+    }
+
+    const QString& id() const { return m_id; }
+    ThresholdKind kind() const { return m_kind; }
+
+    void fill(const NumericThreshold& threshold)
+    {
+        m_shownValue = threshold.value;
+        m_operator->setCurrentIndex(static_cast<int>(threshold.op));
+        m_value->setText(wholePart(threshold.value));
+        // Down stays clickable but does nothing at 0 or below; it is drawn grey then.
+        const bool canGoDown = threshold.value > 0;
+        m_down->setIcon(glyphIcon(Glyph::chevronDown, QColor(canGoDown ? kAction : kStepperDisabled), 12));
+        m_down->setProperty("active", canGoDown);
+        m_label->setValue(QStringLiteral("threshold_") + threshold.id, threshold.label);
+    }
+
+private:
+    void step(int delta)
+    {
+        m_owner.updateThreshold(m_kind, m_id, [delta](NumericThreshold& t) {
+            if (delta < 0 && !(t.value > 0)) {
+                return;
+            }
+            const double next = t.value + delta;
+            if (std::isfinite(next)) {
+                t.value = next;
+            }
+        });
+    }
+
+    InteractiveSpecSections& m_owner;
+    ThresholdKind m_kind;
+    QString m_id;
+    double m_shownValue = 0;
+    QLabel* m_title;
+    QComboBox* m_operator;
+    QLabel* m_value;
+    QToolButton* m_up;
+    QToolButton* m_down;
+    IsolatedTextField* m_label;
+};
+
+class InteractiveSpecSections::ItemRow : public QWidget
+{
+public:
+    ItemRow(InteractiveSpecSections& owner, const PanelItem& item)
+        : m_owner(owner), m_id(item.id()), m_kind(item.kind().index())
+    {
+        const AppLocalizations& messages = AppLocalizations::of();
+        setObjectName(QStringLiteral("itemRow"));
+        setProperty("itemId", m_id);
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 2, 0, 2);
+        layout->setSpacing(6);
+        m_handle = new DragHandle;
+        m_handle->onMove = [this](QPoint p) {
+            m_owner.dropIndexAt(mapTo(m_owner.m_itemList, m_handle->mapTo(this, p)).y());
+        };
+        m_handle->onDrop = [this](QPoint p) {
+            const int gap = m_owner.dropIndexAt(mapTo(m_owner.m_itemList, m_handle->mapTo(this, p)).y());
+            m_owner.m_dropMarker->hide();
+            const int index = static_cast<int>(m_owner.m_itemWidgets.indexOf(this));
+            if (index >= 0 && gap != index && gap != index + 1) {
+                m_owner.reorderItems(index, gap);
+            }
+        };
+        layout->addWidget(m_handle);
+        const QString id = m_id;
+        if (item.as<FindingItem>()) {
+            m_include = new QCheckBox;
+            m_include->setObjectName(QStringLiteral("includeFinding"));
+            connect(m_include, &QCheckBox::toggled, this, [this](bool on) {
+                m_owner.replaceItems(m_id, [on](const PanelItem& current) -> PanelItem {
+                    const auto* finding = current.as<FindingItem>();
+                    return finding ? PanelItem(FindingItem{finding->finding.copyWith(on)}) : current;
+                });
+            });
+            layout->addWidget(m_include);
+            m_text = new ClickLabel("findingName", [this] { m_owner.editFinding(m_id); });
+            m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            layout->addWidget(m_text, 1);
+            auto* edit = iconButton(Glyph::pencil, kAction, messages.editFindingTooltip(), "editFinding", 16);
+            connect(edit, &QToolButton::clicked, this, [this] { m_owner.editFinding(m_id); });
+            layout->addWidget(edit);
+        } else if (item.as<SectionHeadingItem>()) {
+            m_text = new ClickLabel("headingTitle", [this] {
+                const QString title = m_text->property("title").toString();
+                m_owner.beginHeadingEdit(m_id, title);
+            });
+            m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            layout->addWidget(m_text, 1);
+            m_editor = new QLineEdit;
+            m_editor->setObjectName(QStringLiteral("headingEditor"));
+            m_editor->setFont(pixelFont(12, QFont::Bold));
+            connect(m_editor, &QLineEdit::textEdited, this,
+                    [this](const QString& text) { m_owner.m_headingText = text; });
+            connect(m_editor, &QLineEdit::returnPressed, this,
+                    [this] { m_owner.commitHeadingEdit(m_id, m_editor->text()); });
+            m_editor->installEventFilter(&m_owner);
+            layout->addWidget(m_editor, 1);
+        } else if (item.as<SectionBreakItem>()) {
+            layout->addWidget(new BreakLine, 1);
+        } else {
+            auto* icon = new QLabel;
+            icon->setPixmap(glyphIcon(Glyph::photo, QColor(kMutedText), 16).pixmap(16, 16));
+            layout->addWidget(icon);
+            m_text = new ClickLabel("imageName", nullptr);
+            m_text->setCursor(Qt::ArrowCursor);
+            m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            layout->addWidget(m_text, 1);
+            m_imageButton = new QPushButton;
+            m_imageButton->setObjectName(QStringLiteral("pickImage"));
+            m_imageButton->setFlat(true);
+            connect(m_imageButton, &QPushButton::clicked, this, [this] { m_owner.pickImage(m_id); });
+            layout->addWidget(m_imageButton);
+        }
+        auto* remove = iconButton(Glyph::bin, kDestructive, messages.menuDelete(), "deleteItem", 16);
+        connect(remove, &QToolButton::clicked, this, [this] { m_owner.deleteItem(m_id); });
+        layout->addWidget(remove);
+    }
+
+    const QString& id() const { return m_id; }
+    size_t kind() const { return m_kind; }
+    QLineEdit* editor() const { return m_editor; }
+
+    void fill(const PanelItem& item, bool editingHeading)
+    {
+        const AppLocalizations& messages = AppLocalizations::of();
+        if (const auto* finding = item.as<FindingItem>()) {
+            if (m_include->isChecked() != finding->finding.includeInOutput) {
+                const QSignalBlocker block(m_include);
+                m_include->setChecked(finding->finding.includeInOutput);
+            }
+            const QString name = finding->finding.testName;
+            setElided(name.isEmpty() ? messages.untitledFindingPlaceholder() : name);
+        } else if (const auto* heading = item.as<SectionHeadingItem>()) {
+            m_text->setProperty("title", heading->title);
+            m_text->setFont(pixelFont(12, heading->title.isEmpty() ? QFont::Normal : QFont::Bold));
+            setColor(heading->title.isEmpty() ? kMutedText : kAction);
+            setElided(heading->title.isEmpty() ? messages.clickToSetHeadingPlaceholder() : heading->title);
+            m_text->setVisible(!editingHeading);
+            m_editor->setVisible(editingHeading);
+        } else if (const auto* image = item.as<ImageItem>()) {
+            const bool set = image->imagePath && !image->imagePath->isEmpty();
+            setColor(set ? kAction : kMutedText);
+            setElided(set ? PanelImageService::lastPathComponent(*image->imagePath)
+                          : messages.noImageSetLabel());
+            m_imageButton->setText(set ? messages.actionChange() : messages.actionAddImageEllipsis());
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (m_text) {
+            setElided(m_full);
+        }
+    }
+
+private:
+    void setElided(const QString& text)
+    {
+        // Every write refills every row: an unchanged text at an unchanged width is left alone.
+        if (text == m_full && m_text->width() == m_elidedWidth && !m_text->text().isEmpty()) {
+            return;
+        }
+        m_full = text;
+        m_elidedWidth = m_text->width();
+        m_text->setProperty("fullText", text);
+        m_text->setText(
+            m_text->fontMetrics().elidedText(text, Qt::ElideRight, std::max(m_text->width(), 40)));
+    }
+    void setColor(QRgb color)
+    {
+        QPalette palette = m_text->palette();
+        palette.setColor(QPalette::WindowText, QColor(color));
+        m_text->setPalette(palette);
+    }
+
+    InteractiveSpecSections& m_owner;
+    QString m_id;
+    size_t m_kind;
+    QString m_full;
+    int m_elidedWidth = -1;
+    DragHandle* m_handle = nullptr;
+    QCheckBox* m_include = nullptr;
+    QLabel* m_text = nullptr;
+    QLineEdit* m_editor = nullptr;
+    QPushButton* m_imageButton = nullptr;
+};
+
+// --- sections ---
+
+InteractiveSpecSections::InteractiveSpecSections(Collaborators collaborators, QWidget* parent)
+    : QWidget(parent), m_panels(collaborators.panels ? *collaborators.panels : PanelsStore::instance()),
+      m_findings(collaborators.findings ? collaborators.findings : &InteractiveFindingsNotifier::instance()),
+      m_dialogs(*collaborators.dialogs),
+      m_images(collaborators.images ? collaborators.images : &PanelImageService::instance()),
+      m_showNotice(std::move(collaborators.showNotice))
+{
+    setObjectName(QStringLiteral("interactiveSections"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kSectionGap);
+    column->addWidget(buildSettingsSection());
+    column->addWidget(buildListSection());
+    column->addWidget(buildReviewSection());
+    m_panels.watch(this, [this](const PanelsState&) { onPanelsChanged(); });
+    onPanelsChanged();
+}
+
+InteractiveSpecSections::~InteractiveSpecSections()
+{
+    qApp->removeEventFilter(this);
+}
+
+FindingEditorDialog* InteractiveSpecSections::findingDialog() const
+{
+    return m_dialog;
+}
+
+QWidget* InteractiveSpecSections::buildSettingsSection()
+{
+    const AppLocalizations& messages = AppLocalizations::of();
+    m_settingsBody = new QWidget;
+    m_settingsBody->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_settingsBody->setObjectName(QStringLiteral("findingsSettingsBody"));
+    auto* body = new QVBoxLayout(m_settingsBody);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(6);
+    m_attribution =
+        new IsolatedTextField(messages.descriptionOrAttributionHint(), 1, 80, [this](const QString& text) {
+            change([&text](const InteractivePanelSpec& spec) {
+                return spec.copyWith({.attributionText = Clearable<QString>(clearedWhenBlank(text))});
+            });
+        });
+    m_attribution->setObjectName(QStringLiteral("attributionField"));
+    body->addWidget(m_attribution);
+    body->addWidget(new MacDivider);
+    body->addWidget(
+        label(messages.screeningThresholds(), "screeningThresholdsCaption", 11, kMutedText, QFont::Bold));
+    auto* rows = new QWidget;
+    m_thresholdRows = new QVBoxLayout(rows);
+    m_thresholdRows->setContentsMargins(0, 0, 0, 0);
+    m_thresholdRows->setSpacing(8);
+    body->addWidget(rows);
+
+    auto* add =
+        new QPushButton(glyphIcon(Glyph::plus, QColor(kAction), 14), messages.actionAddScreeningThreshold());
+    add->setObjectName(QStringLiteral("addScreeningThreshold"));
+    add->setToolTip(messages.addScreeningThresholdTooltip());
+    auto* menu = new QMenu(add);
+    menu->setObjectName(QStringLiteral("addThresholdMenu"));
+    menu->addAction(messages.criticalItemsThreshold(), this,
+                    [this] { addThreshold(ThresholdKind::critical); });
+    menu->addAction(messages.totalScoreThreshold(), this, [this] { addThreshold(ThresholdKind::total); });
+    add->setMenu(menu);
+    body->addWidget(add);
+    body->addWidget(new MacDivider);
+
+    struct Box
+    {
+        QCheckBox** box;
+        QString text;
+        const char* name;
+        std::optional<QString> tooltip;
+        std::function<InteractivePanelSpecChanges(bool)> changes;
+    };
+    const Box boxes[] = {
+        {&m_visualSummary, messages.displayVisualSummary(), "displayVisualSummary", std::nullopt,
+         [](bool on) {
+             return InteractivePanelSpecChanges{.displayVisualSummary = on};
+         }},
+        {&m_hideValues, messages.hideValues(), "hideValues", std::nullopt,
+         [](bool on) {
+             return InteractivePanelSpecChanges{.hideValues = on};
+         }},
+        {&m_includeDescription, messages.includeDescriptionInReview(), "includeDescription",
+         messages.includeDescriptionInReviewTooltip(),
+         [](bool on) {
+             return InteractivePanelSpecChanges{.includeDescription = on};
+         }},
+        {&m_includeRationale, messages.includeClinicalRationaleInReview(), "includeRationaleInReview",
+         messages.includeClinicalRationaleInReviewTooltip(),
+         [](bool on) {
+             return InteractivePanelSpecChanges{.includeRationaleInReview = on};
+         }},
+    };
+    for (const Box& b : boxes) {
+        QCheckBox* box = checkboxRow(b.text, b.name, b.tooltip);
+        *b.box = box;
+        connect(box, &QCheckBox::toggled, this, [this, changes = b.changes](bool on) {
+            change([&](const InteractivePanelSpec& spec) { return spec.copyWith(changes(on)); });
+        });
+        body->addWidget(box);
+    }
+    auto* section = new MacSection(messages.findingsSectionTitle(), {m_settingsBody},
+                                   glyphIcon(Glyph::tune, QColor(kAction), 15));
+    section->setObjectName(QStringLiteral("findingsSettingsSection"));
+    return section;
+}
+
+QWidget* InteractiveSpecSections::buildListSection()
+{
+    const AppLocalizations& messages = AppLocalizations::of();
+    m_listBody = new QWidget;
+    m_listBody->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_listBody->setObjectName(QStringLiteral("findingsListBody"));
+    auto* body = new QVBoxLayout(m_listBody);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(6);
+    auto* header = new QHBoxLayout;
+    header->addStretch();
+    auto* add = new QPushButton(glyphIcon(Glyph::plus, QColor(kAction), 14), messages.actionAddGeneric());
+    add->setObjectName(QStringLiteral("addItem"));
+    add->setToolTip(messages.addItemTooltip());
+    auto* menu = new QMenu(add);
+    menu->setObjectName(QStringLiteral("addItemMenu"));
+    menu->addAction(messages.actionAddFinding(), this, [this] { addItem(AddItemType::finding); });
+    menu->addAction(messages.actionAddSectionHeading(), this,
+                    [this] { addItem(AddItemType::sectionHeading); });
+    menu->addAction(messages.actionAddSectionBreak(), this, [this] { addItem(AddItemType::sectionBreak); });
+    menu->addAction(messages.actionAddImage(), this, [this] { addItem(AddItemType::image); });
+    add->setMenu(menu);
+    header->addWidget(add);
+    body->addLayout(header);
+    m_noItems = label(messages.noFindingsItemsYet(), "noItems", 11, kMutedText);
+    m_noItems->setWordWrap(true);
+    body->addWidget(m_noItems);
+    m_itemList = new QWidget;
+    m_itemList->setObjectName(QStringLiteral("itemList"));
+    m_itemRows = new QVBoxLayout(m_itemList);
+    m_itemRows->setContentsMargins(0, 0, 0, 0);
+    m_itemRows->setSpacing(2);
+    m_dropMarker = new QFrame(m_itemList);
+    m_dropMarker->setObjectName(QStringLiteral("dropMarker"));
+    m_dropMarker->setFixedHeight(2);
+    m_dropMarker->setStyleSheet(QStringLiteral("background: %1;").arg(QColor(kPrimary).name()));
+    m_dropMarker->hide();
+    body->addWidget(m_itemList);
+    auto* section = new MacSection(messages.findingsListSectionTitle(), {m_listBody},
+                                   glyphIcon(Glyph::tune, QColor(kAction), 15));
+    section->setObjectName(QStringLiteral("findingsListSection"));
+    return section;
+}
+
+QWidget* InteractiveSpecSections::buildReviewSection()
+{
+    const AppLocalizations& messages = AppLocalizations::of();
+    m_reviewBody = new QWidget;
+    m_reviewBody->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_reviewBody->setObjectName(QStringLiteral("reviewInsertBody"));
+    auto* body = new QVBoxLayout(m_reviewBody);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(6);
+    auto* explainer =
+        label(messages.prefixSuffixExplainer(), "prefixSuffixExplainer", 11, kMutedText, QFont::DemiBold);
+    explainer->setWordWrap(true);
+    body->addWidget(explainer);
+    const auto commit = [this](Clearable<QString> InteractivePanelSpecChanges::*field) {
+        return [this, field](const QString& text) {
+            change([&](const InteractivePanelSpec& spec) {
+                InteractivePanelSpecChanges changes;
+                changes.*field = Clearable<QString>(clearedWhenBlank(text));
+                return spec.copyWith(changes);
+            });
+        };
+    };
+    body->addWidget(new MacDivider);
+    body->addWidget(label(messages.prefixLabel(), "prefixCaption", 11, kMutedText));
+    m_prefix = new IsolatedTextField(messages.prefixHintExample(), 1, 70,
+                                     commit(&InteractivePanelSpecChanges::reviewPrefix));
+    m_prefix->setObjectName(QStringLiteral("prefixField"));
+    body->addWidget(m_prefix);
+    body->addWidget(new MacDivider);
+    body->addWidget(label(messages.suffixLabel(), "suffixCaption", 11, kMutedText));
+    m_suffix = new IsolatedTextField(messages.suffixHintExample(), 1, 70,
+                                     commit(&InteractivePanelSpecChanges::reviewSuffix));
+    m_suffix->setObjectName(QStringLiteral("suffixField"));
+    body->addWidget(m_suffix);
+    auto* section = new MacSection(messages.reviewAndInsert(), {m_reviewBody},
+                                   glyphIcon(Glyph::tune, QColor(kAction), 15));
+    section->setObjectName(QStringLiteral("reviewInsertSection"));
+    return section;
+}
+
+// --- reading the store ---
+
+std::optional<QString> InteractiveSpecSections::selectedPanelId() const
+{
+    return m_panels.state().selectedPanelId;
+}
+
+std::optional<InteractivePanelSpec> InteractiveSpecSections::currentSpec() const
+{
+    const std::optional<PanelDefinition> panel = m_panels.state().selectedPanel();
+    if (!panel || !panel->isInteractive()) {
+        return std::nullopt;
+    }
+    return panel->interactiveSpec();
+}
+
+void InteractiveSpecSections::onPanelsChanged()
+{
+    const std::optional<QString> id = selectedPanelId();
+    const std::optional<InteractivePanelSpec> spec = currentSpec();
+    const bool same = id == m_shownPanelId && spec.has_value() == m_shownSpec.has_value() &&
+                      (!spec || sameSpec(*spec, *m_shownSpec));
+    if (same) {
+        return;
+    }
+    if (id != m_shownPanelId) {
+        m_editingHeadingId.reset();
+    }
+    m_shownPanelId = id;
+    m_shownSpec = spec;
+    refresh();
+}
+
+void InteractiveSpecSections::refresh()
+{
+    const bool hasSpec = m_shownSpec.has_value();
+    m_settingsBody->setVisible(hasSpec && m_shownPanelId);
+    m_listBody->setVisible(hasSpec);
+    m_reviewBody->setVisible(hasSpec && m_shownPanelId);
+    if (!hasSpec) {
+        return;
+    }
+    const InteractivePanelSpec& spec = *m_shownSpec;
+    const QString panelId = m_shownPanelId.value_or(QString());
+    m_attribution->setValue(panelId + QStringLiteral("_attribution"),
+                            spec.attributionText.value_or(QString()));
+    m_prefix->setValue(panelId + QStringLiteral("_prefix"), spec.reviewPrefix.value_or(QString()));
+    m_suffix->setValue(panelId + QStringLiteral("_suffix"), spec.reviewSuffix.value_or(QString()));
+    const std::pair<QCheckBox*, bool> boxes[] = {
+        {m_visualSummary, spec.displayVisualSummary},
+        {m_hideValues, spec.hideValues},
+        {m_includeDescription, spec.includeDescription},
+        {m_includeRationale, spec.includeRationaleInReview},
+    };
+    for (const auto& [box, on] : boxes) {
+        const QSignalBlocker block(box);
+        box->setChecked(on);
+    }
+    refreshThresholds();
+    refreshItems();
+}
+
+void InteractiveSpecSections::refreshThresholds()
+{
+    QList<std::pair<ThresholdKind, const NumericThreshold*>> wanted;
+    for (const NumericThreshold& t : m_shownSpec->criticalThresholds) {
+        wanted.append({ThresholdKind::critical, &t});
+    }
+    for (const NumericThreshold& t : m_shownSpec->totalThresholds) {
+        wanted.append({ThresholdKind::total, &t});
+    }
+    QMultiHash<QString, ThresholdRow*> old;
+    for (auto it = m_thresholdWidgets.crbegin(); it != m_thresholdWidgets.crend(); ++it) {
+        old.insert((*it)->id(), *it);
+    }
+    QList<ThresholdRow*> next;
+    for (const auto& [kind, threshold] : wanted) {
+        ThresholdRow* row = nullptr;
+        for (auto it = old.find(threshold->id); it != old.end() && it.key() == threshold->id; ++it) {
+            if (it.value()->kind() == kind) {
+                row = it.value();
+                old.erase(it);
+                break;
+            }
+        }
+        if (!row) {
+            row = new ThresholdRow(*this, kind, threshold->id);
+        }
+        row->fill(*threshold);
+        next.append(row);
+    }
+    for (ThresholdRow* gone : std::as_const(old)) {
+        m_thresholdRows->removeWidget(gone);
+        gone->hide();
+        // Its own remove button may be the one being clicked.
+        gone->deleteLater();
+    }
+    arrange(m_thresholdRows, m_thresholdWidgets, next);
+    m_thresholdWidgets = next;
+}
+
+void InteractiveSpecSections::refreshItems()
+{
+
+    const QList<PanelItem>& items = m_shownSpec->items;
+    m_noItems->setVisible(items.isEmpty());
+    m_itemList->setVisible(!items.isEmpty());
+    // Rows sharing an id are found first to last: a multi-hash gives the latest insertion first.
+    QMultiHash<QString, ItemRow*> old;
+    for (auto it = m_itemWidgets.crbegin(); it != m_itemWidgets.crend(); ++it) {
+        old.insert((*it)->id(), *it);
+    }
+    QList<ItemRow*> next;
+    next.reserve(items.size());
+    m_headingEditor = nullptr;
+    for (const PanelItem& item : items) {
+        const QString id = item.id();
+        ItemRow* row = nullptr;
+        for (auto it = old.find(id); it != old.end() && it.key() == id; ++it) {
+            if (it.value()->kind() == item.kind().index()) {
+                row = it.value();
+                old.erase(it);
+                break;
+            }
+        }
+        if (!row) {
+            row = new ItemRow(*this, item);
+        }
+        const bool editing = m_editingHeadingId == id;
+        row->fill(item, editing);
+        if (editing && !m_headingEditor && row->editor()) {
+            m_headingEditor = row->editor();
+        }
+        next.append(row);
+    }
+    for (ItemRow* gone : std::as_const(old)) {
+        m_itemRows->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
+    }
+    arrange(m_itemRows, m_itemWidgets, next);
+    m_itemWidgets = next;
+    if (m_headingEditor && !m_headingEditor->hasFocus()) {
+        m_headingEditor->setText(m_headingText);
+        m_headingEditor->setFocus(Qt::OtherFocusReason);
+        qApp->installEventFilter(this);
+    }
+}
+
+// --- writing ---
+
+void InteractiveSpecSections::saveInteractiveSpec(const InteractivePanelSpec& spec)
+{
+
+    const std::optional<QString> id = selectedPanelId();
+    // The answers follow only while they belong to this panel; another panel's answers are never
+    // scored against this one. They go first: the findings view rebuilds its list from them when
+    // it sees the panel change.
+    if (id && m_findings->state().id == *id) {
+        m_findings->updateSpec(spec);
+    }
+    m_panels.updateSelectedPanelInteractiveSpec(spec);
+}
+
+void InteractiveSpecSections::change(
+    const std::function<InteractivePanelSpec(const InteractivePanelSpec&)>& edit)
+{
+    const std::optional<InteractivePanelSpec> spec = currentSpec();
+    if (!spec) {
+        return;
+    }
+    saveInteractiveSpec(edit(*spec));
+}
+
+void InteractiveSpecSections::addThreshold(ThresholdKind kind)
+{
+    change([kind](const InteractivePanelSpec& spec) {
+        QList<NumericThreshold> list =
+            kind == ThresholdKind::critical ? spec.criticalThresholds : spec.totalThresholds;
+        list.append(NumericThreshold(NumericOperator::greaterThanOrEqual, 0));
+        return kind == ThresholdKind::critical ? spec.copyWith({.criticalThresholds = list})
+                                               : spec.copyWith({.totalThresholds = list});
+    });
+}
+
+void InteractiveSpecSections::updateThreshold(ThresholdKind kind, const QString& id,
+                                              const std::function<void(NumericThreshold&)>& edit)
+{
+    change([&](const InteractivePanelSpec& spec) {
+        QList<NumericThreshold> list =
+            kind == ThresholdKind::critical ? spec.criticalThresholds : spec.totalThresholds;
+        for (NumericThreshold& threshold : list) {
+            if (threshold.id == id) {
+                edit(threshold);
+                break;
+            }
+        }
+        return kind == ThresholdKind::critical ? spec.copyWith({.criticalThresholds = list})
+                                               : spec.copyWith({.totalThresholds = list});
+    });
+}
+
+void InteractiveSpecSections::removeThreshold(ThresholdKind kind, const QString& id)
+{
+    change([&](const InteractivePanelSpec& spec) {
+        QList<NumericThreshold> list =
+            kind == ThresholdKind::critical ? spec.criticalThresholds : spec.totalThresholds;
+        const auto at =
+            std::find_if(list.begin(), list.end(), [&](const NumericThreshold& t) { return t.id == id; });
+        if (at != list.end()) {
+            list.erase(at);
+        }
+        return kind == ThresholdKind::critical ? spec.copyWith({.criticalThresholds = list})
+                                               : spec.copyWith({.totalThresholds = list});
+    });
+}
+
+void InteractiveSpecSections::addItem(AddItemType type)
+{
+    const QString id = newUuid();
+    std::optional<PanelItem> item;
+    switch (type) {
+    case AddItemType::finding: {
+        InteractiveFinding finding;
+        finding.id = id;
+        finding.testName = QStringLiteral("New Finding");
+        item = FindingItem{finding};
+        break;
+    }
+    case AddItemType::sectionHeading:
+        item = SectionHeadingItem{id, QString()};
+        break;
+    case AddItemType::sectionBreak:
+        item = SectionBreakItem{id};
+        break;
+    case AddItemType::image:
+        item = ImageItem{id, std::nullopt, std::nullopt};
+        break;
+    }
+    if (type == AddItemType::sectionHeading) {
+        m_editingHeadingId = id;
+        m_headingText.clear();
+    }
+    change([&](const InteractivePanelSpec& spec) {
+        QList<PanelItem> items = spec.items;
+        items.append(*item);
+        return spec.copyWith({.items = items});
+    });
+}
+
+void InteractiveSpecSections::reorderItems(int oldIndex, int newIndex)
+{
+    change([&](const InteractivePanelSpec& spec) {
+        QList<PanelItem> items = spec.items;
+        if (oldIndex < 0 || oldIndex >= items.size() || newIndex < 0 || newIndex > items.size()) {
+            return spec;
+        }
+        const PanelItem moved = items.takeAt(oldIndex);
+        items.insert(newIndex > oldIndex ? newIndex - 1 : newIndex, moved);
+        return spec.copyWith({.items = items});
+    });
+}
+
+void InteractiveSpecSections::deleteItem(const QString& id)
+{
+    change([&](const InteractivePanelSpec& spec) {
+        QList<PanelItem> items = spec.items;
+        items.removeIf([&](const PanelItem& item) { return item.id() == id; });
+        return spec.copyWith({.items = items});
+    });
+}
+
+void InteractiveSpecSections::replaceItems(const QString& id,
+                                           const std::function<PanelItem(const PanelItem&)>& edit)
+{
+    change([&](const InteractivePanelSpec& spec) {
+        QList<PanelItem> items = spec.items;
+        for (PanelItem& item : items) {
+            if (item.id() == id) {
+                item = edit(item);
+            }
+        }
+        return spec.copyWith({.items = items});
+    });
+}
+
+void InteractiveSpecSections::beginHeadingEdit(const QString& id, const QString& title)
+{
+    m_editingHeadingId = id;
+    m_headingText = title;
+    if (m_shownSpec) {
+        refreshItems();
+    }
+}
+
+void InteractiveSpecSections::commitHeadingEdit(const QString& id, const QString& text)
+{
+    if (m_editingHeadingId != id) {
+        return;
+    }
+    qApp->removeEventFilter(this);
+    // The edit ends before the write, so the redraw it causes shows the title again.
+    m_editingHeadingId.reset();
+    replaceItems(id, [&text](const PanelItem& item) -> PanelItem {
+        const auto* heading = item.as<SectionHeadingItem>();
+        return heading ? PanelItem(heading->copyWith(text)) : item;
+    });
+    if (m_shownSpec) {
+        refreshItems();
+    }
+}
+
+bool InteractiveSpecSections::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_editingHeadingId) {
+        return QWidget::eventFilter(watched, event);
+    }
+    QLineEdit* editor = m_headingEditor;
+    if (!editor) {
+        return QWidget::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+        // A press outside the heading's field ends the edit with what the field holds.
+        auto* target = qobject_cast<QWidget*>(watched);
+        if (target && target != editor && !editor->isAncestorOf(target) && target->window() == window()) {
+            commitHeadingEdit(*m_editingHeadingId, editor->text());
+        }
+    } else if (watched == editor && event->type() == QEvent::FocusOut &&
+               static_cast<QFocusEvent*>(event)->reason() == Qt::TabFocusReason) {
+        commitHeadingEdit(*m_editingHeadingId, editor->text());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+std::optional<QString> InteractiveSpecSections::chooseImage(const QString& title)
+{
+    const std::optional<QString> panelId = selectedPanelId();
+    const std::optional<QString> path = m_dialogs.openFile(title, kImageExtensions);
+    if (!path || path->isEmpty() || !panelId) {
+        return std::nullopt;
+    }
+    try {
+        // The panel keeps its own copy, so it never points at a file elsewhere on the disk.
+        return m_images->adoptImageFile(*panelId, *path);
+    } catch (const std::exception& e) {
+        qbWarning(lcUi) << "Error adding an image to the panel: " << e.what();
+        if (m_showNotice) {
+            m_showNotice({QString::fromUtf8(e.what()), NoticeKind::failure});
+        }
+        return std::nullopt;
+    }
+}
+
+void InteractiveSpecSections::pickImage(const QString& id)
+{
+    const std::optional<QString> path = chooseImage(QStringLiteral("Choose Image"));
+    if (!path) {
+        return;
+    }
+    replaceItems(id, [&path](const PanelItem& item) -> PanelItem {
+        const auto* image = item.as<ImageItem>();
+        return image ? PanelItem(image->copyWith(*path)) : item;
+    });
+}
+
+void InteractiveSpecSections::editFinding(const QString& id)
+{
+    if (m_dialog) {
+        return;
+    }
+    const std::optional<InteractivePanelSpec> spec = currentSpec();
+    if (!spec) {
+        return;
+    }
+    std::optional<InteractiveFinding> finding;
+    for (const InteractiveFinding& f : spec->findings()) {
+        if (f.id == id) {
+            finding = f;
+            break;
+        }
+    }
+    if (!finding) {
+        return;
+    }
+    m_dialog = new FindingEditorDialog(
+        *finding, [this](const QString& title) { return chooseImage(title); }, window());
+    FindingEditorDialog* dialog = m_dialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+    connect(dialog, &QDialog::accepted, this, [this, dialog, id] {
+        const InteractiveFinding result = dialog->result();
+        replaceItems(id, [&result](const PanelItem& item) -> PanelItem {
+            return item.as<FindingItem>() ? PanelItem(FindingItem{result}) : item;
+        });
+    });
+    dialog->open();
+}
+
+int InteractiveSpecSections::dropIndexAt(int listY) const
+{
+    int gap = 0;
+    for (int i = 0; i < m_itemWidgets.size(); ++i) {
+        if (listY > m_itemWidgets[i]->geometry().center().y()) {
+            gap = i + 1;
+        }
+    }
+    int markerY = 0;
+    if (!m_itemWidgets.isEmpty()) {
+        markerY = gap < m_itemWidgets.size() ? m_itemWidgets[gap]->geometry().top() - 1
+                                             : m_itemWidgets.last()->geometry().bottom() + 1;
+    }
+    m_dropMarker->setGeometry(0, markerY, m_itemList->width(), 2);
+    m_dropMarker->show();
+    m_dropMarker->raise();
+    return gap;
+}
+
+} // namespace qb

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "models/interactive_panel_spec.h"
+#include "ui/widgets/notice_bar.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+namespace qb {
+
+class FileDialogs;
+class FindingEditorDialog;
+class InteractiveFindingsNotifier;
+class IsolatedTextField;
+class PanelImageService;
+class PanelsStore;
+
+// The inspector's sections of an interactive panel: the findings settings, the list of items and
+// the review's prefix and suffix. They keep no copy of the panel's data: every change starts from
+// the panel store's current interactive panel, so a change written a moment earlier (a field left
+// by the very click that makes this one) is never undone, and the whole new interactive panel goes
+// to the panel store and to the answers. Rows are kept by the id of what they show and refilled in
+// place, so a click that follows a write still lands on the row it was aimed at.
+class InteractiveSpecSections : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Collaborators
+    {
+        PanelsStore* panels = nullptr;
+        // The answers; the program's store unless given.
+        InteractiveFindingsNotifier* findings = nullptr;
+        FileDialogs* dialogs = nullptr;
+        // Where chosen images are copied to; the program's service unless given.
+        PanelImageService* images = nullptr;
+        std::function<void(const Notice&)> showNotice;
+    };
+
+    explicit InteractiveSpecSections(Collaborators collaborators, QWidget* parent = nullptr);
+    ~InteractiveSpecSections() override;
+
+    // The finding dialog while it is open.
+    FindingEditorDialog* findingDialog() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class ThresholdRow;
+    class ItemRow;
+    enum class ThresholdKind
+    {
+        critical,
+        total,
+    };
+    enum class AddItemType
+    {
+        finding,
+        sectionHeading,
+        sectionBreak,
+        image,
+    };
+
+    QWidget* buildSettingsSection();
+    QWidget* buildListSection();
+    QWidget* buildReviewSection();
+    void onPanelsChanged();
+    void refresh();
+    void refreshThresholds();
+    void refreshItems();
+
+    std::optional<InteractivePanelSpec> currentSpec() const;
+    std::optional<QString> selectedPanelId() const;
+    void saveInteractiveSpec(const InteractivePanelSpec& spec);
+    // Applies the change to the current interactive panel and saves the result.
+    void change(const std::function<InteractivePanelSpec(const InteractivePanelSpec&)>& edit);
+
+    void addThreshold(ThresholdKind kind);
+    void updateThreshold(ThresholdKind kind, const QString& id,
+                         const std::function<void(NumericThreshold&)>& edit);
+    void removeThreshold(ThresholdKind kind, const QString& id);
+    void addItem(AddItemType type);
+    void reorderItems(int oldIndex, int newIndex);
+    void deleteItem(const QString& id);
+    void replaceItems(const QString& id, const std::function<PanelItem(const PanelItem&)>& edit);
+    void beginHeadingEdit(const QString& id, const QString& title);
+    void commitHeadingEdit(const QString& id, const QString& text);
+    void pickImage(const QString& id);
+    void editFinding(const QString& id);
+    std::optional<QString> chooseImage(const QString& title);
+    // The gap a row dragged to this point of the list would drop into.
+    int dropIndexAt(int listY) const;
+
+    PanelsStore& m_panels;
+    InteractiveFindingsNotifier* m_findings;
+    FileDialogs& m_dialogs;
+    PanelImageService* m_images;
+    std::function<void(const Notice&)> m_showNotice;
+
+    std::optional<QString> m_shownPanelId;
+    std::optional<InteractivePanelSpec> m_shownSpec;
+    std::optional<QString> m_editingHeadingId;
+    QString m_headingText;
+
+    QWidget* m_settingsBody = nullptr;
+    QWidget* m_listBody = nullptr;
+    QWidget* m_reviewBody = nullptr;
+    IsolatedTextField* m_attribution = nullptr;
+    IsolatedTextField* m_prefix = nullptr;
+    IsolatedTextField* m_suffix = nullptr;
+    QVBoxLayout* m_thresholdRows = nullptr;
+    QList<ThresholdRow*> m_thresholdWidgets;
+    QCheckBox* m_visualSummary = nullptr;
+    QCheckBox* m_hideValues = nullptr;
+    QCheckBox* m_includeDescription = nullptr;
+    QCheckBox* m_includeRationale = nullptr;
+    QLabel* m_noItems = nullptr;
+    QWidget* m_itemList = nullptr;
+    QVBoxLayout* m_itemRows = nullptr;
+    QList<ItemRow*> m_itemWidgets;
+    QWidget* m_dropMarker = nullptr;
+    // The inline heading field while a heading is edited.
+    QPointer<QLineEdit> m_headingEditor;
+    QPointer<FindingEditorDialog> m_dialog;
+};
+
+} // namespace qb

@@ -1,0 +1,629 @@
+#include "ui/screens/interactive_spec_sections.h"
+
+#include "l10n/localization_scope.h"
+#include "services/panel_image_service.h"
+#include "services/panels_file.h"
+#include "stores/interactive_findings_store.h"
+#include "stores/settings_manager.h"
+#include "ui/dialogs/finding_editor.h"
+#include "ui/screens/inspector_window.h"
+#include "ui/widgets/finding_rows.h"
+#include "ui/widgets/interactive_panel_view.h"
+#include "ui/widgets/isolated_text_field.h"
+
+#include "support/fake_file_dialogs.h"
+#include "unit/panels_store_fixture.h"
+#include "utils/uuid.h"
+#include "widgets/widget_events.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace qb;
+using namespace qb::test;
+
+namespace {
+
+const QString kPanel = QStringLiteral("0b6f7c1e-3d2a-4c55-9e61-2f8a4b7d9c10");
+const QString kOther = QStringLiteral("5a1d2e3f-4b5c-4d6e-8f70-8192a3b4c5d6");
+
+InteractivePanelSpec specFrom(const char* text)
+{
+    return InteractivePanelSpec::fromJson(json::parse(QByteArray(text)));
+}
+
+PanelDefinition assessment(const QString& id, const QString& title, const InteractivePanelSpec& spec)
+{
+    return PanelDefinition(id, title, std::nullopt, {}, PanelDefinition::interactiveKind, spec);
+}
+
+const char* const kSpec = R"({"items":[
+    {"finding":{"id":"f1","testName":"Babinski","findingDescription":"Toe","isCritical":true,
+                "clinicalRationale":"Why","category":"Motor","input":{"yesNo":{"failingAnswer":true}}}},
+    {"sectionHeading":{"id":"h1","title":"Reflexes"}},
+    {"sectionBreak":{"id":"b1"}}],
+  "categoryOrder":["Motor"],"categoryThresholds":[{"category":"Motor","op":">","value":1.0}],
+  "criticalThresholds":[{"op":">=","value":2.5,"label":"Refer"}],
+  "attributionText":"Source","displayVisualSummary":false,"hideValues":false,"reviewPrefix":"Before"})";
+
+// The inspector over a store in edit mode on an interactive panel, with the answers of that panel
+// loaded, a file dialog the test answers and an images folder of its own. After every write, the
+// panel file must hold exactly what the store holds, and read back unchanged.
+class InteractiveSectionsTest : public PanelsStoreTest
+{
+protected:
+    InteractiveSectionsTest() : manager(nullptr), images(support.scratch() + QStringLiteral("/PanelImages"))
+    {
+        LocalizationScope::instance().setLocale(AppLocale{"en", {}, {}});
+    }
+    ~InteractiveSectionsTest() override
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QDialog*>(top)) {
+                delete top;
+            }
+        }
+        window.reset();
+        LocalizationScope::instance().setLocale(std::nullopt);
+    }
+
+    void edit(const QList<PanelDefinition>& panels)
+    {
+        writePanelsFile(panels);
+        store = std::make_unique<TestPanelsStore>(collaborators());
+        ASSERT_TRUE(waitFor(store->loading()));
+        store->selectPanel(panels.first().id());
+        store->beginEditing();
+        findings.loadPanel(panels.first().id(), panels.first().title(), *panels.first().interactiveSpec());
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        InspectorWindow::Collaborators c;
+        c.panels = store.get();
+        c.settings = &manager;
+        c.dialogs = &dialogs;
+        c.findings = &findings;
+        c.images = &images;
+        c.showNotice = [this](const Notice& n) {
+            notices.append(n);
+        };
+        inspector = new InspectorWindow(c, window.get());
+        layout->addWidget(inspector);
+        window->resize(380, 1400);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        settle();
+    }
+    void edit() { edit({assessment(kPanel, "Reflexes", specFrom(kSpec))}); }
+    static void settle()
+    {
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+
+    InteractivePanelSpec spec() const { return *store->state().selectedPanel()->interactiveSpec(); }
+    // The selected panel's interactive part as the panel file holds it now.
+    json::Json onDisk() const
+    {
+        for (const PanelDefinition& panel : panelsOnDisk()) {
+            if (panel.id() == *store->state().selectedPanelId) {
+                EXPECT_TRUE(panel.interactiveSpec()) << "the panel file's interactive part is unreadable";
+                return panel.interactiveSpec() ? panel.interactiveSpec()->toJson() : json::Json();
+            }
+        }
+        ADD_FAILURE() << "the panel is not in the file";
+        return {};
+    }
+    // The store, the panel file and the answers agree.
+    void expectSaved()
+    {
+        store->flushOnClose();
+        const json::Json json = spec().toJson();
+        EXPECT_EQ(onDisk(), json) << json::dump(json).toStdString();
+        EXPECT_EQ(InteractivePanelSpec::fromJson(json::parse(json::dump(json))).toJson(), json);
+        EXPECT_EQ(findings.state().spec->toJson(), json);
+    }
+
+    template <typename T = QWidget> QList<T*> all(const char* name) const
+    {
+        QList<T*> found;
+        for (T* w : inspector->findChildren<T*>(QLatin1String(name))) {
+            if (w->isVisibleTo(inspector)) {
+                found.append(w);
+            }
+        }
+        return found;
+    }
+    template <typename T = QWidget> T* one(const char* name, int index = 0) const
+    {
+        const QList<T*> found = all<T>(name);
+        EXPECT_GT(found.size(), index) << name;
+        return found.size() > index ? found[index] : nullptr;
+    }
+    void click(const char* name, int index = 0)
+    {
+        one<QAbstractButton>(name, index)->click();
+        settle();
+    }
+    // A press and release on the widget's middle, as the pointer makes them.
+    void press(QWidget* widget)
+    {
+        clickAt(widget, QPointF(widget->width() / 2.0, widget->height() / 2.0));
+        settle();
+    }
+    void menu(const char* name, int entry)
+    {
+        auto* m = inspector->findChild<QMenu*>(QLatin1String(name));
+        ASSERT_TRUE(m);
+        m->actions().at(entry)->trigger();
+        settle();
+    }
+    // Types into a field and leaves it the way a press elsewhere does.
+    void typeInto(IsolatedTextField* field, const QString& text)
+    {
+        focus(field->editor());
+        if (auto* line = qobject_cast<QLineEdit*>(field->editor())) {
+            line->setText(text);
+        } else {
+            qobject_cast<QPlainTextEdit*>(field->editor())->setPlainText(text);
+        }
+    }
+    void leave(IsolatedTextField* field)
+    {
+        field->editor()->clearFocus();
+        settle();
+    }
+    QStringList itemIds() const
+    {
+        QStringList ids;
+        for (const PanelItem& item : spec().items) {
+            ids.append(item.id());
+        }
+        return ids;
+    }
+    // A control in the row of that item.
+    template <typename T = QWidget> T* inRow(const QString& itemId, const char* name) const
+    {
+        for (QWidget* row : all("itemRow")) {
+            if (row->property("itemId").toString() == itemId) {
+                return row->findChild<T*>(QLatin1String(name));
+            }
+        }
+        ADD_FAILURE() << "no row for " << itemId.toStdString();
+        return nullptr;
+    }
+    FindingEditorDialog* dialog() const { return inspector->interactiveSections()->findingDialog(); }
+
+    SettingsManager manager;
+    FakeFileDialogs dialogs;
+    PanelImageService images;
+    InteractiveFindingsNotifier findings;
+    std::unique_ptr<QWidget> window;
+    InspectorWindow* inspector = nullptr;
+    QList<Notice> notices;
+};
+
+TEST_F(InteractiveSectionsTest, SectionsShowOnlyForAnInteractivePanel)
+{
+    edit({assessment(kPanel, "Reflexes", specFrom(kSpec)), PanelDefinition(std::nullopt, "Buttons")});
+    EXPECT_TRUE(inspector->interactiveSections()->isVisibleTo(inspector));
+    EXPECT_FALSE(inspector->findChild<QWidget*>("buttonsSection")->isVisibleTo(inspector));
+    store->selectPanel(store->state().panels[1].id());
+    settle();
+    EXPECT_FALSE(inspector->interactiveSections()->isVisibleTo(inspector));
+    EXPECT_TRUE(inspector->findChild<QWidget*>("buttonsSection")->isVisibleTo(inspector));
+}
+
+TEST_F(InteractiveSectionsTest, ANewFindingIsWrittenExactly)
+{
+    edit();
+    menu("addItemMenu", 0);
+    ASSERT_EQ(spec().items.size(), 4);
+    const QString id = spec().items.last().id();
+    EXPECT_TRUE(isCanonicalUuid(id));
+    expectSaved();
+    EXPECT_EQ(onDisk()["items"][3],
+              json::parse(QStringLiteral(R"({"finding":{"id":"%1","testName":"New Finding",
+        "findingDescription":"","implications":[],"input":{"sideSelect":true},"isCritical":false,
+        "includeInOutput":true,"reverseScore":false}})")
+                              .arg(id)
+                              .toUtf8()));
+    // What no editor touches survives every write.
+    EXPECT_EQ(onDisk()["categoryOrder"], json::parse(R"(["Motor"])"));
+    EXPECT_EQ(onDisk()["categoryThresholds"], json::parse(R"([{"category":"Motor","op":">","value":1.0}])"));
+    EXPECT_EQ(one<QLabel>("findingName", 1)->property("fullText").toString(), "New Finding");
+}
+
+TEST_F(InteractiveSectionsTest, ThresholdsStepByWholeNumbersWithTheirArrows)
+{
+    edit();
+    EXPECT_EQ(one<QLabel>("thresholdValue")->text(), "2");
+    click("thresholdUp");
+    EXPECT_EQ(spec().criticalThresholds[0].value, 3.5);
+    click("thresholdDown");
+    click("thresholdDown");
+    EXPECT_EQ(spec().criticalThresholds[0].value, 1.5);
+    EXPECT_EQ(spec().criticalThresholds[0].label, "Refer");
+    expectSaved();
+
+    menu("addThresholdMenu", 0);
+    menu("addThresholdMenu", 0);
+    menu("addThresholdMenu", 1);
+    ASSERT_EQ(all("thresholdRow").size(), 4);
+    ASSERT_EQ(spec().criticalThresholds.size(), 3);
+    ASSERT_EQ(spec().totalThresholds.size(), 1);
+    EXPECT_EQ(one<QLabel>("thresholdTitle", 3)->text(), "Total score");
+    for (int row : {1, 2}) {
+        EXPECT_EQ(one<QLabel>("thresholdTitle", row)->text(), "Critical items");
+        EXPECT_EQ(one<QComboBox>("thresholdOperator", row)->currentText(), "at least (≥)");
+        EXPECT_EQ(one<QLabel>("thresholdValue", row)->text(), "0");
+        EXPECT_FALSE(one("thresholdDown", row)->property("active").toBool());
+    }
+    // Down at 0 does nothing; up on the third row changes only that one.
+    click("thresholdDown", 2);
+    EXPECT_EQ(spec().criticalThresholds[2].value, 0);
+    click("thresholdUp", 2);
+    EXPECT_EQ(spec().criticalThresholds[1].value, 0);
+    EXPECT_EQ(spec().criticalThresholds[2].value, 1);
+    EXPECT_TRUE(one("thresholdDown", 2)->property("active").toBool());
+
+    auto* op = one<QComboBox>("thresholdOperator", 3);
+    op->setCurrentIndex(1);
+    Q_EMIT op->activated(1);
+    settle();
+    EXPECT_EQ(spec().totalThresholds[0].op, NumericOperator::notEqualTo);
+    expectSaved();
+    EXPECT_EQ(onDisk()["totalThresholds"], json::parse(R"([{"op":"!=","value":0.0}])"));
+}
+
+TEST_F(InteractiveSectionsTest, RemovingAThresholdLeavesTheNextOneItsOwnLabel)
+{
+    edit();
+    menu("addThresholdMenu", 0);
+    typeInto(one<IsolatedTextField>("thresholdLabelField", 1), "Second");
+    leave(one<IsolatedTextField>("thresholdLabelField", 1));
+    EXPECT_EQ(spec().criticalThresholds[1].label, "Second");
+    click("removeThreshold", 0);
+    ASSERT_EQ(all("thresholdRow").size(), 1);
+    EXPECT_EQ(one<IsolatedTextField>("thresholdLabelField")->text(), "Second");
+    ASSERT_EQ(spec().criticalThresholds.size(), 1);
+    EXPECT_EQ(spec().criticalThresholds[0].label, "Second");
+    expectSaved();
+}
+
+// A field left by a press on another control: the text is stored first, and the press still acts,
+// on top of the stored text.
+TEST_F(InteractiveSectionsTest, AFieldLeftByAClickKeepsBothChanges)
+{
+    edit();
+    struct Case
+    {
+        const char* field;
+        const char* control;
+    };
+    for (const Case& c : {Case{"prefixField", "thresholdUp"}, Case{"thresholdLabelField", "includeFinding"},
+                          Case{"attributionField", "hideValues"}, Case{"suffixField", "deleteItem"}}) {
+        SCOPED_TRACE(c.field);
+        const InteractivePanelSpec before = spec();
+        typeInto(one<IsolatedTextField>(c.field), QStringLiteral("typed"));
+        QWidget* control = one(c.control);
+        press(control);
+        const InteractivePanelSpec after = spec();
+        const QString stored = QString(c.field) == "prefixField"        ? after.reviewPrefix.value_or("")
+                               : QString(c.field) == "attributionField" ? after.attributionText.value_or("")
+                               : QString(c.field) == "suffixField"      ? after.reviewSuffix.value_or("")
+                                                                        : after.criticalThresholds[0].label;
+        EXPECT_EQ(stored, "typed");
+        const QString control_ = c.control;
+        if (control_ == "thresholdUp") {
+            EXPECT_EQ(after.criticalThresholds[0].value, before.criticalThresholds[0].value + 1);
+        } else if (control_ == "includeFinding") {
+            EXPECT_NE(after.findings()[0].includeInOutput, before.findings()[0].includeInOutput);
+        } else if (control_ == "hideValues") {
+            EXPECT_NE(after.hideValues, before.hideValues);
+        } else {
+            EXPECT_EQ(after.items.size(), before.items.size() - 1);
+        }
+        expectSaved();
+    }
+}
+
+TEST_F(InteractiveSectionsTest, PrefixAndSuffixAreStoredAsTypedOrCleared)
+{
+    edit({assessment(kPanel, "Reflexes", specFrom(kSpec)),
+          assessment(kOther, "Other", specFrom(R"({"items":[],"reviewSuffix":"After other"})"))});
+    EXPECT_EQ(one<IsolatedTextField>("attributionField")->text(), "Source");
+    EXPECT_EQ(one<IsolatedTextField>("prefixField")->text(), "Before");
+    struct Case
+    {
+        QString typed;
+        std::optional<QString> stored;
+    };
+    for (const Case& c :
+         {Case{"   ", std::nullopt}, Case{" both sides ", " both sides "}, Case{"", std::nullopt}}) {
+        typeInto(one<IsolatedTextField>("prefixField"), c.typed);
+        leave(one<IsolatedTextField>("prefixField"));
+        typeInto(one<IsolatedTextField>("suffixField"), c.typed);
+        leave(one<IsolatedTextField>("suffixField"));
+        EXPECT_EQ(spec().reviewPrefix, c.stored) << c.typed.toStdString();
+        EXPECT_EQ(spec().reviewSuffix, c.stored) << c.typed.toStdString();
+        expectSaved();
+        EXPECT_EQ(onDisk().contains("reviewPrefix"), c.stored.has_value());
+    }
+    // Another panel refills the fields with its own texts.
+    store->selectPanel(kOther);
+    settle();
+    EXPECT_EQ(one<IsolatedTextField>("attributionField")->text(), "");
+    EXPECT_EQ(one<IsolatedTextField>("prefixField")->text(), "");
+    EXPECT_EQ(one<IsolatedTextField>("suffixField")->text(), "After other");
+}
+
+TEST_F(InteractiveSectionsTest, CheckBoxesWriteTheOppositeOfWhatTheyShow)
+{
+    edit();
+    struct Case
+    {
+        const char* name;
+        bool InteractivePanelSpec::*field;
+    };
+    for (const Case& c :
+         {Case{"displayVisualSummary", &InteractivePanelSpec::displayVisualSummary},
+          Case{"hideValues", &InteractivePanelSpec::hideValues},
+          Case{"includeDescription", &InteractivePanelSpec::includeDescription},
+          Case{"includeRationaleInReview", &InteractivePanelSpec::includeRationaleInReview}}) {
+        const bool before = spec().*c.field;
+        click(c.name);
+        EXPECT_EQ(spec().*c.field, !before) << c.name;
+        EXPECT_EQ(one<QCheckBox>(c.name)->isChecked(), !before) << c.name;
+    }
+    expectSaved();
+}
+
+TEST_F(InteractiveSectionsTest, ItemsAreReorderedByTheirHandlesAndDeletedAtOnce)
+{
+    edit();
+    const QStringList start = itemIds();
+    ASSERT_EQ(start, (QStringList{"f1", "h1", "b1"}));
+    // The first row dragged below the third.
+    QWidget* handle = one("dragHandle", 0);
+    QWidget* list = inspector->findChild<QWidget*>("itemList");
+    QWidget* third = one("itemRow", 2);
+    const QPointF target = list->mapToGlobal(QPointF(10, third->geometry().bottom() - 2));
+    sendMouse(handle, QEvent::MouseButtonPress, handle->mapToGlobal(QPointF(8, 10)));
+    sendMouse(handle, QEvent::MouseMove, target);
+    sendMouse(handle, QEvent::MouseButtonRelease, target);
+    settle();
+    EXPECT_EQ(itemIds(), (QStringList{"h1", "b1", "f1"}));
+    expectSaved();
+
+    // Answers stay in the answer store when their finding goes.
+    findings.setYesNo("f1", true);
+    inRow<QToolButton>("f1", "deleteItem")->click();
+    settle();
+    EXPECT_EQ(itemIds(), (QStringList{"h1", "b1"}));
+    EXPECT_EQ(findings.yesNoFor("f1"), true);
+    expectSaved();
+}
+
+TEST_F(InteractiveSectionsTest, UntickingAFindingChangesOnlyItsIncludeFlag)
+{
+    edit();
+    const json::Json before = spec().items[0].toJson();
+    click("includeFinding");
+    json::Json expected = before;
+    expected["finding"]["includeInOutput"] = false;
+    EXPECT_EQ(spec().items[0].toJson(), expected);
+    expectSaved();
+}
+
+TEST_F(InteractiveSectionsTest, ANewHeadingOpensItsFieldAndEnterKeepsWhatWasTyped)
+{
+    edit();
+    menu("addItemMenu", 1);
+    auto* editor = one<QLineEdit>("headingEditor");
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->text().isEmpty());
+    EXPECT_TRUE(editor->hasFocus());
+    pressKey(editor, Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(all("headingEditor").isEmpty());
+    EXPECT_EQ(spec().items.last().as<SectionHeadingItem>()->title.toStdString(), "");
+    EXPECT_EQ(one<QLabel>("headingTitle", 1)->property("fullText").toString(), "(click to set heading)");
+
+    // A click on the title opens it again; a click elsewhere stores what the field holds.
+    press(one("headingTitle", 0));
+    editor = one<QLineEdit>("headingEditor");
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->text(), "Reflexes");
+    editor->setText(" Tone ");
+    Q_EMIT editor->textEdited(editor->text());
+    press(one("hideValues"));
+    EXPECT_EQ(spec().items[1].as<SectionHeadingItem>()->title.toStdString(), " Tone ");
+    EXPECT_TRUE(spec().hideValues);
+    expectSaved();
+}
+
+TEST_F(InteractiveSectionsTest, ChosenImagesAreCopiedIntoThePanelsFolder)
+{
+    edit();
+    menu("addItemMenu", 3);
+    EXPECT_EQ(one<QLabel>("imageName")->property("fullText").toString(), "No image set");
+    EXPECT_EQ(one<QPushButton>("pickImage")->text(), "Add Image…");
+
+    // Cancelled: nothing changes.
+    const json::Json before = spec().toJson();
+    click("pickImage");
+    EXPECT_EQ(spec().toJson(), before);
+    ASSERT_EQ(dialogs.requests.size(), 1);
+    EXPECT_EQ(dialogs.requests[0].title, "Choose Image");
+
+    const QString outside = support.scratch() + QStringLiteral("/elsewhere");
+    QDir().mkpath(outside + QStringLiteral("/a"));
+    QDir().mkpath(outside + QStringLiteral("/b"));
+    writeBytes(outside + QStringLiteral("/a/knee.png"), "first");
+    writeBytes(outside + QStringLiteral("/b/knee.png"), "second");
+    const QString folder = images.imagesFolder() + QStringLiteral("/") + kPanel;
+
+    struct Case
+    {
+        QString chosen;
+        QString stored;
+    };
+    for (const Case& c : {Case{outside + "/a/knee.png", folder + "/knee.png"},
+                          // The same picture again shares its copy; another of that name is kept apart.
+                          Case{outside + "/a/knee.png", folder + "/knee.png"},
+                          Case{outside + "/b/knee.png", folder + "/knee 2.png"},
+                          // A file already in the folder is taken as it is.
+                          Case{folder + "/knee 2.png", folder + "/knee 2.png"}}) {
+        dialogs.nextPath = c.chosen;
+        click("pickImage");
+        const InteractivePanelSpec now = spec();
+        const auto* image = now.items.last().as<ImageItem>();
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->imagePath, c.stored) << c.chosen.toStdString();
+    }
+    EXPECT_EQ(readBytes(folder + "/knee.png"), "first");
+    EXPECT_EQ(readBytes(folder + "/knee 2.png"), "second");
+    EXPECT_EQ(one<QPushButton>("pickImage")->text(), "Change");
+    EXPECT_EQ(one<QLabel>("imageName")->property("fullText").toString(), "knee 2.png");
+    expectSaved();
+
+    // A folder where a file was expected is refused, and the user is told.
+    dialogs.nextPath = outside;
+    click("pickImage");
+    EXPECT_EQ(spec().items.last().as<ImageItem>()->imagePath.value_or(""), folder + "/knee 2.png");
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_EQ(notices.last().kind, NoticeKind::failure);
+}
+
+TEST_F(InteractiveSectionsTest, TheEditDialogStoresItsFindingOnlyOnSave)
+{
+    edit();
+    const json::Json before = spec().toJson();
+    press(one("findingName"));
+    ASSERT_TRUE(dialog());
+    EXPECT_TRUE(dialog()->isModal());
+    auto* name = dialog()->form()->findChild<QLineEdit*>("testNameField");
+    name->setText("Changed");
+    dialog()->findChild<QPushButton*>("cancelFindingButton")->click();
+    settle();
+    EXPECT_EQ(spec().toJson(), before);
+
+    // Escape gives no result either.
+    click("editFinding");
+    ASSERT_TRUE(dialog());
+    dialog()->form()->findChild<QLineEdit*>("testNameField")->setText("Changed");
+    dialog()->reject();
+    settle();
+    EXPECT_EQ(spec().toJson(), before);
+
+    click("editFinding");
+    ASSERT_TRUE(dialog());
+    FindingEditorForm* form = dialog()->form();
+    form->findChild<QLineEdit*>("testNameField")->setText("Plantar response");
+    auto* kind = form->findChild<QComboBox*>("inputTypeBox");
+    kind->setCurrentIndex(3);
+    Q_EMIT kind->activated(3);
+    settle();
+    form->findChild<QPushButton*>("addThreshold")->click();
+    settle();
+    dialog()->findChild<QPushButton*>("saveFindingButton")->click();
+    settle();
+    const InteractiveFinding saved = spec().findings()[0];
+    EXPECT_EQ(saved.id, "f1");
+    EXPECT_EQ(saved.testName, "Plantar response");
+    ASSERT_TRUE(saved.input.as<NumericInput>());
+    EXPECT_EQ(saved.input.as<NumericInput>()->thresholds.size(), 1);
+    EXPECT_EQ(saved.clinicalRationale, "Why");
+    EXPECT_EQ(saved.category, "Motor");
+    EXPECT_EQ(one<QLabel>("findingName")->property("fullText").toString(), "Plantar response");
+    expectSaved();
+
+    // Save after no change writes the finding unchanged.
+    const json::Json now = spec().toJson();
+    click("editFinding");
+    dialog()->findChild<QPushButton*>("saveFindingButton")->click();
+    settle();
+    EXPECT_EQ(spec().toJson(), now);
+}
+
+// The findings view beside the inspector shows every write at once and keeps the answers.
+TEST_F(InteractiveSectionsTest, TheFindingsViewShowsEachWriteAtOnce)
+{
+    // Findings alone: the view lists them by category, from the answers' copy of the panel.
+    edit({assessment(
+        kPanel, "Reflexes",
+        specFrom(R"({"items":[{"finding":{"id":"f1","testName":"Babinski","input":{"yesNo":{}}}}]})"))});
+    InteractivePanelView::Collaborators c;
+    c.panels = store.get();
+    c.settings = &manager;
+    c.findings = &findings;
+    InteractivePanelView view(c);
+    view.resize(376, 600);
+    view.show();
+    settle();
+    ASSERT_TRUE(view.rowFor("f1"));
+    findings.setYesNo("f1", true);
+    menu("addItemMenu", 0);
+    const QString added = spec().items.last().id();
+    EXPECT_TRUE(view.rowFor(added));
+    EXPECT_TRUE(view.rowFor("f1"));
+    EXPECT_EQ(findings.yesNoFor("f1"), true);
+    inRow<QToolButton>("f1", "deleteItem")->click();
+    settle();
+    EXPECT_FALSE(view.rowFor("f1"));
+    EXPECT_TRUE(view.rowFor(added));
+}
+
+// Ten thousand items, two of them sharing an id: the rows follow every write.
+TEST_F(InteractiveSectionsTest, ALongListFollowsEveryWrite)
+{
+    InteractivePanelSpec big;
+    for (int i = 0; i < 10000; ++i) {
+        InteractiveFinding f;
+        f.id = i == 9999 ? QStringLiteral("f0") : QStringLiteral("f%1").arg(i);
+        f.testName = QStringLiteral("Finding %1").arg(i);
+        big.items.append(FindingItem{f});
+    }
+    edit({assessment(kPanel, "Long", big)});
+    ASSERT_EQ(all("itemRow").size(), 10000);
+    // Rows are refilled in place, in their order, however many there are.
+    const QList<QWidget*> rows = all("itemRow");
+    inRow<QCheckBox>("f5000", "includeFinding")->click();
+    settle();
+    EXPECT_FALSE(spec().findings()[5000].includeInOutput);
+    EXPECT_EQ(all("itemRow"), rows);
+    EXPECT_FALSE(inRow<QCheckBox>("f5000", "includeFinding")->isChecked());
+    // Duplicate ids are one item to every operation.
+    inRow<QToolButton>("f0", "deleteItem")->click();
+    settle();
+    EXPECT_EQ(spec().items.size(), 9998);
+    EXPECT_EQ(all("itemRow").size(), 9998);
+    expectSaved();
+}
+
+// An interactive panel whose answers are not loaded (the findings view has not shown it yet) takes
+// the change; the answers of another panel are left alone.
+TEST_F(InteractiveSectionsTest, AnswersOfAnotherPanelAreNotGivenThisPanel)
+{
+    edit();
+    const InteractivePanelSpec other = specFrom(R"({"items":[]})");
+    findings.loadPanel(kOther, QStringLiteral("Other"), other);
+    click("hideValues");
+    EXPECT_TRUE(spec().hideValues);
+    EXPECT_EQ(findings.state().id, kOther);
+    EXPECT_EQ(findings.state().spec->toJson(), other.toJson());
+}
+
+} // namespace
