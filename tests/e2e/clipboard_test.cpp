@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace qb::test {
 namespace {
@@ -191,10 +192,18 @@ TEST_F(ClipboardTest, AClipboardManagerKeepsNoneOfWhatIsPasted)
         GTEST_SKIP() << "copyq is not installed (scripts/install-deps.sh installs it)";
     }
     ASSERT_TRUE(manager.started());
-    ClipboardOwner user(QStringLiteral("copied by the user"));
-    ASSERT_TRUE(user.started());
-    ASSERT_TRUE(
-        waitUntil([&] { return manager.history().contains(QStringLiteral("copied by the user")); }, 10000));
+    // Its clipboard monitor may come up a moment after the server answers: the user copies again
+    // until the copy is recorded.
+    std::optional<ClipboardOwner> user;
+    bool recorded = false;
+    for (int attempt = 0; attempt < 3 && !recorded; ++attempt) {
+        user.reset();
+        user.emplace(QStringLiteral("copied by the user"));
+        ASSERT_TRUE(user->started());
+        recorded =
+            waitUntil([&] { return manager.history().contains(QStringLiteral("copied by the user")); }, 5000);
+    }
+    ASSERT_TRUE(recorded);
 
     const auto typed = await([&](auto done) { backend->pasteText(u"pasted by a button", done); });
     EXPECT_EQ(typed, std::optional<bool>(true));
