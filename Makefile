@@ -16,7 +16,13 @@ SANITIZE_DIR ?= build-asan
 SANITIZE_FLAGS = -DQB_SANITIZERS=address;undefined -DQB_WARNINGS_AS_ERRORS=ON -DQB_BUILD_FUZZ=OFF \
                  -DQB_BUILD_BENCH=OFF
 
-.PHONY: run test sanitize lint deps configure build clean format
+# The ThreadSanitizer build: unit, widget and end-to-end tests, in a folder of its own. A report
+# fails its test (the runtime exits with 66); races inside Qt and Xlib are suppressed in
+# cmake/tsan.supp, each with its reason.
+TSAN_DIR ?= build-tsan
+TSAN_FLAGS = -DQB_SANITIZERS=thread -DQB_WARNINGS_AS_ERRORS=ON -DQB_BUILD_FUZZ=OFF -DQB_BUILD_BENCH=OFF
+
+.PHONY: run test sanitize tsan lint deps configure build clean format
 
 run: build
 	./$(BUILD_DIR)/quillbeam
@@ -30,6 +36,11 @@ sanitize:
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 LSAN_OPTIONS=suppressions=$(CURDIR)/cmake/lsan.supp \
 	$(MAKE) test BUILD_DIR=$(SANITIZE_DIR) BUILD_TARGETS="unit_tests widget_tests" \
 	    CMAKE_FLAGS="$(SANITIZE_FLAGS) $$CMAKE_FLAGS" CTEST_FLAGS="-LE e2e|fuzz $$CTEST_FLAGS"
+
+# Every test but the fuzz ones.
+tsan:
+	TSAN_OPTIONS="suppressions=$(CURDIR)/cmake/tsan.supp second_deadlock_stack=1" \
+	$(MAKE) test BUILD_DIR=$(TSAN_DIR) CMAKE_FLAGS="$(TSAN_FLAGS) $$CMAKE_FLAGS" CTEST_FLAGS="-LE fuzz $$CTEST_FLAGS"
 
 # clang-tidy on src/ and clang-format on src/, tests/ and bench/; needs the build's moc output.
 lint: build

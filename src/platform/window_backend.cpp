@@ -16,6 +16,7 @@ public:
     unsigned dpiForWindow(NativeWindow) override { return 0; }
     NativeWindow foregroundWindow() override { return 0; }
     int setForegroundWindow(NativeWindow) override { return 0; }
+    bool windowExists(NativeWindow) override { return false; }
 };
 
 WindowBackendFactory& backendFactory()

@@ -54,6 +54,8 @@ public:
     virtual NativeWindow foregroundWindow() = 0;
     // Nonzero when the window came to the front.
     virtual int setForegroundWindow(NativeWindow window) = 0;
+    // False once the window has been destroyed (its program closed it or ended).
+    virtual bool windowExists(NativeWindow window) = 0;
 };
 
 using WindowBackendFactory = std::function<std::unique_ptr<WindowBackend>()>;

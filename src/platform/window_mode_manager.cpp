@@ -51,6 +51,32 @@ void WindowModeManager::enableEditMode()
     if (m_editMode) {
         return;
     }
+    // A click on our window in view mode leaves the focus where it was: the window in front is
+    // the other program's, unless the user had already come to ours.
+    const NativeWindow front = windowBackend().foregroundWindow();
+    m_foregroundBeforeEdit = isOurs(front, WindowHelper::ownWindow()) ? 0 : front;
+    switchToEditMode();
+}
+
+void WindowModeManager::enableViewMode(bool force)
+{
+    if (!force && !m_editMode) {
+        return;
+    }
+    const bool leavesEditMode = m_editMode;
+    const NativeWindow previous = std::exchange(m_foregroundBeforeEdit, 0);
+    switchToViewMode(force);
+    // Without a window of ours there is nothing that could hold the front.
+    if (leavesEditMode && WindowHelper::ownWindow() != 0) {
+        giveFocusBack(previous);
+    }
+}
+
+void WindowModeManager::switchToEditMode()
+{
+    if (m_editMode) {
+        return;
+    }
     m_editMode = true;
     if (const NativeWindow handle = WindowHelper::ownWindow()) {
         WindowBackend& backend = windowBackend();
@@ -59,7 +85,7 @@ void WindowModeManager::enableEditMode()
     }
 }
 
-void WindowModeManager::enableViewMode(bool force)
+void WindowModeManager::switchToViewMode(bool force)
 {
     if (!force && !m_editMode) {
         return;
@@ -73,11 +99,25 @@ void WindowModeManager::enableViewMode(bool force)
     }
 }
 
+void WindowModeManager::giveFocusBack(NativeWindow previous)
+{
+    const NativeWindow own = WindowHelper::ownWindow();
+    if (previous == 0 || previous == own) {
+        return;
+    }
+    // Only while our window still holds the front: the user may have gone elsewhere meanwhile.
+    WindowBackend& backend = windowBackend();
+    const NativeWindow front = backend.foregroundWindow();
+    if ((front == 0 || isOurs(front, own)) && backend.windowExists(previous)) {
+        backend.setForegroundWindow(previous);
+    }
+}
+
 QFuture<void> WindowModeManager::beginFocus()
 {
     WindowBackend& backend = windowBackend();
     m_previousForeground = backend.foregroundWindow();
-    enableEditMode();
+    switchToEditMode();
 
     const NativeWindow handle = WindowHelper::ownWindow();
     if (handle == 0) {
@@ -108,18 +148,8 @@ QFuture<void> WindowModeManager::beginFocus()
 
 void WindowModeManager::endFocus()
 {
-    enableViewMode();
-    const NativeWindow previous = std::exchange(m_previousForeground, 0);
-    const NativeWindow own = WindowHelper::ownWindow();
-    if (previous == 0 || previous == own) {
-        return;
-    }
-    // Only while our window still holds the front: the user may have gone elsewhere meanwhile.
-    WindowBackend& backend = windowBackend();
-    const NativeWindow front = backend.foregroundWindow();
-    if (front == 0 || isOurs(front, own)) {
-        backend.setForegroundWindow(previous);
-    }
+    switchToViewMode(false);
+    giveFocusBack(std::exchange(m_previousForeground, 0));
 }
 
 } // namespace qb

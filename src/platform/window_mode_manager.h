@@ -25,8 +25,12 @@ class WindowModeManager
 public:
     static WindowModeManager& instance();
 
+    // Remembers the window of another program that is in front, for enableViewMode.
     void enableEditMode();
-    // Without force nothing happens while already in view mode.
+    // Without force nothing happens while already in view mode. Leaving edit mode gives the
+    // keyboard focus back to the window that was in front when it began, if that window still
+    // exists and a window of ours still holds the front: the next click on a button then types
+    // where the user was writing.
     void enableViewMode(bool force = false);
     bool isEditMode() const { return m_editMode; }
 
@@ -41,6 +45,12 @@ public:
 private:
     WindowModeManager() = default;
 
+    // The mode flag and the window style alone.
+    void switchToEditMode();
+    void switchToViewMode(bool force);
+    // Brings the window back to the front while a window of ours still holds it.
+    static void giveFocusBack(NativeWindow previous);
+
     // Edit mode plus the focus request; the future fails when the request failed.
     QFuture<void> beginFocus();
     void endFocus();
@@ -49,6 +59,7 @@ private:
 
     bool m_editMode = false;
     NativeWindow m_previousForeground = 0;
+    NativeWindow m_foregroundBeforeEdit = 0;
 };
 
 template <typename Job> auto WindowModeManager::runJob(Job& job) -> std::invoke_result_t<Job>

@@ -1,5 +1,6 @@
 #include "services/button_output.h"
 
+#include "platform/clipboard_marks.h"
 #include "platform/desktop_opener.h"
 #include "platform/native_text_injector.h"
 #include "platform/text_output.h"
@@ -77,7 +78,7 @@ QFuture<void> ButtonOutput::pasteImage(const QString& path)
             auto* data = new QMimeData;
             data->setData(image.mimeType, image.bytes);
             // Keeps clipboard managers from recording every insertion.
-            data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
+            markTemporary(*data);
             QGuiApplication::clipboard()->setMimeData(data);
             return true;
         });

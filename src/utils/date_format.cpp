@@ -1,5 +1,6 @@
 #include "utils/date_format.h"
 
+#include <unicode/dtfmtsym.h>
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
@@ -30,10 +31,59 @@ QString fromIcu(const icu::UnicodeString& text)
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
-QString plainSpaces(QString text)
+// The date library's US-English patterns put a narrow no-break space before AM/PM; typed dates
+// are plain text, so it becomes a space there. A user's own pattern is left as written.
+icu::UnicodeString plainSpaces(icu::UnicodeString pattern)
 {
-    text.replace(QChar(0x202F), QLatin1Char(' '));
-    return text;
+    return pattern.findAndReplace(icu::UnicodeString(static_cast<UChar>(0x202F)), icu::UnicodeString(u' '));
+}
+
+bool isFieldLetter(QChar c)
+{
+    static const QString letters = [] {
+        const icu::UnicodeString chars = icu::DateFormatSymbols::getPatternUChars();
+        return QString(reinterpret_cast<const QChar*>(chars.getBuffer()), chars.length());
+    }();
+    return ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) && letters.contains(c);
+}
+
+// The formatter stops at the first letter it does not know and drops the rest of the pattern.
+// Such a letter is literal text instead: the pattern is rewritten with every literal run in one
+// quoted section (quotes inside it doubled) and the field letters between them unquoted.
+icu::UnicodeString quoteUnknownLetters(const QString& pattern)
+{
+    QString out;
+    QString literal;
+    auto flushLiteral = [&] {
+        if (literal.isEmpty()) {
+            return;
+        }
+        // Two quotes are one quote wherever they stand, so a run of nothing but quotes stays
+        // outside a quoted section: wrapped, a single quote would read as two.
+        const bool onlyQuotes = literal.count(QLatin1Char('\'')) == literal.size();
+        literal.replace(QLatin1Char('\''), QLatin1String("''"));
+        out += onlyQuotes ? literal : QLatin1Char('\'') + literal + QLatin1Char('\'');
+        literal.clear();
+    };
+    bool quoted = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == u'\'') {
+            if (i + 1 < pattern.size() && pattern.at(i + 1) == u'\'') {
+                literal += c;
+                ++i;
+            } else {
+                quoted = !quoted;
+            }
+        } else if (!quoted && isFieldLetter(c)) {
+            flushLiteral();
+            out += c;
+        } else {
+            literal += c;
+        }
+    }
+    flushLiteral();
+    return toIcu(out);
 }
 
 QString formatWithPattern(const QDateTime& when, const icu::UnicodeString& pattern)
@@ -46,7 +96,7 @@ QString formatWithPattern(const QDateTime& when, const icu::UnicodeString& patte
     // The formatter works in the local time zone, like the clock it is given.
     icu::UnicodeString out;
     formatter.format(static_cast<UDate>(when.toMSecsSinceEpoch()), out);
-    return plainSpaces(fromIcu(out));
+    return fromIcu(out);
 }
 
 } // namespace
@@ -76,7 +126,7 @@ QString formatSkeleton(const QDateTime& when, const QString& skeleton)
     if (U_FAILURE(status)) {
         return {};
     }
-    return formatWithPattern(when, pattern);
+    return formatWithPattern(when, plainSpaces(pattern));
 }
 
 QString format(const QDateTime& when, const QString& pattern)
@@ -87,7 +137,7 @@ QString format(const QDateTime& when, const QString& pattern)
     if (isSkeletonName(pattern)) {
         return formatSkeleton(when, pattern);
     }
-    return formatWithPattern(when, toIcu(pattern));
+    return formatWithPattern(when, quoteUnknownLetters(pattern));
 }
 
 } // namespace qb::dates

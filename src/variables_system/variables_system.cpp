@@ -142,6 +142,14 @@ bool asksForClipboard(const QString& text)
     return false;
 }
 
+// The captured part runs to the last closing braces and holds no line break of any kind: "." alone
+// would let a carriage return, U+0085, U+2028 or U+2029 through.
+QRegularExpression wholeOutputPattern(QStringView name)
+{
+    return QRegularExpression(QStringLiteral("^\\{\\{") + name +
+                              QStringLiteral(":([^\\n\\r\\x{85}\\x{2028}\\x{2029}]+)\\}\\}$"));
+}
+
 std::optional<QString> wholeOutputToken(const QString& output, const QRegularExpression& pattern)
 {
     const QRegularExpressionMatch match = pattern.match(output.trimmed());
@@ -186,7 +194,10 @@ bool VariablesSystem::containsVariables(const QString& text)
 QFuture<void> VariablesSystem::prefetchClipboard()
 {
     try {
-        g_prefetchedClipboard = clipboardReader()().value_or(QString());
+        // A program that serves CRLF would otherwise be typed with a blank line per line break and
+        // pasted with none.
+        g_prefetchedClipboard =
+            clipboardReader()().value_or(QString()).replace(QLatin1String("\r\n"), QLatin1String("\n"));
     } catch (...) {
         g_prefetchedClipboard.clear();
     }
@@ -195,19 +206,19 @@ QFuture<void> VariablesSystem::prefetchClipboard()
 
 std::optional<QString> VariablesSystem::extractImagePath(const QString& output)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\{\\{image:(.+)\\}\\}$"));
+    static const QRegularExpression pattern = wholeOutputPattern(u"image");
     return wholeOutputToken(output, pattern);
 }
 
 std::optional<QString> VariablesSystem::extractFilePath(const QString& output)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\{\\{file:(.+)\\}\\}$"));
+    static const QRegularExpression pattern = wholeOutputPattern(u"file");
     return wholeOutputToken(output, pattern);
 }
 
 std::optional<QString> VariablesSystem::extractUrl(const QString& output)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\{\\{url:(.+)\\}\\}$"));
+    static const QRegularExpression pattern = wholeOutputPattern(u"url");
     return wholeOutputToken(output, pattern);
 }
 

@@ -2,13 +2,24 @@
 
 #include "platform/x11/x11_injection_backend.h"
 
+#include "platform/clipboard_marks.h"
+
+#include <QBuffer>
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMimeData>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace qb::test {
 namespace {
@@ -28,7 +39,8 @@ TEST_F(ClipboardTest, PasteRestoresEveryFormatByteForByte)
     ClipboardOwner owner;
     ASSERT_TRUE(owner.started());
     const QStringList before = dumpClipboard();
-    for (const char* format : {"text/plain", "text/html", "image/png", "application/x-quillbeam-test"}) {
+    for (const char* format : {"text/plain", "text/html", "image/png", "image/bmp", "image/jpeg",
+                               "application/x-quillbeam-test"}) {
         ASSERT_TRUE(before.filter(QString::fromLatin1(format) + QLatin1Char('\t')).size() == 1)
             << format << " missing from " << before.join(QLatin1Char('\n')).toStdString();
     }
@@ -85,6 +97,146 @@ TEST_F(ClipboardTest, SnapshotIsNotRestoredOverAnotherProgramsCopy)
     backend->restoreClipboardSnapshot();
     EXPECT_EQ(clipboardFormat(dumpClipboard(), QStringLiteral("text/plain")),
               QByteArray("copied by the user"));
+}
+
+// CopyQ, the clipboard manager, on the test's display with a history of its own.
+class CopyQ
+{
+public:
+    CopyQ() : m_program(QStandardPaths::findExecutable(QStringLiteral("copyq")))
+    {
+        if (m_program.isEmpty() || !m_home.isValid()) {
+            return;
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* folder : {"config", "data", "runtime"}) {
+            QDir(m_home.path()).mkdir(QString::fromLatin1(folder));
+        }
+        QFile::setPermissions(m_home.filePath(QStringLiteral("runtime")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert(QStringLiteral("HOME"), m_home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.filePath(QStringLiteral("runtime")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_server.setProcessEnvironment(env);
+        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_server.start(m_program, {session()});
+        m_started = m_server.waitForStarted() &&
+                    waitUntil(
+                        [this] {
+                            return call({QStringLiteral("eval"), QStringLiteral("monitoring()")}) == "true";
+                        },
+                        20000);
+    }
+    ~CopyQ()
+    {
+        if (m_server.state() != QProcess::NotRunning) {
+            call({QStringLiteral("exit")});
+            if (!m_server.waitForFinished(5000)) {
+                m_server.kill();
+                m_server.waitForFinished();
+            }
+        }
+    }
+
+    bool installed() const { return !m_program.isEmpty(); }
+    bool started() const { return m_started; }
+
+    // The texts of the history, newest first; an item without text counts as "".
+    QStringList history()
+    {
+        const QByteArray json = call(
+            {QStringLiteral("eval"),
+             QStringLiteral(
+                 "var t = []; for (var i = 0; i < size(); ++i) t.push(str(read(i))); JSON.stringify(t)")});
+        QStringList items;
+        for (const QJsonValue& item : QJsonDocument::fromJson(json).array()) {
+            items.append(item.toString());
+        }
+        return items;
+    }
+
+private:
+    QString session() const
+    {
+        return QStringLiteral("--session=qbe2e%1").arg(QCoreApplication::applicationPid());
+    }
+
+    QByteArray call(QStringList arguments)
+    {
+        QProcess client;
+        client.setProcessEnvironment(m_server.processEnvironment());
+        arguments.prepend(session());
+        client.start(m_program, arguments);
+        if (!client.waitForFinished(10000)) {
+            client.kill();
+            client.waitForFinished();
+            return {};
+        }
+        return client.readAllStandardOutput().trimmed();
+    }
+
+    QString m_program;
+    QTemporaryDir m_home;
+    QProcess m_server;
+    bool m_started = false;
+};
+
+// What a button pastes for a moment is no copy of the user's: a clipboard manager records the
+// user's copies and none of the pasted texts or images.
+TEST_F(ClipboardTest, AClipboardManagerKeepsNoneOfWhatIsPasted)
+{
+    CopyQ manager;
+    if (!manager.installed()) {
+        GTEST_SKIP() << "copyq is not installed (scripts/install-deps.sh installs it)";
+    }
+    ASSERT_TRUE(manager.started());
+    // Its clipboard monitor may come up a moment after the server answers: the user copies again
+    // until the copy is recorded.
+    std::optional<ClipboardOwner> user;
+    bool recorded = false;
+    for (int attempt = 0; attempt < 3 && !recorded; ++attempt) {
+        user.reset();
+        user.emplace(QStringLiteral("copied by the user"));
+        ASSERT_TRUE(user->started());
+        recorded =
+            waitUntil([&] { return manager.history().contains(QStringLiteral("copied by the user")); }, 5000);
+    }
+    ASSERT_TRUE(recorded);
+
+    const auto typed = await([&](auto done) { backend->pasteText(u"pasted by a button", done); });
+    EXPECT_EQ(typed, std::optional<bool>(true));
+    EXPECT_TRUE(sink->waitForText(QStringLiteral("pasted by a button")));
+
+    // As an image button does: its bytes marked on the clipboard, the paste keystroke, the restore.
+    ASSERT_TRUE(backend->snapshotClipboard());
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* image = new QMimeData;
+        image->setData(QStringLiteral("image/png"), png);
+        image->setText(QStringLiteral("an image's text"));
+        markTemporary(*image);
+        QGuiApplication::clipboard()->setMimeData(image);
+        return backend->markClipboardWritten();
+    }));
+    EXPECT_EQ(await([&](auto done) { backend->sendPasteKeystroke(done); }), std::optional<bool>(true));
+    EXPECT_TRUE(backend->restoreClipboardSnapshot());
+
+    // The manager looks at each new owner several times over about a second.
+    EXPECT_FALSE(waitUntil(
+        [&] {
+            const QStringList items = manager.history();
+            return items.contains(QStringLiteral("pasted by a button")) ||
+                   items.contains(QStringLiteral("an image's text"));
+        },
+        2000))
+        << manager.history().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(manager.history().value(0).toStdString(), "copied by the user");
 }
 
 struct ShortcutLayout

@@ -1,6 +1,7 @@
 // Another program's clipboard, for end-to-end tests.
-//   clipboard_tool own    puts text, HTML, a PNG image and a custom format on the clipboard and
-//                         serves them until stdin closes; prints "ready".
+//   clipboard_tool own    puts text, HTML, one picture as PNG, BMP and JPEG (each its own bytes)
+//                         and a custom format on the clipboard and serves them until stdin
+//                         closes; prints "ready".
 //   clipboard_tool take T puts the plain text T on the clipboard, likewise.
 //   clipboard_tool dump   prints every format on the clipboard as "format<TAB>base64", sorted.
 
@@ -18,7 +19,7 @@
 
 namespace {
 
-QByteArray pngBytes()
+QByteArray imageBytes(const char* format)
 {
     QImage image(6, 4, QImage::Format_ARGB32);
     for (int y = 0; y < image.height(); ++y) {
@@ -29,7 +30,7 @@ QByteArray pngBytes()
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format);
     return bytes;
 }
 
@@ -57,7 +58,9 @@ int main(int argc, char* argv[])
         auto* data = new QMimeData;
         data->setText(QStringLiteral("Befund: unauffällig ✓"));
         data->setHtml(QStringLiteral("<p><b>Befund</b>: unauffällig</p>"));
-        data->setData(QStringLiteral("image/png"), pngBytes());
+        data->setData(QStringLiteral("image/png"), imageBytes("PNG"));
+        data->setData(QStringLiteral("image/bmp"), imageBytes("BMP"));
+        data->setData(QStringLiteral("image/jpeg"), imageBytes("JPEG"));
         data->setData(QStringLiteral("application/x-quillbeam-test"),
                       QByteArray("\x00\x01\xfe\xff custom", 11));
         serveUntilStdinCloses(data);

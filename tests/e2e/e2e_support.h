@@ -77,7 +77,8 @@ private:
 class ClipboardOwner
 {
 public:
-    // No text: the rich content (text, HTML, PNG, custom format); else that plain text.
+    // No text: the rich content (text, HTML, PNG, BMP and JPEG, custom format); else that plain
+    // text.
     explicit ClipboardOwner(const QString& text = {});
     ~ClipboardOwner();
     bool started() const { return m_started; }

@@ -1,5 +1,6 @@
 #include "services/button_output.h"
 
+#include "platform/clipboard_marks.h"
 #include "platform/fake/recording_injection_backend.h"
 #include "platform/native_text_injector.h"
 #include "stores/settings_state.h"
@@ -233,7 +234,9 @@ TEST_F(ButtonOutputTest, ImagesArePastedBetweenSnapshotAndRestore)
             EXPECT_TRUE(sent.startsWith("\x89PNG"));
             EXPECT_EQ(pixels(sent), pixels(c.bytes));
         }
-        EXPECT_EQ(data->data(QStringLiteral("x-kde-passwordManagerHint")), QByteArray("secret"));
+        for (const ClipboardMark& mark : kTemporaryClipboardMarks) {
+            EXPECT_EQ(data->data(QString::fromLatin1(mark.format)), QByteArray(mark.value)) << mark.format;
+        }
         EXPECT_TRUE(opener.urls.isEmpty());
     }
 }

@@ -153,6 +153,12 @@ TEST(VariablesTokens, WholeOutputTokens)
         {"{{URL:https://example.com}}", {}, {}, {}},
         {"see {{url:https://example.com}}", {}, {}, {}},
         {"{{url:a\nb}}", {}, {}, {}},
+        // Every line break ends a token's captured part, not only a line feed.
+        {"{{url:a\rb}}", {}, {}, {}},
+        {"{{image:/a\u0085b.png}}", {}, {}, {}},
+        {"{{file:/a\u2028b}}", {}, {}, {}},
+        {"{{url:https://a\u2029b}}", {}, {}, {}},
+        {"{{file:/a\u2027\u00A0b}}", {}, "/a\u2027\u00A0b", {}},
         {"{{date}}", {}, {}, {}},
     };
     for (const TokenCase& c : cases) {
@@ -176,4 +182,19 @@ TEST(VariablesDocumentation, EighteenInOrder)
               "date,time,datetime,year,month,day,weekday,clipboard,username,computername,enter,"
               "tab,bullet,space,undo,image,file,url");
     EXPECT_EQ(list[0].examples[0], qMakePair(QString("{{date}}"), QString("Feb 6, 2026")));
+}
+
+// A clipboard served with CRLF line ends is typed and pasted with the line breaks the user copied.
+TEST_F(VariablesTest, ClipboardLineEndsBecomeLineFeeds)
+{
+    const Case cases[] = {
+        {"one\r\ntwo\r\n", "one\ntwo\n"},
+        {"a\r\n\r\nb", "a\n\nb"},
+        {"lone\rreturn\nand feed", "lone\rreturn\nand feed"},
+        {"\r\r\n", "\r\n"},
+    };
+    for (const Case& c : cases) {
+        clipboard = QString::fromUtf8(c.input);
+        EXPECT_EQ(expandAsync("{{clipboard}}"), QString::fromUtf8(c.expected)) << c.input;
+    }
 }

@@ -327,3 +327,52 @@ TEST_F(WindowHelperTest, ForegroundWindowIsReadAndRestored)
 }
 
 } // namespace
+
+// Leaving edit mode gives the keyboard focus back to the other program's window that was in front
+// when edit mode began, so the next click on a button types there.
+TEST_F(WindowModeTest, LeavingEditModeGivesTheFocusBackToTheWindowFromBefore)
+{
+    constexpr NativeWindow kWriter = 0x2002;
+    constexpr NativeWindow kElsewhere = 0x3003;
+    struct Case
+    {
+        const char* name;
+        NativeWindow frontAtBegin;
+        NativeWindow frontAtEnd;
+        bool writerClosed;
+        bool forced;
+        NativeWindow frontAfter;
+    };
+    const Case cases[] = {
+        {"our window in front at the end", kWriter, kOwn, false, false, kWriter},
+        {"no window in front at the end", kWriter, 0, false, false, kWriter},
+        {"forced view mode leaves edit mode too", kWriter, kOwn, false, true, kWriter},
+        {"the writer's window has closed", kWriter, kOwn, true, false, kOwn},
+        {"the user went to another program", kWriter, kElsewhere, false, false, kElsewhere},
+        {"our window was in front already", kOwn, kOwn, false, false, kOwn},
+        {"nothing was in front", 0, kOwn, false, false, kOwn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowModeManager::reset();
+        record->clear();
+        record->closedWindows.clear();
+        record->foreground = c.frontAtBegin;
+        manager().enableEditMode();
+        record->foreground = c.frontAtEnd;
+        if (c.writerClosed) {
+            record->closedWindows.append(kWriter);
+        }
+        manager().enableViewMode(c.forced);
+        EXPECT_EQ(record->foreground, c.frontAfter);
+        EXPECT_EQ(record->count(QStringLiteral("SetForeground")), c.frontAfter == c.frontAtEnd ? 0 : 1);
+        EXPECT_FALSE(manager().isEditMode());
+    }
+
+    // View mode at start-up, without edit mode before it, moves no focus.
+    WindowModeManager::reset();
+    record->clear();
+    record->foreground = kOwn;
+    manager().enableViewMode(true);
+    EXPECT_EQ(record->count(QStringLiteral("SetForeground")), 0);
+}

@@ -518,3 +518,28 @@ TEST_F(ButtonWidgetTest, AnImageThatCannotBeShownHasTheMissingImageLook)
         EXPECT_EQ(shown.pixelColor(6, 20).rgb(), QColor(255, 0, 0).rgb());
     }
 }
+
+// An image much smaller than the button is filtered when scaled up: between a black and a white
+// pixel the button shows the greys of a smooth ramp, not two hard halves.
+TEST_F(ButtonWidgetTest, ImagesAreScaledSmoothly)
+{
+    QImage halves(2, 1, QImage::Format_RGB32);
+    halves.setPixel(0, 0, qRgb(0, 0, 0));
+    halves.setPixel(1, 0, qRgb(255, 255, 255));
+    const QString path = dir.filePath(QStringLiteral("halves.png"));
+    ASSERT_TRUE(halves.save(path));
+    auto widget = make({.button = PanelButton(QStringLiteral("i"), QString(), QStringLiteral("x"), 0, 0, 80,
+                                              40, path, QStringLiteral("#FF0000"))});
+    const QImage shown = widget->grab().toImage();
+    const QRect body = widget->rect().adjusted(5, 5, -5, -5);
+    const int y = body.center().y();
+    int greys = 0;
+    int previous = -1;
+    for (int x = body.left() + 4; x <= body.right() - 4; ++x) {
+        const int level = qGray(shown.pixel(x, y));
+        EXPECT_GE(level, previous) << "x " << x;
+        previous = level;
+        greys += level > 40 && level < 215 ? 1 : 0;
+    }
+    EXPECT_GE(greys, 10);
+}

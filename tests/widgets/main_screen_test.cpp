@@ -9,6 +9,7 @@
 #include "ui/widgets/notice_bar.h"
 #include "ui/widgets/panel_builder_view.h"
 #include "ui/widgets/panel_canvas.h"
+#include "ui/widgets/panel_card.h"
 #include "ui/widgets/panel_navigation_bar.h"
 #include "ui/widgets/quick_actions_bar.h"
 #include "utils/json.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QToolButton>
 #include <QUrl>
@@ -188,7 +190,8 @@ TEST_F(MainScreenTest, SpinnerWhileLoadingThenTheColumnOfTabsCanvasAndFooter)
     EXPECT_LE(std::abs(column->x() - (screen->width() - column->geometry().right() - 1)), 1);
     auto* nav = find<PanelNavigationBar>("panelNavigationBar");
     EXPECT_EQ(nav->parentWidget(), column);
-    EXPECT_EQ(nav->width(), 360);
+    // The tabs span the column; their own side margins leave the rows 360 pixels.
+    EXPECT_EQ(nav->width(), MainScreen::kColumnWidth);
     auto* slot = find("canvasSlot");
     EXPECT_EQ(slot->size(), QSize(360, 640));
     EXPECT_TRUE(shown("canvasSlot"));
@@ -676,4 +679,61 @@ TEST_F(MainScreenTest, AFailedSaveShowsTheRedBarWithTheReasonOncePerFailure)
     ASSERT_EQ(notices, QList<Notice>{expected});
     EXPECT_EQ(screen->noticeBar()->queuedCount(), 0);
     EXPECT_EQ(titles(s.state().panels), QStringList({"A", "B"}));
+}
+
+// A window too short for the canvas scrolls it vertically; the scroll bar sits in the column's
+// margin beside the canvas, so all 360 pixels of it stay visible and nothing scrolls sideways.
+TEST_F(MainScreenTest, AShortWindowScrollsTheCanvasVerticallyWithoutCoveringIt)
+{
+    openStore({panel("One")});
+    makeScreen();
+    auto* scroll = find<QScrollArea>("canvasScroll");
+    auto* slot = find("canvasSlot");
+    for (const int height : {760, 500, 300}) {
+        SCOPED_TRACE(height);
+        screen->resize(389, height);
+        QCoreApplication::processEvents();
+        const bool tooShort = scroll->viewport()->height() < slot->height();
+        EXPECT_EQ(scroll->verticalScrollBar()->isVisible(), tooShort);
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+        const QRect canvas(slot->mapTo(scroll, QPoint(0, 0)), slot->size());
+        EXPECT_GE(canvas.left(), 0);
+        EXPECT_LE(canvas.right(), scroll->viewport()->geometry().right());
+        if (tooShort) {
+            EXPECT_GT(scroll->verticalScrollBar()->mapTo(scroll, QPoint(0, 0)).x(), canvas.right());
+            // The canvas's column lines up with the tabs and the footer above and below it.
+            EXPECT_EQ(slot->mapTo(screen.get(), QPoint(0, 0)).x(),
+                      find("footer")->mapTo(screen.get(), QPoint(0, 0)).x() + PanelCard::kMargin);
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            QCoreApplication::processEvents();
+            EXPECT_EQ(slot->mapTo(scroll->viewport(), QPoint(0, slot->height())).y(),
+                      scroll->viewport()->height());
+        }
+    }
+}
+
+// The tab rows get the whole 360 pixels: at a scale of 0.6, seven 48-pixel tabs fit one row and
+// the eighth starts another.
+TEST_F(MainScreenTest, TheTabRowsHaveTheirWholeWidth)
+{
+    struct Case
+    {
+        int panels;
+        double scale;
+        int rows;
+    };
+    const Case cases[] = {{7, 0.6, 1}, {8, 0.6, 2}, {4, 1.0, 1}, {5, 1.0, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.panels << " tabs at " << c.scale);
+        QList<PanelDefinition> panels;
+        for (int i = 0; i < c.panels; ++i) {
+            panels.append(panel(QStringLiteral("P%1").arg(i + 1)));
+        }
+        screen.reset();
+        manager.setNavPillScale(c.scale);
+        openStore(panels);
+        makeScreen();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(find<PanelNavigationBar>("panelNavigationBar")->rowCount(), c.rows);
+    }
 }

@@ -71,6 +71,12 @@ int RecordingWindowBackend::setForegroundWindow(NativeWindow window)
     return 1;
 }
 
+bool RecordingWindowBackend::windowExists(NativeWindow window)
+{
+    record(QStringLiteral("WindowExists"), window);
+    return window != 0 && !m_record->closedWindows.contains(window);
+}
+
 std::shared_ptr<WindowRecord> RecordingWindowBackend::install()
 {
     auto record = std::make_shared<WindowRecord>();

@@ -14,7 +14,7 @@ namespace qb {
 struct WindowRecord
 {
     // One entry per call: "ReadStyle", "WriteStyle", "RequestFocus", "WindowRect", "SetWindowPos",
-    // "Dpi", "GetForeground", "SetForeground".
+    // "Dpi", "GetForeground", "SetForeground", "WindowExists".
     QStringList calls;
     QList<std::intptr_t> writtenStyles;
     // The window of the latest call that was given one.
@@ -28,6 +28,8 @@ struct WindowRecord
     // The window manager refuses to bring another window to the front.
     bool foregroundRefused = false;
     bool focusThrows = false;
+    // Windows that no longer exist.
+    QList<NativeWindow> closedWindows;
     // The last geometry set, as x, y, width, height.
     QList<int> setPos;
     // What the window manager makes of a move: the rectangle asked for unchanged unless set.
@@ -55,6 +57,7 @@ public:
     unsigned dpiForWindow(NativeWindow window) override;
     NativeWindow foregroundWindow() override;
     int setForegroundWindow(NativeWindow window) override;
+    bool windowExists(NativeWindow window) override;
 
     // Installs a factory that makes recording backends sharing the returned record.
     static std::shared_ptr<WindowRecord> install();

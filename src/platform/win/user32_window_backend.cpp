@@ -18,6 +18,7 @@ using SetWindowPosFn = BOOL(WINAPI*)(HWND window, HWND after, int x, int y, int 
 using GetDpiForWindowFn = UINT(WINAPI*)(HWND window);
 using GetForegroundWindowFn = HWND(WINAPI*)();
 using SetForegroundWindowFn = BOOL(WINAPI*)(HWND window);
+using IsWindowFn = BOOL(WINAPI*)(HWND window);
 
 constexpr int kExtendedStyleIndex = -20; // GWL_EXSTYLE
 // SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER: keeps the z-order, does not activate.
@@ -84,6 +85,12 @@ public:
         return set ? static_cast<int>(set(hwnd(window))) : 0;
     }
 
+    bool windowExists(NativeWindow window) override
+    {
+        auto isWindow = function<IsWindowFn>("IsWindow", m_isWindow);
+        return isWindow && window != 0 && isWindow(hwnd(window)) != 0;
+    }
+
 private:
     static HWND hwnd(NativeWindow window) { return reinterpret_cast<HWND>(window); }
 
@@ -112,6 +119,7 @@ private:
     GetDpiForWindowFn m_getDpiForWindow = nullptr;
     GetForegroundWindowFn m_getForegroundWindow = nullptr;
     SetForegroundWindowFn m_setForegroundWindow = nullptr;
+    IsWindowFn m_isWindow = nullptr;
 };
 
 } // namespace

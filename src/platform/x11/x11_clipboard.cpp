@@ -1,5 +1,6 @@
 #include "platform/x11/x11_clipboard.h"
 
+#include "platform/clipboard_marks.h"
 #include "utils/log.h"
 
 #include <QClipboard>
@@ -12,7 +13,9 @@ namespace qb {
 
 QVariant OwnClipboardData::retrieveData(const QString& mimeType, QMetaType type) const
 {
-    if (mimeType != QLatin1String(X11Clipboard::kPasswordManagerHint)) {
+    // A clipboard manager asks for the marks before it decides to look away; only the content
+    // counts as read.
+    if (!isClipboardMark(mimeType)) {
         m_contentRead = true;
     }
     return QMimeData::retrieveData(mimeType, type);
@@ -20,7 +23,8 @@ QVariant OwnClipboardData::retrieveData(const QString& mimeType, QMetaType type)
 
 namespace {
 
-// Targets about the selection itself rather than its content, and Qt's stand-in for images.
+// Targets about the selection itself rather than its content, and the image stand-in Qt adds on
+// our side beside the real image formats.
 bool isBookkeepingFormat(const QString& format)
 {
     static const QStringList skipped{QStringLiteral("TARGETS"), QStringLiteral("MULTIPLE"),
@@ -29,23 +33,17 @@ bool isBookkeepingFormat(const QString& format)
     return format.isEmpty() || skipped.contains(format);
 }
 
-// Several image formats side by side are conversions of one picture (Qt offers every format it
-// can write); PNG keeps it losslessly and spares encoding each of the others.
+// Every format the owner offers, each once: a program that offers PNG, BMP and JPEG gets all three
+// back, each with its own bytes.
 QStringList contentFormats(const QStringList& offered)
 {
     QStringList formats;
-    QStringList images;
     for (const QString& f : offered) {
-        if (isBookkeepingFormat(f) || formats.contains(f) || images.contains(f)) {
-            continue;
+        if (!isBookkeepingFormat(f) && !formats.contains(f)) {
+            formats.append(f);
         }
-        (f.startsWith(QLatin1String("image/")) ? images : formats).append(f);
     }
-    if (images.size() > 1) {
-        const QString png = QStringLiteral("image/png");
-        images = QStringList{images.contains(png) ? png : images.first()};
-    }
-    return formats + images;
+    return formats;
 }
 
 } // namespace
@@ -112,7 +110,7 @@ OwnClipboardData* X11Clipboard::putText(const QString& text)
     }
     auto* data = new OwnClipboardData;
     data->setText(text);
-    data->setData(QString::fromLatin1(kPasswordManagerHint), QByteArrayLiteral("secret"));
+    markTemporary(*data);
     clipboard->setMimeData(data, QClipboard::Clipboard);
     // A paste keystroke now would insert whatever the clipboard held before.
     if (!markWritten()) {

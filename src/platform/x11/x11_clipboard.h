@@ -13,7 +13,7 @@ typedef struct _XDisplay Display; // NOLINT(bugprone-reserved-identifier): Xlib'
 namespace qb {
 
 // Content the program puts on the clipboard itself. It tells when someone asked for the content
-// (text or image, not the hint for clipboard managers), so that a paste can wait for the target to
+// (text or image, not the marks for clipboard managers), so that a paste can wait for the target to
 // read it before the clipboard is restored.
 class OwnClipboardData final : public QMimeData
 {
@@ -46,8 +46,6 @@ public:
     // put on the clipboard anew when it was plain QMimeData. nullptr when the clipboard is no longer
     // the program's.
     OwnClipboardData* trackWritten();
-
-    static constexpr const char* kPasswordManagerHint = "x-kde-passwordManagerHint";
 
 private:
     unsigned long selectionOwner() const;

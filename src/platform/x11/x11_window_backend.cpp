@@ -14,6 +14,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -27,17 +28,22 @@ namespace {
 // The default Xlib handler ends the process; a window that vanished under us must not.
 class XErrorTrap
 {
+    using Handler = int (*)(Display*, XErrorEvent*);
+
 public:
     explicit XErrorTrap(Display* display) : m_display(display)
     {
         XSync(m_display, False);
         s_failed = false;
+        s_display = display;
         m_previous = XSetErrorHandler(&XErrorTrap::handle);
+        s_previous = m_previous;
     }
     ~XErrorTrap()
     {
         XSync(m_display, False);
         XSetErrorHandler(m_previous);
+        s_display = nullptr;
     }
     XErrorTrap(const XErrorTrap&) = delete;
     XErrorTrap& operator=(const XErrorTrap&) = delete;
@@ -49,17 +55,25 @@ public:
     }
 
 private:
-    static int handle(Display*, XErrorEvent* event)
+    static int handle(Display* display, XErrorEvent* event)
     {
+        // The handler is the whole process's: an error on another connection (the typer's, on its
+        // worker thread) goes to the handler that was there before, and does not count here.
+        if (display != s_display) {
+            const Handler previous = s_previous;
+            return previous ? previous(display, event) : 0;
+        }
         qbWarning(lcPlatform) << "[X11WindowBackend] X error " << int(event->error_code) << " on request "
                               << int(event->request_code);
         s_failed = true;
         return 0;
     }
 
-    static inline bool s_failed = false;
+    static inline std::atomic<bool> s_failed{false};
+    static inline std::atomic<Display*> s_display{nullptr};
+    static inline std::atomic<Handler> s_previous{nullptr};
     Display* m_display;
-    int (*m_previous)(Display*, XErrorEvent*) = nullptr;
+    Handler m_previous = nullptr;
 };
 
 // How long a request to bring a window to the front may take before it counts as refused.
@@ -194,6 +208,19 @@ public:
             }
             std::this_thread::sleep_for(kActivationPoll);
         }
+    }
+
+    bool windowExists(NativeWindow handle) override
+    {
+        Display* dpy = display();
+        if (!dpy || handle == 0) {
+            return false;
+        }
+        // A destroyed window answers with BadWindow, which the trap keeps from ending the process.
+        XErrorTrap trap(dpy);
+        XWindowAttributes attributes;
+        const Status found = XGetWindowAttributes(dpy, static_cast<Window>(handle), &attributes);
+        return found != 0 && !trap.failed();
     }
 
 private:

@@ -36,6 +36,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QTimer>
@@ -47,6 +48,24 @@
 #include <cmath>
 
 namespace qb {
+
+namespace {
+
+// The canvas area's vertical scroll bar, no wider than the card's margin: it sits beside the
+// canvas, never over it, so the canvas keeps its whole width and needs no horizontal scrolling.
+class MarginScrollBar : public QScrollBar
+{
+public:
+    explicit MarginScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {}
+
+    QSize sizeHint() const override { return {PanelCard::kMargin, QScrollBar::sizeHint().height()}; }
+    QSize minimumSizeHint() const override
+    {
+        return {PanelCard::kMargin, QScrollBar::minimumSizeHint().height()};
+    }
+};
+
+} // namespace
 
 // A compact footer button: a 20-pixel icon drawn blue while its side panel is open.
 class BarIcon : public QToolButton
@@ -301,6 +320,11 @@ void MainScreen::buildMainPage(QWidget* page)
     column->setObjectName(QStringLiteral("mainColumn"));
     column->setFixedWidth(kColumnWidth);
     QVBoxLayout* card = column->contentLayout();
+    // The tab rows and the canvas area span the whole column: the tabs keep their own side margins
+    // inside it, and the canvas area's scroll bar lives in the right margin. The other rows keep
+    // the card's margin themselves.
+    card->setContentsMargins(0, PanelCard::kMargin, 0, PanelCard::kMargin);
+    const QMargins sideMargins(PanelCard::kMargin, 0, PanelCard::kMargin, 0);
 
     m_navigation = new PanelNavigationBar(m_panels, m_settings, column);
     card->addWidget(m_navigation);
@@ -308,7 +332,7 @@ void MainScreen::buildMainPage(QWidget* page)
     m_quickActionsSlot = new QWidget(column);
     m_quickActionsSlot->setObjectName(QStringLiteral("quickActionsSlot"));
     new QVBoxLayout(m_quickActionsSlot);
-    m_quickActionsSlot->layout()->setContentsMargins(0, 0, 0, 0);
+    m_quickActionsSlot->layout()->setContentsMargins(sideMargins);
     {
         QuickActionsBar::Collaborators bar;
         bar.quickActions = m_quickActions;
@@ -329,6 +353,7 @@ void MainScreen::buildMainPage(QWidget* page)
     scroll->setObjectName(QStringLiteral("canvasScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBar(new MarginScrollBar(scroll));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // White around the canvas too, whatever room the window gives it.
     scroll->viewport()->setAutoFillBackground(true);
@@ -339,7 +364,8 @@ void MainScreen::buildMainPage(QWidget* page)
     content->setStyleSheet(
         QStringLiteral("#canvasContent { background: %1; }").arg(themeCss(ColorRole::surface)));
     auto* contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
+    // The canvas starts after the left margin, where the card puts the other rows.
+    contentLayout->setContentsMargins(PanelCard::kMargin, 0, 0, 0);
     auto* canvasSlot = new QWidget(content);
     canvasSlot->setObjectName(QStringLiteral("canvasSlot"));
     canvasSlot->setFixedSize(CanvasGeometry::size());
@@ -371,8 +397,9 @@ void MainScreen::buildMainPage(QWidget* page)
     };
     canvas->setHooks(std::move(hooks));
     canvasLayout->addWidget(canvas);
-    // Centred in the area when the window is taller than the canvas.
-    contentLayout->addWidget(canvasSlot, 0, Qt::AlignCenter);
+    // Centred in the area when the window is taller than the canvas; in a shorter one the vertical
+    // scroll bar shows in the right margin, and the canvas stays where it is.
+    contentLayout->addWidget(canvasSlot, 0, Qt::AlignLeft | Qt::AlignVCenter);
     scroll->setWidget(content);
     m_canvasScroll = scroll;
     m_dropContent->addWidget(scroll);
@@ -385,7 +412,7 @@ void MainScreen::buildMainPage(QWidget* page)
     m_interactiveSlot = new QWidget(m_dropArea);
     m_interactiveSlot->setObjectName(QStringLiteral("interactivePanelSlot"));
     auto* interactiveLayout = new QVBoxLayout(m_interactiveSlot);
-    interactiveLayout->setContentsMargins(0, 0, 0, 0);
+    interactiveLayout->setContentsMargins(sideMargins);
     InteractivePanelView::Collaborators findings;
     findings.panels = &m_panels;
     findings.settings = &m_settings;
@@ -436,7 +463,9 @@ void MainScreen::buildMainPage(QWidget* page)
     m_dropOverlay->hide();
     card->addWidget(m_dropArea, 1);
 
-    card->addWidget(buildFooter());
+    QWidget* footer = buildFooter();
+    footer->setContentsMargins(sideMargins);
+    card->addWidget(footer);
 
     row->addStretch();
     row->addWidget(column);

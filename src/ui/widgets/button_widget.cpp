@@ -322,6 +322,8 @@ void ButtonWidget::paintEvent(QPaintEvent*)
                                 body.center().y() - covered.height() / 2, covered.width(), covered.height());
             painter.save();
             painter.setClipPath(shape);
+            // A photo scaled without filtering shows hard steps and lost detail.
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.drawImage(target, image);
             painter.restore();
         }

@@ -2,6 +2,7 @@
 // program, clicks in edit mode take it, and a keyboard-focus job gives it back afterwards.
 
 #include "platform/platform_backends.h"
+#include "platform/window_backend.h"
 #include "platform/window_helper.h"
 #include "platform/window_mode_manager.h"
 #include "utils/clock.h"
@@ -138,6 +139,13 @@ protected:
                    {QStringLiteral("-id"), QString::number(own), QStringLiteral("WM_PROTOCOLS")});
     }
 
+    // Ends the other program, so that its window no longer exists.
+    void closeHolder()
+    {
+        m_holderProcess.kill();
+        m_holderProcess.waitForFinished();
+    }
+
     NativeWindow holder = 0;
     NativeWindow own = 0;
     std::unique_ptr<QWidget> window;
@@ -189,6 +197,31 @@ TEST_F(WindowE2ETest, KeyboardFocusJobHasTheFocusAndGivesItBackAfterwards)
 
     clickButton();
     EXPECT_TRUE(holdsFor([this] { return activeWindow() == holder; }, 300));
+}
+
+// The switch to edit mode is clicked while the other program has the focus; once edit mode ends,
+// that program has it again and the next click on a button leaves it there.
+TEST_F(WindowE2ETest, LeavingEditModeGivesTheFocusBackToTheProgramThatHadIt)
+{
+    WindowModeManager& modes = WindowModeManager::instance();
+    clickButton();
+    modes.enableEditMode();
+    ASSERT_TRUE(pollUntil([this] { return activeWindow() == own; }));
+    clickButton();
+
+    modes.enableViewMode();
+    EXPECT_TRUE(pollUntil([this] { return activeWindow() == holder; }));
+    clickButton();
+    EXPECT_TRUE(holdsFor([this] { return activeWindow() == holder; }, 300));
+
+    // A program closed meanwhile gets nothing, and its vanished window ends nothing of ours.
+    modes.enableEditMode();
+    ASSERT_TRUE(pollUntil([this] { return activeWindow() == own; }));
+    closeHolder();
+    ASSERT_TRUE(pollUntil([this] { return !windowBackend().windowExists(holder); }));
+    modes.enableViewMode();
+    EXPECT_FALSE(modes.isEditMode());
+    EXPECT_TRUE(holdsFor([this] { return activeWindow() != holder; }, 300));
 }
 
 TEST_F(WindowE2ETest, ForegroundWindowAndBoundsWorkOnTheLiveWindow)
