@@ -7,10 +7,11 @@
 
 namespace qb {
 
-Spinner::Spinner(QWidget* parent) : QWidget(parent)
+Spinner::Spinner(QWidget* parent, int size, int stroke, ColorRole colour)
+    : QWidget(parent), m_stroke(stroke), m_colour(colour)
 {
     setObjectName(QStringLiteral("loadingSpinner"));
-    setFixedSize(36, 36);
+    setFixedSize(size, size);
     m_turn = new QVariantAnimation(this);
     m_turn->setStartValue(0.0);
     m_turn->setEndValue(360.0);
@@ -33,11 +34,11 @@ void Spinner::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(themeColor(ColorRole::activeIcon), 4);
+    QPen pen(themeColor(m_colour), m_stroke);
     pen.setCapStyle(Qt::RoundCap);
     p.setPen(pen);
     const int start = static_cast<int>(-m_turn->currentValue().toDouble() * 16);
-    p.drawArc(rect().adjusted(4, 4, -4, -4), start, 270 * 16);
+    p.drawArc(rect().adjusted(m_stroke, m_stroke, -m_stroke, -m_stroke), start, 270 * 16);
 }
 
 } // namespace qb

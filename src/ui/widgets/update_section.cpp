@@ -5,6 +5,7 @@
 #include "platform/desktop_opener.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/glyphs.h"
+#include "ui/widgets/spinner.h"
 #include "utils/site_links.h"
 
 #include <QCheckBox>
@@ -20,36 +21,6 @@
 #include <cmath>
 
 namespace qb {
-
-// The small turning arc of a check that is running.
-class Spinner : public QWidget
-{
-public:
-    explicit Spinner(QWidget* parent) : QWidget(parent)
-    {
-        setFixedSize(14, 14);
-        m_timer.setInterval(50);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_angle = (m_angle + 30) % 360;
-            update();
-        });
-    }
-
-protected:
-    void showEvent(QShowEvent*) override { m_timer.start(); }
-    void hideEvent(QHideEvent*) override { m_timer.stop(); }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(themeColor(ColorRole::updateQuietText), 2, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(QRectF(rect()).adjusted(2, 2, -2, -2), -m_angle * 16, 270 * 16);
-    }
-
-private:
-    QTimer m_timer;
-    int m_angle = 0;
-};
 
 namespace {
 
@@ -171,7 +142,7 @@ void UpdateSection::build()
     m_checkButton->setObjectName(QStringLiteral("checkButton"));
     auto* buttonLayout = new QHBoxLayout(m_checkButton);
     buttonLayout->setContentsMargins(8, 0, 0, 0);
-    m_spinner = new Spinner(m_checkButton);
+    m_spinner = new Spinner(m_checkButton, 14, 2, ColorRole::updateQuietText);
     m_spinner->setObjectName(QStringLiteral("checkSpinner"));
     m_spinner->hide();
     buttonLayout->addWidget(m_spinner, 0, Qt::AlignVCenter);
