@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev
   xvfb xauth openbox x11-xkb-utils x11-utils xdotool copyq
   mingw-w64 clang libclang-rt-14-dev clang-tidy clang-format
-  openssl
+  openssl python3
 )
 
 missing=()

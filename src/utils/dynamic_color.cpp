@@ -583,7 +583,7 @@ Hct temperatureComplement(const Hct& input)
     // The colour on the other side of the warmth scale nearest the mirrored relative warmth.
     Hct answer = byHue[static_cast<size_t>(roundHalfUp(input.hue))];
     double smallestError = 1000.0;
-    for (double addend = 0.0; addend <= 360.0; addend += 1.0) {
+    for (int addend = 0; addend <= 360; ++addend) {
         const double hue = sanitizeDegrees(startHue + addend);
         if (!isBetween(hue, startHue, endHue))
             continue;

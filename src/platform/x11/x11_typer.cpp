@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <ranges>
 #include <set>
 #include <unistd.h>
 
@@ -64,8 +63,8 @@ public:
 
     ~Session()
     {
-        for (const auto code : std::views::reverse(m_pressed)) {
-            XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+        for (size_t i = m_pressed.size(); i-- > 0;) {
+            XTestFakeKeyEvent(m_display, m_pressed[i], False, CurrentTime);
             sync();
         }
         if (m_groupChanged) {
@@ -100,8 +99,8 @@ public:
         }
         press(stroke.keycode, false);
         release(stroke.keycode, false);
-        for (const auto mod : std::views::reverse(mods)) {
-            release(mod, false);
+        for (size_t i = mods.size(); i-- > 0;) {
+            release(mods[i], false);
         }
         sync();
     }

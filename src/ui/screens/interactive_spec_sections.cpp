@@ -780,8 +780,8 @@ void InteractiveSpecSections::refreshThresholds()
         wanted.append({ThresholdKind::total, &t});
     }
     QMultiHash<QString, ThresholdRow*> old;
-    for (auto it = m_thresholdWidgets.crbegin(); it != m_thresholdWidgets.crend(); ++it) {
-        old.insert((*it)->id(), *it);
+    for (qsizetype i = m_thresholdWidgets.size(); i-- > 0;) {
+        old.insert(m_thresholdWidgets[i]->id(), m_thresholdWidgets[i]);
     }
     QList<ThresholdRow*> next;
     for (const auto& [kind, threshold] : wanted) {
@@ -817,8 +817,8 @@ void InteractiveSpecSections::refreshItems()
     m_itemList->setVisible(!items.isEmpty());
     // Rows sharing an id are found first to last: a multi-hash gives the latest insertion first.
     QMultiHash<QString, ItemRow*> old;
-    for (auto it = m_itemWidgets.crbegin(); it != m_itemWidgets.crend(); ++it) {
-        old.insert((*it)->id(), *it);
+    for (qsizetype i = m_itemWidgets.size(); i-- > 0;) {
+        old.insert(m_itemWidgets[i]->id(), m_itemWidgets[i]);
     }
     QList<ItemRow*> next;
     next.reserve(items.size());

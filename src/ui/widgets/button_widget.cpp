@@ -487,8 +487,9 @@ void ButtonWidget::applyResizeStep(double dx, double dy)
     double y = m_livePos->y();
     double w = m_liveSize->width();
     double h = m_liveSize->height();
-    double nw = w;
-    double nh = h;
+    // Every corner sets both; the start values only keep the compiler sure of it.
+    double nw = w; // NOLINT(clang-analyzer-deadcode.DeadStores)
+    double nh = h; // NOLINT(clang-analyzer-deadcode.DeadStores)
     switch (*m_resizeCorner) {
     case ResizeCorner::bottomRight:
         nw = std::max(CanvasGeometry::kMinButtonWidth, w + dx);
@@ -593,7 +594,8 @@ std::optional<QFuture<void>> ButtonWidget::click()
     PanelButton atClick = m_inputs.button;
     SettingsManager* settings = &m_settings;
     QFuture<void> job = InjectionCoordinator::instance().run([self, atClick, settings]() -> QFuture<void> {
-        const QString now = (self ? self->m_inputs.button : atClick).output().value_or(QString());
+        const ButtonWidget* live = self.data();
+        const QString now = (live ? live->m_inputs.button : atClick).output().value_or(QString());
         return ButtonOutput::send(now, settings->state());
     });
     return job.then(uiContext(), [self](QFuture<void> done) {

@@ -47,10 +47,7 @@ public:
     {
         setContentsMargins(10, 10, 10, 10);
     }
-    ~FlowLayout() override
-    {
-        qDeleteAll(m_items);
-    }
+    ~FlowLayout() override { qDeleteAll(m_items); }
 
     void addItem(QLayoutItem* item) override { m_items.append(item); }
     int count() const override { return static_cast<int>(m_items.size()); }

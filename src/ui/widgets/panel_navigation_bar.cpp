@@ -286,7 +286,7 @@ void PanelNavigationBar::rebuild()
         }
         if (!pill) {
             pill = new PanelPill(panel.id(), m_area);
-            const QString id = panel.id();
+            const QString& id = panel.id();
             connect(pill, &QAbstractButton::clicked, this, [this, id] { m_panelsStore.selectPanel(id); });
         }
         pill->setPanel(panel, state.selectedPanelId == panel.id(), panelPillSize(s));

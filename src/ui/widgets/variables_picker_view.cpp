@@ -84,7 +84,7 @@ private:
 } // namespace
 
 VariableRow::VariableRow(const VariableDocumentation& documentation,
-                         std::function<void(const QString&)> onPick, QWidget* parent)
+                         const std::function<void(const QString&)>& onPick, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("variableRow"));
@@ -153,7 +153,7 @@ void VariableRow::paintEvent(QPaintEvent*)
     }
 }
 
-VariablesPickerView::VariablesPickerView(std::function<void(const QString&)> onPick, QWidget* parent)
+VariablesPickerView::VariablesPickerView(const std::function<void(const QString&)>& onPick, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("variablesPicker"));
@@ -199,7 +199,7 @@ VariablesPickerView::VariablesPickerView(std::function<void(const QString&)> onP
     column->addWidget(scroll, 1);
 }
 
-QFuture<void> VariablesPickerView::show(QWidget* context, std::function<void(const QString&)> pick)
+QFuture<void> VariablesPickerView::show(QWidget* context, const std::function<void(const QString&)>& pick)
 {
     auto* dialog = new QDialog(context);
     dialog->setObjectName(QStringLiteral("variablesPickerDialog"));

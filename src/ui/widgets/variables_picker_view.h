@@ -17,11 +17,12 @@ class VariablesPickerView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit VariablesPickerView(std::function<void(const QString&)> onPick, QWidget* parent = nullptr);
+    explicit VariablesPickerView(const std::function<void(const QString&)>& onPick,
+                                 QWidget* parent = nullptr);
 
     // A modal dialog holding the view; a pick calls pick and then closes it. Finishes when the
     // dialog has closed.
-    static QFuture<void> show(QWidget* context, std::function<void(const QString&)> pick);
+    static QFuture<void> show(QWidget* context, const std::function<void(const QString&)>& pick);
 
 Q_SIGNALS:
     void doneClicked();
@@ -32,7 +33,7 @@ class VariableRow : public QWidget
 {
     Q_OBJECT
 public:
-    VariableRow(const VariableDocumentation& documentation, std::function<void(const QString&)> onPick,
+    VariableRow(const VariableDocumentation& documentation, const std::function<void(const QString&)>& onPick,
                 QWidget* parent = nullptr);
 
     bool isExpanded() const { return m_expanded; }
