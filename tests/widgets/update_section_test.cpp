@@ -251,6 +251,12 @@ TEST_F(UpdateSectionTest, ADownloadShowsItsProgressAndItsFailures)
                 << c.name;
             EXPECT_FALSE(checkButton(section)->isEnabled()) << c.name;
             EXPECT_FALSE(section.findChild<QPushButton*>(QStringLiteral("downloadButton"))) << c.name;
+            // The stalled download ends at its stall limit (a check that saw data waits once more),
+            // so that nothing of it outlives the test.
+            ASSERT_TRUE(waitUntil([&] {
+                scheduler.pass(UpdateService::kDownloadStallTimeout);
+                return section.service().state().status == UpdateCheckStatus::error;
+            })) << c.name;
         } else {
             ASSERT_TRUE(waitUntil([&] {
                 return section.service().state().status == UpdateCheckStatus::error;
