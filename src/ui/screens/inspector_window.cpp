@@ -6,7 +6,7 @@
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/screens/button_property_controls.h"
 #include "ui/screens/button_text_fields.h"
-#include "ui/screens/interactive_spec_sections.h"
+#include "ui/screens/interactive_panel_sections.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/color_picker_dialog.h"
 #include "ui/widgets/glyphs.h"
@@ -279,7 +279,7 @@ InspectorWindow::InspectorWindow(Collaborators collaborators, QWidget* parent)
     sections->setContentsMargins(12, 12, 12, 12);
     sections->setSpacing(kSectionGap);
     sections->addWidget(buildPanelSection());
-    InteractiveSpecSections::Collaborators interactive;
+    InteractivePanelSections::Collaborators interactive;
     interactive.panels = &m_panels;
     interactive.findings = collaborators.findings;
     interactive.dialogs = m_dialogs;
@@ -287,7 +287,7 @@ InspectorWindow::InspectorWindow(Collaborators collaborators, QWidget* parent)
     interactive.showNotice = [this](const Notice& notice) {
         notify(notice);
     };
-    m_interactiveSections = new InteractiveSpecSections(std::move(interactive), content);
+    m_interactiveSections = new InteractivePanelSections(std::move(interactive), content);
     sections->addWidget(m_interactiveSections);
     m_buttonsSection = buildButtonsSection();
     sections->addWidget(m_buttonsSection);

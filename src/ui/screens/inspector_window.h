@@ -23,7 +23,7 @@ class ButtonTextFields;
 class ColorPickerDialog;
 class FileDialogs;
 class InteractiveFindingsNotifier;
-class InteractiveSpecSections;
+class InteractivePanelSections;
 class MacSection;
 class PanelImageService;
 class PanelsStore;
@@ -81,7 +81,7 @@ public:
 
     ButtonTextFields* textFields() const { return m_textFields; }
     ButtonPropertyControls* propertyControls() const { return m_propertyControls; }
-    InteractiveSpecSections* interactiveSections() const { return m_interactiveSections; }
+    InteractivePanelSections* interactiveSections() const { return m_interactiveSections; }
 
 private:
     QWidget* buildPanelSection();
@@ -134,7 +134,7 @@ private:
     QLabel* m_bannerText = nullptr;
     ButtonPropertyControls* m_propertyControls = nullptr;
     QPointer<ColorPickerDialog> m_accentDialog;
-    InteractiveSpecSections* m_interactiveSections = nullptr;
+    InteractivePanelSections* m_interactiveSections = nullptr;
 };
 
 } // namespace qb

@@ -1,4 +1,4 @@
-#include "ui/screens/interactive_spec_sections.h"
+#include "ui/screens/interactive_panel_sections.h"
 
 #include "l10n/localization_scope.h"
 #include "services/panel_image_service.h"

@@ -1,4 +1,4 @@
-#include "ui/screens/interactive_spec_sections.h"
+#include "ui/screens/interactive_panel_sections.h"
 
 #include "l10n/generated/app_localizations.h"
 #include "services/panel_image_service.h"
@@ -260,10 +260,10 @@ std::optional<QString> clearedWhenBlank(const QString& text)
 
 // --- rows ---
 
-class InteractiveSpecSections::ThresholdRow : public QFrame
+class InteractivePanelSections::ThresholdRow : public QFrame
 {
 public:
-    ThresholdRow(InteractiveSpecSections& owner, ThresholdKind kind, const QString& id)
+    ThresholdRow(InteractivePanelSections& owner, ThresholdKind kind, const QString& id)
         : m_owner(owner), m_kind(kind), m_id(id)
     {
         const AppLocalizations& messages = AppLocalizations::of();
@@ -351,7 +351,7 @@ private:
         });
     }
 
-    InteractiveSpecSections& m_owner;
+    InteractivePanelSections& m_owner;
     ThresholdKind m_kind;
     QString m_id;
     double m_shownValue = 0;
@@ -363,10 +363,10 @@ private:
     IsolatedTextField* m_label;
 };
 
-class InteractiveSpecSections::ItemRow : public QWidget
+class InteractivePanelSections::ItemRow : public QWidget
 {
 public:
-    ItemRow(InteractiveSpecSections& owner, const PanelItem& item)
+    ItemRow(InteractivePanelSections& owner, const PanelItem& item)
         : m_owner(owner), m_id(item.id()), m_kind(item.kind().index())
     {
         const AppLocalizations& messages = AppLocalizations::of();
@@ -501,7 +501,7 @@ private:
         m_text->setPalette(palette);
     }
 
-    InteractiveSpecSections& m_owner;
+    InteractivePanelSections& m_owner;
     QString m_id;
     size_t m_kind;
     QString m_full;
@@ -515,7 +515,7 @@ private:
 
 // --- sections ---
 
-InteractiveSpecSections::InteractiveSpecSections(Collaborators collaborators, QWidget* parent)
+InteractivePanelSections::InteractivePanelSections(Collaborators collaborators, QWidget* parent)
     : QWidget(parent), m_panels(collaborators.panels ? *collaborators.panels : PanelsStore::instance()),
       m_findings(collaborators.findings ? collaborators.findings : &InteractiveFindingsNotifier::instance()),
       m_dialogs(*collaborators.dialogs),
@@ -533,17 +533,17 @@ InteractiveSpecSections::InteractiveSpecSections(Collaborators collaborators, QW
     onPanelsChanged();
 }
 
-InteractiveSpecSections::~InteractiveSpecSections()
+InteractivePanelSections::~InteractivePanelSections()
 {
     qApp->removeEventFilter(this);
 }
 
-FindingEditorDialog* InteractiveSpecSections::findingDialog() const
+FindingEditorDialog* InteractivePanelSections::findingDialog() const
 {
     return m_dialog;
 }
 
-QWidget* InteractiveSpecSections::buildSettingsSection()
+QWidget* InteractivePanelSections::buildSettingsSection()
 {
     const AppLocalizations& messages = AppLocalizations::of();
     m_settingsBody = new QWidget;
@@ -624,7 +624,7 @@ QWidget* InteractiveSpecSections::buildSettingsSection()
     return section;
 }
 
-QWidget* InteractiveSpecSections::buildListSection()
+QWidget* InteractivePanelSections::buildListSection()
 {
     const AppLocalizations& messages = AppLocalizations::of();
     m_listBody = new QWidget;
@@ -668,7 +668,7 @@ QWidget* InteractiveSpecSections::buildListSection()
     return section;
 }
 
-QWidget* InteractiveSpecSections::buildReviewSection()
+QWidget* InteractivePanelSections::buildReviewSection()
 {
     const AppLocalizations& messages = AppLocalizations::of();
     m_reviewBody = new QWidget;
@@ -710,12 +710,12 @@ QWidget* InteractiveSpecSections::buildReviewSection()
 
 // --- reading the store ---
 
-std::optional<QString> InteractiveSpecSections::selectedPanelId() const
+std::optional<QString> InteractivePanelSections::selectedPanelId() const
 {
     return m_panels.state().selectedPanelId;
 }
 
-std::optional<InteractivePanelSpec> InteractiveSpecSections::currentSpec() const
+std::optional<InteractivePanelSpec> InteractivePanelSections::currentSpec() const
 {
     const std::optional<PanelDefinition> panel = m_panels.state().selectedPanel();
     if (!panel || !panel->isInteractive()) {
@@ -724,7 +724,7 @@ std::optional<InteractivePanelSpec> InteractiveSpecSections::currentSpec() const
     return panel->interactiveSpec();
 }
 
-void InteractiveSpecSections::onPanelsChanged()
+void InteractivePanelSections::onPanelsChanged()
 {
     const std::optional<QString> id = selectedPanelId();
     const std::optional<InteractivePanelSpec> spec = currentSpec();
@@ -741,7 +741,7 @@ void InteractiveSpecSections::onPanelsChanged()
     refresh();
 }
 
-void InteractiveSpecSections::refresh()
+void InteractivePanelSections::refresh()
 {
     const bool hasSpec = m_shownSpec.has_value();
     m_settingsBody->setVisible(hasSpec && m_shownPanelId);
@@ -770,7 +770,7 @@ void InteractiveSpecSections::refresh()
     refreshItems();
 }
 
-void InteractiveSpecSections::refreshThresholds()
+void InteractivePanelSections::refreshThresholds()
 {
     QList<std::pair<ThresholdKind, const NumericThreshold*>> wanted;
     for (const NumericThreshold& t : m_shownSpec->criticalThresholds) {
@@ -809,7 +809,7 @@ void InteractiveSpecSections::refreshThresholds()
     m_thresholdWidgets = next;
 }
 
-void InteractiveSpecSections::refreshItems()
+void InteractivePanelSections::refreshItems()
 {
 
     const QList<PanelItem>& items = m_shownSpec->items;
@@ -859,7 +859,7 @@ void InteractiveSpecSections::refreshItems()
 
 // --- writing ---
 
-void InteractiveSpecSections::saveInteractiveSpec(const InteractivePanelSpec& spec)
+void InteractivePanelSections::saveInteractiveSpec(const InteractivePanelSpec& spec)
 {
 
     const std::optional<QString> id = selectedPanelId();
@@ -872,7 +872,7 @@ void InteractiveSpecSections::saveInteractiveSpec(const InteractivePanelSpec& sp
     m_panels.updateSelectedPanelInteractiveSpec(spec);
 }
 
-void InteractiveSpecSections::change(
+void InteractivePanelSections::change(
     const std::function<InteractivePanelSpec(const InteractivePanelSpec&)>& edit)
 {
     const std::optional<InteractivePanelSpec> spec = currentSpec();
@@ -882,7 +882,7 @@ void InteractiveSpecSections::change(
     saveInteractiveSpec(edit(*spec));
 }
 
-void InteractiveSpecSections::addThreshold(ThresholdKind kind)
+void InteractivePanelSections::addThreshold(ThresholdKind kind)
 {
     change([kind](const InteractivePanelSpec& spec) {
         QList<NumericThreshold> list =
@@ -893,8 +893,8 @@ void InteractiveSpecSections::addThreshold(ThresholdKind kind)
     });
 }
 
-void InteractiveSpecSections::updateThreshold(ThresholdKind kind, const QString& id,
-                                              const std::function<void(NumericThreshold&)>& edit)
+void InteractivePanelSections::updateThreshold(ThresholdKind kind, const QString& id,
+                                               const std::function<void(NumericThreshold&)>& edit)
 {
     change([&](const InteractivePanelSpec& spec) {
         QList<NumericThreshold> list =
@@ -910,7 +910,7 @@ void InteractiveSpecSections::updateThreshold(ThresholdKind kind, const QString&
     });
 }
 
-void InteractiveSpecSections::removeThreshold(ThresholdKind kind, const QString& id)
+void InteractivePanelSections::removeThreshold(ThresholdKind kind, const QString& id)
 {
     change([&](const InteractivePanelSpec& spec) {
         QList<NumericThreshold> list =
@@ -925,7 +925,7 @@ void InteractiveSpecSections::removeThreshold(ThresholdKind kind, const QString&
     });
 }
 
-void InteractiveSpecSections::addItem(AddItemType type)
+void InteractivePanelSections::addItem(AddItemType type)
 {
     const QString id = newUuid();
     std::optional<PanelItem> item;
@@ -958,7 +958,7 @@ void InteractiveSpecSections::addItem(AddItemType type)
     });
 }
 
-void InteractiveSpecSections::reorderItems(int oldIndex, int newIndex)
+void InteractivePanelSections::reorderItems(int oldIndex, int newIndex)
 {
     change([&](const InteractivePanelSpec& spec) {
         QList<PanelItem> items = spec.items;
@@ -971,7 +971,7 @@ void InteractiveSpecSections::reorderItems(int oldIndex, int newIndex)
     });
 }
 
-void InteractiveSpecSections::deleteItem(const QString& id)
+void InteractivePanelSections::deleteItem(const QString& id)
 {
     change([&](const InteractivePanelSpec& spec) {
         QList<PanelItem> items = spec.items;
@@ -980,8 +980,8 @@ void InteractiveSpecSections::deleteItem(const QString& id)
     });
 }
 
-void InteractiveSpecSections::replaceItems(const QString& id,
-                                           const std::function<PanelItem(const PanelItem&)>& edit)
+void InteractivePanelSections::replaceItems(const QString& id,
+                                            const std::function<PanelItem(const PanelItem&)>& edit)
 {
     change([&](const InteractivePanelSpec& spec) {
         QList<PanelItem> items = spec.items;
@@ -994,7 +994,7 @@ void InteractiveSpecSections::replaceItems(const QString& id,
     });
 }
 
-void InteractiveSpecSections::beginHeadingEdit(const QString& id, const QString& title)
+void InteractivePanelSections::beginHeadingEdit(const QString& id, const QString& title)
 {
     m_editingHeadingId = id;
     m_headingText = title;
@@ -1003,7 +1003,7 @@ void InteractiveSpecSections::beginHeadingEdit(const QString& id, const QString&
     }
 }
 
-void InteractiveSpecSections::commitHeadingEdit(const QString& id, const QString& text)
+void InteractivePanelSections::commitHeadingEdit(const QString& id, const QString& text)
 {
     if (m_editingHeadingId != id) {
         return;
@@ -1020,7 +1020,7 @@ void InteractiveSpecSections::commitHeadingEdit(const QString& id, const QString
     }
 }
 
-bool InteractiveSpecSections::eventFilter(QObject* watched, QEvent* event)
+bool InteractivePanelSections::eventFilter(QObject* watched, QEvent* event)
 {
     if (!m_editingHeadingId) {
         return QWidget::eventFilter(watched, event);
@@ -1042,7 +1042,7 @@ bool InteractiveSpecSections::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-std::optional<QString> InteractiveSpecSections::chooseImage(const QString& title)
+std::optional<QString> InteractivePanelSections::chooseImage(const QString& title)
 {
     const std::optional<QString> panelId = selectedPanelId();
     const std::optional<QString> path = m_dialogs.openFile(title, kImageExtensions);
@@ -1061,7 +1061,7 @@ std::optional<QString> InteractiveSpecSections::chooseImage(const QString& title
     }
 }
 
-void InteractiveSpecSections::pickImage(const QString& id)
+void InteractivePanelSections::pickImage(const QString& id)
 {
     const std::optional<QString> path = chooseImage(QStringLiteral("Choose Image"));
     if (!path) {
@@ -1073,7 +1073,7 @@ void InteractiveSpecSections::pickImage(const QString& id)
     });
 }
 
-void InteractiveSpecSections::editFinding(const QString& id)
+void InteractivePanelSections::editFinding(const QString& id)
 {
     if (m_dialog) {
         return;
@@ -1106,7 +1106,7 @@ void InteractiveSpecSections::editFinding(const QString& id)
     dialog->open();
 }
 
-int InteractiveSpecSections::dropIndexAt(int listY) const
+int InteractivePanelSections::dropIndexAt(int listY) const
 {
     int gap = 0;
     for (int i = 0; i < m_itemWidgets.size(); ++i) {

@@ -31,7 +31,7 @@ class PanelsStore;
 // by the very click that makes this one) is never undone, and the whole new interactive panel goes
 // to the panel store and to the answers. Rows are kept by the id of what they show and refilled in
 // place, so a click that follows a write still lands on the row it was aimed at.
-class InteractiveSpecSections : public QWidget
+class InteractivePanelSections : public QWidget
 {
     Q_OBJECT
 public:
@@ -46,8 +46,8 @@ public:
         std::function<void(const Notice&)> showNotice;
     };
 
-    explicit InteractiveSpecSections(Collaborators collaborators, QWidget* parent = nullptr);
-    ~InteractiveSpecSections() override;
+    explicit InteractivePanelSections(Collaborators collaborators, QWidget* parent = nullptr);
+    ~InteractivePanelSections() override;
 
     // The finding dialog while it is open.
     FindingEditorDialog* findingDialog() const;
