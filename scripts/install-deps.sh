@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-translations-l10n nlohmann-json3-dev libicu-dev
   libx11-dev libxcb1-dev libxtst-dev libxkbcommon-dev
   libgtest-dev libgmock-dev
-  xvfb xauth openbox x11-xkb-utils x11-utils xdotool copyq
+  xvfb xauth openbox x11-xkb-utils x11-utils xdotool copyq xterm tk8.6
   mingw-w64 clang libclang-rt-14-dev clang-tidy clang-format
   openssl python3
 )

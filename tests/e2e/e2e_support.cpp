@@ -63,6 +63,62 @@ void TestDisplay::activate(unsigned long window) const
 
 namespace {
 
+// The window's parent, or None at the root.
+Window parentOf(Display* display, Window window)
+{
+    Window root = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count)) {
+        return None;
+    }
+    if (children) {
+        XFree(children);
+    }
+    return parent == root ? None : parent;
+}
+
+} // namespace
+
+unsigned long TestDisplay::clientWindowOf(unsigned long window) const
+{
+    const Atom wmState = XInternAtom(m_display, "WM_STATE", False);
+    for (Window current = window; current != None; current = parentOf(m_display, current)) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(m_display, current, wmState, 0, 0, False, AnyPropertyType, &type, &format,
+                               &count, &after, &data) == Success) {
+            if (data) {
+                XFree(data);
+            }
+            if (type != None) {
+                return current;
+            }
+        }
+    }
+    return window;
+}
+
+bool TestDisplay::focusWithin(unsigned long window) const
+{
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(m_display, &focus, &revert);
+    for (Window current = focus; current != None && current != PointerRoot;
+         current = parentOf(m_display, current)) {
+        if (current == window) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
 // The core keyboard mapping from the lowest keycode up, keysymsPerKeycode entries per keycode.
 std::vector<unsigned long> keyboardMapping(Display* display, int& keysymsPerKeycode)
 {

@@ -34,6 +34,10 @@ public:
     ~TestDisplay();
     unsigned long activeWindow() const;
     void activate(unsigned long window) const;
+    // The window the window manager manages (the one with WM_STATE) that holds the given one.
+    unsigned long clientWindowOf(unsigned long window) const;
+    // Whether the keyboard focus is on the window or one inside it.
+    bool focusWithin(unsigned long window) const;
     // Every keycode's core keysyms, to compare the keymap before and after.
     std::vector<unsigned long> coreKeymap() const;
     std::vector<int> keysDown() const;

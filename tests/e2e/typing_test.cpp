@@ -1,6 +1,7 @@
 #include "backend_fixture.h"
 
 #include "platform/x11/x11_injection_backend.h"
+#include "text_targets.h"
 #include "x_session.h"
 
 #include <QElapsedTimer>
@@ -117,6 +118,31 @@ TEST_F(TypingTest, RetypesAKeysymWhoseSpareKeycodeWasReused)
     second += QStringLiteral("一");
     ASSERT_EQ(await([&](auto done) { backend->typeText(u16(second), 0, done); }), std::optional<bool>(true));
     EXPECT_TRUE(sink->waitForText(QStringLiteral("一") + second)) << sink->text().toStdString();
+}
+
+// Each toolkit reads keys and a changed keymap its own way: xterm looks keysyms up through Xlib,
+// Tk through its own tables, Qt through xkbcommon. A text with accents, the euro sign, CJK and an
+// emoji, all but the ASCII on spare keycodes, must reach each of them exactly.
+TEST_F(TypingTest, TypesMixedTextExactlyIntoXtermTkAndQt)
+{
+    ASSERT_TRUE(display.setLayouts(QStringLiteral("us")));
+    const QString text = QStringLiteral("Größe 1,82 m — Gebühr 20 €, ¿sí? 一丁七万丈三上下 😀👍\nnext\tline");
+    for (TargetKind kind : {TargetKind::Xterm, TargetKind::Tk, TargetKind::Qt}) {
+        SCOPED_TRACE(targetName(kind));
+        if (const QString missing = targetMissing(kind); !missing.isEmpty()) {
+            ADD_FAILURE() << missing.toStdString();
+            continue;
+        }
+        const std::unique_ptr<TextTarget> target = startTarget(kind);
+        ASSERT_TRUE(target->started());
+        ASSERT_TRUE(target->focus(display));
+        ASSERT_TRUE(target->clear());
+        const auto ok = await([&](auto done) { backend->typeText(u16(text), 0, done); });
+        EXPECT_EQ(ok, std::optional<bool>(true));
+        EXPECT_TRUE(waitUntil([&] { return target->received() == text; }))
+            << target->received().toStdString();
+        EXPECT_TRUE(display.keysDown().empty());
+    }
 }
 
 TEST(X11BackendFactory, ReportsWhyItCannotStart)
