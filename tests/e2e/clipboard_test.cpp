@@ -143,6 +143,21 @@ public:
     bool installed() const { return !m_program.isEmpty(); }
     bool started() const { return m_started; }
 
+    // Its clipboard monitor may come up a moment after the server answers: the user copies again
+    // until the copy is recorded. The last copy stays on the clipboard while the owner lives.
+    bool recordsACopy(std::optional<ClipboardOwner>& user, const QString& text = QString())
+    {
+        const QString recorded = text.isNull() ? QStringLiteral("Befund: unauffällig ✓") : text;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            user.reset();
+            user.emplace(text);
+            if (user->started() && waitUntil([&] { return history().contains(recorded); }, 5000)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     // The texts of the history, newest first; an item without text counts as "".
     QStringList history()
     {
@@ -192,18 +207,8 @@ TEST_F(ClipboardTest, AClipboardManagerKeepsNoneOfWhatIsPasted)
         GTEST_SKIP() << "copyq is not installed (scripts/install-deps.sh installs it)";
     }
     ASSERT_TRUE(manager.started());
-    // Its clipboard monitor may come up a moment after the server answers: the user copies again
-    // until the copy is recorded.
     std::optional<ClipboardOwner> user;
-    bool recorded = false;
-    for (int attempt = 0; attempt < 3 && !recorded; ++attempt) {
-        user.reset();
-        user.emplace(QStringLiteral("copied by the user"));
-        ASSERT_TRUE(user->started());
-        recorded =
-            waitUntil([&] { return manager.history().contains(QStringLiteral("copied by the user")); }, 5000);
-    }
-    ASSERT_TRUE(recorded);
+    ASSERT_TRUE(manager.recordsACopy(user, QStringLiteral("copied by the user")));
 
     const auto typed = await([&](auto done) { backend->pasteText(u"pasted by a button", done); });
     EXPECT_EQ(typed, std::optional<bool>(true));
@@ -237,6 +242,32 @@ TEST_F(ClipboardTest, AClipboardManagerKeepsNoneOfWhatIsPasted)
         2000))
         << manager.history().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(manager.history().value(0).toStdString(), "copied by the user");
+}
+
+// A clipboard manager reads every new clipboard, a button's paste included. Its read is not the
+// target's: a busy target that asks late must still get the button's text, not the user's
+// clipboard restored too early, and the user's clipboard must come back whole after it.
+TEST_F(ClipboardTest, ALateTargetGetsThePasteWhileAClipboardManagerReadsToo)
+{
+    CopyQ manager;
+    if (!manager.installed()) {
+        GTEST_SKIP() << "copyq is not installed (scripts/install-deps.sh installs it)";
+    }
+    ASSERT_TRUE(manager.started());
+    std::optional<ClipboardOwner> user;
+    ASSERT_TRUE(manager.recordsACopy(user));
+    const QStringList before = dumpClipboard();
+
+    for (const char* text : {"pasted by a button", "and once more"}) {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(sink->command("clear"));
+        ASSERT_TRUE(sink->command("slow"));
+        const auto ok = await([&](auto done) { backend->pasteText(u16(QString::fromUtf8(text)), done); });
+        EXPECT_EQ(ok, std::optional<bool>(true));
+        EXPECT_TRUE(sink->waitForText(QString::fromUtf8(text))) << sink->text().toStdString();
+        EXPECT_EQ(dumpClipboard().join(QLatin1Char('\n')).toStdString(),
+                  before.join(QLatin1Char('\n')).toStdString());
+    }
 }
 
 struct ShortcutLayout

@@ -6,17 +6,56 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
 namespace qb {
+
+bool SelectionRequests::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/)
+{
+    if (eventType != "xcb_generic_event_t") {
+        return false;
+    }
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_SELECTION_REQUEST) {
+        return false;
+    }
+    const auto* request = static_cast<const xcb_selection_request_event_t*>(message);
+    if (request->selection != m_clipboardAtom) {
+        return false;
+    }
+    m_requestor = request->requestor;
+    // Qt answers the request before it returns to the event loop; what reads our content after
+    // that is this program itself.
+    if (!m_clearQueued) {
+        m_clearQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_requestor = 0;
+                m_clearQueued = false;
+            },
+            Qt::QueuedConnection);
+    }
+    return false;
+}
+
+bool OwnClipboardData::readBy(unsigned long client) const
+{
+    if (client == 0) {
+        return !m_readers.empty();
+    }
+    return m_readers.count(client) > 0;
+}
 
 QVariant OwnClipboardData::retrieveData(const QString& mimeType, QMetaType type) const
 {
     // A clipboard manager asks for the marks before it decides to look away; only the content
     // counts as read.
     if (!isClipboardMark(mimeType)) {
-        m_contentRead = true;
+        const unsigned long requestor = m_requests ? m_requests->requestor() : 0;
+        m_readers.insert(requestor != 0 ? requestor & ~m_resourceMask : 0);
     }
     return QMimeData::retrieveData(mimeType, type);
 }
@@ -46,11 +85,68 @@ QStringList contentFormats(const QStringList& offered)
     return formats;
 }
 
+const xcb_setup_t* qtSetup()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 && x11->connection() ? xcb_get_setup(x11->connection()) : nullptr;
+}
+
 } // namespace
 
 X11Clipboard::X11Clipboard(Display* qtDisplay)
     : m_qtDisplay(qtDisplay), m_clipboardAtom(qtDisplay ? XInternAtom(qtDisplay, "CLIPBOARD", False) : None)
-{}
+{
+    if (const xcb_setup_t* setup = qtSetup()) {
+        m_resourceMask = setup->resource_id_mask;
+    }
+    if (qGuiApp && m_clipboardAtom != None) {
+        m_requests = std::make_shared<SelectionRequests>(m_clipboardAtom);
+        qGuiApp->installNativeEventFilter(m_requests.get());
+    }
+}
+
+X11Clipboard::~X11Clipboard()
+{
+    if (m_requests && qGuiApp) {
+        qGuiApp->removeNativeEventFilter(m_requests.get());
+    }
+}
+
+OwnClipboardData* X11Clipboard::newOwnData() const
+{
+    return new OwnClipboardData(m_requests, m_resourceMask);
+}
+
+unsigned long X11Clipboard::focusedClient() const
+{
+    if (!m_qtDisplay || m_resourceMask == 0) {
+        return 0;
+    }
+    Window window = None;
+    const Atom active = XInternAtom(m_qtDisplay, "_NET_ACTIVE_WINDOW", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(m_qtDisplay, DefaultRootWindow(m_qtDisplay), active, 0, 1, False, XA_WINDOW, &type,
+                           &format, &count, &after, &data) == Success &&
+        data) {
+        if (type == XA_WINDOW && format == 32 && count == 1) {
+            window = *reinterpret_cast<Window*>(data);
+        }
+        XFree(data);
+    }
+    if (window == None) {
+        // Without a window manager the focus window belongs to the target just as well.
+        int revert = 0;
+        XGetInputFocus(m_qtDisplay, &window, &revert);
+    }
+    if (window == None || window == PointerRoot) {
+        return 0;
+    }
+    return window & ~m_resourceMask;
+}
 
 unsigned long X11Clipboard::selectionOwner() const
 {
@@ -62,13 +158,12 @@ bool X11Clipboard::serverSaysOurs() const
     if (!m_qtDisplay) {
         return false;
     }
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection()) {
+    const xcb_setup_t* setup = qtSetup();
+    if (!setup) {
         return false;
     }
     const unsigned long owner = selectionOwner();
     // Every id a client creates carries that client's resource base.
-    const xcb_setup_t* setup = xcb_get_setup(x11->connection());
     return owner != None && (owner & ~setup->resource_id_mask) == setup->resource_id_base;
 }
 
@@ -108,7 +203,7 @@ OwnClipboardData* X11Clipboard::putText(const QString& text)
     if (!clipboard) {
         return nullptr;
     }
-    auto* data = new OwnClipboardData;
+    OwnClipboardData* data = newOwnData();
     data->setText(text);
     markTemporary(*data);
     clipboard->setMimeData(data, QClipboard::Clipboard);
@@ -129,7 +224,7 @@ OwnClipboardData* X11Clipboard::trackWritten()
     if (auto* own = dynamic_cast<const OwnClipboardData*>(current)) {
         return const_cast<OwnClipboardData*>(own);
     }
-    auto* data = new OwnClipboardData;
+    OwnClipboardData* data = newOwnData();
     for (const QString& format : current->formats()) {
         data->setData(format, current->data(format));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QList>
 #include <QMimeData>
@@ -7,25 +8,56 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+#include <set>
+
 // Xlib's macros clash with Qt's headers, so only its types are named here.
 typedef struct _XDisplay Display; // NOLINT(bugprone-reserved-identifier): Xlib's own name
 
 namespace qb {
 
-// Content the program puts on the clipboard itself. It tells when someone asked for the content
-// (text or image, not the marks for clipboard managers), so that a paste can wait for the target to
-// read it before the clipboard is restored.
+// Which program the request for the clipboard that Qt is answering comes from. Qt answers a
+// request within the event that brings it, and this filter sees each event just before Qt does.
+class SelectionRequests final : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    explicit SelectionRequests(unsigned long clipboardAtom) : m_clipboardAtom(clipboardAtom) {}
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    // The requesting window of the request being answered, or 0 outside one.
+    unsigned long requestor() const { return m_requestor; }
+
+private:
+    unsigned long m_clipboardAtom;
+    unsigned long m_requestor = 0;
+    bool m_clearQueued = false;
+};
+
+// Content the program puts on the clipboard itself. It tells which programs asked for the content
+// (text or image, not the marks for clipboard managers), so that a paste can wait for the target
+// to read it before the clipboard is restored: a clipboard manager reads every new clipboard too,
+// and its read is not the target's.
 class OwnClipboardData final : public QMimeData
 {
 public:
-    bool contentRead() const { return m_contentRead; }
-    void forgetReads() { m_contentRead = false; }
+    // requests: where the requestor of a read is found; a read without one counts for any reader.
+    explicit OwnClipboardData(std::shared_ptr<const SelectionRequests> requests, unsigned long resourceMask)
+        : m_requests(std::move(requests)), m_resourceMask(resourceMask)
+    {}
+
+    // Whether the program whose windows carry that resource base read the content; with 0, whether
+    // anyone did.
+    bool readBy(unsigned long client) const;
+    void forgetReads() { m_readers.clear(); }
 
 protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
 
 private:
-    mutable bool m_contentRead = false;
+    std::shared_ptr<const SelectionRequests> m_requests;
+    unsigned long m_resourceMask;
+    // The resource bases of the programs that read the content; 0 for a read outside a request.
+    mutable std::set<unsigned long> m_readers;
 };
 
 // The user's clipboard, saved and given back around the program's own pastes. User-interface
@@ -35,6 +67,9 @@ class X11Clipboard
 public:
     // qtDisplay: Qt's own connection, to ask the server who owns the selection.
     explicit X11Clipboard(Display* qtDisplay);
+    ~X11Clipboard();
+    X11Clipboard(const X11Clipboard&) = delete;
+    X11Clipboard& operator=(const X11Clipboard&) = delete;
 
     bool snapshot();
     bool markWritten();
@@ -46,6 +81,10 @@ public:
     // put on the clipboard anew when it was plain QMimeData. nullptr when the clipboard is no longer
     // the program's.
     OwnClipboardData* trackWritten();
+    // The program that has the keyboard focus, as the resource base its windows share (every id a
+    // client creates carries its base, and the mask is the same for every client of the server);
+    // 0 when no window has the focus.
+    unsigned long focusedClient() const;
 
 private:
     unsigned long selectionOwner() const;
@@ -53,6 +92,7 @@ private:
     // believe it owns the clipboard when the server refused its claim (a stale timestamp).
     bool serverSaysOurs() const;
     bool stillOurs() const;
+    OwnClipboardData* newOwnData() const;
 
     Display* m_qtDisplay;
     unsigned long m_clipboardAtom;
@@ -61,6 +101,8 @@ private:
     QPointer<const QMimeData> m_ours;
     const QMimeData* m_oursRaw = nullptr;
     unsigned long m_ownerWindow = 0;
+    unsigned long m_resourceMask = 0;
+    std::shared_ptr<SelectionRequests> m_requests;
 };
 
 } // namespace qb
