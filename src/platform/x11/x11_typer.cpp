@@ -252,9 +252,27 @@ void X11Typer::sync()
     while (XPending(m_display) > 0) {
         XEvent event;
         XNextEvent(m_display, &event);
-        if (event.type == PropertyNotify && event.xproperty.atom == m_netActiveWindow) {
-            m_activeMayHaveChanged = true;
-        }
+        handleEvent(event);
+    }
+}
+
+void X11Typer::readSentEvents()
+{
+    while (XEventsQueued(m_display, QueuedAfterReading) > 0) {
+        XEvent event;
+        XNextEvent(m_display, &event);
+        handleEvent(event);
+    }
+}
+
+void X11Typer::handleEvent(const XEvent& event)
+{
+    if (event.type == PropertyNotify && event.xproperty.atom == m_netActiveWindow) {
+        m_activeMayHaveChanged = true;
+    } else if (event.type == FocusOut && event.xfocus.window == m_target &&
+               event.xfocus.detail != NotifyInferior &&
+               (event.xfocus.mode == NotifyNormal || event.xfocus.mode == NotifyWhileGrabbed)) {
+        m_focusMayHaveLeft = true;
     }
 }
 
@@ -325,6 +343,32 @@ bool X11Typer::execute(const Job& job)
         qbWarning(lcPlatform) << "[X11] the focused window is our own; nothing typed";
         return false;
     }
+
+    // The window manager moves the focus first and names the new active window a moment later;
+    // under load keys sent in between went to the other window. The target's own focus events
+    // tell at once.
+    struct FocusWatch
+    {
+        X11Typer& typer;
+        Window window;
+        FocusWatch(X11Typer& t, Window w) : typer(t), window(w)
+        {
+            if (window != None && window != DefaultRootWindow(typer.m_display)) {
+                XSelectInput(typer.m_display, window, FocusChangeMask);
+                typer.m_target = window;
+            }
+            typer.m_focusMayHaveLeft = false;
+        }
+        FocusWatch(const FocusWatch&) = delete;
+        FocusWatch& operator=(const FocusWatch&) = delete;
+        ~FocusWatch()
+        {
+            if (typer.m_target != None) {
+                XSelectInput(typer.m_display, typer.m_target, NoEventMask);
+                typer.m_target = None;
+            }
+        }
+    } focusWatch(*this, target);
 
     Session session(*this);
     session.begin();
@@ -522,6 +566,15 @@ bool X11Typer::sendKeysyms(Typing& typing, size_t from, size_t to)
         if (stopping()) {
             return false;
         }
+        readSentEvents();
+        if (m_focusMayHaveLeft) {
+            m_focusMayHaveLeft = false;
+            if (!focusWithin(typing.target)) {
+                qbWarning(lcPlatform)
+                    << "[X11] the keyboard focus left " << typing.target << "; typing stopped";
+                return false;
+            }
+        }
         // Keys meant for one window must not land in another. With a window manager the root
         // window's property events (read with every sync) tell when to look again.
         if (!m_watchesActiveWindow || m_activeMayHaveChanged) {
@@ -663,6 +716,29 @@ Window X11Typer::focusWindow()
     int revert = 0;
     XGetInputFocus(m_display, &focus, &revert);
     return focus;
+}
+
+bool X11Typer::focusWithin(Window window)
+{
+    const Window root = DefaultRootWindow(m_display);
+    for (Window current = focusWindow(); current != None && current != PointerRoot;) {
+        if (current == window) {
+            return true;
+        }
+        Window rootReturn = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned int childCount = 0;
+        if (current == root ||
+            !XQueryTree(m_display, current, &rootReturn, &parent, &children, &childCount)) {
+            return false;
+        }
+        if (children) {
+            XFree(children);
+        }
+        current = parent;
+    }
+    return false;
 }
 
 bool X11Typer::isOwnWindow(Window window, const std::vector<Window>& own)

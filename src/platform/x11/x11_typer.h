@@ -102,6 +102,8 @@ private:
     bool waitForModifiersReleased(const X11Keymap& keymap);
     Window activeWindow();
     Window focusWindow();
+    // Whether the keyboard focus is on the window or inside it.
+    bool focusWithin(Window window);
     bool isOwnWindow(Window window, const std::vector<Window>& own);
     void forgetStaleRemaps(const X11Keymap& keymap);
     // Whether the keycode still carries exactly the keysyms we gave it.
@@ -113,6 +115,9 @@ private:
     bool stopping();
     // Waits for the server to handle everything sent, and reads (and drops) the events that came.
     void sync();
+    // Reads the events the server has sent already, without asking it for more.
+    void readSentEvents();
+    void handleEvent(const XEvent& event);
 
     Display* m_display;
     Atom m_netActiveWindow;
@@ -128,6 +133,9 @@ private:
     std::map<KeyCode, Remap> m_remaps;
     bool m_watchesActiveWindow = false;
     bool m_activeMayHaveChanged = false;
+    // The window the current job types into, whose focus events we take.
+    Window m_target = None;
+    bool m_focusMayHaveLeft = false;
 
     std::thread m_thread;
 };
