@@ -66,7 +66,7 @@ public:
                                         "mv \"$1.part\" \"$1\" && exec cat >> \"$2\""),
                          QStringLiteral("sh"), windowFile, inputPath()});
         QFile file(windowFile);
-        if (!waitUntil([&] { return file.exists(); }, 10000) || !file.open(QIODevice::ReadOnly)) {
+        if (!waitUntil([&] { return file.exists(); }, 30000) || !file.open(QIODevice::ReadOnly)) {
             return;
         }
         // The terminal widget's window, inside the top-level one the window manager manages.
@@ -117,7 +117,8 @@ public:
         m_process.setProcessEnvironment(targetEnvironment());
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral("wish"), {QStringLiteral(QB_TK_SINK), outPath()});
-        if (!waitUntil([this] { return m_process.canReadLine(); }, 10000)) {
+        // It shows once the window manager has mapped the window, which a busy one does late.
+        if (!waitUntil([this] { return m_process.canReadLine(); }, 30000)) {
             return;
         }
         const QByteArray line = m_process.readLine().trimmed();
