@@ -1,10 +1,9 @@
 #pragma once
 
+#include "support/async_wait.h"
 #include "support/tls_test_server.h"
 #include "updates/update_service.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -12,20 +11,6 @@
 #include <memory>
 
 namespace qb::test {
-
-// Runs the event loop until done() holds; false when it still does not after boundMs.
-template <typename Predicate> bool waitUntil(Predicate done, int boundMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > boundMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 // A test of update checks against the loopback HTTPS server: the test certificate, the server,
 // a temporary root for downloads and waits that pass only when the test says.
