@@ -24,6 +24,10 @@ public:
         gray
     };
 
+    // The colour of a button that brings none of its own (a new button from a template without
+    // one, the welcome panel's), where the custom colour's picker starts without a button.
+    static constexpr Value standard = blue;
+
     // In menu order.
     static QList<Value> all() { return {blue, green, teal, orange, red, pink, purple, gray}; }
     static QString colorString(Value color);

@@ -1,5 +1,6 @@
 #include "stores/panels_store.h"
 
+#include "models/quick_edit_choices.h"
 #include "services/backup_manager.h"
 #include "services/launch_file_service.h"
 #include "services/storage_service.h"
@@ -27,7 +28,7 @@ const char* const kDefaultPanelFiles[] = {
     "Basic_-_Neurological_Assessment.pnx",
 };
 
-const QString kWelcomeColor = QStringLiteral("#3B82F6");
+const QString kWelcomeColor = NamedButtonColor::colorString(NamedButtonColor::standard);
 
 PanelDefinition readPanelFile(const QString& path)
 {

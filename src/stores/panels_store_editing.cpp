@@ -2,6 +2,7 @@
 
 #include "stores/panels_store.h"
 
+#include "models/quick_edit_choices.h"
 #include "services/backup_manager.h"
 #include "utils/async.h"
 #include "utils/log.h"
@@ -20,7 +21,7 @@ constexpr double kNewY = 20;
 constexpr double kNewWidth = 60;
 constexpr double kNewHeight = 30;
 constexpr double kCopyOffset = 10;
-const QString kTemplateColor = QStringLiteral("#3B82F6");
+const QString kTemplateColor = NamedButtonColor::colorString(NamedButtonColor::standard);
 
 void pushUndo(PanelsState& state)
 {

@@ -23,4 +23,18 @@ template <typename T> bool waitFor(const QFuture<T>& future, int boundMs = 10000
     return true;
 }
 
+// Turns the event loop until done() holds; false when it still does not after boundMs.
+template <typename Predicate> bool waitUntil(Predicate done, int boundMs = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > boundMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
 } // namespace qb::test

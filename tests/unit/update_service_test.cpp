@@ -1,37 +1,22 @@
 #include "updates/update_service.h"
 
-#include "support/tls_test_server.h"
+#include "support/update_server_test.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace qb;
-using qb::test::HeldScheduler;
-using qb::test::TestCertificate;
 using qb::test::TestResponse;
-using qb::test::TlsTestServer;
+using qb::test::UpdateServerTest;
+using qb::test::waitUntil;
 using Mode = TestResponse::Mode;
 
 namespace {
-
-template <typename Predicate> bool waitUntil(Predicate done, int boundMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > boundMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 bool settled(const UpdateService& service)
 {
@@ -67,25 +52,12 @@ private:
     QStringList& m_log;
 };
 
-class UpdateServiceTest : public ::testing::Test
+class UpdateServiceTest : public UpdateServerTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(TestCertificate::get().certificate.isNull()) << "openssl could not make a certificate";
-        ASSERT_FALSE(TestCertificate::get().key.isNull()) << "the test key does not load";
-        ASSERT_TRUE(server.isListening());
-        ASSERT_TRUE(temp->isValid());
-    }
-
     UpdateService::Collaborators collaborators()
     {
-        UpdateService::Collaborators c;
-        c.feedUrl = server.url(QStringLiteral("/appcast.xml"));
-        c.installedVersion = QStringLiteral("1.4.3");
-        c.installedBuild = QStringLiteral("7");
-        c.temporaryRoot = temp->path();
-        c.tls = TestCertificate::get().clientConfiguration();
+        UpdateService::Collaborators c = serverCollaborators();
         if (hasSignatureCheck) {
             c.signatureCheck = [this] {
                 return std::make_unique<RecordingSignatureCheck>(trusted, log);
@@ -135,9 +107,6 @@ protected:
         ASSERT_EQ(service.state().status, UpdateCheckStatus::updateAvailable);
     }
 
-    HeldScheduler scheduler;
-    TlsTestServer server;
-    std::unique_ptr<QTemporaryDir> temp = std::make_unique<QTemporaryDir>();
     QStringList log;
     QByteArray startedBytes;
     bool trusted = true;

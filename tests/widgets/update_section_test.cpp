@@ -3,39 +3,24 @@
 #include "l10n/generated/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "support/recording_desktop_opener.h"
-#include "support/tls_test_server.h"
+#include "support/update_server_test.h"
 #include "utils/site_links.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace qb;
-using qb::test::HeldScheduler;
-using qb::test::TestCertificate;
 using qb::test::TestResponse;
+using qb::test::UpdateServerTest;
+using qb::test::waitUntil;
 using Mode = TestResponse::Mode;
 
 namespace {
-
-template <typename Predicate> bool waitUntil(Predicate done, int boundMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > boundMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 class TrustedCheck final : public InstallerSignatureCheck
 {
@@ -52,27 +37,15 @@ QByteArray feedWith(const QString& shortVersion, const QString& url, const QStri
         .toUtf8();
 }
 
-class UpdateSectionTest : public ::testing::Test
+class UpdateSectionTest : public UpdateServerTest
 {
 protected:
     UpdateSectionTest() { LocalizationScope::instance().setLocale(AppLocale{"en", {}, {}}); }
     ~UpdateSectionTest() override { LocalizationScope::instance().setLocale(std::nullopt); }
 
-    void SetUp() override
-    {
-        ASSERT_FALSE(TestCertificate::get().certificate.isNull()) << "openssl could not make a certificate";
-        ASSERT_FALSE(TestCertificate::get().key.isNull()) << "the test key does not load";
-        ASSERT_TRUE(server.isListening());
-    }
-
     UpdateService::Collaborators collaborators()
     {
-        UpdateService::Collaborators c;
-        c.feedUrl = server.url(QStringLiteral("/appcast.xml"));
-        c.installedVersion = QStringLiteral("1.4.3");
-        c.installedBuild = QStringLiteral("7");
-        c.temporaryRoot = temp.path();
-        c.tls = TestCertificate::get().clientConfiguration();
+        UpdateService::Collaborators c = serverCollaborators();
         if (withTrustCheck) {
             c.signatureCheck = [] {
                 return std::make_unique<TrustedCheck>();
@@ -122,10 +95,7 @@ protected:
             waitUntil([&] { return section.service().state().status != UpdateCheckStatus::checking; }));
     }
 
-    HeldScheduler scheduler;
-    qb::test::TlsTestServer server;
     qb::test::RecordingDesktopOpener opener;
-    QTemporaryDir temp;
     bool withTrustCheck = true;
     bool libraryAutoCheck = true;
     QList<bool> autoCheckWrites;

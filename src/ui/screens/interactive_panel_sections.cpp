@@ -10,6 +10,7 @@
 #include "ui/widgets/glyphs.h"
 #include "ui/widgets/isolated_text_field.h"
 #include "ui/widgets/mac_section.h"
+#include "ui/widgets/row_check_box.h"
 #include "utils/async.h"
 #include "utils/log.h"
 #include "utils/uuid.h"
@@ -188,16 +189,6 @@ protected:
         p.setPen(QColor(kMutedText));
         p.drawText(QRect(left, 0, textWidth, height()), Qt::AlignCenter, word);
     }
-};
-
-// A check box that a click anywhere on its row toggles.
-class RowCheckBox : public QCheckBox
-{
-public:
-    using QCheckBox::QCheckBox;
-
-protected:
-    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
 QCheckBox* checkboxRow(const QString& text, const char* name, const std::optional<QString>& tooltip)

@@ -71,14 +71,6 @@ public:
 class BarIcon : public QToolButton
 {
 public:
-    enum class Glyph
-    {
-        plusCircle,
-        dashboard,
-        gear,
-        tune,
-    };
-
     BarIcon(Glyph glyph, const QString& name, QWidget* parent) : QToolButton(parent), m_glyph(glyph)
     {
         setObjectName(name);
@@ -104,43 +96,8 @@ protected:
             QToolButton::paintEvent(event);
         }
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QColor color = themeColor(m_active ? ColorRole::activeIcon : ColorRole::idleIcon);
-        QPen pen(color, 1.8);
-        pen.setCapStyle(Qt::RoundCap);
-        p.setPen(pen);
-        p.translate((width() - 20) / 2.0, (height() - 20) / 2.0);
-        switch (m_glyph) {
-        case Glyph::plusCircle:
-            p.drawEllipse(QRectF(2, 2, 16, 16));
-            p.drawLine(QPointF(10, 6), QPointF(10, 14));
-            p.drawLine(QPointF(6, 10), QPointF(14, 10));
-            break;
-        case Glyph::dashboard:
-            p.drawRoundedRect(QRectF(3, 3, 6, 8), 1, 1);
-            p.drawRoundedRect(QRectF(11, 3, 6, 5), 1, 1);
-            p.drawRoundedRect(QRectF(3, 13, 6, 4), 1, 1);
-            p.drawRoundedRect(QRectF(11, 10, 6, 7), 1, 1);
-            break;
-        case Glyph::gear:
-            for (int i = 0; i < 8; ++i) {
-                const double a = i * M_PI / 4;
-                p.drawLine(QPointF(10 + 6 * std::cos(a), 10 + 6 * std::sin(a)),
-                           QPointF(10 + 8.5 * std::cos(a), 10 + 8.5 * std::sin(a)));
-            }
-            p.drawEllipse(QRectF(4, 4, 12, 12));
-            p.drawEllipse(QRectF(7.5, 7.5, 5, 5));
-            break;
-        case Glyph::tune:
-            for (int row = 0; row < 3; ++row) {
-                const double y = 4 + row * 6;
-                const double knob = row == 1 ? 6 : (row == 0 ? 13 : 10);
-                p.drawLine(QPointF(3, y), QPointF(17, y));
-                p.setBrush(themeColor(ColorRole::surface));
-                p.drawEllipse(QPointF(knob, y), 2, 2);
-            }
-            break;
-        }
+        drawGlyph(p, m_glyph, QRectF((width() - 20) / 2.0, (height() - 20) / 2.0, 20, 20),
+                  themeColor(m_active ? ColorRole::activeIcon : ColorRole::idleIcon));
     }
 
 private:
@@ -553,17 +510,17 @@ QWidget* MainScreen::buildFooter()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    m_newPanelButton = new BarIcon(BarIcon::Glyph::plusCircle, QStringLiteral("newPanelButton"), footer);
+    m_newPanelButton = new BarIcon(Glyph::plusCircle, QStringLiteral("newPanelButton"), footer);
     connect(m_newPanelButton, &QToolButton::clicked, this, [this] {
         if (m_newPanel) {
             m_newPanel();
         }
     });
-    m_builderButton = new BarIcon(BarIcon::Glyph::dashboard, QStringLiteral("panelBuilderButton"), footer);
+    m_builderButton = new BarIcon(Glyph::dashboard, QStringLiteral("panelBuilderButton"), footer);
     connect(m_builderButton, &QToolButton::clicked, this, [this] { onPanelBuilderTapped(); });
-    m_settingsButton = new BarIcon(BarIcon::Glyph::gear, QStringLiteral("settingsButton"), footer);
+    m_settingsButton = new BarIcon(Glyph::gear, QStringLiteral("settingsButton"), footer);
     connect(m_settingsButton, &QToolButton::clicked, this, [this] { onSettingsTapped(); });
-    m_inspectorButton = new BarIcon(BarIcon::Glyph::tune, QStringLiteral("inspectorButton"), footer);
+    m_inspectorButton = new BarIcon(Glyph::tuneRings, QStringLiteral("inspectorButton"), footer);
     connect(m_inspectorButton, &QToolButton::clicked, this, [this] { onInspectorTapped(); });
     for (QWidget* button : {m_newPanelButton, m_builderButton, m_settingsButton, m_inspectorButton}) {
         row->addWidget(button);

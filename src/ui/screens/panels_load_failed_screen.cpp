@@ -136,22 +136,10 @@ private:
 };
 
 PanelsLoadFailedScreen::PanelsLoadFailedScreen(Collaborators collaborators, QWidget* parent)
-    : QWidget(parent), m_panels(collaborators.panels ? *collaborators.panels : PanelsStore::instance()),
-      m_settings(collaborators.settings ? *collaborators.settings : SettingsManager::instance()),
-      m_backups(collaborators.backups ? *collaborators.backups : BackupManager::instance()),
-      m_dialogs(collaborators.dialogs), m_confirm(std::move(collaborators.confirm)),
-      m_showNotice(std::move(collaborators.showNotice))
+    : QWidget(parent), m_panels(collaborators.panelsStore()), m_settings(collaborators.settingsManager()),
+      m_backups(collaborators.backupManager()), m_prompts(std::move(collaborators), this)
 {
     setObjectName(QStringLiteral("panelsLoadFailedScreen"));
-    if (!m_dialogs) {
-        m_ownDialogs = std::make_unique<QtFileDialogs>(this);
-        m_dialogs = m_ownDialogs.get();
-    }
-    if (!m_confirm) {
-        m_confirm = [this](const ConfirmRequest& request) {
-            return askToConfirm(this, request);
-        };
-    }
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 24, 24, 24);
@@ -262,13 +250,6 @@ void PanelsLoadFailedScreen::setBusy(bool busy)
     refresh();
 }
 
-void PanelsLoadFailedScreen::notify(const Notice& notice)
-{
-    if (m_showNotice) {
-        m_showNotice(notice);
-    }
-}
-
 void PanelsLoadFailedScreen::restoreFromBackup()
 {
     if (m_busy) {
@@ -283,7 +264,7 @@ void PanelsLoadFailedScreen::restoreFromBackup()
         logError(lcUi, "Could not resolve the backup folder: ", std::current_exception());
     }
     QPointer<PanelsLoadFailedScreen> alive(this);
-    const std::optional<QString> path = m_dialogs->openFileIn(
+    const std::optional<QString> path = m_prompts.dialogs().openFileIn(
         messages.selectBackupToRestore(), PanelTransferService::importExtensions(), root.value_or(QString()));
     if (!alive || !path || path->isEmpty() || !isVisible()) {
         return;
@@ -291,11 +272,11 @@ void PanelsLoadFailedScreen::restoreFromBackup()
     setBusy(true);
     try {
         m_panels.restoreFromBackupFile(*path);
-        notify({AppLocalizations::of().backupRestoredSuccess(), NoticeKind::success});
+        m_prompts.notify({AppLocalizations::of().backupRestoredSuccess(), NoticeKind::success});
     } catch (...) {
         const QString error = describeError(std::current_exception());
         qbWarning(lcUi) << "Restore from backup failed: " << error;
-        notify({AppLocalizations::of().backupRestoreFailed(error), NoticeKind::failure});
+        m_prompts.notify({AppLocalizations::of().backupRestoreFailed(error), NoticeKind::failure});
     }
     setBusy(false);
 }
@@ -321,8 +302,8 @@ void PanelsLoadFailedScreen::startFresh()
     }
     const AppLocalizations& messages = AppLocalizations::of();
     QPointer<PanelsLoadFailedScreen> alive(this);
-    const bool yes = m_confirm({messages.startFreshConfirmTitle(), messages.startFreshConfirmBody(),
-                                messages.actionCancel(), messages.actionStartFresh()});
+    const bool yes = m_prompts.confirm({messages.startFreshConfirmTitle(), messages.startFreshConfirmBody(),
+                                        messages.actionCancel(), messages.actionStartFresh()});
     if (!yes || !alive || !isVisible()) {
         return;
     }
@@ -333,7 +314,7 @@ void PanelsLoadFailedScreen::startFresh()
         // Refused when the unreadable file could not be copied first: it is then left as it is.
         const QString error = describeError(std::current_exception());
         qbWarning(lcUi) << "Start fresh failed: " << error;
-        notify({error, NoticeKind::failure});
+        m_prompts.notify({error, NoticeKind::failure});
     }
     setBusy(false);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "ui/dialogs/confirm_dialog.h"
-#include "ui/widgets/notice_bar.h"
+#include "ui/screens/panel_file_collaborators.h"
 
 #include <QWidget>
 
@@ -27,19 +26,7 @@ class PanelsLoadFailedScreen : public QWidget
 {
     Q_OBJECT
 public:
-    struct Collaborators
-    {
-        PanelsStore* panels = nullptr;
-        SettingsManager* settings = nullptr;
-        // The process-wide manager unless replaced.
-        const BackupManager* backups = nullptr;
-        // The platform's file dialogs unless replaced.
-        FileDialogs* dialogs = nullptr;
-        // The modal confirmation unless replaced.
-        Confirm confirm;
-        // Where the result bars go.
-        std::function<void(const Notice&)> showNotice;
-    };
+    using Collaborators = PanelFileCollaborators;
 
     explicit PanelsLoadFailedScreen(Collaborators collaborators, QWidget* parent = nullptr);
     ~PanelsLoadFailedScreen() override;
@@ -53,15 +40,11 @@ public:
 private:
     void refresh();
     void setBusy(bool busy);
-    void notify(const Notice& notice);
 
     PanelsStore& m_panels;
     SettingsManager& m_settings;
     const BackupManager& m_backups;
-    std::unique_ptr<FileDialogs> m_ownDialogs;
-    FileDialogs* m_dialogs;
-    Confirm m_confirm;
-    std::function<void(const Notice&)> m_showNotice;
+    PanelFilePrompts m_prompts;
     bool m_busy = false;
 
     QLabel* m_title = nullptr;

@@ -365,22 +365,10 @@ int SettingsDialog::aspectChoiceIndex(double stored)
 }
 
 SettingsDialog::SettingsDialog(Collaborators collaborators, QWidget* parent)
-    : QWidget(parent), m_panels(collaborators.panels ? *collaborators.panels : PanelsStore::instance()),
-      m_settings(collaborators.settings ? *collaborators.settings : SettingsManager::instance()),
-      m_backups(collaborators.backups ? *collaborators.backups : BackupManager::instance()),
-      m_dialogs(collaborators.dialogs), m_confirm(std::move(collaborators.confirm)),
-      m_showNotice(std::move(collaborators.showNotice))
+    : QWidget(parent), m_panels(collaborators.panelsStore()), m_settings(collaborators.settingsManager()),
+      m_backups(collaborators.backupManager()), m_prompts(std::move(collaborators), this)
 {
     setObjectName(QStringLiteral("settingsDialog"));
-    if (!m_dialogs) {
-        m_ownDialogs = std::make_unique<QtFileDialogs>(this);
-        m_dialogs = m_ownDialogs.get();
-    }
-    if (!m_confirm) {
-        m_confirm = [this](const ConfirmRequest& request) {
-            return askToConfirm(this, request);
-        };
-    }
     // The panel's local look: its buttons in the side panels' style.
     setStyleSheet(macButtonStyle());
 
@@ -778,7 +766,7 @@ QWidget* SettingsDialog::buildBackupTab()
             return m_backups.resolveRoot(m_settings.state().customBackupFolder);
         });
         const std::optional<QString> chosen =
-            m_dialogs->openFolder(AppLocalizations::of().backupsFolder(), root.value_or(QString()));
+            m_prompts.dialogs().openFolder(AppLocalizations::of().backupsFolder(), root.value_or(QString()));
         if (chosen && !chosen->isEmpty()) {
             m_settings.setCustomBackupFolder(*chosen);
         }
@@ -985,22 +973,15 @@ void SettingsDialog::onUnlockChanged(bool unlocked)
         });
 }
 
-void SettingsDialog::notify(const Notice& notice)
-{
-    if (m_showNotice) {
-        m_showNotice(notice);
-    }
-}
-
 void SettingsDialog::createBackup()
 {
     try {
         m_panels.backupNow();
-        notify({AppLocalizations::of().backupCreatedSuccess(), NoticeKind::success});
+        m_prompts.notify({AppLocalizations::of().backupCreatedSuccess(), NoticeKind::success});
     } catch (...) {
         const QString error = describeError(std::current_exception());
         qbWarning(lcUi) << "Backup failed: " << error;
-        notify({AppLocalizations::of().backupCreateFailed(error), NoticeKind::failure});
+        m_prompts.notify({AppLocalizations::of().backupCreateFailed(error), NoticeKind::failure});
     }
 }
 
@@ -1011,8 +992,8 @@ void SettingsDialog::showRestoreDialog()
     });
     QPointer<SettingsDialog> alive(this);
     const std::optional<QString> path =
-        m_dialogs->openFileIn(AppLocalizations::of().selectBackupToRestore(),
-                              PanelTransferService::importExtensions(), root.value_or(QString()));
+        m_prompts.dialogs().openFileIn(AppLocalizations::of().selectBackupToRestore(),
+                                       PanelTransferService::importExtensions(), root.value_or(QString()));
     if (!alive || !path || path->isEmpty()) {
         return;
     }
@@ -1023,18 +1004,18 @@ void SettingsDialog::restoreBackup(const QString& path)
 {
     const AppLocalizations& messages = AppLocalizations::of();
     QPointer<SettingsDialog> alive(this);
-    const bool yes = m_confirm({messages.restoreBackupTitle(), messages.restoreBackupWarningFull(),
-                                messages.actionCancel(), messages.actionRestore()});
+    const bool yes = m_prompts.confirm({messages.restoreBackupTitle(), messages.restoreBackupWarningFull(),
+                                        messages.actionCancel(), messages.actionRestore()});
     if (!yes || !alive) {
         return;
     }
     try {
         m_panels.restoreFromBackupFile(path);
-        notify({AppLocalizations::of().backupRestoredSuccess(), NoticeKind::success});
+        m_prompts.notify({AppLocalizations::of().backupRestoredSuccess(), NoticeKind::success});
     } catch (...) {
         const QString error = describeError(std::current_exception());
         qbWarning(lcUi) << "Restore from backup failed: " << error;
-        notify({AppLocalizations::of().backupRestoreFailed(error), NoticeKind::failure});
+        m_prompts.notify({AppLocalizations::of().backupRestoreFailed(error), NoticeKind::failure});
     }
 }
 

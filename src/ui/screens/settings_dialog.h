@@ -1,7 +1,6 @@
 #pragma once
 
-#include "ui/dialogs/confirm_dialog.h"
-#include "ui/widgets/notice_bar.h"
+#include "ui/screens/panel_file_collaborators.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -68,19 +67,7 @@ public:
     // The chip shown as chosen for a stored ratio, -1 for none.
     static int aspectChoiceIndex(double stored);
 
-    struct Collaborators
-    {
-        PanelsStore* panels = nullptr;
-        SettingsManager* settings = nullptr;
-        // The process-wide manager unless replaced.
-        const BackupManager* backups = nullptr;
-        // The platform's file dialogs unless replaced.
-        FileDialogs* dialogs = nullptr;
-        // The modal confirmation unless replaced.
-        Confirm confirm;
-        // Where the result bars go.
-        std::function<void(const Notice&)> showNotice;
-    };
+    using Collaborators = PanelFileCollaborators;
 
     explicit SettingsDialog(Collaborators collaborators, QWidget* parent = nullptr);
     ~SettingsDialog() override;
@@ -107,15 +94,11 @@ private:
     QWidget* scrolling(QWidget* content, const char* name);
     void refreshFallbackNotice();
     void onUnlockChanged(bool unlocked);
-    void notify(const Notice& notice);
 
     PanelsStore& m_panels;
     SettingsManager& m_settings;
     const BackupManager& m_backups;
-    std::unique_ptr<FileDialogs> m_ownDialogs;
-    FileDialogs* m_dialogs;
-    Confirm m_confirm;
-    std::function<void(const Notice&)> m_showNotice;
+    PanelFilePrompts m_prompts;
 
     QList<QToolButton*> m_tabs;
     QStackedWidget* m_pages = nullptr;

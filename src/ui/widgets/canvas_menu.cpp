@@ -22,7 +22,7 @@ namespace qb {
 
 namespace {
 
-constexpr QRgb kDefaultCustomStart = 0xff3b82f6;
+const QColor kDefaultCustomStart = NamedButtonColor::color(NamedButtonColor::standard);
 
 enum class Glyph
 {
@@ -382,7 +382,7 @@ void CanvasMenu::chooseCustomColor()
 
 void CanvasMenu::customColor(const QString& target, const QSet<QString>& targets)
 {
-    QColor start = QColor::fromRgba(kDefaultCustomStart);
+    QColor start = kDefaultCustomStart;
     for (const PanelButton& b : m_panels.state().displayButtons()) {
         if (b.id() == target) {
             start = b.color();

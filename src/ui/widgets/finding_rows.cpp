@@ -5,6 +5,7 @@
 #include "stores/interactive_findings_store.h"
 #include "stores/settings_manager.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/flow_layout.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace qb {
 
@@ -41,98 +43,77 @@ QLabel* makeLabel(const QString& text, double pixels, QFont::Weight weight, Colo
     return label;
 }
 
-// Lays its children out left to right and wraps onto further lines.
-class FlowLayout : public QLayout
-{
-public:
-    FlowLayout(QWidget* parent, int spacing) : QLayout(parent), m_spacing(spacing)
-    {
-        setContentsMargins(0, 0, 0, 0);
-    }
-    ~FlowLayout() override { qDeleteAll(m_items); }
-    void addItem(QLayoutItem* item) override { m_items.append(item); }
-    int count() const override { return static_cast<int>(m_items.size()); }
-    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
-    QLayoutItem* takeAt(int index) override
-    {
-        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
-    }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return place(QRect(0, 0, width, 0), false); }
-    void setGeometry(const QRect& rect) override
-    {
-        QLayout::setGeometry(rect);
-        place(rect, true);
-    }
-    QSize sizeHint() const override { return minimumSize(); }
-    QSize minimumSize() const override
-    {
-        QSize size;
-        for (const QLayoutItem* item : m_items) {
-            size = size.expandedTo(item->minimumSize());
-        }
-        return size;
-    }
-
-private:
-    int place(const QRect& rect, bool apply) const
-    {
-        int x = rect.x();
-        int y = rect.y();
-        int line = 0;
-        for (QLayoutItem* item : m_items) {
-            const QSize hint = item->sizeHint();
-            if (x > rect.x() && x + hint.width() > rect.right() + 1) {
-                x = rect.x();
-                y += line + m_spacing;
-                line = 0;
-            }
-            if (apply) {
-                item->setGeometry(QRect(QPoint(x, y), hint));
-            }
-            x += hint.width() + m_spacing;
-            line = std::max(line, hint.height());
-        }
-        return y + line - rect.y();
-    }
-
-    QList<QLayoutItem*> m_items;
-    int m_spacing;
-};
-
 // --- Controls
 
-class SideSelectWidget final : public FindingControl
+// A finding answered with one of a row of buttons, the chosen one shown selected; a tap on the
+// chosen one clears the answer.
+class ChoiceRowControl : public FindingControl
+{
+protected:
+    ChoiceRowControl(const InteractiveFinding& finding, QColor accent, InteractiveFindingsNotifier& store,
+                     QWidget* parent)
+        : FindingControl(parent), m_id(finding.id), m_store(store), m_accent(accent)
+    {
+        m_row = new QHBoxLayout(this);
+        m_row->setContentsMargins(0, 0, 0, 0);
+        m_row->setSpacing(6);
+        m_row->addStretch();
+    }
+
+    // A button after those already in the row, 28 pixels high and the given width (its own
+    // width without one).
+    ChoiceButton* addChoice(const QString& text, const QString& name, std::optional<int> width,
+                            const std::function<void()>& onTap,
+                            ChoiceButton::Glyph glyph = ChoiceButton::Glyph::none)
+    {
+        auto* button = new ChoiceButton(text, m_accent, this, glyph);
+        button->setObjectName(name);
+        if (width) {
+            button->setFixedSize(*width, kChoiceHeight);
+        } else {
+            button->setFixedHeight(kChoiceHeight);
+        }
+        m_row->insertWidget(m_row->count() - 1, button);
+        connect(button, &QAbstractButton::clicked, this, onTap);
+        return button;
+    }
+
+    // The answer a tap on value gives: value, or none when it was the answer already.
+    template <typename T> static std::optional<T> tapped(const std::optional<T>& current, T value)
+    {
+        return current == value ? std::nullopt : std::optional<T>(value);
+    }
+
+    QString m_id;
+    InteractiveFindingsNotifier& m_store;
+
+private:
+    static constexpr int kChoiceHeight = 28;
+
+    QColor m_accent;
+    QHBoxLayout* m_row;
+};
+
+class SideSelectWidget final : public ChoiceRowControl
 {
 public:
     SideSelectWidget(const InteractiveFinding& finding, QColor accent, InteractiveFindingsNotifier& store,
                      QWidget* parent)
-        : FindingControl(parent), m_id(finding.id), m_store(store)
+        : ChoiceRowControl(finding, accent, store, parent)
     {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(6);
-        m_left = new ChoiceButton(AppLocalizations::of().sideLeftAbbrev(), accent, this);
-        m_left->setObjectName(QStringLiteral("sideLeft"));
-        m_left->setFixedSize(36, 28);
-        m_clear = new ChoiceButton({}, accent, this, ChoiceButton::Glyph::minus);
-        m_clear->setObjectName(QStringLiteral("sideClear"));
-        m_clear->setFixedSize(28, 28);
-        m_right = new ChoiceButton(AppLocalizations::of().sideRightAbbrev(), accent, this);
-        m_right->setObjectName(QStringLiteral("sideRight"));
-        m_right->setFixedSize(36, 28);
-        row->addWidget(m_left);
-        row->addWidget(m_clear);
-        row->addWidget(m_right);
-        row->addStretch();
-        connect(m_left, &QAbstractButton::clicked, this, [this] { tap(InteractiveSide::left); });
-        connect(m_right, &QAbstractButton::clicked, this, [this] { tap(InteractiveSide::right); });
-        connect(m_clear, &QAbstractButton::clicked, this, [this] {
-            if (m_store.selectionFor(m_id)) {
-                m_store.setSelection(m_id, std::nullopt);
-            }
-        });
+        const AppLocalizations& messages = AppLocalizations::of();
+        m_left = addChoice(messages.sideLeftAbbrev(), QStringLiteral("sideLeft"), 36,
+                           [this] { tap(InteractiveSide::left); });
+        m_clear = addChoice(
+            {}, QStringLiteral("sideClear"), 28,
+            [this] {
+                if (m_store.selectionFor(m_id)) {
+                    m_store.setSelection(m_id, std::nullopt);
+                }
+            },
+            ChoiceButton::Glyph::minus);
+        m_right = addChoice(messages.sideRightAbbrev(), QStringLiteral("sideRight"), 36,
+                            [this] { tap(InteractiveSide::right); });
         refresh();
     }
 
@@ -145,40 +126,25 @@ public:
     }
 
 private:
-    void tap(InteractiveSide side)
-    {
-        m_store.setSelection(m_id, m_store.selectionFor(m_id) == side ? std::nullopt : std::optional(side));
-    }
+    void tap(InteractiveSide side) { m_store.setSelection(m_id, tapped(m_store.selectionFor(m_id), side)); }
 
-    QString m_id;
-    InteractiveFindingsNotifier& m_store;
     ChoiceButton* m_left;
     ChoiceButton* m_clear;
     ChoiceButton* m_right;
 };
 
-class YesNoWidget final : public FindingControl
+class YesNoWidget final : public ChoiceRowControl
 {
 public:
     YesNoWidget(const InteractiveFinding& finding, QColor accent, InteractiveFindingsNotifier& store,
                 QWidget* parent)
-        : FindingControl(parent), m_id(finding.id), m_store(store)
+        : ChoiceRowControl(finding, accent, store, parent)
     {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(6);
         const AppLocalizations& messages = AppLocalizations::of();
-        m_yes = new ChoiceButton(messages.answerYes(), accent, this);
-        m_yes->setObjectName(QStringLiteral("answerYes"));
-        m_no = new ChoiceButton(messages.answerNo(), accent, this);
-        m_no->setObjectName(QStringLiteral("answerNo"));
-        for (ChoiceButton* b : {m_yes, m_no}) {
-            b->setFixedHeight(28);
-            row->addWidget(b);
-        }
-        row->addStretch();
-        connect(m_yes, &QAbstractButton::clicked, this, [this] { tap(true); });
-        connect(m_no, &QAbstractButton::clicked, this, [this] { tap(false); });
+        m_yes =
+            addChoice(messages.answerYes(), QStringLiteral("answerYes"), std::nullopt, [this] { tap(true); });
+        m_no =
+            addChoice(messages.answerNo(), QStringLiteral("answerNo"), std::nullopt, [this] { tap(false); });
         refresh();
     }
 
@@ -190,38 +156,25 @@ public:
     }
 
 private:
-    void tap(bool value)
-    {
-        m_store.setYesNo(m_id, m_store.yesNoFor(m_id) == value ? std::nullopt : std::optional(value));
-    }
+    void tap(bool value) { m_store.setYesNo(m_id, tapped(m_store.yesNoFor(m_id), value)); }
 
-    QString m_id;
-    InteractiveFindingsNotifier& m_store;
     ChoiceButton* m_yes;
     ChoiceButton* m_no;
 };
 
-class NumericStepperWidget final : public FindingControl
+class NumericStepperWidget final : public ChoiceRowControl
 {
 public:
     NumericStepperWidget(const InteractiveFinding& finding, QColor accent, InteractiveFindingsNotifier& store,
                          QWidget* parent)
-        : FindingControl(parent), m_id(finding.id), m_store(store)
+        : ChoiceRowControl(finding, accent, store, parent)
     {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(6);
         for (int n = 0; n <= 3; ++n) {
-            auto* b = new ChoiceButton(QString::number(n), accent, this);
-            b->setObjectName(QStringLiteral("stepper%1").arg(n));
-            b->setFixedSize(32, 28);
-            row->addWidget(b);
-            connect(b, &QAbstractButton::clicked, this, [this, n] {
-                m_store.setNumeric(m_id, selected() == n ? std::nullopt : std::optional<double>(n));
-            });
-            m_buttons.append(b);
+            m_buttons.append(addChoice(QString::number(n), QStringLiteral("stepper%1").arg(n), 32, [this, n] {
+                const std::optional<int> answer = tapped(selected(), n);
+                m_store.setNumeric(m_id, answer ? std::optional<double>(*answer) : std::nullopt);
+            }));
         }
-        row->addStretch();
         refresh();
     }
 
@@ -244,8 +197,6 @@ private:
         return static_cast<int>(std::trunc(*answer));
     }
 
-    QString m_id;
-    InteractiveFindingsNotifier& m_store;
     QList<ChoiceButton*> m_buttons;
 };
 

@@ -65,14 +65,21 @@ void drawGlyph(QPainter& p, Glyph glyph, const QRectF& box, const QColor& color)
         p.drawRoundedRect(QRectF(11, 10, 6, 7), 1, 1);
         break;
     case Glyph::tune:
+    case Glyph::tuneRings:
         for (int row = 0; row < 3; ++row) {
             const double y = 4 + row * 6;
             const double knob = row == 1 ? 6 : (row == 0 ? 13 : 10);
             p.drawLine(QPointF(3, y), QPointF(17, y));
-            p.setBrush(color);
+            // A ring hides the line behind it with the surface's colour.
+            p.setBrush(glyph == Glyph::tune ? color : themeColor(ColorRole::surface));
             p.drawEllipse(QPointF(knob, y), 2, 2);
             p.setBrush(Qt::NoBrush);
         }
+        break;
+    case Glyph::plusCircle:
+        p.drawEllipse(QRectF(2, 2, 16, 16));
+        p.drawLine(QPointF(10, 6), QPointF(10, 14));
+        p.drawLine(QPointF(6, 10), QPointF(14, 10));
         break;
     case Glyph::undo:
     case Glyph::redo: {

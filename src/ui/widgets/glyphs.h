@@ -44,6 +44,9 @@ enum class Glyph
     removeCircle,
     photo,
     upDown,
+    // The main screen's footer: an open circle with a plus, and sliders whose knobs are rings.
+    plusCircle,
+    tuneRings,
 };
 
 // Draws the glyph in a square box.

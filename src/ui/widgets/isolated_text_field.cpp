@@ -14,10 +14,100 @@ namespace qb {
 
 using namespace side_panel_colors;
 
+LeaveCommitField::LeaveCommitField(std::function<void(const QString&)> onCommit, QWidget* parent)
+    : QWidget(parent), m_onCommit(std::move(onCommit))
+{}
+
+LeaveCommitField::~LeaveCommitField()
+{
+    // Nothing is stored when the field ends.
+    m_ending = true;
+    qApp->removeEventFilter(this);
+}
+
+QWidget* LeaveCommitField::makeEditor(const QString& hint, std::optional<int> height)
+{
+    const QString style =
+        QStringLiteral("background: %1; border: 1px solid %2; border-radius: 4px; padding: 3px;")
+            .arg(QColor(kFieldBackground).name(), QColor(kFieldBorder).name());
+    QWidget* editor = nullptr;
+    if (!height) {
+        m_line = new QLineEdit(this);
+        m_line->setPlaceholderText(hint);
+        editor = m_line;
+    } else {
+        m_lines = new QPlainTextEdit(this);
+        m_lines->setTabChangesFocus(true);
+        m_lines->setPlaceholderText(hint);
+        m_lines->setFixedHeight(*height);
+        editor = m_lines;
+    }
+    editor->setObjectName(QStringLiteral("fieldEditor"));
+    editor->setFont(pixelFont(12));
+    editor->setStyleSheet(style);
+    editor->installEventFilter(this);
+    qApp->installEventFilter(this);
+    return editor;
+}
+
+int LeaveCommitField::linesHeight(int lines)
+{
+    return QFontMetrics(pixelFont(12)).lineSpacing() * lines + 12;
+}
+
+QWidget* LeaveCommitField::editor() const
+{
+    return m_line ? static_cast<QWidget*>(m_line) : m_lines;
+}
+
+QString LeaveCommitField::text() const
+{
+    return m_line ? m_line->text() : m_lines->toPlainText();
+}
+
+void LeaveCommitField::showCommitted(const QString& text)
+{
+    m_lastCommittedText = text;
+    if (m_line) {
+        m_line->setText(text);
+    } else {
+        m_lines->setPlainText(text);
+    }
+}
+
+void LeaveCommitField::saveIfChanged()
+{
+    if (m_ending) {
+        return;
+    }
+    const QString now = text();
+    if (now != m_lastCommittedText) {
+        m_lastCommittedText = now;
+        if (m_onCommit) {
+            m_onCommit(now);
+        }
+    }
+}
+
+bool LeaveCommitField::eventFilter(QObject* watched, QEvent* event)
+{
+    QWidget* edit = editor();
+    if (watched == edit && event->type() == QEvent::FocusOut) {
+        saveIfChanged();
+    } else if (event->type() == QEvent::MouseButtonPress && edit->hasFocus()) {
+        // A press outside the field ends the typing before the press itself is handled.
+        auto* target = qobject_cast<QWidget*>(watched);
+        if (target && target != edit && !edit->isAncestorOf(target) && target->window() == window()) {
+            edit->clearFocus();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 IsolatedButtonTextField::IsolatedButtonTextField(const QString& itemId, const QString& label, int maxLines,
                                                  std::function<void(const QString&)> onCommit,
                                                  QWidget* parent)
-    : QWidget(parent), m_itemId(itemId), m_onCommit(std::move(onCommit))
+    : LeaveCommitField(std::move(onCommit), parent), m_itemId(itemId)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -30,53 +120,20 @@ IsolatedButtonTextField::IsolatedButtonTextField(const QString& itemId, const QS
     m_caption->setPalette(captionPalette);
     column->addWidget(m_caption);
 
-    const QString style =
-        QStringLiteral("background: %1; border: 1px solid %2; border-radius: 4px; padding: 3px;")
-            .arg(QColor(kFieldBackground).name(), QColor(kFieldBorder).name());
-    QWidget* editor = nullptr;
-    if (maxLines <= 1) {
-        m_line = new QLineEdit(this);
+    column->addWidget(makeEditor({}, maxLines <= 1 ? std::nullopt : std::optional(linesHeight(maxLines))));
+    if (m_line) {
         connect(m_line, &QLineEdit::cursorPositionChanged, this, [this](int, int now) {
             if (m_line->hasFocus()) {
                 m_cursor = now;
             }
         });
-        editor = m_line;
     } else {
-        m_lines = new QPlainTextEdit(this);
-        m_lines->setTabChangesFocus(true);
-        const int lineHeight = QFontMetrics(pixelFont(12)).lineSpacing();
-        m_lines->setFixedHeight(lineHeight * maxLines + 12);
         connect(m_lines, &QPlainTextEdit::cursorPositionChanged, this, [this] {
             if (m_lines->hasFocus()) {
                 m_cursor = m_lines->textCursor().position();
             }
         });
-        editor = m_lines;
     }
-    editor->setObjectName(QStringLiteral("fieldEditor"));
-    editor->setFont(pixelFont(12));
-    editor->setStyleSheet(style);
-    editor->installEventFilter(this);
-    column->addWidget(editor);
-    qApp->installEventFilter(this);
-}
-
-IsolatedButtonTextField::~IsolatedButtonTextField()
-{
-    // Nothing is stored when the field ends.
-    m_ending = true;
-    qApp->removeEventFilter(this);
-}
-
-QWidget* IsolatedButtonTextField::editor() const
-{
-    return m_line ? static_cast<QWidget*>(m_line) : m_lines;
-}
-
-QString IsolatedButtonTextField::text() const
-{
-    return m_line ? m_line->text() : m_lines->toPlainText();
 }
 
 void IsolatedButtonTextField::setCaption(const QString& caption)
@@ -84,26 +141,16 @@ void IsolatedButtonTextField::setCaption(const QString& caption)
     m_caption->setText(caption);
 }
 
-bool IsolatedButtonTextField::hasEditorFocus() const
-{
-    return editor()->hasFocus();
-}
-
 void IsolatedButtonTextField::setText(const QString& text)
 {
-    if (text == m_lastCommittedText) {
+    if (text == committedText()) {
         return;
     }
     // While the user types, what they type wins over a change made elsewhere.
-    if (hasEditorFocus()) {
+    if (editor()->hasFocus()) {
         return;
     }
-    m_lastCommittedText = text;
-    if (m_line) {
-        m_line->setText(text);
-    } else {
-        m_lines->setPlainText(text);
-    }
+    showCommitted(text);
 }
 
 void IsolatedButtonTextField::setCursorPosition(int position)
@@ -118,86 +165,16 @@ void IsolatedButtonTextField::setCursorPosition(int position)
     }
 }
 
-void IsolatedButtonTextField::saveIfChanged()
-{
-    if (m_ending) {
-        return;
-    }
-    const QString now = text();
-    if (now != m_lastCommittedText) {
-        m_lastCommittedText = now;
-        if (m_onCommit) {
-            m_onCommit(now);
-        }
-    }
-}
-
-bool IsolatedButtonTextField::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == editor() && event->type() == QEvent::FocusOut) {
-        saveIfChanged();
-    } else if (event->type() == QEvent::MouseButtonPress && hasEditorFocus()) {
-        // A press outside the field ends the typing before the press itself is handled.
-        auto* target = qobject_cast<QWidget*>(watched);
-        QWidget* edit = editor();
-        if (target && target != edit && !edit->isAncestorOf(target) && target->window() == window()) {
-            edit->clearFocus();
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-} // namespace qb
-
-namespace qb {
-
-using namespace side_panel_colors;
-
 IsolatedTextField::IsolatedTextField(const QString& hint, int maxLines, std::optional<int> height,
                                      std::function<void(const QString&)> onSave, QWidget* parent)
-    : QWidget(parent), m_onSave(std::move(onSave))
+    : LeaveCommitField(std::move(onSave), parent)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    const QString style =
-        QStringLiteral("background: %1; border: 1px solid %2; border-radius: 4px; padding: 3px;")
-            .arg(QColor(kFieldBackground).name(), QColor(kFieldBorder).name());
-    QWidget* editor = nullptr;
-    if (!height && maxLines <= 1) {
-        m_line = new QLineEdit(this);
-        m_line->setPlaceholderText(hint);
-        editor = m_line;
-    } else {
-        m_lines = new QPlainTextEdit(this);
-        m_lines->setTabChangesFocus(true);
-        m_lines->setPlaceholderText(hint);
-        const int lineHeight = QFontMetrics(pixelFont(12)).lineSpacing();
-        m_lines->setFixedHeight(height ? *height : lineHeight * maxLines + 12);
-        editor = m_lines;
+    if (!height && maxLines > 1) {
+        height = linesHeight(maxLines);
     }
-    editor->setObjectName(QStringLiteral("fieldEditor"));
-    editor->setFont(pixelFont(12));
-    editor->setStyleSheet(style);
-    editor->installEventFilter(this);
-    column->addWidget(editor);
-    qApp->installEventFilter(this);
-}
-
-IsolatedTextField::~IsolatedTextField()
-{
-    // Nothing is stored when the field ends.
-    m_ending = true;
-    qApp->removeEventFilter(this);
-}
-
-QWidget* IsolatedTextField::editor() const
-{
-    return m_line ? static_cast<QWidget*>(m_line) : m_lines;
-}
-
-QString IsolatedTextField::text() const
-{
-    return m_line ? m_line->text() : m_lines->toPlainText();
+    column->addWidget(makeEditor(hint, height));
 }
 
 void IsolatedTextField::setValue(const QString& fieldKey, const QString& text)
@@ -208,41 +185,7 @@ void IsolatedTextField::setValue(const QString& fieldKey, const QString& text)
     // Text typed for the value shown before is dropped: it must never reach the new one.
     m_keyed = true;
     m_fieldKey = fieldKey;
-    m_lastCommittedText = text;
-    if (m_line) {
-        m_line->setText(text);
-    } else {
-        m_lines->setPlainText(text);
-    }
-}
-
-void IsolatedTextField::saveIfChanged()
-{
-    if (m_ending) {
-        return;
-    }
-    const QString now = text();
-    if (now != m_lastCommittedText) {
-        m_lastCommittedText = now;
-        if (m_onSave) {
-            m_onSave(now);
-        }
-    }
-}
-
-bool IsolatedTextField::eventFilter(QObject* watched, QEvent* event)
-{
-    QWidget* edit = editor();
-    if (watched == edit && event->type() == QEvent::FocusOut) {
-        saveIfChanged();
-    } else if (event->type() == QEvent::MouseButtonPress && edit->hasFocus()) {
-        // A press outside the field ends the typing before the press itself is handled.
-        auto* target = qobject_cast<QWidget*>(watched);
-        if (target && target != edit && !edit->isAncestorOf(target) && target->window() == window()) {
-            edit->clearFocus();
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    showCommitted(text);
 }
 
 } // namespace qb

@@ -2,6 +2,7 @@
 
 #include "models/color_string.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/panel_canvas.h"
 #include "utils/async.h"
 #include "utils/log.h"
@@ -38,70 +39,6 @@ namespace {
 constexpr int kSidebarWidth = 160;
 constexpr int kVariablesTableHeight = 260;
 constexpr int kInsertWidth = 80;
-
-// Lays its items out in rows, wrapping at the width it is given.
-class FlowLayout : public QLayout
-{
-public:
-    explicit FlowLayout(QWidget* parent, int spacing) : QLayout(parent), m_spacing(spacing)
-    {
-        setContentsMargins(10, 10, 10, 10);
-    }
-    ~FlowLayout() override { qDeleteAll(m_items); }
-
-    void addItem(QLayoutItem* item) override { m_items.append(item); }
-    int count() const override { return static_cast<int>(m_items.size()); }
-    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
-    QLayoutItem* takeAt(int index) override
-    {
-        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
-    }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    void setGeometry(const QRect& rect) override
-    {
-        QLayout::setGeometry(rect);
-        arrange(rect, true);
-    }
-    QSize sizeHint() const override { return minimumSize(); }
-    QSize minimumSize() const override
-    {
-        QSize size;
-        for (const QLayoutItem* item : m_items) {
-            size = size.expandedTo(item->minimumSize());
-        }
-        const QMargins m = contentsMargins();
-        return size + QSize(m.left() + m.right(), m.top() + m.bottom());
-    }
-
-private:
-    int arrange(const QRect& rect, bool apply) const
-    {
-        const QMargins m = contentsMargins();
-        const QRect area = rect.adjusted(m.left(), m.top(), -m.right(), -m.bottom());
-        int x = area.x();
-        int y = area.y();
-        int rowHeight = 0;
-        for (QLayoutItem* item : m_items) {
-            const QSize size = item->sizeHint();
-            if (x + size.width() > area.right() + 1 && rowHeight > 0) {
-                x = area.x();
-                y += rowHeight + m_spacing;
-                rowHeight = 0;
-            }
-            if (apply) {
-                item->setGeometry(QRect(QPoint(x, y), size));
-            }
-            x += size.width() + m_spacing;
-            rowHeight = std::max(rowHeight, size.height());
-        }
-        return y + rowHeight - rect.y() + m.bottom();
-    }
-
-    QList<QLayoutItem*> m_items;
-    int m_spacing;
-};
 
 enum class Icon
 {
@@ -697,7 +634,7 @@ void PanelBuilderView::rebuildBody()
     }
     m_chipArea = new QWidget;
     m_chipArea->setObjectName(QStringLiteral("templateChips"));
-    auto* flow = new FlowLayout(m_chipArea, 8);
+    auto* flow = new FlowLayout(m_chipArea, 8, QMargins(10, 10, 10, 10));
     for (const ButtonTemplate& t : shown) {
         flow->addWidget(new TemplateChip(t, m_sizePreset, m_chipArea));
     }

@@ -4,6 +4,7 @@
 #include "stores/interactive_findings_store.h"
 #include "stores/settings_manager.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/row_check_box.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -23,16 +24,6 @@ namespace {
 constexpr int kCardMaxWidth = 460;
 constexpr int kCardMaxHeight = 520;
 constexpr int kCardMargin = 24;
-
-// The whole row flips the switch, not only the box and its text.
-class RowCheckBox final : public QCheckBox
-{
-public:
-    using QCheckBox::QCheckBox;
-
-protected:
-    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
-};
 
 // A small paper plane: the send icon of Insert.
 QIcon sendIcon(QColor color)
