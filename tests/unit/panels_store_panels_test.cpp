@@ -444,6 +444,31 @@ TEST_F(PanelsStorePanelsTest, ExportingAllToTemplatesRunsInTurnsOfTheEventLoop)
     EXPECT_EQ(entries(templatesFolder()).size(), kPanels);
 }
 
+// A backup of 10,000 panels restored twice and imported once: every panel arrives, the second
+// restore renews every id, the import every title, and the disk holds what the list holds.
+TEST_F(PanelsStorePanelsTest, TenThousandPanelsRestoreTwiceAndImport)
+{
+    constexpr int kPanels = 10000;
+    QList<PanelDefinition> backup;
+    for (int i = 0; i < kPanels; ++i) {
+        backup.append(panel(QStringLiteral("Panel %1").arg(i)));
+    }
+    PanelsStore& s = openStore({panel("Neck")});
+    const QString path = scratchFile("panels.json", PanelsFile::encode(backup));
+
+    EXPECT_EQ(s.restoreFromBackupFile(path), kPanels);
+    EXPECT_EQ(s.restoreFromBackupFile(path), kPanels);
+    EXPECT_EQ(s.importPanelFromPath(path), kPanels);
+    const QList<PanelDefinition>& panels = s.state().panels;
+    ASSERT_EQ(panels.size(), 3 * kPanels + 1);
+    const QStringList all = ids(panels);
+    EXPECT_EQ(QSet<QString>(all.begin(), all.end()).size(), all.size());
+    EXPECT_EQ(panels[1].id(), backup[0].id());
+    EXPECT_EQ(panels.last().title(), QStringLiteral("Panel %1 (2)").arg(kPanels - 1));
+    EXPECT_EQ(s.state().selectedPanelId, panels.last().id());
+    EXPECT_EQ(ids(panelsOnDisk()), all);
+}
+
 TEST_F(PanelsStorePanelsTest, ImportsOfOneTitleAreNumberedInOrderPastTakenNumbers)
 {
     // "Neuro (3)" is taken already, so the numbering steps over it; 3,000 copies of one title
