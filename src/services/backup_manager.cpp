@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
@@ -232,11 +233,19 @@ QString BackupManager::createSnapshot(const QList<json::Json>& panels,
         const QString panelsFolder = QDir(folder).filePath(kPanelsFolder);
         makePath(panelsFolder);
         QSet<QString> used;
+        // Each name remembers the number it stopped at, so thousands of panels of one title cost
+        // a step each, not a count from 2 for every one of them.
+        QHash<QString, int> nextNumber;
         for (const json::Json& panel : panels) {
             const QString base = sanitizeFileName(titleText(panel));
+            const QString key = base.toLower();
             QString fileName = base;
-            for (int n = 2; used.contains(fileName.toLower()); ++n) {
-                fileName = base + QLatin1Char(' ') + QString::number(n);
+            int n = nextNumber.value(key, 2);
+            while (used.contains(fileName.toLower())) {
+                fileName = base + QLatin1Char(' ') + QString::number(n++);
+            }
+            if (fileName != base) {
+                nextNumber.insert(key, n);
             }
             used.insert(fileName.toLower());
             writeJsonFile(QDir(panelsFolder).filePath(fileName + QStringLiteral(".pnx")), panel);

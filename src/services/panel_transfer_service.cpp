@@ -109,14 +109,17 @@ bool PanelTransferService::isImportable(const QString& path)
 
 QList<json::Json> PanelTransferService::readPanelObjects(const QString& path)
 {
-    const json::Json root = json::parse(fileio::readFile(path));
+    json::Json root = json::parse(fileio::readFile(path));
     QList<json::Json> objects;
+    // The objects are moved out of the parsed file, not copied: a file of thousands of panels
+    // is held once, not twice.
     if (root.is_object()) {
-        objects.append(root);
+        objects.append(std::move(root));
     } else if (root.is_array()) {
-        for (const json::Json& element : root) {
+        objects.reserve(static_cast<qsizetype>(root.size()));
+        for (json::Json& element : root) {
             if (element.is_object()) {
-                objects.append(element);
+                objects.append(std::move(element));
             }
         }
     }

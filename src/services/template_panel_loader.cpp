@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
 
 namespace qb {
@@ -174,17 +175,20 @@ QList<TemplateGroup> TemplatePanelLoader::loadAllTemplates()
         qbWarning(lcServices) << "❌ Error reading templates directory: " << e.what();
         return groups;
     }
+    // Where each title's group stands, so that a folder of thousands of templates is not searched
+    // once per file.
+    QHash<QString, qsizetype> groupOfTitle;
     for (const QFileInfo& file : files) {
         if (extensionOf(file.fileName()).toLower() != kTemplateExtension) {
             continue;
         }
         try {
             TemplateGroup group = readTemplateFile(readBytes(file.filePath()), file.fileName());
-            auto existing = std::find_if(groups.begin(), groups.end(),
-                                         [&](const TemplateGroup& g) { return g.title == group.title; });
-            if (existing != groups.end()) {
-                existing->buttons = std::move(group.buttons);
+            if (const auto existing = groupOfTitle.constFind(group.title);
+                existing != groupOfTitle.constEnd()) {
+                groups[*existing].buttons = std::move(group.buttons);
             } else {
+                groupOfTitle.insert(group.title, groups.size());
                 groups.append(std::move(group));
             }
         } catch (const std::exception& e) {

@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -155,7 +156,9 @@ public:
     // chose (nothing: the dialog was cancelled).
     ExportOutcome exportCurrentPanel(const std::optional<QString>& path);
     QString exportPanelToTemplates();
-    QString exportAllToTemplates();
+    // Saves every panel as a template, a few milliseconds of writing per turn of the event loop so
+    // that thousands of panels never hold up the window; gives the message once all are written.
+    QFuture<QString> exportAllToTemplates();
     // Adds the panels of a backup file, replacing none; every failure is thrown to the caller.
     int restoreFromBackupFile(const QString& path);
 
@@ -220,7 +223,7 @@ private:
     QStringList finishAdding(const QList<PanelButton>& added);
 
 private:
-    static json::Json regenerateIds(const json::Json& panel);
+    static json::Json regenerateIds(json::Json panel);
     // Titles of imported panels: a title already taken gets " (2)", " (3)", ... the first free
     // number, in time linear in the number of panels.
     class TitleNumbering
@@ -246,6 +249,8 @@ private:
     void loadDefaultPanels();
     void autoSavePanelsToTemplates();
     void scheduleTemplatesRefreshStep();
+    struct TemplatesExport;
+    void scheduleTemplatesExportStep(const std::shared_ptr<TemplatesExport>& job);
     void refreshTemplatesStep(quint64 generation);
     // Makes the emergency copy when none exists yet and the unusable file is still there; throws
     // qb::Error when it cannot.

@@ -12,9 +12,12 @@
 #include "utils/log.h"
 #include "utils/uuid.h"
 
+#include <QElapsedTimer>
+#include <QPromise>
 #include <QSet>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace qb {
@@ -166,9 +169,9 @@ void PanelsStore::updateSelectedPanelInteractiveSpec(const InteractivePanelSpec&
 // ---------------------------------------------------------------------------------------------
 // Import and restore
 
-json::Json PanelsStore::regenerateIds(const json::Json& panel)
+json::Json PanelsStore::regenerateIds(json::Json panel)
 {
-    json::Json copy = panel;
+    json::Json copy = std::move(panel);
     copy["id"] = json::toStd(newUuid());
     if (copy.contains("buttons") && copy["buttons"].is_array()) {
         for (json::Json& button : copy["buttons"]) {
@@ -253,18 +256,22 @@ int PanelsStore::importPanelFromPath(const QString& path)
     }
     return tryLogged(lcStores, "Error importing panel from path: ",
                      [&] {
-                         const QList<json::Json> objects = PanelTransferService::readPanelObjects(path);
+                         QList<json::Json> objects = PanelTransferService::readPanelObjects(path);
                          if (objects.isEmpty()) {
                              return 0;
                          }
                          // Read every panel before any image is written, so an unreadable panel
-                         // writes nothing.
+                         // writes nothing. Each object is let go once read, so the file's JSON
+                         // shrinks while the panels grow.
                          TitleNumbering titles(state().panels);
                          QList<PanelDefinition> panels;
-                         for (const json::Json& object : objects) {
-                             const PanelDefinition read = PanelDefinition::fromJson(regenerateIds(object));
+                         panels.reserve(objects.size());
+                         for (json::Json& object : objects) {
+                             const PanelDefinition read = PanelDefinition::fromJson(
+                                 regenerateIds(std::exchange(object, json::Json())));
                              panels.append(read.copyWith({.title = titles.take(read.title())}));
                          }
+                         objects.clear();
                          for (PanelDefinition& panel : panels) {
                              panel = transfer().settleImages(panel);
                          }
@@ -276,17 +283,20 @@ int PanelsStore::importPanelFromPath(const QString& path)
 
 int PanelsStore::restoreFromBackupFile(const QString& path)
 {
-    const QList<json::Json> objects = PanelTransferService::readPanelObjects(path);
+    QList<json::Json> objects = PanelTransferService::readPanelObjects(path);
     if (objects.isEmpty()) {
         throw json::JsonError("This file contains no panels");
     }
     QSet<QString> ids;
+    ids.reserve(state().panels.size() + objects.size());
     for (const PanelDefinition& panel : state().panels) {
         ids.insert(panel.id());
     }
     QList<PanelDefinition> panels;
-    for (const json::Json& object : objects) {
-        PanelDefinition panel = PanelDefinition::fromJson(object);
+    panels.reserve(objects.size());
+    for (json::Json& object : objects) {
+        // Let go once read, as in an import.
+        PanelDefinition panel = PanelDefinition::fromJson(std::exchange(object, json::Json()));
         // The id names the panel's image folder, so only a fresh, well-formed one is kept.
         if (ids.contains(panel.id()) || !isCanonicalUuid(panel.id())) {
             panel = panel.copyWith({.id = newUuid()});
@@ -331,19 +341,55 @@ QString PanelsStore::exportPanelToTemplates()
     }
 }
 
-QString PanelsStore::exportAllToTemplates()
+// One export of every panel to Templates: the panels as they stood when it was asked for, and how
+// far it has got.
+struct PanelsStore::TemplatesExport
 {
-    qsizetype n = 0;
-    for (const PanelDefinition& panel : state().panels) {
-        const QByteArray context =
-            QStringLiteral("Error exporting \"%1\" to Templates: ").arg(panel.title()).toUtf8();
-        if (tryLogged(lcStores, context.constData(),
-                      [&panel] { TemplatePanelLoader::saveAsTemplate(panel.toJson()); })) {
-            ++n;
-        }
-    }
-    return QStringLiteral("Exported ") + QString::number(n) + QStringLiteral(" panel") +
-           (n == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" to Templates");
+    QList<PanelDefinition> panels;
+    qsizetype next = 0;
+    qsizetype saved = 0;
+    QPromise<QString> done;
+};
+
+QFuture<QString> PanelsStore::exportAllToTemplates()
+{
+    auto job = std::make_shared<TemplatesExport>();
+    job->panels = state().panels;
+    job->done.start();
+    QFuture<QString> message = job->done.future();
+    scheduleTemplatesExportStep(job);
+    return message;
+}
+
+void PanelsStore::scheduleTemplatesExportStep(const std::shared_ptr<TemplatesExport>& job)
+{
+    // Each step is a turn of the event loop of its own, never a continuation of the one before, so
+    // the stack stays flat however many panels there are. A store destroyed meanwhile takes its
+    // queued step with it, and the unfinished promise cancels the message.
+    QMetaObject::invokeMethod(
+        &m_templatesContext,
+        [this, job] {
+            QElapsedTimer step;
+            step.start();
+            while (job->next < job->panels.size() && step.elapsed() < kTemplatesRefreshStepMs) {
+                const PanelDefinition& panel = job->panels.at(job->next++);
+                const QByteArray context =
+                    QStringLiteral("Error exporting \"%1\" to Templates: ").arg(panel.title()).toUtf8();
+                if (tryLogged(lcStores, context.constData(),
+                              [&panel] { TemplatePanelLoader::saveAsTemplate(panel.toJson()); })) {
+                    ++job->saved;
+                }
+            }
+            if (job->next < job->panels.size()) {
+                scheduleTemplatesExportStep(job);
+                return;
+            }
+            const qsizetype n = job->saved;
+            job->done.addResult(QStringLiteral("Exported ") + QString::number(n) + QStringLiteral(" panel") +
+                                (n == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" to Templates"));
+            job->done.finish();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace qb

@@ -13,6 +13,12 @@ namespace {
 const QByteArray kImageA = QByteArray("\x89PNG-a-1234", 11);
 const QByteArray kImageB = QByteArray("\x89PNG-b-5678", 11);
 
+// The message of an export once it has finished.
+QString messageOf(const QFuture<QString>& done)
+{
+    return waitFor(done, 60000) ? done.result() : QStringLiteral("(not finished)");
+}
+
 QStringList ids(const QList<PanelDefinition>& panels)
 {
     QStringList result;
@@ -412,13 +418,56 @@ TEST_F(PanelsStorePanelsTest, ExportsToTemplates)
 {
     PanelsStore& s = openStore({panel("Neck")});
     EXPECT_EQ(s.exportPanelToTemplates(), "Exported \"Neck\" to Templates");
-    EXPECT_EQ(s.exportAllToTemplates(), "Exported 1 panel to Templates");
+    EXPECT_EQ(messageOf(s.exportAllToTemplates()), "Exported 1 panel to Templates");
     s.newPanel();
-    EXPECT_EQ(s.exportAllToTemplates(), "Exported 2 panels to Templates");
+    EXPECT_EQ(messageOf(s.exportAllToTemplates()), "Exported 2 panels to Templates");
     EXPECT_TRUE(entries(templatesFolder()).contains("New Panel.pnx"));
 }
 
 } // namespace
+
+// Panels go to Templates in turns of the event loop: the call returns before the export is done,
+// and the message comes once every panel is a template.
+TEST_F(PanelsStorePanelsTest, ExportingAllToTemplatesRunsInTurnsOfTheEventLoop)
+{
+    constexpr int kPanels = 100;
+    QList<PanelDefinition> panels;
+    for (int i = 0; i < kPanels; ++i) {
+        panels.append(panel(QStringLiteral("Panel %1").arg(i), {button("b")}));
+    }
+    PanelsStore& s = openStore(panels);
+    // Only the export writes templates here.
+    s.holdTemplatesRefresh(true);
+    const QFuture<QString> done = s.exportAllToTemplates();
+    EXPECT_FALSE(done.isFinished());
+    EXPECT_EQ(messageOf(done), QStringLiteral("Exported %1 panels to Templates").arg(kPanels));
+    EXPECT_EQ(entries(templatesFolder()).size(), kPanels);
+}
+
+// A backup of 10,000 panels restored twice and imported once: every panel arrives, the second
+// restore renews every id, the import every title, and the disk holds what the list holds.
+TEST_F(PanelsStorePanelsTest, TenThousandPanelsRestoreTwiceAndImport)
+{
+    constexpr int kPanels = 10000;
+    QList<PanelDefinition> backup;
+    for (int i = 0; i < kPanels; ++i) {
+        backup.append(panel(QStringLiteral("Panel %1").arg(i)));
+    }
+    PanelsStore& s = openStore({panel("Neck")});
+    const QString path = scratchFile("panels.json", PanelsFile::encode(backup));
+
+    EXPECT_EQ(s.restoreFromBackupFile(path), kPanels);
+    EXPECT_EQ(s.restoreFromBackupFile(path), kPanels);
+    EXPECT_EQ(s.importPanelFromPath(path), kPanels);
+    const QList<PanelDefinition>& panels = s.state().panels;
+    ASSERT_EQ(panels.size(), 3 * kPanels + 1);
+    const QStringList all = ids(panels);
+    EXPECT_EQ(QSet<QString>(all.begin(), all.end()).size(), all.size());
+    EXPECT_EQ(panels[1].id(), backup[0].id());
+    EXPECT_EQ(panels.last().title(), QStringLiteral("Panel %1 (2)").arg(kPanels - 1));
+    EXPECT_EQ(s.state().selectedPanelId, panels.last().id());
+    EXPECT_EQ(ids(panelsOnDisk()), all);
+}
 
 TEST_F(PanelsStorePanelsTest, ImportsOfOneTitleAreNumberedInOrderPastTakenNumbers)
 {

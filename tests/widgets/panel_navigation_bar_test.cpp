@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -175,4 +176,60 @@ TEST_F(PanelNavigationBarTest, NoPanelsShowsOnlyTheEmptyTextAndTheLine)
     EXPECT_FALSE(bar->hasChevron());
     EXPECT_TRUE(bar->findChild<QWidget*>("navLine")->isVisibleTo(bar.get()));
     LocalizationScope::instance().setLocale(std::nullopt);
+}
+
+namespace {
+
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button)
+{
+    QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+} // namespace
+
+// Ten thousand tabs are drawn by the rows themselves: no widget per tab, and a press and release
+// on a tab far down the rows finds that tab by its place, as a button would take its click.
+TEST_F(PanelNavigationBarTest, TenThousandTabsTakeClicksByTheirPlaceWithoutAWidgetEach)
+{
+    makeBar(10000);
+    EXPECT_LT(bar->findChildren<QWidget*>().size(), 10);
+    EXPECT_EQ(bar->rowCount(), 2500);
+    auto* rows = bar->findChild<QWidget*>("navRows");
+    ASSERT_NE(rows, nullptr);
+    const QList<PanelPill*> pills = bar->pills();
+    const QString before = *store->state().selectedPanelId;
+
+    struct Case
+    {
+        const char* what;
+        int pressOn;
+        int releaseOn;
+        Qt::MouseButton button;
+        bool selects;
+    };
+    const Case cases[] = {
+        {"a click on a tab of row 1,000", 3998, 3998, Qt::LeftButton, true},
+        {"a press moved off its tab", 5, 6, Qt::LeftButton, false},
+        {"a right click", 7, 7, Qt::RightButton, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store->selectPanel(before);
+        const QString target = pills[c.pressOn]->panelId();
+        sendMouse(rows, QEvent::MouseButtonPress, pills[c.pressOn]->geometry().center(), c.button);
+        EXPECT_EQ(pills[c.pressOn]->isDown(), c.button == Qt::LeftButton);
+        if (c.releaseOn != c.pressOn) {
+            sendMouse(rows, QEvent::MouseMove, pills[c.releaseOn]->geometry().center(), Qt::NoButton);
+            EXPECT_FALSE(pills[c.pressOn]->isDown());
+        }
+        sendMouse(rows, QEvent::MouseButtonRelease, pills[c.releaseOn]->geometry().center(), c.button);
+        EXPECT_EQ(store->state().selectedPanelId, c.selects ? target : before);
+        EXPECT_FALSE(pills[c.pressOn]->isDown());
+    }
+    // Between two tabs there is none.
+    const QRect first = pills[0]->geometry();
+    EXPECT_EQ(bar->pillAt(QPoint(first.right() + 2, first.center().y())), nullptr);
+    EXPECT_EQ(bar->pillAt(first.center()), pills[0]);
 }

@@ -410,8 +410,10 @@ QWidget* InspectorWindow::buildPanelSection()
     connect(toTemplates, &QPushButton::clicked, this,
             [this, templateAction] { templateAction(m_panels.exportPanelToTemplates()); });
     auto* allToTemplates = actionButton(messages.actionAllToTemplates(), "allToTemplates", nullptr);
-    connect(allToTemplates, &QPushButton::clicked, this,
-            [this, templateAction] { templateAction(m_panels.exportAllToTemplates()); });
+    connect(allToTemplates, &QPushButton::clicked, this, [this, templateAction] {
+        // Written in steps behind the window; the message comes once the last panel is written.
+        m_panels.exportAllToTemplates().then(this, templateAction);
+    });
     children.append(new MacButtonRow({toTemplates, allToTemplates}));
 
     auto* section = new MacSection(messages.panelSectionTitle(), children, sectionIcon());

@@ -7,16 +7,23 @@
 #include "stores/panels_store.h"
 #include "stores/settings_manager.h"
 
+#include <QAbstractButton>
 #include <QEasingCurve>
 #include <QFontMetrics>
+#include <QHash>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qb {
@@ -71,6 +78,29 @@ private:
     double m_turn = 0.5;
 };
 
+// What the tabs draw of the panel state. Lists that share their data are equal at once, so the
+// many changes of the state that leave the panels alone cost nothing here, however many there are.
+struct DrawnTabs
+{
+    QList<PanelDefinition> panels;
+    std::optional<QString> selectedPanelId;
+
+    bool operator==(const DrawnTabs& other) const
+    {
+        if (selectedPanelId != other.selectedPanelId || panels.size() != other.panels.size()) {
+            return false;
+        }
+        if (panels.constData() == other.panels.constData()) {
+            return true;
+        }
+        return std::equal(panels.begin(), panels.end(), other.panels.begin(),
+                          [](const PanelDefinition& a, const PanelDefinition& b) {
+                              return a.id() == b.id() && a.title() == b.title() &&
+                                     a.accentHex() == b.accentHex() && a.kind() == b.kind();
+                          });
+    }
+};
+
 // The 1-pixel line under the tabs.
 class BottomLine : public QWidget
 {
@@ -93,6 +123,32 @@ private:
 
 } // namespace
 
+// The rows of tabs: one widget that draws the tabs the bar laid out and turns presses on them into
+// clicks, the way a button would.
+class PanelPillRows : public QWidget
+{
+public:
+    explicit PanelPillRows(PanelNavigationBar& bar);
+
+    const QFont& pillFont() const { return m_font; }
+    // A tab about to be deleted is no longer the pressed one.
+    void forget(const PanelPill* pill);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void setDown(PanelPill* pill, bool down);
+
+    PanelNavigationBar& m_bar;
+    QFont m_font;
+    PanelPill* m_pressed = nullptr;
+};
+
 QSize panelPillSize(double scale)
 {
     // std::round rounds halves away from zero.
@@ -110,65 +166,178 @@ PillColors panelPillColors(bool selected, bool interactive, const QColor& accent
                : PillColors{themeColor(ColorRole::tabFill), themeColor(ColorRole::tabBorder)};
 }
 
-PanelPill::PanelPill(const QString& panelId, QWidget* parent) : QAbstractButton(parent), m_panelId(panelId)
-{
-    setObjectName(QStringLiteral("panelPill"));
-    // A click on a tab must not take the focus from the program being written in.
-    setFocusPolicy(Qt::NoFocus);
-    setCursor(Qt::PointingHandCursor);
-    QFont f = pixelFont(11.5, QFont::DemiBold);
-    f.setFamilies(font().families());
-    setFont(f);
+PanelPill::PanelPill(PanelNavigationBar& bar, const QString& panelId) : m_bar(bar), m_panelId(panelId) {}
 
-    m_fade = new QVariantAnimation(this);
-    m_fade->setDuration(kFadeMs);
-    m_fade->setStartValue(0.0);
-    m_fade->setEndValue(1.0);
-    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        const double t = v.toDouble();
-        m_shown = {blend(m_from.fill, m_target.fill, t), blend(m_from.border, m_target.border, t)};
-        update();
-    });
+PanelPill::~PanelPill()
+{
+    m_bar.m_area->forget(this);
 }
 
 void PanelPill::setPanel(const PanelDefinition& panel, bool selected, QSize size)
 {
-    setText(panel.title());
-    setToolTip(panel.title());
-    setFixedSize(size);
+    if (panel.title() != m_title || size != m_geometry.size()) {
+        m_title = panel.title();
+        m_shownTitleValid = false;
+    }
+    m_geometry.setSize(size);
     m_selected = selected;
-    const PillColors next = panelPillColors(selected, panel.isInteractive(), panel.accentColor());
+    fadeTo(panelPillColors(selected, panel.isInteractive(), panel.accentColor()));
+}
+
+void PanelPill::fadeTo(const PillColors& next)
+{
     if (!m_target.fill.isValid()) {
         m_target = m_shown = next;
-    } else if (!(next == m_target)) {
-        m_from = m_shown;
-        m_target = next;
-        m_fade->stop();
-        m_fade->start();
+        return;
     }
-    update();
+    if (next == m_target) {
+        return;
+    }
+    m_from = m_shown;
+    m_target = next;
+    if (!m_fade) {
+        m_fade = std::make_unique<QVariantAnimation>();
+        m_fade->setDuration(kFadeMs);
+        m_fade->setStartValue(0.0);
+        m_fade->setEndValue(1.0);
+        QObject::connect(m_fade.get(), &QVariantAnimation::valueChanged, [this](const QVariant& v) {
+            const double t = v.toDouble();
+            m_shown = {blend(m_from.fill, m_target.fill, t), blend(m_from.border, m_target.border, t)};
+            m_bar.repaintPill(*this);
+        });
+    }
+    m_fade->stop();
+    m_fade->start();
 }
 
 QString PanelPill::shownTitle() const
 {
-    return QFontMetrics(font()).elidedText(text(), Qt::ElideRight, std::max(0, width() - 2 * kPillTextInset));
+    if (!m_shownTitleValid) {
+        m_shownTitle =
+            QFontMetrics(m_bar.m_area->pillFont())
+                .elidedText(m_title, Qt::ElideRight, std::max(0, m_geometry.width() - 2 * kPillTextInset));
+        m_shownTitleValid = true;
+    }
+    return m_shownTitle;
 }
 
-void PanelPill::paintEvent(QPaintEvent*)
+void PanelPill::click()
+{
+    // Selecting may rebuild the tabs and delete this one: nothing of it is used after.
+    m_bar.selectPanel(m_panelId);
+}
+
+PanelPillRows::PanelPillRows(PanelNavigationBar& bar) : QWidget(&bar), m_bar(bar)
+{
+    setObjectName(QStringLiteral("navRows"));
+    // The pointer's shape follows the tab under it.
+    setMouseTracking(true);
+    m_font = pixelFont(11.5, QFont::DemiBold);
+    m_font.setFamilies(font().families());
+}
+
+void PanelPillRows::forget(const PanelPill* pill)
+{
+    if (m_pressed == pill) {
+        m_pressed = nullptr;
+    }
+}
+
+void PanelPillRows::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QColor fill = m_shown.fill;
-    if (isDown()) {
-        fill = fill.darker(108);
+    p.setFont(m_font);
+    const QRect exposed = event->rect();
+    const auto [first, last] = m_bar.pillRange(exposed);
+    for (qsizetype i = first; i < last; ++i) {
+        const PanelPill& pill = *m_bar.m_pills[i];
+        if (!pill.geometry().intersects(exposed)) {
+            continue;
+        }
+        p.save();
+        // Each tab draws inside its own rectangle only, as a widget of its own would.
+        p.setClipRect(pill.geometry());
+        p.translate(pill.pos());
+        const QRect rect(QPoint(0, 0), pill.size());
+        const QRectF box = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        QColor fill = pill.m_shown.fill;
+        if (pill.isDown()) {
+            fill = fill.darker(108);
+        }
+        p.setPen(QPen(pill.m_shown.border, 1));
+        p.setBrush(fill);
+        p.drawRoundedRect(box, kPillRadius, kPillRadius);
+        p.setPen(themeColor(ColorRole::tabTitle));
+        p.drawText(rect.adjusted(kPillTextInset, 0, -kPillTextInset, 0), Qt::AlignCenter, pill.shownTitle());
+        p.restore();
     }
-    p.setPen(QPen(m_shown.border, 1));
-    p.setBrush(fill);
-    p.drawRoundedRect(box, kPillRadius, kPillRadius);
-    p.setPen(themeColor(ColorRole::tabTitle));
-    p.setFont(font());
-    p.drawText(rect().adjusted(kPillTextInset, 0, -kPillTextInset, 0), Qt::AlignCenter, shownTitle());
+}
+
+void PanelPillRows::setDown(PanelPill* pill, bool down)
+{
+    if (pill->m_down != down) {
+        pill->m_down = down;
+        m_bar.repaintPill(*pill);
+    }
+}
+
+void PanelPillRows::mousePressEvent(QMouseEvent* event)
+{
+    PanelPill* pill = event->button() == Qt::LeftButton ? m_bar.pillAt(event->position().toPoint()) : nullptr;
+    if (!pill) {
+        event->ignore();
+        return;
+    }
+    m_pressed = pill;
+    setDown(pill, true);
+}
+
+void PanelPillRows::mouseMoveEvent(QMouseEvent* event)
+{
+    PanelPill* under = m_bar.pillAt(event->position().toPoint());
+    if (under) {
+        setCursor(Qt::PointingHandCursor);
+    } else {
+        unsetCursor();
+    }
+    if (m_pressed) {
+        // As a button: pressed while the pointer is on it, released when it leaves.
+        setDown(m_pressed, under == m_pressed);
+    } else {
+        event->ignore();
+    }
+}
+
+void PanelPillRows::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !m_pressed) {
+        event->ignore();
+        return;
+    }
+    PanelPill* pill = m_pressed;
+    m_pressed = nullptr;
+    const bool clicked = pill->isDown();
+    setDown(pill, false);
+    if (clicked) {
+        pill->click();
+    }
+}
+
+bool PanelPillRows::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const PanelPill* pill = m_bar.pillAt(help->pos());
+        if (pill && !pill->title().isEmpty()) {
+            QToolTip::showText(help->globalPos(), pill->title(), this, pill->geometry());
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 PanelNavigationBar::PanelNavigationBar(QWidget* parent)
@@ -185,9 +354,8 @@ PanelNavigationBar::PanelNavigationBar(PanelsStore& panels, SettingsManager& set
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // Pills are placed by hand; the area clips the rows below the first when collapsed.
-    m_area = new QWidget(this);
-    m_area->setObjectName(QStringLiteral("navRows"));
+    // The area clips the rows below the first when collapsed.
+    m_area = new PanelPillRows(*this);
     column->addWidget(m_area);
 
     m_empty = new QLabel(this);
@@ -227,15 +395,9 @@ PanelNavigationBar::PanelNavigationBar(PanelsStore& panels, SettingsManager& set
     m_panelsStore.select(
         this,
         [](const PanelsState& s) {
-            QStringList drawn;
-            for (const PanelDefinition& p : s.panels) {
-                drawn << p.id() << p.title() << p.accentHex().value_or(QString())
-                      << p.kind().value_or(QString());
-            }
-            drawn << s.selectedPanelId.value_or(QString());
-            return drawn;
+            return DrawnTabs{s.panels, s.selectedPanelId};
         },
-        [this](const QStringList&) { rebuild(); });
+        [this](const DrawnTabs&) { rebuild(); });
     m_settings.select(
         this, [](const SettingsState& s) { return s.navPillScale; }, [this](double) { rebuild(); });
     connect(&LocalizationScope::instance(), &LocalizationScope::changed, this, &PanelNavigationBar::rebuild);
@@ -252,15 +414,42 @@ double PanelNavigationBar::singleRowLimit() const
     return scale() * 25 + 12;
 }
 
+PanelNavigationBar::~PanelNavigationBar()
+{
+    // The tabs go while the rows they were drawn in still exist.
+    m_pills.clear();
+}
+
 bool PanelNavigationBar::hasChevron() const
 {
-    return !m_pills.isEmpty() && m_measuredHeight > singleRowLimit();
+    return !m_pills.empty() && m_measuredHeight > singleRowLimit();
 }
 
 void PanelNavigationBar::toggleExpanded()
 {
     m_expanded = !m_expanded;
     updateArea();
+}
+
+QList<PanelPill*> PanelNavigationBar::pills() const
+{
+    QList<PanelPill*> all;
+    all.reserve(static_cast<qsizetype>(m_pills.size()));
+    for (const auto& pill : m_pills) {
+        all.append(pill.get());
+    }
+    return all;
+}
+
+void PanelNavigationBar::selectPanel(const QString& panelId)
+{
+    // By value: the store may replace the tab that holds the id.
+    m_panelsStore.selectPanel(panelId);
+}
+
+void PanelNavigationBar::repaintPill(const PanelPill& pill)
+{
+    m_area->update(pill.geometry());
 }
 
 void PanelNavigationBar::rebuild()
@@ -275,36 +464,34 @@ void PanelNavigationBar::rebuild()
     }
 
     // Pills are kept by panel id so that a change of selection animates instead of redrawing.
-    QList<PanelPill*> next;
+    QHash<QString, qsizetype> byId;
+    byId.reserve(static_cast<qsizetype>(m_pills.size()));
+    for (qsizetype i = static_cast<qsizetype>(m_pills.size()) - 1; i >= 0; --i) {
+        // The first tab of an id is the one reused, should a file hold an id twice.
+        byId.insert(m_pills[i]->panelId(), i);
+    }
+    const QSize size = panelPillSize(s);
+    std::vector<std::unique_ptr<PanelPill>> next;
+    next.reserve(static_cast<size_t>(state.panels.size()));
     for (const PanelDefinition& panel : state.panels) {
-        PanelPill* pill = nullptr;
-        for (PanelPill* existing : std::as_const(m_pills)) {
-            if (existing->panelId() == panel.id() && !next.contains(existing)) {
-                pill = existing;
-                break;
-            }
+        std::unique_ptr<PanelPill> pill;
+        if (const auto found = byId.constFind(panel.id()); found != byId.constEnd()) {
+            pill = std::move(m_pills[*found]);
+            byId.erase(found);
+        } else {
+            pill = std::make_unique<PanelPill>(*this, panel.id());
         }
-        if (!pill) {
-            pill = new PanelPill(panel.id(), m_area);
-            const QString& id = panel.id();
-            connect(pill, &QAbstractButton::clicked, this, [this, id] { m_panelsStore.selectPanel(id); });
-        }
-        pill->setPanel(panel, state.selectedPanelId == panel.id(), panelPillSize(s));
-        pill->show();
-        next.append(pill);
+        pill->setPanel(panel, state.selectedPanelId == panel.id(), size);
+        next.push_back(std::move(pill));
     }
-    for (PanelPill* old : std::as_const(m_pills)) {
-        if (!next.contains(old)) {
-            old->deleteLater();
-        }
-    }
-    m_pills = next;
+    m_pills = std::move(next);
 
     m_empty->setText(AppLocalizations::of().noPanelsEmptyState());
-    m_empty->setVisible(m_pills.isEmpty());
-    m_area->setVisible(!m_pills.isEmpty());
+    m_empty->setVisible(m_pills.empty());
+    m_area->setVisible(!m_pills.empty());
     layoutPills();
     updateArea();
+    m_area->update();
 }
 
 void PanelNavigationBar::resizeEvent(QResizeEvent* event)
@@ -316,6 +503,7 @@ void PanelNavigationBar::resizeEvent(QResizeEvent* event)
         scheduleMeasure();
     }
     layoutPills();
+    m_area->update();
 }
 
 void PanelNavigationBar::layoutPills()
@@ -324,14 +512,14 @@ void PanelNavigationBar::layoutPills()
     int x = kSideMargin;
     int y = kVerticalMargin;
     int rowHeight = 0;
-    for (PanelPill* pill : std::as_const(m_pills)) {
+    for (const auto& pill : m_pills) {
         const QSize size = pill->size();
         if (x > kSideMargin && x - kSideMargin + size.width() > available) {
             x = kSideMargin;
             y += rowHeight + kSpacing;
             rowHeight = 0;
         }
-        pill->move(x, y);
+        pill->m_geometry.moveTopLeft(QPoint(x, y));
         x += size.width() + kSpacing;
         rowHeight = std::max(rowHeight, size.height());
     }
@@ -339,11 +527,11 @@ void PanelNavigationBar::layoutPills()
 
 int PanelNavigationBar::rowsHeight() const
 {
-    if (m_pills.isEmpty()) {
+    if (m_pills.empty()) {
         return 0;
     }
     int bottom = 0;
-    for (PanelPill* pill : m_pills) {
+    for (const auto& pill : m_pills) {
         bottom = std::max(bottom, pill->y() + pill->height());
     }
     return bottom - kVerticalMargin;
@@ -351,24 +539,51 @@ int PanelNavigationBar::rowsHeight() const
 
 int PanelNavigationBar::rowCount() const
 {
-    QList<int> tops;
-    for (PanelPill* pill : m_pills) {
-        if (!tops.contains(pill->y())) {
-            tops.append(pill->y());
+    // Rows are laid out top to bottom, so a new row is a new top.
+    int rows = 0;
+    int lastTop = 0;
+    for (const auto& pill : m_pills) {
+        if (rows == 0 || pill->y() != lastTop) {
+            ++rows;
+            lastTop = pill->y();
         }
     }
-    return static_cast<int>(tops.size());
+    return rows;
 }
 
 QList<PanelPill*> PanelNavigationBar::visiblePills() const
 {
     QList<PanelPill*> shown;
-    for (PanelPill* pill : m_pills) {
+    for (const auto& pill : m_pills) {
         if (pill->y() + pill->height() <= m_targetAreaHeight) {
-            shown.append(pill);
+            shown.append(pill.get());
         }
     }
     return shown;
+}
+
+std::pair<qsizetype, qsizetype> PanelNavigationBar::pillRange(const QRect& area) const
+{
+    // Every tab of a build has one size and the rows run downwards, so the tabs' bottoms only
+    // grow: the tabs meeting the area are one run, found by halving instead of by a walk over
+    // thousands of tabs.
+    const auto begin = std::partition_point(m_pills.begin(), m_pills.end(), [&](const auto& pill) {
+        return pill->geometry().bottom() < area.top();
+    });
+    const auto end = std::partition_point(
+        begin, m_pills.end(), [&](const auto& pill) { return pill->geometry().top() <= area.bottom(); });
+    return {begin - m_pills.begin(), end - m_pills.begin()};
+}
+
+PanelPill* PanelNavigationBar::pillAt(QPoint point) const
+{
+    const auto [first, last] = pillRange(QRect(point, QSize(1, 1)));
+    for (qsizetype i = first; i < last; ++i) {
+        if (m_pills[i]->geometry().contains(point)) {
+            return m_pills[i].get();
+        }
+    }
+    return nullptr;
 }
 
 void PanelNavigationBar::scheduleMeasure()
@@ -389,7 +604,7 @@ void PanelNavigationBar::scheduleMeasure()
 
 void PanelNavigationBar::measure()
 {
-    if (m_pills.isEmpty() || width() <= 0) {
+    if (m_pills.empty() || width() <= 0) {
         return;
     }
     layoutPills();

@@ -5,18 +5,21 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QList>
-#include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QWidget>
 
-#include <optional>
+#include <memory>
+#include <vector>
 
 class QLabel;
 class QVariantAnimation;
 
 namespace qb {
 
+class PanelNavigationBar;
+class PanelPillRows;
 class PanelsStore;
 class SettingsManager;
 
@@ -33,32 +36,59 @@ struct PillColors
 };
 PillColors panelPillColors(bool selected, bool interactive, const QColor& accent);
 
-// One panel's tab: its title on one line, cut with an ellipsis, in the colours of its state.
-class PanelPill : public QAbstractButton
+// One panel's tab: its title on one line, cut with an ellipsis, in the colours of its state. Tabs
+// are no widgets of their own: the bar lays them out, draws them and finds the one under the
+// pointer, so that a list of thousands of panels costs one widget, not one per panel.
+class PanelPill
 {
-    Q_OBJECT
 public:
-    PanelPill(const QString& panelId, QWidget* parent = nullptr);
+    PanelPill(PanelNavigationBar& bar, const QString& panelId);
+    ~PanelPill();
+    PanelPill(const PanelPill&) = delete;
+    PanelPill& operator=(const PanelPill&) = delete;
 
     const QString& panelId() const { return m_panelId; }
-    void setPanel(const PanelDefinition& panel, bool selected, QSize size);
+    const QString& title() const { return m_title; }
     bool isSelectedPill() const { return m_selected; }
     PillColors targetColors() const { return m_target; }
+    // The colours drawn now, part of the way through a fade.
+    PillColors shownColors() const { return m_shown; }
     // The title as drawn, with the ellipsis where it is cut.
     QString shownTitle() const;
 
-    QSize sizeHint() const override { return size(); }
+    // Where the tab lies in the bar's rows.
+    QRect geometry() const { return m_geometry; }
+    QPoint pos() const { return m_geometry.topLeft(); }
+    QSize size() const { return m_geometry.size(); }
+    int y() const { return m_geometry.y(); }
+    int height() const { return m_geometry.height(); }
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    // Pressed and not yet released, with the pointer still on it.
+    bool isDown() const { return m_down; }
+    // Selects the tab's panel, as a click on it does.
+    void click();
 
 private:
+    friend class PanelNavigationBar;
+    friend class PanelPillRows;
+
+    void setPanel(const PanelDefinition& panel, bool selected, QSize size);
+    void fadeTo(const PillColors& next);
+
+    PanelNavigationBar& m_bar;
     QString m_panelId;
+    QString m_title;
     bool m_selected = false;
+    bool m_down = false;
+    QRect m_geometry;
+    // The elided title, made when the tab is first drawn after its title or size changed.
+    mutable QString m_shownTitle;
+    mutable bool m_shownTitleValid = false;
     PillColors m_from;
     PillColors m_target;
     PillColors m_shown;
-    QVariantAnimation* m_fade = nullptr;
+    // Made for the first fade only: most tabs never change colour.
+    std::unique_ptr<QVariantAnimation> m_fade;
 };
 
 // The panel tabs at the top of the main column: one wrapping row of pills that can be collapsed
@@ -74,6 +104,7 @@ public:
 
     explicit PanelNavigationBar(QWidget* parent = nullptr);
     PanelNavigationBar(PanelsStore& panels, SettingsManager& settings, QWidget* parent = nullptr);
+    ~PanelNavigationBar() override;
 
     bool isExpanded() const { return m_expanded; }
     double measuredHeight() const { return m_measuredHeight; }
@@ -81,16 +112,21 @@ public:
     void toggleExpanded();
     // Height the rows area is heading for (it animates there).
     int targetAreaHeight() const { return m_targetAreaHeight; }
-    QList<PanelPill*> pills() const { return m_pills; }
+    QList<PanelPill*> pills() const;
     // Number of rows the pills take at the current width.
     int rowCount() const;
     // Pills whose row lies inside the shown area.
     QList<PanelPill*> visiblePills() const;
+    // The tab at a point of the rows area, or none.
+    PanelPill* pillAt(QPoint point) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    friend class PanelPill;
+    friend class PanelPillRows;
+
     void rebuild();
     void layoutPills();
     void scheduleMeasure();
@@ -100,6 +136,10 @@ private:
     double singleRowLimit() const;
     // Height of the wrapped rows, without the margins.
     int rowsHeight() const;
+    // The tabs whose rectangles meet a rectangle of the rows area, first to last.
+    std::pair<qsizetype, qsizetype> pillRange(const QRect& area) const;
+    void selectPanel(const QString& panelId);
+    void repaintPill(const PanelPill& pill);
 
     PanelsStore& m_panelsStore;
     SettingsManager& m_settings;
@@ -111,12 +151,13 @@ private:
     double m_lastScale = -1;
     bool m_measureScheduled = false;
 
-    QWidget* m_area = nullptr;
+    PanelPillRows* m_area = nullptr;
     QLabel* m_empty = nullptr;
     QWidget* m_line = nullptr;
     QWidget* m_chevronStrip = nullptr;
     QAbstractButton* m_chevron = nullptr;
-    QList<PanelPill*> m_pills;
+    // In the order of the panel list, laid out in that order row by row.
+    std::vector<std::unique_ptr<PanelPill>> m_pills;
     int m_targetAreaHeight = 0;
     QVariantAnimation* m_heightAnimation = nullptr;
     QVariantAnimation* m_turnAnimation = nullptr;

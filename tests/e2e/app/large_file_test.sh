@@ -1,10 +1,11 @@
 #!/bin/sh
 # The real program on a panel file of 10,000 panels with 20 buttons each (made here): the window
-# appears, the program keeps running while the Templates folder is refreshed behind it, and every
-# panel ends up as a template.
-# Usage (under run_under_xvfb.sh): large_file_test.sh QUILLBEAM
+# appears with its tabs drawn, a click on a tab selects it, the program keeps running while the
+# Templates folder is refreshed behind it, and every panel ends up as a template.
+# Usage (under run_under_xvfb.sh): large_file_test.sh QUILLBEAM SCREENSHOT_TOOL
 set -u
 quillbeam=$1
+tool=$2
 
 . "$(dirname "$0")/app_session.sh"
 
@@ -28,6 +29,17 @@ started=$(date +%s%N)
 start_app "$work/large.json" "$quillbeam"
 shown_ms=$((($(date +%s%N) - started) / 1000000))
 echo "window settled after $shown_ms ms"
+
+# The first row of tabs: the first one selected, the second one not, until it is clicked.
+tab_is() { "$tool" grab "$win" "$work/tabs.png" >/dev/null && "$tool" check "$work/tabs.png" "$1,15=$2~3"; }
+check "first tab drawn selected" "$(tab_is 50 '#dce7fd' >/dev/null 2>&1 && echo yes)" "yes"
+check "second tab drawn" "$(tab_is 130 '#f4f4f6' >/dev/null 2>&1 && echo yes)" "yes"
+clicked=$(date +%s%N)
+xdotool mousemove --window "$win" 130 15 click 1
+wait_until tab_is 130 '#dce7fd'
+echo "second tab shown selected $((($(date +%s%N) - clicked) / 1000000)) ms after the click"
+check "a click selects the second tab" "$(tab_is 130 '#dce7fd' >/dev/null 2>&1 && echo yes)" "yes"
+check "the first tab no longer selected" "$(tab_is 50 '#f4f4f6' >/dev/null 2>&1 && echo yes)" "yes"
 
 templates() { find "$work/data/Quillbeam/Templates" -name '*.pnx' 2>/dev/null | wc -l; }
 # Shown before the refresh is over: it is not part of the start.
