@@ -12,10 +12,11 @@ namespace qb {
 
 namespace {
 
+// Never destroyed: a program that exits before joining it must not end in std::terminate.
 std::thread& warmUpThread()
 {
-    static std::thread thread;
-    return thread;
+    static auto* thread = new std::thread;
+    return *thread;
 }
 
 } // namespace
