@@ -13,6 +13,7 @@ alternating, after one uncounted warm-up start each) on a private Xvfb display w
 and measures for every start:
   - the time from process start to its first mapped, visible window (polled every MS
     milliseconds, default 5, with xwininfo/xprop);
+  - the CPU time of all its threads at that moment (/proc/PID/task/*/schedstat);
   - VmRSS from /proc/PID/status two seconds after that window appeared.
 Every start gets fresh, empty HOME, XDG data, config, cache and runtime folders, so Quillbeam
 begins with no data and KeePassXC shows its welcome window.
@@ -157,6 +158,17 @@ visible_window() {
     return 1
 }
 
+# CPU time of all threads of PID so far, in microseconds (the scheduler's nanosecond account,
+# less sensitive to a busy machine than the wall time).
+cpu_us() {
+    local file total=0 ns rest
+    for file in /proc/"$1"/task/*/schedstat; do
+        read -r ns rest <"$file" 2>/dev/null || continue
+        total=$((total + ns))
+    done
+    echo $((total / 1000))
+}
+
 rss_kib() {
     awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null
 }
@@ -173,9 +185,9 @@ stop_child() {
     child=
 }
 
-# One start: sets m_ms, m_rss (KiB) and m_title or fails.
+# One start: sets m_ms, m_cpu_ms, m_rss (KiB) and m_title or fails.
 measure() {
-    local program=$1 run_dir start seen rss window
+    local program=$1 run_dir start seen rss window cpu
     run_dir=$(mktemp -d "$work/run.XXXXXX")
     mkdir -p "$run_dir/home" "$run_dir/data" "$run_dir/config" "$run_dir/cache" "$run_dir/runtime"
     chmod 700 "$run_dir/runtime"
@@ -196,6 +208,7 @@ measure() {
         before=${EPOCHREALTIME/[.,]/}
         if window=$(visible_window "$child"); then
             seen=$before
+            cpu=$(cpu_us "$child")
             break
         fi
         if ! kill -0 "$child" 2>/dev/null; then
@@ -220,6 +233,7 @@ measure() {
         return 1
     }
     m_ms=$(((seen - start + 500) / 1000))
+    m_cpu_ms=$(((cpu + 500) / 1000))
     m_rss=$rss
 }
 
@@ -238,13 +252,14 @@ for program in "${programs[@]}"; do
     measure "$program" || exit 2
 done
 
-declare -A all_ms all_rss titles
+declare -A all_ms all_cpu all_rss titles
 for ((i = 1; i <= runs; i++)); do
     echo "Start $i of $runs..."
     # In turn within each round, so that the machine's load falls on all alike.
     for p in "${!programs[@]}"; do
         measure "${programs[$p]}" || exit 2
         all_ms[$p]="${all_ms[$p]:-} $m_ms" all_rss[$p]="${all_rss[$p]:-} $m_rss" titles[$p]=$m_title
+        all_cpu[$p]="${all_cpu[$p]:-} $m_cpu_ms"
     done
 done
 
@@ -253,22 +268,25 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }'
 verdict() { awk -v a="$1" -v b="$2" -v f="$3" 'BEGIN { exit !((a + 0) <= (b * f)) }'; }
 
 echo
-printf '%-10s | %14s | %-34s | %11s | %s\n' "program" "to window, ms" "each start, ms" "VmRSS, MiB" "time / quillbeam"
-printf '%-10s-+-%14s-+-%-34s-+-%11s-+-%s\n' "----------" "--------------" "----------------------------------" "-----------" "----------------"
-declare -A med_ms med_rss
+printf '%-10s | %14s | %-34s | %10s | %11s | %s\n' "program" "to window, ms" "each start, ms" "CPU, ms" "VmRSS, MiB" "time / quillbeam"
+printf '%-10s-+-%14s-+-%-34s-+-%10s-+-%11s-+-%s\n' "----------" "--------------" "----------------------------------" "----------" "-----------" "----------------"
+declare -A med_ms med_cpu med_rss
 for p in "${!programs[@]}"; do
     # shellcheck disable=SC2086
     med_ms[$p]=$(median ${all_ms[$p]})
     # shellcheck disable=SC2086
+    med_cpu[$p]=$(median ${all_cpu[$p]})
+    # shellcheck disable=SC2086
     med_rss[$p]=$(median ${all_rss[$p]})
 done
 for p in "${!programs[@]}"; do
-    printf '%-10s | %14s | %-34s | %11s | %s\n' "${names[$p]}" "${med_ms[$p]}" "${all_ms[$p]# }" \
-        "$(mib "${med_rss[$p]}")" "$(ratio "${med_ms[$p]}" "${med_ms[0]}")"
+    printf '%-10s | %14s | %-34s | %10s | %11s | %s\n' "${names[$p]}" "${med_ms[$p]}" "${all_ms[$p]# }" \
+        "${med_cpu[$p]}" "$(mib "${med_rss[$p]}")" "$(ratio "${med_ms[$p]}" "${med_ms[0]}")"
 done
 panels_note=
 [ -n "${panels_file:-}" ] && panels_note="; the panel file of Quillbeam: $panels_file"
-echo "(medians of $runs starts; VmRSS two seconds after the window appeared$panels_note)"
+echo "(medians of $runs starts; CPU: all threads' CPU time when the window was seen; VmRSS two seconds"
+echo " after the window appeared$panels_note; load average $(cut -d' ' -f1-3 /proc/loadavg))"
 for p in "${!programs[@]}"; do
     echo "First window of ${names[$p]}: ${titles[$p]:-?}"
 done
@@ -280,6 +298,7 @@ for p in "${!programs[@]}"; do
     bare-qt)
         if verdict "${med_ms[0]}" "${med_ms[$p]}" 1.25; then result=holds; else result=FAILS status=1; fi
         echo "Start-up within 1.25 x a bare Qt window's: $result ($(ratio "${med_ms[0]}" "${med_ms[$p]}") x)"
+        echo "CPU time to the window over the bare window's: $(ratio "${med_cpu[0]}" "${med_cpu[$p]}") x"
         ;;
     keepassxc)
         if verdict "${med_ms[0]}" "${med_ms[$p]}" 0.5; then result=holds; else result=FAILS status=1; fi

@@ -1,4 +1,5 @@
 #include "main/quillbeam_app.h"
+#include "main/startup_trace.h"
 #include "platform/foreign_window_tracker.h"
 #include "platform/platform_backends.h"
 #include "services/crash_reporter.h"
@@ -10,9 +11,13 @@
 
 int main(int argc, char* argv[])
 {
+    qb::startup::begin();
+    qb::startup::mark("main");
+    qb::startPlatformWarmUp();
     // Each line names its layer; QT_MESSAGE_PATTERN, when set, still wins.
     qSetMessagePattern(QStringLiteral("%{if-category}%{category}: %{endif}%{message}"));
     QApplication app(argc, argv);
+    qb::startup::mark("application");
     QApplication::setApplicationName(QStringLiteral("Quillbeam"));
     QApplication::setApplicationVersion(QStringLiteral(QB_VERSION));
     // Closing the window ends the program even while a dialog of ours is pending.
@@ -20,11 +25,16 @@ int main(int argc, char* argv[])
     qb::installPlatformBackends();
     // So that a summary can go to the user's notes even after a click gave our window the focus.
     qb::ForeignWindowTracker::instance().startWatching();
+    qb::startup::mark("platform backends");
 
     qb::LaunchFileService::instance().captureLaunchPath(QApplication::arguments().mid(1));
 
     qb::CrashReporter& reporter = qb::CrashReporter::instance();
     reporter.start(qb::CrashReporterOptions::defaults());
+    qb::startup::mark("crash reporter");
+
+    qb::finishPlatformWarmUp();
+    qb::startup::mark("platform warm-up");
 
     std::unique_ptr<qb::QuillbeamApp> root;
     try {

@@ -1,5 +1,7 @@
 #include "main/quillbeam_app.h"
 
+#include "main/startup_trace.h"
+
 #include "l10n/localization_scope.h"
 #include "platform/window_helper.h"
 #include "platform/window_mode_manager.h"
@@ -50,6 +52,9 @@ std::optional<AppLocale> localeToLocale(const std::optional<QString>& code)
 QuillbeamApp::QuillbeamApp(QWidget* parent) : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("Quillbeam"));
+    // Always on top from the first show. Set before any child exists: changing the window flags
+    // of a built window moves it to a new parent in Qt's eyes, which polishes every widget again.
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, themeColor(ColorRole::surface));
@@ -94,8 +99,14 @@ bool QuillbeamApp::event(QEvent* event)
     // The Templates refresh writes files; it waits until the first frame is on the screen.
     if (event->type() == QEvent::Paint && !m_firstFramePainted) {
         m_firstFramePainted = true;
+        startup::mark("first paint");
         QMetaObject::invokeMethod(
-            this, [] { PanelsStore::instance().holdTemplatesRefresh(false); }, Qt::QueuedConnection);
+            this,
+            [] {
+                startup::mark("first frame");
+                PanelsStore::instance().holdTemplatesRefresh(false);
+            },
+            Qt::QueuedConnection);
     }
     return QWidget::event(event);
 }
@@ -201,15 +212,18 @@ void runApp(std::unique_ptr<QuillbeamApp>& root)
 {
     DataMigrationService::migrateIfNeeded();
     StorageService::instance().initialize();
+    startup::mark("migration and storage");
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         appTheme().apply(*app);
     }
+    startup::mark("theme");
     root = std::make_unique<QuillbeamApp>();
+    startup::mark("root view");
     initializeWinSparkle(root.get());
     root->setMinimumSize(kWindowWidth, kWindowMinHeight);
     root->resize(kWindowWidth, kWindowMaxHeight);
-    root->setAlwaysOnTop(true);
     root->firstShow();
+    startup::mark("shown");
 }
 
 } // namespace qb

@@ -11,4 +11,7 @@ void installPlatformBackends()
     RecordingWindowBackend::install();
 }
 
+void startPlatformWarmUp() {}
+void finishPlatformWarmUp() {}
+
 } // namespace qb

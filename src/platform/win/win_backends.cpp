@@ -14,4 +14,8 @@ void installPlatformBackends()
     setInstallerSignatureCheckFactory(makeWinTrustCheck);
 }
 
+// Windows reads its fonts from the system, with nothing to prepare.
+void startPlatformWarmUp() {}
+void finishPlatformWarmUp() {}
+
 } // namespace qb

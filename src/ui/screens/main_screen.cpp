@@ -199,21 +199,11 @@ MainScreen::MainScreen(Collaborators collaborators, QWidget* parent)
     loadingLayout->addWidget(new Spinner(m_loadingPage), 0, Qt::AlignCenter);
     m_pages->addWidget(m_loadingPage);
 
+    // The recovery screen is built when a load fails (see ensureRecoveryScreen).
     m_failedPage = new QWidget(this);
     m_failedPage->setObjectName(QStringLiteral("recoveryScreenSlot"));
-    {
-        auto* recoveryLayout = new QVBoxLayout(m_failedPage);
-        recoveryLayout->setContentsMargins(0, 0, 0, 0);
-        PanelsLoadFailedScreen::Collaborators recovery;
-        recovery.panels = &m_panels;
-        recovery.settings = &m_settings;
-        recovery.dialogs = m_dialogs;
-        // The notice bar is made after the pages.
-        recovery.showNotice = [this](const Notice& notice) {
-            m_notices->showNotice(notice);
-        };
-        recoveryLayout->addWidget(new PanelsLoadFailedScreen(std::move(recovery), m_failedPage));
-    }
+    new QVBoxLayout(m_failedPage);
+    m_failedPage->layout()->setContentsMargins(0, 0, 0, 0);
     m_pages->addWidget(m_failedPage);
 
     m_mainPage = new QWidget(this);
@@ -256,6 +246,40 @@ void MainScreen::showEvent(QShowEvent* event)
     }
 }
 
+void MainScreen::ensureRecoveryScreen()
+{
+    // Most starts never need it, and its widgets would only lengthen the first frame.
+    if (m_recoveryScreen) {
+        return;
+    }
+    PanelsLoadFailedScreen::Collaborators recovery;
+    recovery.panels = &m_panels;
+    recovery.settings = &m_settings;
+    recovery.dialogs = m_dialogs;
+    recovery.showNotice = [this](const Notice& notice) {
+        m_notices->showNotice(notice);
+    };
+    m_recoveryScreen = new PanelsLoadFailedScreen(std::move(recovery), m_failedPage);
+    m_failedPage->layout()->addWidget(m_recoveryScreen);
+}
+
+InteractivePanelView* MainScreen::interactivePanelView()
+{
+    // Built when an interactive panel is first shown (or asked for), not at start-up.
+    if (!m_interactiveView) {
+        InteractivePanelView::Collaborators findings;
+        findings.panels = &m_panels;
+        findings.settings = &m_settings;
+        findings.findings = m_findings;
+        findings.showNotice = [this](const Notice& notice) {
+            m_notices->showNotice(notice);
+        };
+        m_interactiveView = new InteractivePanelView(std::move(findings), m_interactiveSlot);
+        m_interactiveSlot->layout()->addWidget(m_interactiveView);
+    }
+    return m_interactiveView;
+}
+
 void MainScreen::afterFirstFrame()
 {
     QWidget* w = window();
@@ -269,6 +293,9 @@ void MainScreen::buildMainPage(QWidget* page)
     pageLayout->setContentsMargins(0, 0, 0, 0);
     auto* mainArea = new QWidget(page);
     mainArea->setObjectName(QStringLiteral("mainArea"));
+    // The host takes the area in while it is empty: moving a built area to another parent would
+    // polish every widget in it once more.
+    m_host = new SidePanelHost(m_settings, mainArea, page);
     auto* row = new QHBoxLayout(mainArea);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -317,6 +344,8 @@ void MainScreen::buildMainPage(QWidget* page)
     scroll->viewport()->setPalette(QPalette(themeColor(ColorRole::surface)));
     auto* content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("canvasContent"));
+    // Given to the scroll area while empty, for the same reason as the main area.
+    scroll->setWidget(content);
     content->setAttribute(Qt::WA_StyledBackground, true);
     content->setStyleSheet(
         QStringLiteral("#canvasContent { background: %1; }").arg(themeCss(ColorRole::surface)));
@@ -357,7 +386,6 @@ void MainScreen::buildMainPage(QWidget* page)
     // Centred in the area when the window is taller than the canvas; in a shorter one the vertical
     // scroll bar shows in the right margin, and the canvas stays where it is.
     contentLayout->addWidget(canvasSlot, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    scroll->setWidget(content);
     m_canvasScroll = scroll;
     m_dropContent->addWidget(scroll);
 
@@ -370,16 +398,6 @@ void MainScreen::buildMainPage(QWidget* page)
     m_interactiveSlot->setObjectName(QStringLiteral("interactivePanelSlot"));
     auto* interactiveLayout = new QVBoxLayout(m_interactiveSlot);
     interactiveLayout->setContentsMargins(sideMargins);
-    InteractivePanelView::Collaborators findings;
-    findings.panels = &m_panels;
-    findings.settings = &m_settings;
-    findings.findings = m_findings;
-    // The notice bar is made after the page; the view reaches it when it has something to say.
-    findings.showNotice = [this](const Notice& notice) {
-        m_notices->showNotice(notice);
-    };
-    m_interactiveView = new InteractivePanelView(std::move(findings), m_interactiveSlot);
-    interactiveLayout->addWidget(m_interactiveView);
     m_dropContent->addWidget(m_interactiveSlot);
 
     // Shows over the area without catching the clicks meant for the canvas.
@@ -428,7 +446,6 @@ void MainScreen::buildMainPage(QWidget* page)
     row->addWidget(column);
     row->addStretch();
 
-    m_host = new SidePanelHost(m_settings, mainArea, page);
     m_host->setContentFactory(
         [this](RightPanel panel, QWidget* parent) { return buildSidePanel(panel, parent); });
     connect(m_host, &SidePanelHost::openPanelChanged, this, &MainScreen::refreshFooter);
@@ -552,6 +569,9 @@ void MainScreen::refresh()
 {
     const PanelsState& state = m_panels.state();
     QWidget* page = state.isLoading ? m_loadingPage : state.loadFailed ? m_failedPage : m_mainPage;
+    if (page == m_failedPage) {
+        ensureRecoveryScreen();
+    }
     if (m_pages->currentWidget() != page) {
         m_pages->setCurrentWidget(page);
         if (page == m_mainPage) {
@@ -575,6 +595,9 @@ void MainScreen::refreshDropArea()
     const AppLocalizations& messages = AppLocalizations::of();
     m_noPanels->setText(messages.noPanelsAvailable());
     m_dropOverlayText->setText(messages.dropPnxFileToImport());
+    if (interactive) {
+        interactivePanelView();
+    }
     m_dropContent->setCurrentWidget(interactive ? m_interactiveSlot : selected ? m_canvasScroll : m_noPanels);
     m_dropOverlay->setGeometry(m_dropArea->rect());
     m_dropOverlay->setVisible(m_dragOver);

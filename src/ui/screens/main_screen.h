@@ -81,7 +81,8 @@ public:
     // 0 before.
     int sidePanelBaseWidth() const { return m_host->basePhysicalWidth(); }
     NoticeBar* noticeBar() const { return m_notices; }
-    InteractivePanelView* interactivePanelView() const { return m_interactiveView; }
+    // Built on first use.
+    InteractivePanelView* interactivePanelView();
     CanvasMenu* canvasMenu() const { return m_canvasMenu; }
     QuickActionsBar* quickActionsBar() const { return m_quickActionsBar; }
 
@@ -92,6 +93,7 @@ private:
     friend class DropArea;
 
     void afterFirstFrame();
+    void ensureRecoveryScreen();
     void buildMainPage(QWidget* page);
     QWidget* buildFooter();
     QWidget* buildSidePanel(RightPanel panel, QWidget* parent);
@@ -115,6 +117,7 @@ private:
     QStackedLayout* m_pages = nullptr;
     QWidget* m_loadingPage = nullptr;
     QWidget* m_failedPage = nullptr;
+    QWidget* m_recoveryScreen = nullptr;
     QWidget* m_mainPage = nullptr;
     SidePanelHost* m_host = nullptr;
     PanelNavigationBar* m_navigation = nullptr;
