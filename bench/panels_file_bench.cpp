@@ -1,11 +1,16 @@
-// Load and save times of large panel files through the storage service.
+// Load and save times of large panel files through the storage service, each beside its floor:
+// writing the same bytes as a save does, and reading them with the bare parser.
 #include "services/panels_file.h"
 #include "services/storage_service.h"
+#include "utils/file_io.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <simdjson.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -80,7 +85,7 @@ double medianMs(int runs, const std::function<void()>& step)
 void run(const char* name, StorageService& storage, const QList<PanelDefinition>& panels,
          const QString& backups)
 {
-    const int runs = 7;
+    const int runs = 15;
     const double saveMs = medianMs(runs, [&] { storage.savePanels(panels); });
     const double mb = QFileInfo(storage.panelsFilePath()).size() / (1024.0 * 1024.0);
     qsizetype loaded = 0;
@@ -92,10 +97,39 @@ void run(const char* name, StorageService& storage, const QList<PanelDefinition>
     QByteArray bytes;
     const double encodeMs = medianMs(runs, [&] { bytes = PanelsFile::encode(panels); });
     const double decodeMs = medianMs(runs, [&] { (void)PanelsFile::decode(bytes); });
-    std::printf("%-32s file %.2f MB, %lld panels\n", name, mb, static_cast<long long>(loaded));
-    std::printf("  (in memory: encode %.1f ms, decode %.1f ms)\n", encodeMs, decodeMs);
-    std::printf("  save: %8.1f ms  %7.1f MB/s\n", saveMs, mb / (saveMs / 1000));
-    std::printf("  load: %8.1f ms  %7.1f MB/s\n", loadMs, mb / (loadMs / 1000));
+
+    // The floors: the same bytes written as a save writes them (atomically, synced), and read
+    // back and parsed without building anything. A parser kept from one run to the next, as the
+    // reader keeps its own, so that neither pays for fresh pages.
+    const QString floorPath =
+        QFileInfo(storage.panelsFilePath()).dir().filePath(QStringLiteral("floor.json"));
+    const double writeFloorMs = medianMs(runs, [&] { fileio::writeFile(floorPath, bytes); });
+    simdjson::dom::parser parser;
+    const double parseFloorMs = medianMs(runs, [&] {
+        const QByteArray read = fileio::readFile(floorPath);
+        const simdjson::padded_string padded(read.constData(), static_cast<std::size_t>(read.size()));
+        simdjson::dom::element root;
+        if (parser.parse(padded).get(root) != simdjson::SUCCESS) {
+            std::abort();
+        }
+    });
+    const double bareParseMs = medianMs(runs, [&] {
+        const simdjson::padded_string padded(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        simdjson::dom::element root;
+        if (parser.parse(padded).get(root) != simdjson::SUCCESS) {
+            std::abort();
+        }
+    });
+    QFile::remove(floorPath);
+
+    std::printf("%-32s file %.2f MB, %lld panels, median of %d runs\n", name, mb,
+                static_cast<long long>(loaded), runs);
+    std::printf("  save: %8.1f ms  %7.1f MB/s   floor (write the same bytes) %6.1f ms   ratio %.2f\n", saveMs,
+                mb / (saveMs / 1000), writeFloorMs, saveMs / writeFloorMs);
+    std::printf("  load: %8.1f ms  %7.1f MB/s   floor (read them, bare parse) %5.1f ms   ratio %.2f\n",
+                loadMs, mb / (loadMs / 1000), parseFloorMs, loadMs / parseFloorMs);
+    std::printf("  in memory: encode %.1f ms, decode %.1f ms (bare parse %.1f ms, ratio %.2f)\n", encodeMs,
+                decodeMs, bareParseMs, decodeMs / bareParseMs);
 }
 
 } // namespace
