@@ -98,36 +98,31 @@ void run(const char* name, StorageService& storage, const QList<PanelDefinition>
     const double encodeMs = medianMs(runs, [&] { bytes = PanelsFile::encode(panels); });
     const double decodeMs = medianMs(runs, [&] { (void)PanelsFile::decode(bytes); });
 
-    // The floors: the same bytes written as a save writes them (atomically, synced), and read
-    // back and parsed without building anything. A parser kept from one run to the next, as the
-    // reader keeps its own, so that neither pays for fresh pages.
+    // The floors: the same bytes written as a save writes them (atomically, synced), read back,
+    // and parsed by the bare parser the reader uses, without building anything. The parser and
+    // its padded input are made once, as the reader keeps its own, so that neither pays for fresh
+    // pages in the timed runs.
     const QString floorPath =
         QFileInfo(storage.panelsFilePath()).dir().filePath(QStringLiteral("floor.json"));
     const double writeFloorMs = medianMs(runs, [&] { fileio::writeFile(floorPath, bytes); });
-    simdjson::dom::parser parser;
-    const double parseFloorMs = medianMs(runs, [&] {
-        const QByteArray read = fileio::readFile(floorPath);
-        const simdjson::padded_string padded(read.constData(), static_cast<std::size_t>(read.size()));
-        simdjson::dom::element root;
-        if (parser.parse(padded).get(root) != simdjson::SUCCESS) {
-            std::abort();
-        }
-    });
-    const double bareParseMs = medianMs(runs, [&] {
-        const simdjson::padded_string padded(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        simdjson::dom::element root;
-        if (parser.parse(padded).get(root) != simdjson::SUCCESS) {
-            std::abort();
-        }
-    });
+    const double readMs = medianMs(runs, [&] { (void)fileio::readFile(floorPath); });
     QFile::remove(floorPath);
+    simdjson::dom::parser parser;
+    const simdjson::padded_string padded(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const double bareParseMs = medianMs(runs, [&] {
+        simdjson::dom::element root;
+        if (parser.parse(padded).get(root) != simdjson::SUCCESS) {
+            std::abort();
+        }
+    });
+    const double readFloorMs = readMs + bareParseMs;
 
     std::printf("%-32s file %.2f MB, %lld panels, median of %d runs\n", name, mb,
                 static_cast<long long>(loaded), runs);
     std::printf("  save: %8.1f ms  %7.1f MB/s   floor (write the same bytes) %6.1f ms   ratio %.2f\n", saveMs,
                 mb / (saveMs / 1000), writeFloorMs, saveMs / writeFloorMs);
     std::printf("  load: %8.1f ms  %7.1f MB/s   floor (read them, bare parse) %5.1f ms   ratio %.2f\n",
-                loadMs, mb / (loadMs / 1000), parseFloorMs, loadMs / parseFloorMs);
+                loadMs, mb / (loadMs / 1000), readFloorMs, loadMs / readFloorMs);
     std::printf("  in memory: encode %.1f ms, decode %.1f ms (bare parse %.1f ms, ratio %.2f)\n", encodeMs,
                 decodeMs, bareParseMs, decodeMs / bareParseMs);
 }

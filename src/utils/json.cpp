@@ -152,8 +152,10 @@ char* putReal(char* out, double value)
 {
     if (!std::isfinite(value)) {
         // JSON has no form for these.
-        std::memcpy(out, "null", 4);
-        return out + 4;
+        for (const char c : std::string_view("null")) {
+            *out++ = c;
+        }
+        return out;
     }
     char* const end = out + 400;
     const double magnitude = std::fabs(value);
@@ -364,7 +366,7 @@ void Writer::putString(const QString& text)
     advance(out);
 }
 
-void Writer::value(const Json& root)
+void Writer::value(const Json& value)
 {
     // An explicit stack: a value of any depth (one built in code, or a raw value's parse) never
     // grows the call stack.
@@ -374,42 +376,42 @@ void Writer::value(const Json& root)
         std::size_t next;
     };
     std::vector<Frame> stack;
-    const auto open = [&](const Json& value) {
-        switch (value.type()) {
+    const auto open = [&](const Json& item) {
+        switch (item.type()) {
         case Json::value_t::object:
             beginObject();
-            stack.push_back({&value, 0});
+            stack.push_back({&item, 0});
             break;
         case Json::value_t::array:
             beginArray();
-            stack.push_back({&value, 0});
+            stack.push_back({&item, 0});
             break;
         case Json::value_t::null:
             null();
             break;
         case Json::value_t::boolean:
-            boolean(value.get<bool>());
+            boolean(item.get<bool>());
             break;
         case Json::value_t::number_integer:
-            integer(value.get<Json::number_integer_t>());
+            integer(item.get<Json::number_integer_t>());
             break;
         case Json::value_t::number_unsigned: {
             beforeValue();
             char* out = room(24);
-            advance(std::to_chars(out, out + 24, value.get<Json::number_unsigned_t>()).ptr);
+            advance(std::to_chars(out, out + 24, item.get<Json::number_unsigned_t>()).ptr);
             break;
         }
         case Json::value_t::number_float:
-            real(value.get<double>());
+            real(item.get<double>());
             break;
         case Json::value_t::string:
-            string(std::string_view(value.get_ref<const std::string&>()));
+            string(std::string_view(item.get_ref<const std::string&>()));
             break;
         case Json::value_t::binary: {
-            if (!isRawValue(value)) {
+            if (!isRawValue(item)) {
                 throw JsonError("a binary value has no JSON form");
             }
-            const auto& bytes = value.get_binary();
+            const auto& bytes = item.get_binary();
             beforeValue();
             put(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
             break;
@@ -418,7 +420,7 @@ void Writer::value(const Json& root)
             throw JsonError("a discarded value has no JSON form");
         }
     };
-    open(root);
+    open(value);
     while (!stack.empty()) {
         const Json& container = *stack.back().container;
         const std::size_t index = stack.back().next;
