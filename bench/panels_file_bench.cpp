@@ -27,10 +27,11 @@ QList<PanelDefinition> buttonPanels(int panels, int buttonsEach)
     for (int p = 0; p < panels; ++p) {
         QList<PanelButton> buttons;
         for (int b = 0; b < buttonsEach; ++b) {
-            buttons.append(PanelButton(
-                std::nullopt, QStringLiteral("Button %1").arg(b),
-                QStringLiteral("Patient reports {{date}} – line %1\nsecond line").arg(b), (b % 5) * 70.0,
-                (b / 5) * 40.0, 60, 30, std::nullopt, QStringLiteral("#3B82F6"), std::nullopt, 14.0, 8.0));
+            buttons.append(
+                PanelButton(std::nullopt, QStringLiteral("Button %1").arg(b),
+                            QStringLiteral("Patient reports {{date}} – line %1\nsecond line").arg(b),
+                            (b % 5) * 70.0, static_cast<double>(b / 5) * 40.0, 60, 30, std::nullopt,
+                            QStringLiteral("#3B82F6"), std::nullopt, 14.0, 8.0));
         }
         out.append(PanelDefinition(std::nullopt, QStringLiteral("Panel %1").arg(p), QStringLiteral("#ff9800"),
                                    buttons));
