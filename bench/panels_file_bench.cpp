@@ -1,11 +1,16 @@
-// Load and save times of large panel files through the storage service.
+// Load and save times of large panel files through the storage service, each beside its floor:
+// writing the same bytes as a save does, and reading them with the bare parser.
 #include "services/panels_file.h"
 #include "services/storage_service.h"
+#include "utils/file_io.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <simdjson.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,10 +27,11 @@ QList<PanelDefinition> buttonPanels(int panels, int buttonsEach)
     for (int p = 0; p < panels; ++p) {
         QList<PanelButton> buttons;
         for (int b = 0; b < buttonsEach; ++b) {
-            buttons.append(PanelButton(
-                std::nullopt, QStringLiteral("Button %1").arg(b),
-                QStringLiteral("Patient reports {{date}} – line %1\nsecond line").arg(b), (b % 5) * 70.0,
-                (b / 5) * 40.0, 60, 30, std::nullopt, QStringLiteral("#3B82F6"), std::nullopt, 14.0, 8.0));
+            buttons.append(
+                PanelButton(std::nullopt, QStringLiteral("Button %1").arg(b),
+                            QStringLiteral("Patient reports {{date}} – line %1\nsecond line").arg(b),
+                            (b % 5) * 70.0, static_cast<double>(b / 5) * 40.0, 60, 30, std::nullopt,
+                            QStringLiteral("#3B82F6"), std::nullopt, 14.0, 8.0));
         }
         out.append(PanelDefinition(std::nullopt, QStringLiteral("Panel %1").arg(p), QStringLiteral("#ff9800"),
                                    buttons));
@@ -80,7 +86,7 @@ double medianMs(int runs, const std::function<void()>& step)
 void run(const char* name, StorageService& storage, const QList<PanelDefinition>& panels,
          const QString& backups)
 {
-    const int runs = 7;
+    const int runs = 15;
     const double saveMs = medianMs(runs, [&] { storage.savePanels(panels); });
     const double mb = QFileInfo(storage.panelsFilePath()).size() / (1024.0 * 1024.0);
     qsizetype loaded = 0;
@@ -92,10 +98,34 @@ void run(const char* name, StorageService& storage, const QList<PanelDefinition>
     QByteArray bytes;
     const double encodeMs = medianMs(runs, [&] { bytes = PanelsFile::encode(panels); });
     const double decodeMs = medianMs(runs, [&] { (void)PanelsFile::decode(bytes); });
-    std::printf("%-32s file %.2f MB, %lld panels\n", name, mb, static_cast<long long>(loaded));
-    std::printf("  (in memory: encode %.1f ms, decode %.1f ms)\n", encodeMs, decodeMs);
-    std::printf("  save: %8.1f ms  %7.1f MB/s\n", saveMs, mb / (saveMs / 1000));
-    std::printf("  load: %8.1f ms  %7.1f MB/s\n", loadMs, mb / (loadMs / 1000));
+
+    // The floors: the same bytes written as a save writes them (atomically, synced), read back,
+    // and parsed by the bare parser the reader uses, without building anything. The parser and
+    // its padded input are made once, as the reader keeps its own, so that neither pays for fresh
+    // pages in the timed runs.
+    const QString floorPath =
+        QFileInfo(storage.panelsFilePath()).dir().filePath(QStringLiteral("floor.json"));
+    const double writeFloorMs = medianMs(runs, [&] { fileio::writeFile(floorPath, bytes); });
+    const double readMs = medianMs(runs, [&] { (void)fileio::readFile(floorPath); });
+    QFile::remove(floorPath);
+    simdjson::dom::parser parser;
+    const simdjson::padded_string padded(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const double bareParseMs = medianMs(runs, [&] {
+        simdjson::dom::element root;
+        if (parser.parse(padded).get(root) != simdjson::SUCCESS) {
+            std::abort();
+        }
+    });
+    const double readFloorMs = readMs + bareParseMs;
+
+    std::printf("%-32s file %.2f MB, %lld panels, median of %d runs\n", name, mb,
+                static_cast<long long>(loaded), runs);
+    std::printf("  save: %8.1f ms  %7.1f MB/s   floor (write the same bytes) %6.1f ms   ratio %.2f\n", saveMs,
+                mb / (saveMs / 1000), writeFloorMs, saveMs / writeFloorMs);
+    std::printf("  load: %8.1f ms  %7.1f MB/s   floor (read them, bare parse) %5.1f ms   ratio %.2f\n",
+                loadMs, mb / (loadMs / 1000), readFloorMs, loadMs / readFloorMs);
+    std::printf("  in memory: encode %.1f ms, decode %.1f ms (bare parse %.1f ms, ratio %.2f)\n", encodeMs,
+                decodeMs, bareParseMs, decodeMs / bareParseMs);
 }
 
 } // namespace

@@ -9,14 +9,21 @@ using json::Json;
 
 namespace {
 
-Json stringOrNull(const std::optional<QString>& value)
+// The members in file order, for both the value and the streamed form.
+template <typename Out> void putMembers(const PanelButton& b, Out& out)
 {
-    return value ? Json(json::toStd(*value)) : Json(nullptr);
-}
-
-Json numberOrNull(const std::optional<double>& value)
-{
-    return value ? Json(*value) : Json(nullptr);
+    out.member("id", b.id());
+    out.member("label", b.label());
+    out.member("output", b.output());
+    out.member("imagePath", b.imagePath());
+    out.member("x", b.x());
+    out.member("y", b.y());
+    out.member("width", b.width());
+    out.member("height", b.height());
+    out.member("colorHex", b.colorHex());
+    out.member("textColorHex", b.textColorHex());
+    out.member("fontSize", b.fontSize());
+    out.member("cornerRadius", b.cornerRadius());
 }
 
 // Reals compare by value; two absent values are equal.
@@ -81,21 +88,16 @@ QColor PanelButton::textColor() const
 Json PanelButton::toJson() const
 {
     Json j = Json::object();
-    // Panel files hold thousands of buttons: one allocation per object instead of five.
-    j.get_ref<Json::object_t&>().reserve(12);
-    j["id"] = json::toStd(m_id);
-    j["label"] = json::toStd(m_label);
-    j["output"] = stringOrNull(m_output);
-    j["imagePath"] = stringOrNull(m_imagePath);
-    j["x"] = m_x;
-    j["y"] = m_y;
-    j["width"] = m_width;
-    j["height"] = m_height;
-    j["colorHex"] = stringOrNull(m_colorHex);
-    j["textColorHex"] = stringOrNull(m_textColorHex);
-    j["fontSize"] = numberOrNull(m_fontSize);
-    j["cornerRadius"] = numberOrNull(m_cornerRadius);
+    json::ObjectBuilder builder(j, 12);
+    putMembers(*this, builder);
     return j;
+}
+
+void PanelButton::write(json::Writer& writer) const
+{
+    writer.beginObject();
+    putMembers(*this, writer);
+    writer.endObject();
 }
 
 PanelButton PanelButton::fromJson(const Json& object)

@@ -48,6 +48,8 @@ public:
     QColor textColor() const;
 
     json::Json toJson() const;
+    // The same object streamed: the whole-file writer uses it, and it gives toJson's text.
+    void write(json::Writer& writer) const;
     // Throws json::JsonError on a missing required key or a value of the wrong type.
     static PanelButton fromJson(const json::Json& object);
 

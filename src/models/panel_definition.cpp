@@ -34,28 +34,85 @@ PanelDefinition PanelDefinition::copyWith(const PanelDefinitionChanges& c) const
     return copy;
 }
 
+namespace {
+
+void putButtons(json::ObjectBuilder& out, const QList<PanelButton>& buttons)
+{
+    Json list = Json::array();
+    list.get_ref<Json::array_t&>().reserve(static_cast<size_t>(buttons.size()));
+    for (const PanelButton& button : buttons) {
+        list.push_back(button.toJson());
+    }
+    out.member("buttons", std::move(list));
+}
+
+void putButtons(json::Writer& out, const QList<PanelButton>& buttons)
+{
+    out.key("buttons");
+    out.beginArray();
+    for (const PanelButton& button : buttons) {
+        button.write(out);
+    }
+    out.endArray();
+}
+
+} // namespace
+
+// The members in file order, for both the value and the streamed form.
+template <typename Out> void PanelDefinition::putMembers(Out& out) const
+{
+    out.member("id", m_id);
+    out.member("title", m_title);
+    out.member("accentHex", m_accentHex);
+    putButtons(out, m_buttons);
+    if (m_kind) {
+        out.member("kind", *m_kind);
+    }
+    if (m_interactiveSpec) {
+        out.member("interactiveSpec", m_interactiveSpec->toJson());
+    } else if (m_unreadableSpec) {
+        out.member("interactiveSpec", *m_unreadableSpec);
+    }
+}
+
 Json PanelDefinition::toJson() const
 {
     Json j = Json::object();
-    j.get_ref<Json::object_t&>().reserve(6);
-    j["id"] = json::toStd(m_id);
-    j["title"] = json::toStd(m_title);
-    j["accentHex"] = m_accentHex ? Json(json::toStd(*m_accentHex)) : Json(nullptr);
-    Json buttons = Json::array();
-    buttons.get_ref<Json::array_t&>().reserve(static_cast<size_t>(m_buttons.size()));
-    for (const PanelButton& button : m_buttons) {
-        buttons.push_back(button.toJson());
-    }
-    j["buttons"] = std::move(buttons);
-    if (m_kind) {
-        j["kind"] = json::toStd(*m_kind);
-    }
-    if (m_interactiveSpec) {
-        j["interactiveSpec"] = m_interactiveSpec->toJson();
-    } else if (m_unreadableSpec) {
-        j["interactiveSpec"] = *m_unreadableSpec;
-    }
+    json::ObjectBuilder builder(j, 6);
+    putMembers(builder);
     return j;
+}
+
+void PanelDefinition::write(json::Writer& writer) const
+{
+    writer.beginObject();
+    putMembers(writer);
+    writer.endObject();
+}
+
+PanelDefinition PanelDefinition::fromMembers(std::optional<QString> id, std::optional<QString> title,
+                                             std::optional<QString> accentHex, QList<PanelButton> buttons,
+                                             std::optional<QString> kind, const Json* interactiveSpec)
+{
+    std::optional<InteractivePanelSpec> spec;
+    std::optional<Json> unreadable;
+    if (interactiveSpec && !interactiveSpec->is_null()) {
+        try {
+            if (!interactiveSpec->is_object()) {
+                throw json::JsonError("\"interactiveSpec\" is not an object");
+            }
+            spec = InteractivePanelSpec::fromJson(*interactiveSpec);
+        } catch (const std::exception& e) {
+            qbWarning(lcModels) << "Keeping unreadable interactive panel data as it is: " << e.what();
+            // As compact text: written back re-indented, a deeply nested value would grow with
+            // every save.
+            unreadable = json::rawValue(*interactiveSpec);
+        }
+    }
+    PanelDefinition panel(std::move(id), title ? std::move(*title) : QStringLiteral("Untitled"),
+                          std::move(accentHex), std::move(buttons), std::move(kind), std::move(spec));
+    panel.m_unreadableSpec = std::move(unreadable);
+    return panel;
 }
 
 PanelDefinition PanelDefinition::fromJson(const Json& object)
@@ -63,23 +120,6 @@ PanelDefinition PanelDefinition::fromJson(const Json& object)
     if (!object.is_object()) {
         throw json::JsonError("a panel is not a JSON object");
     }
-    std::optional<InteractivePanelSpec> spec;
-    std::optional<Json> unreadable;
-    const auto specIt = object.find("interactiveSpec");
-    if (specIt != object.end() && !specIt->is_null()) {
-        try {
-            if (!specIt->is_object()) {
-                throw json::JsonError("\"interactiveSpec\" is not an object");
-            }
-            spec = InteractivePanelSpec::fromJson(*specIt);
-        } catch (const std::exception& e) {
-            qbWarning(lcModels) << "Keeping unreadable interactive panel data as it is: " << e.what();
-            // As compact text: written back re-indented, a deeply nested value would grow with
-            // every save.
-            unreadable = json::rawValue(*specIt);
-        }
-    }
-
     QList<PanelButton> buttons;
     const auto buttonsIt = object.find("buttons");
     if (buttonsIt != object.end() && !buttonsIt->is_null()) {
@@ -92,12 +132,10 @@ PanelDefinition PanelDefinition::fromJson(const Json& object)
         }
     }
 
-    PanelDefinition panel(json::optionalString(object, "id"),
-                          json::optionalString(object, "title").value_or(QStringLiteral("Untitled")),
-                          json::optionalString(object, "accentHex"), std::move(buttons),
-                          json::optionalString(object, "kind"), std::move(spec));
-    panel.m_unreadableSpec = std::move(unreadable);
-    return panel;
+    const auto specIt = object.find("interactiveSpec");
+    return fromMembers(json::optionalString(object, "id"), json::optionalString(object, "title"),
+                       json::optionalString(object, "accentHex"), std::move(buttons),
+                       json::optionalString(object, "kind"), specIt != object.end() ? &*specIt : nullptr);
 }
 
 bool PanelDefinition::operator==(const PanelDefinition& other) const

@@ -47,15 +47,24 @@ public:
     PanelDefinition copyWith(const PanelDefinitionChanges& changes) const;
 
     json::Json toJson() const;
+    // The same object streamed, buttons and all: the whole-file writer uses it.
+    void write(json::Writer& writer) const;
     // Throws json::JsonError when the panel cannot be read; an unreadable assessment alone
     // does not make the panel unreadable.
     static PanelDefinition fromJson(const json::Json& object);
+    // The panel of the members a reader found (the title falls back to "Untitled"). The
+    // assessment's JSON, when there is one, is read here, and kept as it is when it cannot be.
+    static PanelDefinition fromMembers(std::optional<QString> id, std::optional<QString> title,
+                                       std::optional<QString> accentHex, QList<PanelButton> buttons,
+                                       std::optional<QString> kind, const json::Json* interactiveSpec);
 
     // Identity, title and accent only: a panel whose buttons changed still equals its earlier version.
     bool operator==(const PanelDefinition& other) const;
     bool operator!=(const PanelDefinition& other) const { return !(*this == other); }
 
 private:
+    template <typename Out> void putMembers(Out& out) const;
+
     QString m_id;
     QString m_title;
     std::optional<QString> m_accentHex;

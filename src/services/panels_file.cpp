@@ -2,11 +2,21 @@
 
 #include "utils/log.h"
 
+#include <simdjson.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <vector>
+
 namespace qb {
 
 using json::Json;
 
 namespace {
+
+namespace dom = simdjson::dom;
 
 Json parseArray(const QByteArray& bytes)
 {
@@ -17,20 +27,386 @@ Json parseArray(const QByteArray& bytes)
     return value;
 }
 
+// --- the fast road: a validating parse into a flat document, read straight into the records ---
+//
+// The general reader (json::parse) builds a tree of values that is then read key by key; for a
+// file of thousands of panels that is most of the load. This road reads the same JSON with
+// simdjson (strict UTF-8, the same nesting limit) and takes each record's members from it in one
+// pass. Whatever it does not accept, the general reader reads instead, so that every verdict and
+// every error on unusual input (a byte order mark, whole numbers beyond 64 bits, NUL bytes, deep
+// nesting) stays that reader's.
+
+// A parser's buffers grow with the largest input it read (about 13 bytes per byte of JSON), and
+// fresh pages are costly: one is kept for the next read, unless it grew past this.
+constexpr std::size_t kKeptParserCapacity = 16 * 1024 * 1024;
+
+struct ParserCache
+{
+    std::unique_ptr<dom::parser> parser;
+    // The input with the padding the parser reads past its end, when the bytes lack it.
+    std::vector<char> padded;
+};
+
+ParserCache& parserCache()
+{
+    thread_local ParserCache cache;
+    return cache;
+}
+
+class FastDocument
+{
+public:
+    // Empty when the parser does not take the bytes.
+    static std::optional<dom::element> parse(const QByteArray& bytes, ParserCache& cache)
+    {
+        if (!cache.parser) {
+            cache.parser = std::make_unique<dom::parser>();
+        }
+        dom::parser& parser = *cache.parser;
+        const auto size = static_cast<std::size_t>(bytes.size());
+        if (parser.capacity() < size || parser.max_depth() != json::kMaxNestingDepth) {
+            if (parser.allocate(std::max<std::size_t>(size, 4096), json::kMaxNestingDepth) !=
+                simdjson::SUCCESS) {
+                return std::nullopt;
+            }
+        }
+        const char* data = bytes.constData();
+        if (static_cast<std::size_t>(bytes.capacity() - bytes.size()) < simdjson::SIMDJSON_PADDING) {
+            cache.padded.resize(size + simdjson::SIMDJSON_PADDING);
+            std::memcpy(cache.padded.data(), data, size);
+            data = cache.padded.data();
+        }
+        dom::element root;
+        if (parser.parse(data, size, false).get(root) != simdjson::SUCCESS) {
+            return std::nullopt;
+        }
+        return root;
+    }
+
+    // Frees what the parse grew beyond what is kept.
+    static void release(ParserCache& cache)
+    {
+        if (cache.parser && cache.parser->capacity() > kKeptParserCapacity) {
+            cache.parser.reset();
+        }
+        if (cache.padded.size() > kKeptParserCapacity) {
+            cache.padded = {};
+        }
+    }
+};
+
+std::string_view textOf(dom::element value)
+{
+    return value.get_string().value_unsafe();
+}
+
+QString toQt(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+bool present(const dom::element* value)
+{
+    return value && !value->is_null();
+}
+
+[[noreturn]] void fail(const char* key, const char* what)
+{
+    throw json::JsonError(std::string("\"") + key + "\" " + what);
+}
+
+// The typed reads of json::optionalString and its kin, on a member that may be absent.
+std::optional<QString> optionalString(const dom::element* value, const char* key)
+{
+    if (!present(value)) {
+        return std::nullopt;
+    }
+    if (!value->is_string()) {
+        fail(key, "is not a string");
+    }
+    return toQt(textOf(*value));
+}
+
+QString requiredString(const dom::element* value, const char* key)
+{
+    if (!present(value)) {
+        fail(key, "is missing");
+    }
+    return *optionalString(value, key);
+}
+
+double numberOf(dom::element value, const char* key)
+{
+    switch (value.type()) {
+    case dom::element_type::INT64:
+        return static_cast<double>(value.get_int64().value_unsafe());
+    case dom::element_type::UINT64:
+        return static_cast<double>(value.get_uint64().value_unsafe());
+    case dom::element_type::DOUBLE:
+        return value.get_double().value_unsafe();
+    default:
+        fail(key, "is not a number");
+    }
+}
+
+std::optional<double> optionalNumber(const dom::element* value, const char* key)
+{
+    if (!present(value)) {
+        return std::nullopt;
+    }
+    return numberOf(*value, key);
+}
+
+double requiredNumber(const dom::element* value, const char* key)
+{
+    if (!present(value)) {
+        fail(key, "is missing");
+    }
+    return numberOf(*value, key);
+}
+
+// The members of an object under the names a record reads. A key given twice counts with its
+// last value, as in the general reader.
+template <std::size_t N> struct Members
+{
+    Members(dom::object object, const std::array<std::string_view, N>& names)
+    {
+        // Files written by this program list the members in this order: the next name is tried first.
+        std::size_t next = 0;
+        for (const dom::key_value_pair member : object) {
+            std::size_t i = next < N && member.key == names[next] ? next : N;
+            for (std::size_t k = 0; i == N && k < N; ++k) {
+                if (member.key == names[k]) {
+                    i = k;
+                }
+            }
+            if (i < N) {
+                values[i] = member.value;
+                found[i] = true;
+                next = i + 1;
+            }
+        }
+    }
+
+    const dom::element* operator[](std::size_t i) const { return found[i] ? &values[i] : nullptr; }
+
+    std::array<dom::element, N> values{};
+    std::array<bool, N> found{};
+};
+
+constexpr std::array<std::string_view, 12> kButtonNames = {
+    "id",    "label",  "output",   "imagePath",    "x",        "y",
+    "width", "height", "colorHex", "textColorHex", "fontSize", "cornerRadius"};
+
+PanelButton readButton(dom::element value)
+{
+    dom::object object;
+    if (value.get_object().get(object) != simdjson::SUCCESS) {
+        throw json::JsonError("a button is not a JSON object");
+    }
+    const Members<12> m(object, kButtonNames);
+    return PanelButton(optionalString(m[0], "id"), requiredString(m[1], "label"),
+                       optionalString(m[2], "output"), requiredNumber(m[4], "x"), requiredNumber(m[5], "y"),
+                       requiredNumber(m[6], "width"), requiredNumber(m[7], "height"),
+                       optionalString(m[3], "imagePath"), optionalString(m[8], "colorHex"),
+                       optionalString(m[9], "textColorHex"), optionalNumber(m[10], "fontSize"),
+                       optionalNumber(m[11], "cornerRadius"));
+}
+
+// The value as the general reader builds it: the same number kinds, a key given twice in the
+// place of its first and with its last value. Without recursion, at any depth.
+Json toJsonValue(dom::element root)
+{
+    const auto scalar = [](dom::element value) -> Json {
+        switch (value.type()) {
+        case dom::element_type::INT64: {
+            const std::int64_t n = value.get_int64().value_unsafe();
+            return n >= 0 ? Json(static_cast<std::uint64_t>(n)) : Json(n);
+        }
+        case dom::element_type::UINT64:
+            return Json(value.get_uint64().value_unsafe());
+        case dom::element_type::DOUBLE:
+            return Json(value.get_double().value_unsafe());
+        case dom::element_type::STRING:
+            return Json(std::string(textOf(value)));
+        case dom::element_type::BOOL:
+            return Json(value.get_bool().value_unsafe());
+        default:
+            return Json(nullptr);
+        }
+    };
+    struct Frame
+    {
+        Json* target;
+        dom::array::iterator arrayAt{}, arrayEnd{};
+        dom::object::iterator objectAt{}, objectEnd{};
+        bool isObject = false;
+    };
+    std::vector<Frame> stack;
+    Json out;
+    // Fills `slot` with `value`; a container is filled by the frame it opens.
+    const auto place = [&](Json& slot, dom::element value) {
+        if (value.is_object()) {
+            slot = Json::object();
+            const dom::object object = value.get_object().value_unsafe();
+            stack.push_back({&slot, {}, {}, object.begin(), object.end(), true});
+        } else if (value.is_array()) {
+            slot = Json::array();
+            const dom::array array = value.get_array().value_unsafe();
+            stack.push_back({&slot, array.begin(), array.end(), {}, {}, false});
+        } else {
+            slot = scalar(value);
+        }
+    };
+    place(out, root);
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.isObject) {
+            if (!(frame.objectAt != frame.objectEnd)) {
+                stack.pop_back();
+                continue;
+            }
+            const dom::key_value_pair member = *frame.objectAt;
+            ++frame.objectAt;
+            Json& slot = (*frame.target)[std::string(member.key)];
+            place(slot, member.value);
+        } else {
+            if (!(frame.arrayAt != frame.arrayEnd)) {
+                stack.pop_back();
+                continue;
+            }
+            const dom::element element = *frame.arrayAt;
+            ++frame.arrayAt;
+            frame.target->push_back(Json());
+            place(frame.target->back(), element);
+        }
+    }
+    return out;
+}
+
+constexpr std::array<std::string_view, 6> kPanelNames = {"id",      "title", "accentHex",
+                                                         "buttons", "kind",  "interactiveSpec"};
+
+PanelDefinition readPanel(dom::object object)
+{
+    const Members<6> m(object, kPanelNames);
+    QList<PanelButton> buttons;
+    if (present(m[3])) {
+        dom::array list;
+        if (m[3]->get_array().get(list) != simdjson::SUCCESS) {
+            throw json::JsonError("\"buttons\" is not a list");
+        }
+        buttons.reserve(static_cast<qsizetype>(list.size()));
+        for (const dom::element element : list) {
+            buttons.append(readButton(element));
+        }
+    }
+    // Rare, and read by the assessment's own reader: converted to the general value first.
+    std::optional<Json> spec;
+    if (present(m[5])) {
+        spec = toJsonValue(*m[5]);
+    }
+    return PanelDefinition::fromMembers(optionalString(m[0], "id"), optionalString(m[1], "title"),
+                                        optionalString(m[2], "accentHex"), std::move(buttons),
+                                        optionalString(m[4], "kind"), spec ? &*spec : nullptr);
+}
+
+// The general reader's names of the kinds of values.
+const char* typeName(dom::element value)
+{
+    switch (value.type()) {
+    case dom::element_type::ARRAY:
+        return "array";
+    case dom::element_type::OBJECT:
+        return "object";
+    case dom::element_type::STRING:
+        return "string";
+    case dom::element_type::BOOL:
+        return "boolean";
+    case dom::element_type::NULL_VALUE:
+        return "null";
+    default:
+        return "number";
+    }
+}
+
+void skipEntry(PanelsFile::Contents& contents, const char* what)
+{
+    qbWarning(lcServices) << "Skipping unreadable panel entry: " << what;
+    ++contents.skippedCount;
+}
+
+std::optional<PanelsFile::Contents> decodeFast(const QByteArray& bytes)
+{
+    ParserCache& cache = parserCache();
+    const std::optional<dom::element> root = FastDocument::parse(bytes, cache);
+    std::optional<PanelsFile::Contents> result;
+    dom::array array;
+    if (root && root->get_array().get(array) == simdjson::SUCCESS) {
+        PanelsFile::Contents& contents = result.emplace();
+        contents.elementCount = static_cast<int>(array.size());
+        contents.panels.reserve(contents.elementCount);
+        for (const dom::element element : array) {
+            dom::object object;
+            if (element.get_object().get(object) != simdjson::SUCCESS) {
+                skipEntry(contents, (std::string("a panel entry is ") + typeName(element)).c_str());
+                continue;
+            }
+            try {
+                contents.panels.append(readPanel(object));
+            } catch (const std::exception& e) {
+                skipEntry(contents, e.what());
+            }
+        }
+    }
+    FastDocument::release(cache);
+    return result;
+}
+
+std::optional<QList<Json>> decodeObjectsFast(const QByteArray& bytes)
+{
+    ParserCache& cache = parserCache();
+    const std::optional<dom::element> root = FastDocument::parse(bytes, cache);
+    std::optional<QList<Json>> result;
+    dom::array array;
+    if (root && root->get_array().get(array) == simdjson::SUCCESS) {
+        QList<Json>& objects = result.emplace();
+        for (const dom::element element : array) {
+            if (element.is_object()) {
+                objects.append(toJsonValue(element));
+            }
+        }
+    }
+    FastDocument::release(cache);
+    return result;
+}
+
+// About what a panel of twenty buttons takes, so that the buffer is rarely grown.
+constexpr qsizetype kBytesPerButton = 400;
+constexpr qsizetype kBytesPerPanel = 200;
+
 } // namespace
 
 QByteArray PanelsFile::encode(const QList<PanelDefinition>& panels)
 {
-    Json array = Json::array();
-    array.get_ref<Json::array_t&>().reserve(static_cast<size_t>(panels.size()));
+    qsizetype expected = 16;
     for (const PanelDefinition& panel : panels) {
-        array.push_back(panel.toJson());
+        expected += kBytesPerPanel + kBytesPerButton * panel.buttons().size();
     }
-    return json::dump(array);
+    json::Writer writer(2, expected);
+    writer.beginArray();
+    for (const PanelDefinition& panel : panels) {
+        panel.write(writer);
+    }
+    writer.endArray();
+    return writer.take();
 }
 
 PanelsFile::Contents PanelsFile::decode(const QByteArray& bytes)
 {
+    if (std::optional<Contents> fast = decodeFast(bytes)) {
+        return std::move(*fast);
+    }
     const Json array = parseArray(bytes);
     Contents contents;
     contents.elementCount = static_cast<int>(array.size());
@@ -41,8 +417,7 @@ PanelsFile::Contents PanelsFile::decode(const QByteArray& bytes)
             }
             contents.panels.append(PanelDefinition::fromJson(element));
         } catch (const std::exception& e) {
-            qbWarning(lcServices) << "Skipping unreadable panel entry: " << e.what();
-            ++contents.skippedCount;
+            skipEntry(contents, e.what());
         }
     }
     return contents;
@@ -50,6 +425,9 @@ PanelsFile::Contents PanelsFile::decode(const QByteArray& bytes)
 
 QList<Json> PanelsFile::decodeObjects(const QByteArray& bytes)
 {
+    if (std::optional<QList<Json>> fast = decodeObjectsFast(bytes)) {
+        return std::move(*fast);
+    }
     const Json array = parseArray(bytes);
     QList<Json> objects;
     for (const Json& element : array) {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,7 @@ void checkNesting(const char* p, const char* end)
 
 // The length of the UTF-8 sequence at text[i], checked by the rules of RFC 3629 (no overlong
 // forms, no surrogates, nothing above U+10FFFF).
-std::size_t utf8SequenceLength(const std::string& text, std::size_t i)
+std::size_t utf8SequenceLength(std::string_view text, std::size_t i)
 {
     const auto byte = [&](std::size_t k) {
         return k < text.size() ? static_cast<unsigned char>(text[k]) : 0u;
@@ -95,192 +96,439 @@ std::size_t utf8SequenceLength(const std::string& text, std::size_t i)
     invalidUtf8(i);
 }
 
-// Standard JSON escaping: quotation mark, backslash and control characters; everything else as
-// UTF-8, which must be valid.
-void writeString(std::string& out, const std::string& text)
+constexpr char kHex[] = "0123456789abcdef";
+
+// Standard JSON escaping of one ASCII character: quotation mark, backslash and control characters.
+// Returns the end of what it wrote.
+char* putEscaped(char* out, unsigned c)
 {
-    static constexpr char hex[] = "0123456789abcdef";
-    out.push_back('"');
-    std::size_t runStart = 0;
-    std::size_t i = 0;
-    const auto flush = [&] {
-        out.append(text, runStart, i - runStart);
-    };
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x80) {
-            i += utf8SequenceLength(text, i);
-            continue;
-        }
-        if (c >= 0x20 && c != '"' && c != '\\') {
-            ++i;
-            continue;
-        }
-        flush();
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            out += "\\u00";
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 0xF]);
-            break;
-        }
-        ++i;
-        runStart = i;
+    *out++ = '\\';
+    switch (c) {
+    case '"':
+        *out++ = '"';
+        break;
+    case '\\':
+        *out++ = '\\';
+        break;
+    case '\b':
+        *out++ = 'b';
+        break;
+    case '\f':
+        *out++ = 'f';
+        break;
+    case '\n':
+        *out++ = 'n';
+        break;
+    case '\r':
+        *out++ = 'r';
+        break;
+    case '\t':
+        *out++ = 't';
+        break;
+    default:
+        *out++ = 'u';
+        *out++ = '0';
+        *out++ = '0';
+        *out++ = kHex[c >> 4];
+        *out++ = kHex[c & 0xF];
+        break;
     }
-    flush();
-    out.push_back('"');
+    return out;
 }
 
-void writeReal(std::string& out, double value)
+inline char* putAscii(char* out, unsigned c)
+{
+    if (c >= 0x20 && c != '"' && c != '\\') {
+        *out++ = static_cast<char>(c);
+        return out;
+    }
+    return putEscaped(out, c);
+}
+
+// The shortest form that reads back the same, with ".0" on whole numbers; whole numbers of 10^15
+// and above written out in full (the shortest form would switch to an exponent, "1e+15") with the
+// decimal point every other real has. Needs 400 bytes of room.
+char* putReal(char* out, double value)
 {
     if (!std::isfinite(value)) {
         // JSON has no form for these.
-        out += "null";
+        for (const char c : std::string_view("null")) {
+            *out++ = c;
+        }
+        return out;
+    }
+    char* const end = out + 400;
+    const double magnitude = std::fabs(value);
+    if (magnitude < 1e15 && value == std::trunc(value) && !(value == 0 && std::signbit(value))) {
+        // Whole numbers, most coordinates and sizes: the digits of the integer and ".0", which is
+        // what the shortest form gives them too, without its digit generation.
+        out = std::to_chars(out, end, static_cast<long long>(value)).ptr;
+        *out++ = '.';
+        *out++ = '0';
+        return out;
+    }
+    if (magnitude >= 1e15) {
+        char* const start = out;
+        out = std::to_chars(out, end, value, std::chars_format::fixed).ptr;
+        if (std::find(start, out, '.') == out) {
+            *out++ = '.';
+            *out++ = '0';
+        }
+        return out;
+    }
+    return nlohmann::detail::to_chars(out, end, value);
+}
+
+} // namespace
+
+Writer::Writer(int indent, qsizetype expectedSize) : m_indent(indent)
+{
+    m_buffer.resize(std::max<qsizetype>(expectedSize, 256));
+}
+
+char* Writer::room(std::size_t bytes)
+{
+    const auto needed = m_size + static_cast<qsizetype>(bytes);
+    if (needed > m_buffer.size()) {
+        // Grown by half again: a file a little larger than its estimate copies once.
+        m_buffer.resize(std::max(needed, m_buffer.size() + m_buffer.size() / 2));
+    }
+    return m_buffer.data() + m_size;
+}
+
+void Writer::put(std::string_view text)
+{
+    std::memcpy(room(text.size()), text.data(), text.size());
+    m_size += static_cast<qsizetype>(text.size());
+}
+
+void Writer::newline(std::size_t depth)
+{
+    if (m_indent > 0) {
+        const std::size_t spaces = depth * static_cast<std::size_t>(m_indent);
+        char* out = room(spaces + 1);
+        *out++ = '\n';
+        std::memset(out, ' ', spaces);
+        advance(out + spaces);
+    }
+}
+
+void Writer::beforeValue()
+{
+    if (m_afterKey) {
+        m_afterKey = false;
         return;
     }
-    std::array<char, 400> buffer{};
-    char* end = nullptr;
-    if (std::fabs(value) >= 1e15) {
-        // The shortest form switches to an exponent here ("1e+15"); written out in full the
-        // number keeps the decimal point every other real has.
-        end =
-            std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed).ptr;
-        if (std::find(buffer.data(), end, '.') == end) {
-            *end++ = '.';
-            *end++ = '0';
+    if (m_filled.empty()) {
+        return;
+    }
+    if (m_filled.back()) {
+        put(',');
+    }
+    m_filled.back() = true;
+    newline(m_filled.size());
+}
+
+void Writer::key(std::string_view name)
+{
+    beforeValue();
+    putString(name);
+    put(m_indent > 0 ? std::string_view(": ") : std::string_view(":"));
+    m_afterKey = true;
+}
+
+void Writer::beginObject()
+{
+    beforeValue();
+    put('{');
+    m_filled.push_back(false);
+}
+
+void Writer::beginArray()
+{
+    beforeValue();
+    put('[');
+    m_filled.push_back(false);
+}
+
+void Writer::endObject()
+{
+    const bool filled = m_filled.back();
+    m_filled.pop_back();
+    if (filled) {
+        newline(m_filled.size());
+    }
+    put('}');
+}
+
+void Writer::endArray()
+{
+    const bool filled = m_filled.back();
+    m_filled.pop_back();
+    if (filled) {
+        newline(m_filled.size());
+    }
+    put(']');
+}
+
+void Writer::null()
+{
+    beforeValue();
+    put("null");
+}
+
+void Writer::boolean(bool value)
+{
+    beforeValue();
+    put(value ? std::string_view("true") : std::string_view("false"));
+}
+
+void Writer::integer(long long value)
+{
+    beforeValue();
+    char* out = room(24);
+    advance(std::to_chars(out, out + 24, value).ptr);
+}
+
+void Writer::real(double value)
+{
+    beforeValue();
+    advance(putReal(room(400), value));
+}
+
+void Writer::string(std::string_view utf8)
+{
+    beforeValue();
+    putString(utf8);
+}
+
+void Writer::string(const QString& text)
+{
+    beforeValue();
+    putString(text);
+}
+
+void Writer::putString(std::string_view utf8)
+{
+    // At most six bytes per byte (\u00XX) and the quotation marks.
+    char* out = room(utf8.size() * 6 + 2);
+    *out++ = '"';
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c >= 0x80) {
+            const std::size_t length = utf8SequenceLength(utf8, i);
+            std::memcpy(out, utf8.data() + i, length);
+            out += length;
+            i += length;
+            continue;
         }
-    } else {
-        // The shortest form that reads back the same, with ".0" on whole numbers.
-        end = nlohmann::detail::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+        out = putAscii(out, c);
+        ++i;
     }
-    out.append(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+    *out++ = '"';
+    advance(out);
 }
 
-template <typename Integer> void writeInteger(std::string& out, Integer value)
+// Encodes straight from UTF-16 into the buffer, without a converted copy of every text.
+void Writer::putString(const QString& text)
 {
-    std::array<char, 24> buffer{};
-    const char* end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
-    out.append(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
-}
-
-void writeScalar(std::string& out, const Json& value)
-{
-    switch (value.type()) {
-    case Json::value_t::null:
-        out += "null";
-        break;
-    case Json::value_t::boolean:
-        out += value.get<bool>() ? "true" : "false";
-        break;
-    case Json::value_t::number_integer:
-        writeInteger(out, value.get<Json::number_integer_t>());
-        break;
-    case Json::value_t::number_unsigned:
-        writeInteger(out, value.get<Json::number_unsigned_t>());
-        break;
-    case Json::value_t::number_float:
-        writeReal(out, value.get<double>());
-        break;
-    case Json::value_t::string:
-        writeString(out, value.get_ref<const std::string&>());
-        break;
-    case Json::value_t::binary: {
-        if (!isRawValue(value)) {
-            throw JsonError("a binary value has no JSON form");
+    const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const auto length = static_cast<std::size_t>(text.size());
+    // At most six bytes per UTF-16 unit and the quotation marks.
+    char* out = room(length * 6 + 2);
+    *out++ = '"';
+    for (std::size_t i = 0; i < length; ++i) {
+        const char32_t u = units[i];
+        if (u < 0x80) {
+            out = putAscii(out, u);
+        } else if (u < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (u >> 6));
+            *out++ = static_cast<char>(0x80 | (u & 0x3F));
+        } else if (u < 0xD800 || u > 0xDFFF) {
+            *out++ = static_cast<char>(0xE0 | (u >> 12));
+            *out++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (u & 0x3F));
+        } else if (u < 0xDC00 && i + 1 < length && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            const char32_t c = 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            ++i;
+            *out++ = static_cast<char>(0xF0 | (c >> 18));
+            *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            // A lone surrogate: written as the rest of the system converts it, from the start.
+            putString(std::string_view(toStd(text)));
+            return;
         }
-        const auto& bytes = value.get_binary();
-        out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        break;
     }
-    default:
-        throw JsonError("a discarded value has no JSON form");
-    }
+    *out++ = '"';
+    advance(out);
 }
 
-// Writes with an explicit stack: a value of any depth (one built in code, or a raw value's
-// parse) never grows the call stack.
-std::string write(const Json& root, int indent)
+void Writer::value(const Json& value)
 {
+    // An explicit stack: a value of any depth (one built in code, or a raw value's parse) never
+    // grows the call stack.
     struct Frame
     {
         const Json* container;
         std::size_t next;
     };
-    std::string out;
     std::vector<Frame> stack;
-    const auto newline = [&](std::size_t depth) {
-        if (indent > 0) {
-            out.push_back('\n');
-            out.append(depth * static_cast<std::size_t>(indent), ' ');
+    const auto open = [&](const Json& item) {
+        switch (item.type()) {
+        case Json::value_t::object:
+            beginObject();
+            stack.push_back({&item, 0});
+            break;
+        case Json::value_t::array:
+            beginArray();
+            stack.push_back({&item, 0});
+            break;
+        case Json::value_t::null:
+            null();
+            break;
+        case Json::value_t::boolean:
+            boolean(item.get<bool>());
+            break;
+        case Json::value_t::number_integer:
+            integer(item.get<Json::number_integer_t>());
+            break;
+        case Json::value_t::number_unsigned: {
+            beforeValue();
+            char* out = room(24);
+            advance(std::to_chars(out, out + 24, item.get<Json::number_unsigned_t>()).ptr);
+            break;
         }
-    };
-    const auto open = [&](const Json& value) {
-        if (value.is_object() || value.is_array()) {
-            if (value.empty()) {
-                out += value.is_object() ? "{}" : "[]";
-            } else {
-                out.push_back(value.is_object() ? '{' : '[');
-                stack.push_back({&value, 0});
+        case Json::value_t::number_float:
+            real(item.get<double>());
+            break;
+        case Json::value_t::string:
+            string(std::string_view(item.get_ref<const std::string&>()));
+            break;
+        case Json::value_t::binary: {
+            if (!isRawValue(item)) {
+                throw JsonError("a binary value has no JSON form");
             }
-        } else {
-            writeScalar(out, value);
+            const auto& bytes = item.get_binary();
+            beforeValue();
+            put(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+            break;
+        }
+        default:
+            throw JsonError("a discarded value has no JSON form");
         }
     };
-    open(root);
+    open(value);
     while (!stack.empty()) {
         const Json& container = *stack.back().container;
         const std::size_t index = stack.back().next;
         if (index == container.size()) {
             stack.pop_back();
-            newline(stack.size());
-            out.push_back(container.is_object() ? '}' : ']');
+            if (container.is_object()) {
+                endObject();
+            } else {
+                endArray();
+            }
             continue;
         }
         ++stack.back().next;
-        if (index > 0) {
-            out.push_back(',');
-        }
-        newline(stack.size());
         if (container.is_object()) {
             const auto& member =
                 *(container.get_ref<const Json::object_t&>().begin() + static_cast<std::ptrdiff_t>(index));
-            writeString(out, member.first);
-            out += indent > 0 ? ": " : ":";
+            key(member.first);
             open(member.second);
         } else {
             open(container.get_ref<const Json::array_t&>()[index]);
         }
     }
+}
+
+void Writer::member(std::string_view name, const QString& text)
+{
+    key(name);
+    string(text);
+}
+
+void Writer::member(std::string_view name, const std::optional<QString>& text)
+{
+    key(name);
+    if (text) {
+        string(*text);
+    } else {
+        null();
+    }
+}
+
+void Writer::member(std::string_view name, double number)
+{
+    key(name);
+    real(number);
+}
+
+void Writer::member(std::string_view name, const std::optional<double>& number)
+{
+    key(name);
+    if (number) {
+        real(*number);
+    } else {
+        null();
+    }
+}
+
+void Writer::member(std::string_view name, const Json& json)
+{
+    key(name);
+    value(json);
+}
+
+QByteArray Writer::take(bool trailingNewline)
+{
+    if (trailingNewline) {
+        put('\n');
+    }
+    QByteArray out = std::move(m_buffer);
+    out.resize(m_size);
+    m_buffer = QByteArray();
+    m_size = 0;
+    m_filled.clear();
+    m_afterKey = false;
     return out;
 }
 
-QByteArray toBytes(const std::string& text)
+ObjectBuilder::ObjectBuilder(Json& object, std::size_t members) : m_object(object)
 {
-    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+    if (!m_object.is_object()) {
+        m_object = Json::object();
+    }
+    m_object.get_ref<Json::object_t&>().reserve(members);
 }
 
-} // namespace
+void ObjectBuilder::member(std::string_view name, const QString& text)
+{
+    m_object[std::string(name)] = toStd(text);
+}
+
+void ObjectBuilder::member(std::string_view name, const std::optional<QString>& text)
+{
+    m_object[std::string(name)] = text ? Json(toStd(*text)) : Json(nullptr);
+}
+
+void ObjectBuilder::member(std::string_view name, double number)
+{
+    m_object[std::string(name)] = number;
+}
+
+void ObjectBuilder::member(std::string_view name, const std::optional<double>& number)
+{
+    m_object[std::string(name)] = number ? Json(*number) : Json(nullptr);
+}
+
+void ObjectBuilder::member(std::string_view name, Json json)
+{
+    m_object[std::string(name)] = std::move(json);
+}
 
 Json parse(const QByteArray& bytes)
 {
@@ -294,16 +542,16 @@ Json parse(const QByteArray& bytes)
 
 QByteArray dump(const Json& value, bool trailingNewline)
 {
-    std::string text = write(value, 2);
-    if (trailingNewline) {
-        text.push_back('\n');
-    }
-    return toBytes(text);
+    Writer writer(2);
+    writer.value(value);
+    return writer.take(trailingNewline);
 }
 
 QByteArray dumpCompact(const Json& value)
 {
-    return toBytes(write(value, 0));
+    Writer writer(0);
+    writer.value(value);
+    return writer.take();
 }
 
 Json rawValue(const Json& value)
@@ -311,7 +559,7 @@ Json rawValue(const Json& value)
     if (isRawValue(value)) {
         return value;
     }
-    const std::string text = write(value, 0);
+    const QByteArray text = dumpCompact(value);
     return Json::binary(Json::binary_t::container_type(text.begin(), text.end()), kRawSubtype);
 }
 

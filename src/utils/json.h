@@ -4,6 +4,8 @@
 #include <QString>
 
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -43,6 +45,80 @@ QByteArray dumpCompact(const Json& value);
 // of the same text.
 Json rawValue(const Json& value);
 bool isRawValue(const Json& value);
+
+// Writes JSON as it goes, in exactly the form of dump() (indent 2) or dumpCompact() (indent 0), so
+// that a large file is written straight from its records without building a value first. Members
+// and elements come out in the order of the calls; a container left empty is written "{}" or "[]".
+// Strings must be valid: an invalid UTF-8 text throws JsonError, as dump() does.
+class Writer
+{
+public:
+    explicit Writer(int indent = 2, qsizetype expectedSize = 0);
+
+    void beginObject();
+    void endObject();
+    void beginArray();
+    void endArray();
+    // Inside an object: the next value's key.
+    void key(std::string_view name);
+
+    void null();
+    void boolean(bool value);
+    void integer(long long value);
+    void real(double value);
+    void string(const QString& text);
+    void string(std::string_view utf8);
+    // Any value, indented from where it stands; a raw value as its text.
+    void value(const Json& value);
+
+    // A key and its value in one call; an absent optional is written as null.
+    void member(std::string_view name, const QString& text);
+    void member(std::string_view name, const std::optional<QString>& text);
+    void member(std::string_view name, double number);
+    void member(std::string_view name, const std::optional<double>& number);
+    void member(std::string_view name, const Json& json);
+
+    // The text written so far; the writer is empty afterwards.
+    QByteArray take(bool trailingNewline = false);
+
+private:
+    void beforeValue();
+    void newline(std::size_t depth);
+    char* room(std::size_t bytes);
+    void put(char c)
+    {
+        *room(1) = c;
+        ++m_size;
+    }
+    void put(std::string_view text);
+    void putString(std::string_view utf8);
+    void putString(const QString& text);
+    void advance(const char* end) { m_size = static_cast<qsizetype>(end - m_buffer.data()); }
+
+    int m_indent;
+    QByteArray m_buffer;
+    qsizetype m_size = 0;
+    // Per open container: whether it has an element yet.
+    std::vector<bool> m_filled;
+    bool m_afterKey = false;
+};
+
+// Fills an object member by member with the calls of Writer, so that a record lists its members
+// once for both its value (toJson) and its streamed form.
+class ObjectBuilder
+{
+public:
+    explicit ObjectBuilder(Json& object, std::size_t members = 0);
+
+    void member(std::string_view name, const QString& text);
+    void member(std::string_view name, const std::optional<QString>& text);
+    void member(std::string_view name, double number);
+    void member(std::string_view name, const std::optional<double>& number);
+    void member(std::string_view name, Json json);
+
+private:
+    Json& m_object;
+};
 
 std::string toStd(const QString& text);
 QString toQt(const std::string& text);
