@@ -2,7 +2,66 @@
 
 #include "utils/log.h"
 
+#include <QThread>
+
+#include <deque>
+#include <mutex>
+
 namespace qb {
+
+namespace {
+
+// Lives on the user-interface thread and runs what the other threads left for it.
+class UiMailbox final : public QObject
+{
+    Q_OBJECT
+
+public:
+    static UiMailbox& instance()
+    {
+        // Never destroyed: a worker may still send work while the program ends.
+        static auto* mailbox = [] {
+            auto* made = new UiMailbox;
+            if (QCoreApplication* app = QCoreApplication::instance()) {
+                made->moveToThread(app->thread());
+            }
+            return made;
+        }();
+        return *mailbox;
+    }
+
+    void send(std::function<void()> work)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_work.push_back(std::move(work));
+        }
+        QMetaObject::invokeMethod(this, "drain", Qt::QueuedConnection);
+    }
+
+    Q_INVOKABLE void drain()
+    {
+        std::deque<std::function<void()>> work;
+        {
+            const std::lock_guard lock(m_mutex);
+            work.swap(m_work);
+        }
+        for (std::function<void()>& job : work) {
+            job();
+        }
+    }
+
+private:
+    std::mutex m_mutex;
+    std::deque<std::function<void()>> m_work;
+};
+
+} // namespace
+
+void postToUiThread(std::function<void()> work)
+{
+    UiMailbox::instance().send(std::move(work));
+}
 
 QString describeError(const std::exception_ptr& error)
 {
@@ -24,3 +83,5 @@ void logError(LogCategory category, const char* context, const std::exception_pt
 }
 
 } // namespace qb
+
+#include "async.moc"

@@ -5,6 +5,7 @@
 #include "stores/interactive_findings_store.h"
 #include "stores/settings_manager.h"
 #include "ui/theme/app_theme.h"
+#include "utils/async.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -425,14 +426,11 @@ private:
                 if (exists) {
                     image = ImageCache::instance().load(path, cover);
                 }
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(),
-                    [self, key = key, exists, image] {
-                        if (self) {
-                            self->recordImage(key, exists, image);
-                        }
-                    },
-                    Qt::QueuedConnection);
+                postToUiThread([self, key = key, exists, image] {
+                    if (self) {
+                        self->recordImage(key, exists, image);
+                    }
+                });
             }
         });
     }
