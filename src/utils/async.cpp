@@ -2,6 +2,7 @@
 
 #include "utils/log.h"
 
+#include <QEvent>
 #include <QThread>
 
 #include <deque>
@@ -14,8 +15,6 @@ namespace {
 // Lives on the user-interface thread and runs what the other threads left for it.
 class UiMailbox final : public QObject
 {
-    Q_OBJECT
-
 public:
     static UiMailbox& instance()
     {
@@ -36,10 +35,12 @@ public:
             const std::lock_guard lock(m_mutex);
             m_work.push_back(std::move(work));
         }
-        QMetaObject::invokeMethod(this, "drain", Qt::QueuedConnection);
+        // Only this file posts to the mailbox; the event is never read, only delivered.
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
     }
 
-    Q_INVOKABLE void drain()
+protected:
+    void customEvent(QEvent* /*wake*/) override
     {
         std::deque<std::function<void()>> work;
         {
@@ -83,5 +84,3 @@ void logError(LogCategory category, const char* context, const std::exception_pt
 }
 
 } // namespace qb
-
-#include "async.moc"
