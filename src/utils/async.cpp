@@ -57,7 +57,15 @@ private:
     std::deque<std::function<void()>> m_work;
 };
 
+// Made as the application starts, on its thread, before any worker can send to it.
+void makeUiMailbox()
+{
+    UiMailbox::instance();
+}
+
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(makeUiMailbox)
 
 void postToUiThread(std::function<void()> work)
 {
