@@ -2,8 +2,8 @@
 
 #include "utils/log.h"
 
-#include <QEvent>
 #include <QThread>
+#include <QTimer>
 
 #include <deque>
 #include <mutex>
@@ -12,20 +12,16 @@ namespace qb {
 
 namespace {
 
-// Lives on the user-interface thread and runs what the other threads left for it.
-class UiMailbox final : public QObject
+// Lives on the user-interface thread and runs what the other threads left for it. A worker wakes
+// it by starting its timer through Qt's call by name, so every object of that call is made and
+// freed inside Qt and the user-interface thread reads nothing a worker allocated but the queue.
+class UiMailbox
 {
 public:
     static UiMailbox& instance()
     {
         // Never destroyed: a worker may still send work while the program ends.
-        static auto* mailbox = [] {
-            auto* made = new UiMailbox;
-            if (QCoreApplication* app = QCoreApplication::instance()) {
-                made->moveToThread(app->thread());
-            }
-            return made;
-        }();
+        static auto* mailbox = new UiMailbox;
         return *mailbox;
     }
 
@@ -35,12 +31,21 @@ public:
             const std::lock_guard lock(m_mutex);
             m_work.push_back(std::move(work));
         }
-        // Only this file posts to the mailbox; the event is never read, only delivered.
-        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+        QMetaObject::invokeMethod(&m_wake, "start", Qt::QueuedConnection);
     }
 
-protected:
-    void customEvent(QEvent* /*wake*/) override
+private:
+    UiMailbox()
+    {
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            m_wake.moveToThread(app->thread());
+        }
+        m_wake.setSingleShot(true);
+        m_wake.setInterval(0);
+        QObject::connect(&m_wake, &QTimer::timeout, &m_wake, [this] { drain(); });
+    }
+
+    void drain()
     {
         std::deque<std::function<void()>> work;
         {
@@ -52,7 +57,7 @@ protected:
         }
     }
 
-private:
+    QTimer m_wake;
     std::mutex m_mutex;
     std::deque<std::function<void()>> m_work;
 };
