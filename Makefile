@@ -37,9 +37,10 @@ sanitize:
 	$(MAKE) test BUILD_DIR=$(SANITIZE_DIR) BUILD_TARGETS="unit_tests widget_tests" \
 	    CMAKE_FLAGS="$(SANITIZE_FLAGS) $$CMAKE_FLAGS" CTEST_FLAGS="-LE e2e|fuzz $$CTEST_FLAGS"
 
-# Every test but the fuzz ones.
+# Every test but the fuzz ones. die_after_fork=0: the tests start programs through QProcess, whose
+# child starts a thread of its own before it runs the program, which the runtime refuses by default.
 tsan:
-	TSAN_OPTIONS="suppressions=$(CURDIR)/cmake/tsan.supp second_deadlock_stack=1" \
+	TSAN_OPTIONS="suppressions=$(CURDIR)/cmake/tsan.supp second_deadlock_stack=1 die_after_fork=0" \
 	$(MAKE) test BUILD_DIR=$(TSAN_DIR) CMAKE_FLAGS="$(TSAN_FLAGS) $$CMAKE_FLAGS" CTEST_FLAGS="-LE fuzz $$CTEST_FLAGS"
 
 # clang-tidy on src/ and clang-format on src/, tests/ and bench/; needs the build's moc output.

@@ -5,7 +5,6 @@
 
 #include <QFileInfo>
 #include <QImageReader>
-#include <QMutexLocker>
 
 namespace qb {
 
@@ -66,7 +65,7 @@ QImage ImageCache::load(const QString& path, QSize cover)
                         QLatin1Char('\n') + QString::number(info.size());
     QSize wanted = cover.isValid() && !cover.isEmpty() ? cover : QSize();
     {
-        const QMutexLocker lock(&m_mutex);
+        const std::lock_guard lock(m_mutex);
         if (const Entry* cached = m_images.object(key)) {
             // A refused or unreadable file stays refused at any size.
             if (cached->image.isNull() || covers(cached->cover, wanted)) {
@@ -81,7 +80,7 @@ QImage ImageCache::load(const QString& path, QSize cover)
     }
     // Decoded outside the lock, so one slow file does not hold up the others.
     QImage image = decode(path, wanted);
-    const QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     // Smaller than asked for: the picture's own size, which serves every later size too.
     const bool whole = image.width() < wanted.width() || image.height() < wanted.height();
     const qsizetype cost = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
@@ -91,13 +90,13 @@ QImage ImageCache::load(const QString& path, QSize cover)
 
 int ImageCache::decodeCount() const
 {
-    const QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     return m_decodes;
 }
 
 void ImageCache::clear()
 {
-    const QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     m_images.clear();
 }
 

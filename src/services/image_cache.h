@@ -3,9 +3,10 @@
 #include <QCache>
 #include <QDateTime>
 #include <QImage>
-#include <QMutex>
 #include <QSize>
 #include <QString>
+
+#include <mutex>
 
 namespace qb {
 
@@ -43,7 +44,9 @@ private:
         QSize cover;
     };
 
-    mutable QMutex m_mutex;
+    // A standard mutex rather than QMutex: ThreadSanitizer sees its locking, and the cache is
+    // shared between the user-interface thread and the worker that checks a finding's pictures.
+    mutable std::mutex m_mutex;
     // Keyed by path and the file's stamp, so a replaced file is read again. Costs in KiB.
     QCache<QString, Entry> m_images{static_cast<qsizetype>(kCapacityBytes / 1024)};
     int m_decodes = 0;

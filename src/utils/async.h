@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
@@ -34,6 +35,12 @@ inline QObject* uiContext()
 {
     return QCoreApplication::instance();
 }
+
+// Runs work on the user-interface thread; callable from any thread. The work waits in a queue
+// under a standard mutex, and the call that wakes the user-interface thread carries nothing:
+// ThreadSanitizer sees that hand-over, where Qt's own event queue takes locks it cannot see, so
+// data a worker passes here reaches the other thread visibly ordered.
+void postToUiThread(std::function<void()> work);
 
 // Text of whatever an exception pointer holds.
 QString describeError(const std::exception_ptr& error);

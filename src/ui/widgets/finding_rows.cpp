@@ -6,6 +6,7 @@
 #include "stores/settings_manager.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/flow_layout.h"
+#include "utils/async.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -376,14 +377,11 @@ private:
                 if (exists) {
                     image = ImageCache::instance().load(path, cover);
                 }
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(),
-                    [self, key = key, exists, image] {
-                        if (self) {
-                            self->recordImage(key, exists, image);
-                        }
-                    },
-                    Qt::QueuedConnection);
+                postToUiThread([self, key = key, exists, image] {
+                    if (self) {
+                        self->recordImage(key, exists, image);
+                    }
+                });
             }
         });
     }

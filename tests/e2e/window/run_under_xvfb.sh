@@ -7,6 +7,11 @@ openbox=$2
 shift 2
 
 work=$(mktemp -d)
+# In a ThreadSanitizer build every program of the test writes its reports to files here instead of
+# standard error: the program under test is ended by a signal, so no exit code carries them, and
+# any such file fails the test below. Other builds ignore the variable.
+TSAN_OPTIONS="${TSAN_OPTIONS:-} log_path=$work/sanitizer"
+export TSAN_OPTIONS
 xvfb_pid=
 wm_pid=
 cleanup() {
@@ -48,3 +53,11 @@ until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
 done
 
 "$@"
+rc=$?
+for log in "$work"/sanitizer.*; do
+    [ -e "$log" ] || continue
+    echo "FAILED: a sanitizer report from one of the test's programs:" >&2
+    cat "$work"/sanitizer.* >&2
+    exit 1
+done
+exit $rc
