@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -136,6 +138,33 @@ char* putEscaped(char* out, unsigned c)
     return out;
 }
 
+// An ASCII character written as it is.
+constexpr bool isPlainAscii(unsigned c)
+{
+    return c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
+}
+
+// Whether every character in a word of 8-bit (UTF-8 bytes) or 16-bit (UTF-16 units) lanes is
+// isPlainAscii, tested on the whole word at once.
+template <typename Lane> constexpr bool allPlainAscii(std::uint64_t word)
+{
+    constexpr std::uint64_t ones = ~std::uint64_t(0) / std::numeric_limits<Lane>::max();
+    constexpr std::uint64_t highs = ones << (8 * sizeof(Lane) - 1);
+    if ((word & (ones * (std::numeric_limits<Lane>::max() & ~Lane(0x7F)))) != 0) {
+        return false;
+    }
+    // Every lane is below 0x80 now, so no borrow crosses from one lane into the next unless a
+    // lane below it already set its own high bit: a lane's high bit is set after the subtraction
+    // when it was below the subtrahend, or (after the exclusive or) when it equalled the character.
+    const auto below = [](std::uint64_t x, std::uint64_t n) {
+        return ((x - n * ones) & highs) != 0;
+    };
+    const auto has = [&](std::uint64_t x, std::uint64_t c) {
+        return below(x ^ (c * ones), 1);
+    };
+    return !below(word, 0x20) && !has(word, '"') && !has(word, '\\');
+}
+
 inline char* putAscii(char* out, unsigned c)
 {
     if (c >= 0x20 && c != '"' && c != '\\') {
@@ -184,16 +213,17 @@ char* putReal(char* out, double value)
 Writer::Writer(int indent, qsizetype expectedSize) : m_indent(indent)
 {
     m_buffer.resize(std::max<qsizetype>(expectedSize, 256));
+    m_data = m_buffer.data();
+    m_capacity = m_buffer.size();
 }
 
-char* Writer::room(std::size_t bytes)
+void Writer::grow(std::size_t bytes)
 {
     const auto needed = m_size + static_cast<qsizetype>(bytes);
-    if (needed > m_buffer.size()) {
-        // Grown by half again: a file a little larger than its estimate copies once.
-        m_buffer.resize(std::max(needed, m_buffer.size() + m_buffer.size() / 2));
-    }
-    return m_buffer.data() + m_size;
+    // Grown by half again: a file a little larger than its estimate copies once.
+    m_buffer.resize(std::max(needed, m_buffer.size() + m_buffer.size() / 2));
+    m_data = m_buffer.data();
+    m_capacity = m_buffer.size();
 }
 
 void Writer::put(std::string_view text)
@@ -206,6 +236,14 @@ void Writer::newline(std::size_t depth)
 {
     if (m_indent > 0) {
         const std::size_t spaces = depth * static_cast<std::size_t>(m_indent);
+        // A copy of fixed size, which the compiler makes a few moves, for the usual depths.
+        static constexpr char kLine[] = "\n                                                               ";
+        if (spaces < sizeof kLine - 1) {
+            char* out = room(sizeof kLine);
+            std::memcpy(out, kLine, sizeof kLine);
+            advance(out + 1 + spaces);
+            return;
+        }
         char* out = room(spaces + 1);
         *out++ = '\n';
         std::memset(out, ' ', spaces);
@@ -315,6 +353,22 @@ void Writer::putString(std::string_view utf8)
     *out++ = '"';
     std::size_t i = 0;
     while (i < utf8.size()) {
+        // A run that needs neither escaping nor checking goes in one copy (keys are all such).
+        std::size_t end = i;
+        std::uint64_t eight = 0;
+        while (end + 8 <= utf8.size() &&
+               (std::memcpy(&eight, utf8.data() + end, sizeof eight), allPlainAscii<std::uint8_t>(eight))) {
+            end += 8;
+        }
+        while (end < utf8.size() && isPlainAscii(static_cast<unsigned char>(utf8[end]))) {
+            ++end;
+        }
+        std::memcpy(out, utf8.data() + i, end - i);
+        out += end - i;
+        i = end;
+        if (i == utf8.size()) {
+            break;
+        }
         const auto c = static_cast<unsigned char>(utf8[i]);
         if (c >= 0x80) {
             const std::size_t length = utf8SequenceLength(utf8, i);
@@ -333,12 +387,37 @@ void Writer::putString(std::string_view utf8)
 // Encodes straight from UTF-16 into the buffer, without a converted copy of every text.
 void Writer::putString(const QString& text)
 {
-    const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+    // constData(), not utf16(): the latter copies a literal's text to give it a terminating zero.
+    const auto* units = reinterpret_cast<const char16_t*>(text.constData());
     const auto length = static_cast<std::size_t>(text.size());
     // At most six bytes per UTF-16 unit and the quotation marks.
     char* out = room(length * 6 + 2);
     *out++ = '"';
     for (std::size_t i = 0; i < length; ++i) {
+        // Four units at a time while they are plain ASCII, as most texts are throughout.
+        while (i + 4 <= length) {
+            std::uint64_t four = 0;
+            std::memcpy(&four, units + i, sizeof four);
+            if (!allPlainAscii<char16_t>(four)) {
+                break;
+            }
+            if constexpr (std::endian::native == std::endian::little) {
+                // The low byte of each unit, in order, in one store.
+                const auto bytes =
+                    static_cast<std::uint32_t>((four & 0xFF) | ((four >> 8) & 0xFF00) |
+                                               ((four >> 16) & 0xFF0000) | ((four >> 24) & 0xFF000000));
+                std::memcpy(out, &bytes, sizeof bytes);
+                out += 4;
+            } else {
+                for (std::size_t k = 0; k < 4; ++k) {
+                    *out++ = static_cast<char>(units[i + k]);
+                }
+            }
+            i += 4;
+        }
+        if (i == length) {
+            break;
+        }
         const char32_t u = units[i];
         if (u < 0x80) {
             out = putAscii(out, u);
@@ -491,6 +570,8 @@ QByteArray Writer::take(bool trailingNewline)
     QByteArray out = std::move(m_buffer);
     out.resize(m_size);
     m_buffer = QByteArray();
+    m_data = nullptr;
+    m_capacity = 0;
     m_size = 0;
     m_filled.clear();
     m_afterKey = false;

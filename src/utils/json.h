@@ -54,6 +54,8 @@ class Writer
 {
 public:
     explicit Writer(int indent = 2, qsizetype expectedSize = 0);
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
 
     void beginObject();
     void endObject();
@@ -84,7 +86,15 @@ public:
 private:
     void beforeValue();
     void newline(std::size_t depth);
-    char* room(std::size_t bytes);
+    // Where the next `bytes` bytes go; the caller writes them there and calls advance().
+    char* room(std::size_t bytes)
+    {
+        if (m_size + static_cast<qsizetype>(bytes) > m_capacity) {
+            grow(bytes);
+        }
+        return m_data + m_size;
+    }
+    void grow(std::size_t bytes);
     void put(char c)
     {
         *room(1) = c;
@@ -93,10 +103,13 @@ private:
     void put(std::string_view text);
     void putString(std::string_view utf8);
     void putString(const QString& text);
-    void advance(const char* end) { m_size = static_cast<qsizetype>(end - m_buffer.data()); }
+    void advance(const char* end) { m_size = static_cast<qsizetype>(end - m_data); }
 
     int m_indent;
     QByteArray m_buffer;
+    // The buffer's bytes and size, kept apart so that no write asks the array whether it is shared.
+    char* m_data = nullptr;
+    qsizetype m_capacity = 0;
     qsizetype m_size = 0;
     // Per open container: whether it has an element yet.
     std::vector<bool> m_filled;

@@ -110,6 +110,40 @@ TEST(Json, WritesAsTheLibraryDoesApartFromLargeReals)
     EXPECT_THROW(qb::json::dump(Json("\xc3")), qb::json::JsonError);
 }
 
+// The writer takes plain ASCII in blocks of several characters: every character that needs care,
+// at every place in and after a block, from both kinds of text, and indents deeper than its usual
+// depths.
+TEST(Json, WritesEveryCharacterAsTheLibraryDoesWhereverItStands)
+{
+    const QString specials[] = {
+        QStringLiteral("\""), QStringLiteral("\\"),   QStringLiteral("\n"),   QString(QChar(0x01)),
+        QString(QChar(0x1F)), QString(QChar(0x7F)),   QStringLiteral("ü"),    QStringLiteral("€"),
+        QStringLiteral("😀"),  QString(QChar(0xD800)), QString(QChar(0xDC00)),
+    };
+    for (const QString& special : specials) {
+        for (int at = 0; at <= 17; ++at) {
+            const QString text = QString(at, QLatin1Char('a')) + special + QString(17 - at, QLatin1Char('b'));
+            // What the rest of the system makes of the text (a lone surrogate becomes U+FFFD).
+            const std::string utf8 = qb::json::toStd(text);
+            SCOPED_TRACE(utf8 + " at " + std::to_string(at));
+            qb::json::Writer fromQt(0);
+            fromQt.string(text);
+            EXPECT_EQ(fromQt.take().toStdString(), Json(utf8).dump());
+            qb::json::Writer fromUtf8(0);
+            fromUtf8.string(std::string_view(utf8));
+            EXPECT_EQ(fromUtf8.take().toStdString(), Json(utf8).dump());
+        }
+    }
+
+    for (const int depth : {1, 31, 32, 33, 60}) {
+        Json value = "leaf";
+        for (int i = 0; i < depth; ++i) {
+            value = Json::object({{"k", Json::array({value})}});
+        }
+        EXPECT_EQ(qb::json::dump(value).toStdString(), value.dump(2)) << depth;
+    }
+}
+
 TEST(Json, LargeWholeRealsKeepTheirFractionalPart)
 {
     struct Case
