@@ -6,6 +6,12 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <system_error>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qb::fileio {
 
@@ -74,6 +80,55 @@ void commitChecked(QSaveFile& file, const QString& path, qint64 expectedSize)
     }
 }
 
+// From this size on, freeing a file's blocks and cached pages takes milliseconds.
+constexpr off_t kReleaseAsideBytes = 1024 * 1024;
+
+// The file being replaced, held open across the rename: a file's blocks are freed when its last
+// link and its last descriptor go, so the rename inside commit() no longer waits for them, and
+// the descriptor is closed on a thread of its own. Nothing for anything but a large regular file
+// (never blocks on a fifo or a device: opened without waiting, and closed at once).
+class OldFileHold
+{
+public:
+    explicit OldFileHold(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY))
+    {
+        struct stat info = {};
+        if (m_fd >= 0 &&
+            (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < kReleaseAsideBytes)) {
+            closeNow();
+        }
+    }
+    ~OldFileHold() { closeNow(); }
+    OldFileHold(const OldFileHold&) = delete;
+    OldFileHold& operator=(const OldFileHold&) = delete;
+
+    // After the file was replaced.
+    void releaseAside()
+    {
+        if (m_fd < 0) {
+            return;
+        }
+        try {
+            std::thread([fd = m_fd] { ::close(fd); }).detach();
+            m_fd = -1;
+        } catch (const std::system_error&) {
+            // No thread to be had: closed here, as before.
+        }
+    }
+
+private:
+    void closeNow()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+
+    int m_fd;
+};
+
 } // namespace
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -81,7 +136,9 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QSaveFile file(path);
     openForWriting(file, path);
     writeAll(file, path, bytes.constData(), bytes.size());
+    OldFileHold old(path);
     commitChecked(file, path, bytes.size());
+    old.releaseAside();
 }
 
 void copyFile(const QString& source, const QString& target)

@@ -1,5 +1,6 @@
 #include "utils/file_io.h"
 
+#include "support/async_wait.h"
 #include "support/scoped_tmpfs.h"
 #include "support/test_files.h"
 
@@ -97,6 +98,49 @@ TEST(FileIo, AWriteReplacesTheFileWhole)
     EXPECT_EQ(test::readFile(path), "short");
     fileio::writeFile(path, QByteArray());
     EXPECT_EQ(test::readFile(path), QByteArray());
+}
+
+namespace {
+
+int openDescriptors()
+{
+    return static_cast<int>(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+} // namespace
+
+// A large file that is replaced is held open across the rename and let go afterwards, on a thread
+// of its own: none of them stays open, and a reader that still had the old file open keeps
+// reading the old bytes whole.
+TEST(FileIo, ReplacedLargeFilesAreLetGoAndOpenReadersKeepTheirBytes)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("panels.json");
+    const QByteArray first(3 * 1024 * 1024, 'a');
+    fileio::writeFile(path, first);
+    QFile reader(path);
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+    const int before = openDescriptors();
+
+    for (int i = 0; i < 20; ++i) {
+        fileio::writeFile(path, QByteArray(2 * 1024 * 1024 + i, static_cast<char>('b' + i)));
+    }
+    EXPECT_EQ(test::readFile(path), QByteArray(2 * 1024 * 1024 + 19, static_cast<char>('b' + 19)));
+    EXPECT_TRUE(test::waitUntil([&] { return openDescriptors() <= before; }))
+        << openDescriptors() << " open, " << before << " before";
+    EXPECT_EQ(reader.readAll(), first);
+}
+
+// Whatever stands where the file goes, the write neither blocks nor leaves it half replaced.
+TEST(FileIo, AWriteOverAFifoReplacesItWithoutBlocking)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("panels.json");
+    ASSERT_EQ(::mkfifo(path.toLocal8Bit().constData(), 0600), 0);
+    fileio::writeFile(path, "[]");
+    EXPECT_TRUE(QFileInfo(path).isFile());
+    EXPECT_EQ(test::readFile(path), "[]");
 }
 
 struct ReadCase
