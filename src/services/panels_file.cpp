@@ -385,6 +385,16 @@ std::optional<QList<Json>> decodeObjectsFast(const QByteArray& bytes)
 constexpr qsizetype kBytesPerButton = 400;
 constexpr qsizetype kBytesPerPanel = 200;
 
+QByteArray writeArray(json::Writer& writer, const QList<PanelDefinition>& panels)
+{
+    writer.beginArray();
+    for (const PanelDefinition& panel : panels) {
+        panel.write(writer);
+    }
+    writer.endArray();
+    return writer.take();
+}
+
 } // namespace
 
 QByteArray PanelsFile::encode(const QList<PanelDefinition>& panels)
@@ -394,12 +404,14 @@ QByteArray PanelsFile::encode(const QList<PanelDefinition>& panels)
         expected += kBytesPerPanel + kBytesPerButton * panel.buttons().size();
     }
     json::Writer writer(2, expected);
-    writer.beginArray();
-    for (const PanelDefinition& panel : panels) {
-        panel.write(writer);
-    }
-    writer.endArray();
-    return writer.take();
+    return writeArray(writer, panels);
+}
+
+void PanelsFile::encode(const QList<PanelDefinition>& panels, const json::Writer::Sink& sink,
+                        qsizetype pieceSize)
+{
+    json::Writer writer(2, sink, pieceSize);
+    writeArray(writer, panels);
 }
 
 PanelsFile::Contents PanelsFile::decode(const QByteArray& bytes)

@@ -21,6 +21,13 @@ public:
 
     // Two-space indent, no trailing newline.
     static QByteArray encode(const QList<PanelDefinition>& panels);
+    // The same bytes, handed to sink in pieces of at most about pieceSize bytes as they are made,
+    // so that a save writes each piece while it is still in the processor's cache and never
+    // holds the whole file (whose fresh pages cost more than its encoding).
+    static void encode(const QList<PanelDefinition>& panels, const json::Writer::Sink& sink,
+                       qsizetype pieceSize = kPieceSize);
+
+    static constexpr qsizetype kPieceSize = 256 * 1024;
 
     // Throws json::JsonError when the bytes are not JSON (bad UTF-8 included) or not an array.
     // Elements that are not readable panels are skipped and counted.

@@ -128,7 +128,9 @@ void StorageService::savePanels(const QList<PanelDefinition>& panels)
 {
     try {
         // A crash or a full disk mid-write must not destroy the only copy.
-        fileio::writeFile(m_panelsFile, PanelsFile::encode(panels));
+        fileio::FileWriter file(m_panelsFile);
+        PanelsFile::encode(panels, [&file](std::string_view piece) { file.write(piece); });
+        file.commit();
     } catch (const Error& e) {
         qbWarning(lcServices) << "Error saving panels: " << e.message();
         throw;

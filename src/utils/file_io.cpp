@@ -131,14 +131,29 @@ private:
 
 } // namespace
 
+FileWriter::FileWriter(const QString& path) : m_file(path), m_path(path)
+{
+    openForWriting(m_file, m_path);
+}
+
+void FileWriter::write(std::string_view bytes)
+{
+    writeAll(m_file, m_path, bytes.data(), static_cast<qint64>(bytes.size()));
+    m_written += static_cast<qint64>(bytes.size());
+}
+
+void FileWriter::commit()
+{
+    OldFileHold old(m_path);
+    commitChecked(m_file, m_path, m_written);
+    old.releaseAside();
+}
+
 void writeFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    openForWriting(file, path);
-    writeAll(file, path, bytes.constData(), bytes.size());
-    OldFileHold old(path);
-    commitChecked(file, path, bytes.size());
-    old.releaseAside();
+    FileWriter file(path);
+    file.write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    file.commit();
 }
 
 void copyFile(const QString& source, const QString& target)

@@ -3,7 +3,10 @@
 #include "utils/async.h"
 
 #include <QByteArray>
+#include <QSaveFile>
 #include <QString>
+
+#include <string_view>
 
 namespace qb::fileio {
 
@@ -27,6 +30,27 @@ private:
 // there before as it was. Every step is checked (open, write, flush, commit): QSaveFile alone
 // reports success when its final flush failed, and then renames a short file over the old one.
 void writeFile(const QString& path, const QByteArray& bytes);
+
+// Replaces the file at path as writeFile does, with bytes handed over in pieces as they are made,
+// so that a large file is never held whole in memory. Nothing replaces the old file before
+// commit(); a write() or commit() that fails throws FileError, and a writer dropped without a
+// commit (after a failed write, or an exception while the bytes were made) leaves the old file as
+// it was and no temporary file beside it.
+class FileWriter
+{
+public:
+    explicit FileWriter(const QString& path);
+    FileWriter(const FileWriter&) = delete;
+    FileWriter& operator=(const FileWriter&) = delete;
+
+    void write(std::string_view bytes);
+    void commit();
+
+private:
+    QSaveFile m_file;
+    QString m_path;
+    qint64 m_written = 0;
+};
 
 // Copies a regular file to target as writeFile writes, in pieces, so its size is not limited.
 void copyFile(const QString& source, const QString& target);

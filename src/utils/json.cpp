@@ -217,8 +217,23 @@ Writer::Writer(int indent, qsizetype expectedSize) : m_indent(indent)
     m_capacity = m_buffer.size();
 }
 
+Writer::Writer(int indent, Sink sink, qsizetype pieceSize) : m_indent(indent), m_sink(std::move(sink))
+{
+    m_buffer.resize(std::max<qsizetype>(pieceSize, 256));
+    m_data = m_buffer.data();
+    m_capacity = m_buffer.size();
+}
+
 void Writer::grow(std::size_t bytes)
 {
+    if (m_sink && m_size > 0) {
+        // Only what was written before this call goes: the caller writes into the room it gets.
+        m_sink(std::string_view(m_data, static_cast<std::size_t>(m_size)));
+        m_size = 0;
+        if (static_cast<qsizetype>(bytes) <= m_capacity) {
+            return;
+        }
+    }
     const auto needed = m_size + static_cast<qsizetype>(bytes);
     // Grown by half again: a file a little larger than its estimate copies once.
     m_buffer.resize(std::max(needed, m_buffer.size() + m_buffer.size() / 2));
@@ -566,6 +581,15 @@ QByteArray Writer::take(bool trailingNewline)
 {
     if (trailingNewline) {
         put('\n');
+    }
+    if (m_sink) {
+        if (m_size > 0) {
+            m_sink(std::string_view(m_data, static_cast<std::size_t>(m_size)));
+        }
+        m_size = 0;
+        m_filled.clear();
+        m_afterKey = false;
+        return {};
     }
     QByteArray out = std::move(m_buffer);
     out.resize(m_size);

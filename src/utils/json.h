@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -53,7 +54,13 @@ bool isRawValue(const Json& value);
 class Writer
 {
 public:
+    // Takes the text in pieces, in order.
+    using Sink = std::function<void(std::string_view piece)>;
+
     explicit Writer(int indent = 2, qsizetype expectedSize = 0);
+    // Hands the text to sink in pieces of at most about pieceSize bytes as it is written, instead
+    // of keeping it whole; take() then hands over the rest and returns nothing.
+    Writer(int indent, Sink sink, qsizetype pieceSize);
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
@@ -80,7 +87,8 @@ public:
     void member(std::string_view name, const std::optional<double>& number);
     void member(std::string_view name, const Json& json);
 
-    // The text written so far; the writer is empty afterwards.
+    // The text written so far (with a sink: what is left of it, handed to the sink); the writer is
+    // empty afterwards.
     QByteArray take(bool trailingNewline = false);
 
 private:
@@ -106,6 +114,7 @@ private:
     void advance(const char* end) { m_size = static_cast<qsizetype>(end - m_data); }
 
     int m_indent;
+    Sink m_sink;
     QByteArray m_buffer;
     // The buffer's bytes and size, kept apart so that no write asks the array whether it is shared.
     char* m_data = nullptr;

@@ -211,3 +211,46 @@ TEST(PanelsFile, WritesWhatTheGeneralWriterWrites)
     EXPECT_EQ(PanelsFile::encode(panels).toStdString(), writeGenerally(panels).toStdString());
     EXPECT_EQ(PanelsFile::encode({}).toStdString(), "[]");
 }
+
+// A save writes the file in pieces as they are encoded: joined, they are the same bytes, whatever
+// the size of a piece against the members, texts and reals it cuts through.
+TEST(PanelsFile, WritesTheSameBytesInPieces)
+{
+    QList<PanelDefinition> panels;
+    for (int p = 0; p < 200; ++p) {
+        QList<PanelButton> buttons;
+        for (int b = 0; b < 20; ++b) {
+            const QString text = QStringLiteral("Notes ü € 😀 \"%1\"\n").arg(b).repeated(1 + (p * b) % 7);
+            buttons.append(
+                PanelButton(QStringLiteral("b%1-%2").arg(p).arg(b), text, text, b * 0.5, p, 60, 30));
+        }
+        panels.append(PanelDefinition(QStringLiteral("p%1").arg(p), QStringLiteral("Panel %1").arg(p),
+                                      std::nullopt, buttons));
+    }
+    panels.append(
+        PanelDefinition(QStringLiteral("long"), QString(100000, QLatin1Char('L')), std::nullopt, {}));
+    const QByteArray whole = PanelsFile::encode(panels);
+    ASSERT_GT(whole.size(), 4 * PanelsFile::kPieceSize);
+
+    for (const qsizetype pieceSize :
+         {qsizetype(1), qsizetype(7), qsizetype(300), qsizetype(4096), PanelsFile::kPieceSize}) {
+        SCOPED_TRACE(pieceSize);
+        QByteArray joined;
+        int pieces = 0;
+        bool emptyPiece = false;
+        PanelsFile::encode(
+            panels,
+            [&](std::string_view piece) {
+                emptyPiece = emptyPiece || piece.empty();
+                joined.append(piece.data(), static_cast<qsizetype>(piece.size()));
+                ++pieces;
+            },
+            pieceSize);
+        EXPECT_EQ(joined, whole);
+        EXPECT_FALSE(emptyPiece);
+        EXPECT_GE(pieces, whole.size() / std::max<qsizetype>(pieceSize, 100000) / 2);
+    }
+    std::vector<std::string> none;
+    PanelsFile::encode({}, [&](std::string_view piece) { none.emplace_back(piece); });
+    EXPECT_EQ(none, std::vector<std::string>{"[]"});
+}

@@ -3,6 +3,8 @@
 #include "services/storage_service.h"
 #include "support/async_wait.h"
 #include "support/fake_time.h"
+#include "support/scoped_tmpfs.h"
+#include "utils/file_io.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -304,6 +306,51 @@ TEST_F(StorageServiceTest, FailedSaveKeepsTheOldFileAndReportsTheError)
     QDir(storage.appDirectory()).mkdir("panels.json");
     EXPECT_THROW(storage.savePanels({PanelDefinition(QStringLiteral("p"), QStringLiteral("T"))}), Error);
     EXPECT_TRUE(QFileInfo(storage.panelsFilePath()).isDir());
+}
+
+// A large save is written piece by piece as it is encoded: when the disk fills after some of the
+// pieces, the old file stays whole, nothing is left beside it, and the room is given back.
+TEST(StorageServiceSave, ASaveThatRunsOutOfRoomMidwayKeepsTheOldFile)
+{
+    test::ScopedTmpfs fs(2 * 1024 * 1024);
+    if (!fs.mounted()) {
+        GTEST_SKIP() << "needs a real tmpfs: " << fs.skipReason().toStdString();
+    }
+    const QByteArray oldHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", fs.path().toUtf8());
+    StorageService storage;
+    storage.initialize();
+    qputenv("XDG_DATA_HOME", oldHome);
+
+    const auto panels = [](int count, int outputLength) {
+        QList<PanelDefinition> list;
+        for (int p = 0; p < count; ++p) {
+            QList<PanelButton> buttons;
+            for (int b = 0; b < 20; ++b) {
+                buttons.append(PanelButton(QStringLiteral("b%1-%2").arg(p).arg(b), QStringLiteral("Button"),
+                                           QString(outputLength, QLatin1Char('x')), b * 10.0, 0, 60, 30));
+            }
+            list.append(PanelDefinition(QStringLiteral("p%1").arg(p), QStringLiteral("Panel"), std::nullopt,
+                                        buttons));
+        }
+        return list;
+    };
+    storage.savePanels(panels(2, 10));
+    const QByteArray before = readAll(storage.panelsFilePath());
+
+    // About 4 MB, many pieces, twice what the disk holds.
+    try {
+        storage.savePanels(panels(400, 500));
+        ADD_FAILURE() << "the save reported success on a full disk";
+    } catch (const fileio::FileError& e) {
+        EXPECT_EQ(e.reason(), "No space left on device");
+    }
+    EXPECT_EQ(readAll(storage.panelsFilePath()), before);
+    EXPECT_EQ(QDir(storage.appDirectory()).entryList(QDir::Files | QDir::Hidden), QStringList{"panels.json"});
+
+    const QList<PanelDefinition> fits = panels(100, 500);
+    storage.savePanels(fits);
+    EXPECT_EQ(readAll(storage.panelsFilePath()), PanelsFile::encode(fits));
 }
 
 TEST_F(StorageServiceTest, UnreadableAssessmentSurvivesLoadAndSave)
