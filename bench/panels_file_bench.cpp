@@ -70,58 +70,103 @@ QList<PanelDefinition> interactivePanels(int panels, int findingsEach)
     return out;
 }
 
-double medianMs(int runs, const std::function<void()>& step)
+double median(std::vector<double> times)
 {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        step();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+double elapsedMs(const std::function<void()>& step)
+{
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// Runs the steps in turn, one round after another, so that a disk or a processor that grows busy
+// during the run weighs on each of them alike; gives each step's median.
+std::vector<double> interleavedMedians(int runs, const std::vector<std::function<void()>>& steps)
+{
+    std::vector<std::vector<double>> times(steps.size());
+    for (int i = 0; i < runs; ++i) {
+        for (std::size_t s = 0; s < steps.size(); ++s) {
+            times[s].push_back(elapsedMs(steps[s]));
+        }
+    }
+    std::vector<double> medians;
+    medians.reserve(times.size());
+    for (const std::vector<double>& t : times) {
+        medians.push_back(median(t));
+    }
+    return medians;
+}
+
+double loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : -1;
 }
 
 void run(const char* name, StorageService& storage, const QList<PanelDefinition>& panels,
          const QString& backups)
 {
-    const int runs = 15;
-    const double saveMs = medianMs(runs, [&] { storage.savePanels(panels); });
-    const double mb = QFileInfo(storage.panelsFilePath()).size() / (1024.0 * 1024.0);
-    qsizetype loaded = 0;
-    const double loadMs = medianMs(runs, [&] {
-        QFuture<PanelsLoadResult> f = storage.loadPanels(backups);
-        f.waitForFinished();
-        loaded = f.result().panels.size();
-    });
-    QByteArray bytes;
-    const double encodeMs = medianMs(runs, [&] { bytes = PanelsFile::encode(panels); });
-    const double decodeMs = medianMs(runs, [&] { (void)PanelsFile::decode(bytes); });
+    const int runs = 21;
+    const double loadBefore = loadAverage();
+    // The first save of a process pays for whatever memory it takes fresh.
+    const double firstSaveMs = elapsedMs([&] { storage.savePanels(panels); });
+    const QByteArray bytes = PanelsFile::encode(panels);
+    const double mb = bytes.size() / (1024.0 * 1024.0);
+    const QString folder = QFileInfo(storage.panelsFilePath()).dir().path();
+    const QString wholePath = QDir(folder).filePath(QStringLiteral("whole.json"));
+    const QString floorPath = QDir(folder).filePath(QStringLiteral("floor.json"));
 
-    // The floors: the same bytes written as a save writes them (atomically, synced), read back,
-    // and parsed by the bare parser the reader uses, without building anything. The parser and
-    // its padded input are made once, as the reader keeps its own, so that neither pays for fresh
-    // pages in the timed runs.
-    const QString floorPath =
-        QFileInfo(storage.panelsFilePath()).dir().filePath(QStringLiteral("floor.json"));
-    const double writeFloorMs = medianMs(runs, [&] { fileio::writeFile(floorPath, bytes); });
-    const double readMs = medianMs(runs, [&] { (void)fileio::readFile(floorPath); });
-    QFile::remove(floorPath);
+    // The save; the whole file encoded into memory first and then written, as saves were before;
+    // and the floor, the same bytes written as a save writes them (atomically, synced).
+    const std::vector<double> save =
+        interleavedMedians(runs, {
+                                     [&] { storage.savePanels(panels); },
+                                     [&] { fileio::writeFile(wholePath, PanelsFile::encode(panels)); },
+                                     [&] { fileio::writeFile(floorPath, bytes); },
+                                 });
+    qsizetype loaded = 0;
+    QByteArray encoded;
     simdjson::dom::parser parser;
     const simdjson::padded_string padded(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    const double bareParseMs = medianMs(runs, [&] {
-        simdjson::dom::element root;
-        if (parser.parse(padded).get(root) != simdjson::SUCCESS) {
-            std::abort();
-        }
-    });
+    // The load, and its floors: the bytes read back, and parsed by the bare parser the reader
+    // uses without building anything (the parser and its padded input made once, as the reader
+    // keeps its own, so that neither pays for fresh pages in the timed runs).
+    const std::vector<double> load =
+        interleavedMedians(runs, {
+                                     [&] {
+                                         QFuture<PanelsLoadResult> f = storage.loadPanels(backups);
+                                         f.waitForFinished();
+                                         loaded = f.result().panels.size();
+                                     },
+                                     [&] { (void)fileio::readFile(floorPath); },
+                                     [&] {
+                                         simdjson::dom::element root;
+                                         if (parser.parse(padded).get(root) != simdjson::SUCCESS) {
+                                             std::abort();
+                                         }
+                                     },
+                                     [&] { encoded = PanelsFile::encode(panels); },
+                                     [&] { (void)PanelsFile::decode(bytes); },
+                                 });
+    QFile::remove(wholePath);
+    QFile::remove(floorPath);
+    const double saveMs = save[0], wholeMs = save[1], writeFloorMs = save[2];
+    const double loadMs = load[0], readMs = load[1], bareParseMs = load[2], encodeMs = load[3],
+                 decodeMs = load[4];
     const double readFloorMs = readMs + bareParseMs;
 
-    std::printf("%-32s file %.2f MB, %lld panels, median of %d runs\n", name, mb,
-                static_cast<long long>(loaded), runs);
+    std::printf("%-32s file %.2f MB, %lld panels, median of %d interleaved runs, load average %.1f to %.1f\n",
+                name, mb, static_cast<long long>(loaded), runs, loadBefore, loadAverage());
     std::printf("  save: %8.1f ms  %7.1f MB/s   floor (write the same bytes) %6.1f ms   ratio %.2f\n", saveMs,
                 mb / (saveMs / 1000), writeFloorMs, saveMs / writeFloorMs);
+    std::printf(
+        "        whole file encoded first, then written: %.1f ms   ratio %.2f;   first save %.1f ms\n",
+        wholeMs, wholeMs / writeFloorMs, firstSaveMs);
     std::printf("  load: %8.1f ms  %7.1f MB/s   floor (read them, bare parse) %5.1f ms   ratio %.2f\n",
                 loadMs, mb / (loadMs / 1000), readFloorMs, loadMs / readFloorMs);
     std::printf("  in memory: encode %.1f ms, decode %.1f ms (bare parse %.1f ms, ratio %.2f)\n", encodeMs,
