@@ -1,8 +1,9 @@
 #include "main/data_preparation.h"
 
+#include "services/backup_manager.h"
 #include "services/data_migration_service.h"
 #include "services/storage_service.h"
-#include "stores/default_panels_ahead.h"
+#include "stores/first_load_ahead.h"
 #include "stores/panels_store.h"
 
 #include <QFileInfo>
@@ -68,11 +69,21 @@ DataPreparation& DataPreparation::program()
         DataMigrationService::migrateIfNeeded();
         StorageService& storage = StorageService::instance();
         storage.initialize();
-        // A first start: the default panels the store would read and write at once.
+        // What the store's first load would read, and on a first start write, at once.
         if (!QFileInfo::exists(storage.panelsFilePath())) {
             writeDefaultPanelsAhead(
                 PanelsStore::Collaborators().defaultPanelsFolder,
                 [&storage](const QList<PanelDefinition>& panels) { storage.savePanels(panels); });
+            return;
+        }
+        try {
+            const QString backupRoot =
+                BackupManager::instance().resolveRoot(BackupManager::readCustomFolderFromPrefs());
+            if (std::optional<PanelsLoadResult> read = storage.loadPanelsAtOnce(backupRoot)) {
+                keepPanelsReadAhead(std::move(*read));
+            }
+        } catch (...) {
+            // Not start-up's failure: the store's own load meets it again and handles it.
         }
     });
     return *preparation;

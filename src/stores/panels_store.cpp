@@ -5,7 +5,7 @@
 #include "services/launch_file_service.h"
 #include "services/storage_service.h"
 #include "services/template_panel_loader.h"
-#include "stores/default_panels_ahead.h"
+#include "stores/first_load_ahead.h"
 #include "stores/settings_manager.h"
 #include "utils/async.h"
 #include "utils/file_io.h"
@@ -46,9 +46,22 @@ PanelDefinition welcomePanel()
 
 // Filled by start-up's data thread, taken by the store on the user-interface thread.
 std::mutex g_aheadMutex;
+std::optional<PanelsLoadResult> g_readAhead;
 std::optional<DefaultPanelsWrittenAhead> g_ahead;
 
 } // namespace
+
+void keepPanelsReadAhead(PanelsLoadResult result)
+{
+    const std::lock_guard lock(g_aheadMutex);
+    g_readAhead = std::move(result);
+}
+
+std::optional<PanelsLoadResult> takePanelsReadAhead()
+{
+    const std::lock_guard lock(g_aheadMutex);
+    return std::exchange(g_readAhead, std::nullopt);
+}
 
 QList<PanelDefinition> readDefaultPanels(const QString& folder)
 {
@@ -147,7 +160,9 @@ QFuture<void> PanelsStore::loadPanels()
 
     QFuture<PanelsLoadResult> read;
     try {
-        if (hasDefaultPanelsWrittenAhead()) {
+        if (std::optional<PanelsLoadResult> ahead = takePanelsReadAhead()) {
+            read = readyFuture(std::move(*ahead));
+        } else if (hasDefaultPanelsWrittenAhead()) {
             // The file was missing when start-up looked and wrote the default panels ahead.
             read = readyFuture(PanelsLoadResult{std::nullopt, PanelsLoadOutcome::noFile, {}});
         } else {

@@ -1,6 +1,6 @@
 #include "panels_store_fixture.h"
 
-#include "stores/default_panels_ahead.h"
+#include "stores/first_load_ahead.h"
 
 #include <QTemporaryDir>
 
@@ -200,6 +200,31 @@ TEST_F(PanelsStoreLoadingTest, DefaultPanelsWrittenAheadAreTheFirstLoadsOwnAndNo
             EXPECT_EQ(ids(panelsOnDisk()), defaultIds);
             EXPECT_FALSE(s.state().saveFailure);
         }
+    }
+}
+
+TEST_F(PanelsStoreLoadingTest, APanelFileReadAheadIsTheFirstLoadsOwnAndNotReadAgain)
+{
+    writeBytes(panelsFile(), PanelsFile::encode({panel("On disk")}));
+    const QString copy = support.scratch() + "/copy.json";
+    const struct
+    {
+        const char* name;
+        PanelsLoadResult ahead;
+    } cases[] = {
+        {"loaded", {std::nullopt, PanelsLoadOutcome::loaded, {panel("Read ahead"), panel("Second")}}},
+        {"load failed", {copy, PanelsLoadOutcome::loadFailed, {}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        keepPanelsReadAhead(c.ahead);
+        const PanelsState& s = open().state();
+        EXPECT_FALSE(takePanelsReadAhead());
+        EXPECT_FALSE(s.isLoading);
+        EXPECT_EQ(ids(s.panels), ids(c.ahead.panels));
+        EXPECT_EQ(s.loadFailed, c.ahead.outcome == PanelsLoadOutcome::loadFailed);
+        EXPECT_EQ(s.emergencyBackupPath, c.ahead.emergencyBackupPath);
+        EXPECT_TRUE(writer.writes.isEmpty());
     }
 }
 

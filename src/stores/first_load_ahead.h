@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/panel_definition.h"
+#include "services/storage_service.h"
 
 #include <QList>
 #include <QString>
@@ -11,11 +12,17 @@
 
 namespace qb {
 
-// On a first start there is no panel file, and the panel store's first load reads the default
-// panels and writes them, a synced write, before the window can show. Start-up's data thread
-// (src/main) does both ahead, while the application connects to the display; the store's first
-// load then takes that outcome as its own reading and writing of the default panels, a failed
-// write included, and neither reads nor writes them again.
+// The panel store's first load reads the panel file, and on a first start reads the default panels
+// and writes them, a synced write, all before the window can show. Start-up's data thread
+// (src/main) does that work ahead, while the application connects to the display, before the
+// store exists; the store's first load then takes the outcome as its own and neither reads nor
+// writes again. Each outcome is kept until taken, and taken once.
+
+// The panel file's load as StorageService::loadPanelsAtOnce gave it.
+void keepPanelsReadAhead(PanelsLoadResult result);
+std::optional<PanelsLoadResult> takePanelsReadAhead();
+
+// A missing panel file: the default panels as read, and the outcome of their write.
 struct DefaultPanelsWrittenAhead
 {
     QList<PanelDefinition> panels;
