@@ -1,3 +1,4 @@
+#include "main/data_preparation.h"
 #include "main/quillbeam_app.h"
 #include "main/startup_trace.h"
 #include "platform/foreign_window_tracker.h"
@@ -16,9 +17,12 @@ int main(int argc, char* argv[])
     qb::startPlatformWarmUp();
     // Each line names its layer; QT_MESSAGE_PATTERN, when set, still wins.
     qSetMessagePattern(QStringLiteral("%{if-category}%{category}: %{endif}%{message}"));
+    // The support folder is named after the application, so the name comes before the data steps,
+    // which run while the application connects to the display. runApp() awaits them.
+    QApplication::setApplicationName(QStringLiteral("Quillbeam"));
+    qb::DataPreparation::program().start();
     QApplication app(argc, argv);
     qb::startup::mark("application");
-    QApplication::setApplicationName(QStringLiteral("Quillbeam"));
     QApplication::setApplicationVersion(QStringLiteral(QB_VERSION));
     // Closing the window ends the program even while a dialog of ours is pending.
     QApplication::setQuitOnLastWindowClosed(true);

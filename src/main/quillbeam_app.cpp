@@ -1,13 +1,12 @@
 #include "main/quillbeam_app.h"
 
+#include "main/data_preparation.h"
 #include "main/startup_trace.h"
 
 #include "l10n/localization_scope.h"
 #include "platform/window_helper.h"
 #include "platform/window_mode_manager.h"
 #include "services/crash_reporter.h"
-#include "services/data_migration_service.h"
-#include "services/storage_service.h"
 #include "stores/panels_store.h"
 #include "stores/settings_manager.h"
 #include "ui/screens/main_screen.h"
@@ -210,8 +209,8 @@ void initializeWinSparkle(QuillbeamApp* window)
 
 void runApp(std::unique_ptr<QuillbeamApp>& root)
 {
-    DataMigrationService::migrateIfNeeded();
-    StorageService::instance().initialize();
+    // Migration, then the support folder, started on their own thread by main().
+    DataPreparation::program().wait();
     startup::mark("migration and storage");
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         appTheme().apply(*app);

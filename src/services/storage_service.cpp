@@ -61,18 +61,25 @@ QString StorageService::defaultBackupsDirectoryPath() const
 
 QFuture<PanelsLoadResult> StorageService::loadPanels(const QString& backupRoot)
 {
+    if (std::optional<PanelsLoadResult> result = loadPanelsAtOnce(backupRoot)) {
+        return readyFuture(std::move(*result));
+    }
+    // Another program (a sync client, a virus scanner) holds the file for a moment.
+    return Scheduler::current().delay(std::chrono::milliseconds(300)).then(uiContext(), [this, backupRoot] {
+        return finishLoad(m_reader->read(m_panelsFile), backupRoot);
+    });
+}
+
+std::optional<PanelsLoadResult> StorageService::loadPanelsAtOnce(const QString& backupRoot)
+{
     if (!QFileInfo::exists(m_panelsFile)) {
-        return readyFuture(PanelsLoadResult{std::nullopt, PanelsLoadOutcome::noFile, {}});
+        return PanelsLoadResult{std::nullopt, PanelsLoadOutcome::noFile, {}};
     }
     const PanelsFileReader::Result first = m_reader->read(m_panelsFile);
     if (!first.bytes && first.locked) {
-        // Another program (a sync client, a virus scanner) holds the file for a moment.
-        return Scheduler::current()
-            .delay(std::chrono::milliseconds(300))
-            .then(uiContext(),
-                  [this, backupRoot] { return finishLoad(m_reader->read(m_panelsFile), backupRoot); });
+        return std::nullopt;
     }
-    return readyFuture(finishLoad(first, backupRoot));
+    return finishLoad(first, backupRoot);
 }
 
 PanelsLoadResult StorageService::finishLoad(const PanelsFileReader::Result& read, const QString& backupRoot)

@@ -68,6 +68,9 @@ public:
 
     // Never fails: every problem is an outcome. Unreadable content is copied into backupRoot first.
     QFuture<PanelsLoadResult> loadPanels(const QString& backupRoot);
+    // The same load when it can end at once, without the event loop and so on any thread: none
+    // when another program holds the file, which loadPanels waits for and reads again.
+    std::optional<PanelsLoadResult> loadPanelsAtOnce(const QString& backupRoot);
 
     // Writes the whole panel file atomically; throws qb::Error.
     void savePanels(const QList<PanelDefinition>& panels);

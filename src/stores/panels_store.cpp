@@ -5,6 +5,7 @@
 #include "services/launch_file_service.h"
 #include "services/storage_service.h"
 #include "services/template_panel_loader.h"
+#include "stores/first_load_ahead.h"
 #include "stores/settings_manager.h"
 #include "utils/async.h"
 #include "utils/file_io.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 
 #include <memory>
+#include <mutex>
 
 namespace qb {
 
@@ -42,7 +44,67 @@ PanelDefinition welcomePanel()
     return PanelDefinition(std::nullopt, QStringLiteral("Welcome"), kWelcomeColor, {hello});
 }
 
+// Filled by start-up's data thread, taken by the store on the user-interface thread.
+std::mutex g_aheadMutex;
+std::optional<PanelsLoadResult> g_readAhead;
+std::optional<DefaultPanelsWrittenAhead> g_ahead;
+
 } // namespace
+
+void keepPanelsReadAhead(PanelsLoadResult result)
+{
+    const std::lock_guard lock(g_aheadMutex);
+    g_readAhead = std::move(result);
+}
+
+std::optional<PanelsLoadResult> takePanelsReadAhead()
+{
+    const std::lock_guard lock(g_aheadMutex);
+    return std::exchange(g_readAhead, std::nullopt);
+}
+
+QList<PanelDefinition> readDefaultPanels(const QString& folder)
+{
+    QList<PanelDefinition> panels;
+    for (const char* name : kDefaultPanelFiles) {
+        const QString fileName = QString::fromLatin1(name);
+        try {
+            panels.append(readPanelFile(QDir(folder).filePath(fileName)));
+        } catch (...) {
+            qbWarning(lcStores) << "❌ Failed to load assets/default_panels/" << fileName << ": "
+                                << describeError(std::current_exception());
+        }
+    }
+    if (panels.isEmpty()) {
+        panels.append(welcomePanel());
+    }
+    return panels;
+}
+
+void writeDefaultPanelsAhead(const QString& folder,
+                             const std::function<void(const QList<PanelDefinition>&)>& write)
+{
+    DefaultPanelsWrittenAhead ahead{readDefaultPanels(folder), nullptr};
+    try {
+        write(ahead.panels);
+    } catch (...) {
+        ahead.writeError = std::current_exception();
+    }
+    const std::lock_guard lock(g_aheadMutex);
+    g_ahead = std::move(ahead);
+}
+
+bool hasDefaultPanelsWrittenAhead()
+{
+    const std::lock_guard lock(g_aheadMutex);
+    return g_ahead.has_value();
+}
+
+std::optional<DefaultPanelsWrittenAhead> takeDefaultPanelsWrittenAhead()
+{
+    const std::lock_guard lock(g_aheadMutex);
+    return std::exchange(g_ahead, std::nullopt);
+}
 
 PanelsStore& PanelsStore::instance()
 {
@@ -98,8 +160,15 @@ QFuture<void> PanelsStore::loadPanels()
 
     QFuture<PanelsLoadResult> read;
     try {
-        const QString root = m_services.backups->resolveRoot(BackupManager::readCustomFolderFromPrefs());
-        read = m_services.storage->loadPanels(root);
+        if (std::optional<PanelsLoadResult> ahead = takePanelsReadAhead()) {
+            read = readyFuture(std::move(*ahead));
+        } else if (hasDefaultPanelsWrittenAhead()) {
+            // The file was missing when start-up looked and wrote the default panels ahead.
+            read = readyFuture(PanelsLoadResult{std::nullopt, PanelsLoadOutcome::noFile, {}});
+        } else {
+            const QString root = m_services.backups->resolveRoot(BackupManager::readCustomFolderFromPrefs());
+            read = m_services.storage->loadPanels(root);
+        }
     } catch (...) {
         read = failedFuture<PanelsLoadResult>(std::current_exception());
     }
@@ -137,25 +206,23 @@ void PanelsStore::finishLoading(const PanelsLoadResult& result)
 void PanelsStore::loadDefaultPanels()
 {
     QList<PanelDefinition> panels;
-    for (const char* name : kDefaultPanelFiles) {
-        const QString fileName = QString::fromLatin1(name);
+    std::exception_ptr writeError;
+    if (std::optional<DefaultPanelsWrittenAhead> ahead = takeDefaultPanelsWrittenAhead()) {
+        panels = std::move(ahead->panels);
+        writeError = ahead->writeError;
+    } else {
+        panels = readDefaultPanels(m_services.defaultPanelsFolder);
+        // Straight to the file: the save chain skips every save while loading.
         try {
-            panels.append(readPanelFile(QDir(m_services.defaultPanelsFolder).filePath(fileName)));
+            m_services.writePanels(panels);
         } catch (...) {
-            qbWarning(lcStores) << "❌ Failed to load assets/default_panels/" << fileName << ": "
-                                << describeError(std::current_exception());
+            writeError = std::current_exception();
         }
     }
-    if (panels.isEmpty()) {
-        panels.append(welcomePanel());
-    }
-    // Straight to the file: the save chain skips every save while loading. A failed write passes
-    // to the caller, and the state says why, so that the user learns it.
-    try {
-        m_services.writePanels(panels);
-    } catch (...) {
-        recordSaveFailure(std::current_exception(), "❌ Failed to write the default panels: ");
-        throw;
+    // A failed write passes to the caller, and the state says why, so that the user learns it.
+    if (writeError) {
+        recordSaveFailure(writeError, "❌ Failed to write the default panels: ");
+        std::rethrow_exception(writeError);
     }
     m_lastWrittenCount = static_cast<int>(panels.size());
     setState(state().copyWith({.panels = panels,

@@ -111,6 +111,8 @@ struct ColorScheme
     QRgb shadow = 0;
     QRgb scrim = 0;
     QRgb surfaceTint = 0;
+
+    bool operator==(const ColorScheme&) const = default;
 };
 
 // Colours whose hue and chroma read as bile (dark yellow-greens) are lifted to tone 70.

@@ -1,5 +1,7 @@
 #include "panels_store_fixture.h"
 
+#include "stores/first_load_ahead.h"
+
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -164,6 +166,66 @@ TEST_F(PanelsStoreLoadingTest, FailedDefaultWriteEndsWithNoPanelsAndNotLoading)
     // Said, not only logged.
     EXPECT_EQ(s.state().saveFailure, "disk full");
     EXPECT_EQ(s.state().failedSaves, 1);
+}
+
+TEST_F(PanelsStoreLoadingTest, DefaultPanelsWrittenAheadAreTheFirstLoadsOwnAndNotWrittenAgain)
+{
+    const QStringList defaultIds = ids(bundledDefaults());
+    const struct
+    {
+        const char* name;
+        bool writeFails;
+    } cases[] = {{"written", false}, {"write failed", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(panelsFile());
+        writer.writes.clear();
+        writer.failNext = c.writeFails ? 1 : 0;
+        writeDefaultPanelsAhead(":/assets/default_panels",
+                                [this](const QList<PanelDefinition>& panels) { writer.write(panels); });
+        ASSERT_TRUE(hasDefaultPanelsWrittenAhead());
+
+        PanelsStore& s = open();
+        EXPECT_FALSE(hasDefaultPanelsWrittenAhead());
+        EXPECT_EQ(writer.writes.size(), 1);
+        EXPECT_FALSE(s.state().isLoading);
+        EXPECT_FALSE(s.state().loadFailed);
+        if (c.writeFails) {
+            EXPECT_TRUE(s.state().panels.isEmpty());
+            EXPECT_EQ(s.state().saveFailure, "disk full");
+            EXPECT_EQ(s.state().failedSaves, 1);
+        } else {
+            EXPECT_EQ(ids(s.state().panels), defaultIds);
+            EXPECT_EQ(s.state().selectedPanelId, defaultIds.first());
+            EXPECT_EQ(ids(panelsOnDisk()), defaultIds);
+            EXPECT_FALSE(s.state().saveFailure);
+        }
+    }
+}
+
+TEST_F(PanelsStoreLoadingTest, APanelFileReadAheadIsTheFirstLoadsOwnAndNotReadAgain)
+{
+    writeBytes(panelsFile(), PanelsFile::encode({panel("On disk")}));
+    const QString copy = support.scratch() + "/copy.json";
+    const struct
+    {
+        const char* name;
+        PanelsLoadResult ahead;
+    } cases[] = {
+        {"loaded", {std::nullopt, PanelsLoadOutcome::loaded, {panel("Read ahead"), panel("Second")}}},
+        {"load failed", {copy, PanelsLoadOutcome::loadFailed, {}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        keepPanelsReadAhead(c.ahead);
+        const PanelsState& s = open().state();
+        EXPECT_FALSE(takePanelsReadAhead());
+        EXPECT_FALSE(s.isLoading);
+        EXPECT_EQ(ids(s.panels), ids(c.ahead.panels));
+        EXPECT_EQ(s.loadFailed, c.ahead.outcome == PanelsLoadOutcome::loadFailed);
+        EXPECT_EQ(s.emergencyBackupPath, c.ahead.emergencyBackupPath);
+        EXPECT_TRUE(writer.writes.isEmpty());
+    }
 }
 
 TEST_F(PanelsStoreLoadingTest, UnreadableFileKeepsTheLaunchFileForASuccessfulRetry)

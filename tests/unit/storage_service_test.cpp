@@ -254,6 +254,24 @@ TEST_F(StorageServiceTest, LockedFileIsReadAgainAfter300Ms)
     storage.setReader(nullptr);
 }
 
+TEST_F(StorageServiceTest, AtOnceGivesTheLoadWithoutWaitingAndNothingForALockedFile)
+{
+    writeAll(storage.panelsFilePath(), QByteArray("[") + goodPanel + "]");
+    test::ScopedTime time(QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::LocalTime));
+    auto reader = std::make_unique<ScriptedReader>(
+        std::deque<PanelsFileReader::Result>{{std::nullopt, true, QStringLiteral("sharing violation")}});
+    ScriptedReader* raw = reader.get();
+    storage.setReader(std::move(reader));
+    EXPECT_FALSE(storage.loadPanelsAtOnce(backupRoot));
+    const std::optional<PanelsLoadResult> released = storage.loadPanelsAtOnce(backupRoot);
+    ASSERT_TRUE(released);
+    EXPECT_EQ(released->outcome, PanelsLoadOutcome::loaded);
+    EXPECT_EQ(released->panels.size(), 1);
+    EXPECT_EQ(raw->reads, 2);
+    EXPECT_TRUE(time.scheduler.waits.isEmpty());
+    storage.setReader(nullptr);
+}
+
 TEST_F(StorageServiceTest, SaveWritesExactBytesAtomically)
 {
     writeAll(storage.panelsFilePath(), "old content that is longer than the new one ....................");

@@ -56,9 +56,8 @@ TEST(AppThemeBuild, SchemeFromTheSeedAndSwitchColours)
 {
     const AppTheme theme = qb::buildAppTheme();
     const qb::color::ColorScheme expected = qb::color::fidelityScheme(0xff2f7cf6);
-    EXPECT_EQ(theme.colors.primary, expected.primary);
-    EXPECT_EQ(theme.colors.surface, expected.surface);
-    EXPECT_EQ(theme.colors.onSurface, expected.onSurface);
+    // Every role, as the theme holds the scheme written out rather than computed.
+    EXPECT_TRUE(theme.colors == expected);
     EXPECT_EQ(theme.switches.thumb, QColor(0xffffffff));
     EXPECT_EQ(theme.switches.trackOn, QColor(expected.primary));
     EXPECT_EQ(theme.switches.trackOff, QColor(0xffd5d5da));

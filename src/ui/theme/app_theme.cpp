@@ -22,12 +22,55 @@ QString resolveMenuFontFamily()
     return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
 }
 
+// fidelityScheme(AppTheme::kSeed), written out: computing it takes a few milliseconds of
+// floating-point work (thousands of pow calls) before the first frame, for a result that never
+// changes. The theme test compares every role with the computed scheme.
+constexpr color::ColorScheme kSeedScheme{
+    .primary = 0xff0057bf,
+    .onPrimary = 0xffffffff,
+    .primaryContainer = 0xff1970e9,
+    .onPrimaryContainer = 0xffffffff,
+    .inversePrimary = 0xffaec6ff,
+    .secondary = 0xff475e8e,
+    .onSecondary = 0xffffffff,
+    .secondaryContainer = 0xffafc6fd,
+    .onSecondaryContainer = 0xff1c3563,
+    .tertiary = 0xff984300,
+    .onTertiary = 0xffffffff,
+    .tertiaryContainer = 0xffbe5600,
+    .onTertiaryContainer = 0xffffffff,
+    .error = 0xffba1a1a,
+    .onError = 0xffffffff,
+    .errorContainer = 0xffffdad6,
+    .onErrorContainer = 0xff410002,
+    .background = 0xfffaf9ff,
+    .onBackground = 0xff191b23,
+    .surface = 0xfffaf9ff,
+    .surfaceDim = 0xffd8d9e4,
+    .surfaceBright = 0xfffaf9ff,
+    .surfaceContainerLowest = 0xffffffff,
+    .surfaceContainerLow = 0xfff2f3fe,
+    .surfaceContainer = 0xffecedf8,
+    .surfaceContainerHigh = 0xffe6e7f2,
+    .surfaceContainerHighest = 0xffe1e2ec,
+    .onSurface = 0xff191b23,
+    .surfaceVariant = 0xffdee2f3,
+    .onSurfaceVariant = 0xff424754,
+    .inverseSurface = 0xff2d3038,
+    .inverseOnSurface = 0xffeff0fb,
+    .outline = 0xff727785,
+    .outlineVariant = 0xffc2c6d6,
+    .shadow = 0xff000000,
+    .scrim = 0xff000000,
+    .surfaceTint = 0xff005ac4,
+};
+
 } // namespace
 
 AppTheme buildAppTheme()
 {
     AppTheme theme;
-    theme.colors = color::fidelityScheme(AppTheme::kSeed);
+    theme.colors = kSeedScheme;
     theme.switches = {theme.color(ColorRole::switchThumb), theme.color(ColorRole::switchTrackOn),
                       theme.color(ColorRole::switchTrackOff)};
     theme.menuFontFamily = resolveMenuFontFamily();

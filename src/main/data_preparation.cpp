@@ -1,0 +1,92 @@
+#include "main/data_preparation.h"
+
+#include "services/backup_manager.h"
+#include "services/data_migration_service.h"
+#include "services/storage_service.h"
+#include "stores/first_load_ahead.h"
+#include "stores/panels_store.h"
+
+#include <QFileInfo>
+
+#include <system_error>
+#include <utility>
+
+namespace qb {
+
+DataPreparation::DataPreparation(Steps steps) : m_steps(std::move(steps)) {}
+
+DataPreparation::~DataPreparation()
+{
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+}
+
+void DataPreparation::start()
+{
+    if (m_started || m_done) {
+        return;
+    }
+    m_started = true;
+    try {
+        m_thread = std::thread([this] {
+            try {
+                m_steps();
+            } catch (...) {
+                m_error = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare: wait() runs the steps, as start-up did before.
+        m_started = false;
+    }
+}
+
+void DataPreparation::wait()
+{
+    if (!m_done) {
+        if (m_thread.joinable()) {
+            m_thread.join();
+        } else {
+            try {
+                m_steps();
+            } catch (...) {
+                m_error = std::current_exception();
+            }
+        }
+        m_done = true;
+    }
+    if (m_error) {
+        std::rethrow_exception(m_error);
+    }
+}
+
+DataPreparation& DataPreparation::program()
+{
+    // Never destroyed: a program that ends before runApp() (the display cannot be opened) must
+    // not wait here for the thread or end in std::terminate.
+    static auto* preparation = new DataPreparation([] {
+        DataMigrationService::migrateIfNeeded();
+        StorageService& storage = StorageService::instance();
+        storage.initialize();
+        // What the store's first load would read, and on a first start write, at once.
+        if (!QFileInfo::exists(storage.panelsFilePath())) {
+            writeDefaultPanelsAhead(
+                PanelsStore::Collaborators().defaultPanelsFolder,
+                [&storage](const QList<PanelDefinition>& panels) { storage.savePanels(panels); });
+            return;
+        }
+        try {
+            const QString backupRoot =
+                BackupManager::instance().resolveRoot(BackupManager::readCustomFolderFromPrefs());
+            if (std::optional<PanelsLoadResult> read = storage.loadPanelsAtOnce(backupRoot)) {
+                keepPanelsReadAhead(std::move(*read));
+            }
+        } catch (...) {
+            // Not start-up's failure: the store's own load meets it again and handles it.
+        }
+    });
+    return *preparation;
+}
+
+} // namespace qb
