@@ -5,9 +5,9 @@
 #include "platform/injection_coordinator.h"
 #include "platform/native_text_injector.h"
 #include "platform/text_output.h"
-#include "platform/window_mode_manager.h"
 #include "stores/quick_actions_store.h"
 #include "stores/settings_manager.h"
+#include "ui/dialogs/dialog_in_front.h"
 #include "ui/theme/app_theme.h"
 #include "utils/async.h"
 #include "utils/log.h"
@@ -21,14 +21,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyleHints>
 #include <QStyleOptionMenuItem>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include <cmath>
 
@@ -531,32 +529,10 @@ private:
 
 QFuture<void> QuickActionPickerDialog::show(QWidget* context, int slot, QuickActionsStore& store)
 {
-    QPointer<QWidget> owner(context);
     QuickActionsStore* storePtr = &store;
-    // The closed dialog lives until the focus has gone back: until then the window manager may
-    // still name it as the window in front, and it must count as ours.
-    auto shown = std::make_shared<QPointer<QuickActionPickerDialog>>();
-    return WindowModeManager::instance()
-        .withKeyboardFocus([owner, slot, storePtr, shown] {
-            auto promise = std::make_shared<QPromise<void>>();
-            promise->start();
-            auto* dialog = new QuickActionPickerDialog(slot, *storePtr, owner ? owner->window() : nullptr);
-            *shown = dialog;
-            QObject::connect(dialog, &QDialog::finished, dialog, [promise] { promise->finish(); });
-            dialog->QDialog::show();
-            dialog->raise();
-            dialog->activateWindow();
-            if (QWindow* window = dialog->windowHandle()) {
-                window->setProperty(kNativeWindowProperty, QVariant::fromValue<qulonglong>(dialog->winId()));
-            }
-            return promise->future();
-        })
-        .then(uiContext(), [shown](QFuture<void> done) {
-            if (*shown) {
-                (*shown)->deleteLater();
-            }
-            done.waitForFinished();
-        });
+    return showInFront(context, DialogShow::asSet, [slot, storePtr](QWidget* window) {
+        return new QuickActionPickerDialog(slot, *storePtr, window);
+    });
 }
 
 QuickActionPickerDialog::QuickActionPickerDialog(int slot, QuickActionsStore& store, QWidget* parent)
