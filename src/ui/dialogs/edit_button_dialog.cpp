@@ -36,8 +36,6 @@ constexpr int kWidth = 380;
 constexpr int kBadge = 34;
 constexpr int kThumbnail = 48;
 constexpr int kContentHeight = 120;
-const QStringList kImageExtensions = {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
-                                      QStringLiteral("gif"), QStringLiteral("bmp"), QStringLiteral("webp")};
 
 // Draws an output type's icon in a 20-pixel box.
 void paintTypeIcon(QPainter& p, EditButtonDialog::OutputType type, const QColor& color)
@@ -418,7 +416,7 @@ void EditButtonDialog::setOutputType(OutputType type)
 void EditButtonDialog::chooseImage()
 {
     // A cancelled dialog changes nothing.
-    if (const auto path = m_files->openFile(m_imageButton->text(), kImageExtensions)) {
+    if (const auto path = m_files->openFile(m_imageButton->text(), kImageFileExtensions)) {
         m_imagePath = path;
         refresh();
     }

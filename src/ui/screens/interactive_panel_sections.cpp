@@ -41,9 +41,6 @@ namespace {
 
 constexpr int kSectionGap = 18;
 
-const QStringList kImageExtensions = {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
-                                      QStringLiteral("gif"), QStringLiteral("bmp"), QStringLiteral("webp")};
-
 constexpr NumericOperator::Value kOperators[] = {
     NumericOperator::equalTo,         NumericOperator::notEqualTo,  NumericOperator::lessThan,
     NumericOperator::lessThanOrEqual, NumericOperator::greaterThan, NumericOperator::greaterThanOrEqual,
@@ -1013,7 +1010,7 @@ bool InteractivePanelSections::eventFilter(QObject* watched, QEvent* event)
 std::optional<QString> InteractivePanelSections::chooseImage(const QString& title)
 {
     const std::optional<QString> panelId = selectedPanelId();
-    const std::optional<QString> path = m_dialogs.openFile(title, kImageExtensions);
+    const std::optional<QString> path = m_dialogs.openFile(title, kImageFileExtensions);
     if (!path || path->isEmpty() || !panelId) {
         return std::nullopt;
     }
