@@ -9,6 +9,7 @@
 #include "stores/settings_manager.h"
 #include "ui/dialogs/dialog_in_front.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/danger_menu.h"
 #include "utils/async.h"
 #include "utils/log.h"
 
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyleHints>
-#include <QStyleOptionMenuItem>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -33,39 +33,6 @@
 namespace qb {
 
 namespace {
-
-const char* const kDangerProperty = "qbDanger";
-
-// The style sheet colours every entry alike; the danger entry's text is drawn again in its colour.
-class SlotMenu : public QMenu
-{
-public:
-    using QMenu::QMenu;
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        QMenu::paintEvent(event);
-        QPainter p(this);
-        for (QAction* action : actions()) {
-            if (!action->property(kDangerProperty).toBool()) {
-                continue;
-            }
-            const QRect rect = actionGeometry(action);
-            QStyleOptionMenuItem option;
-            initStyleOption(&option, action);
-            option.text.clear();
-            option.icon = QIcon();
-            style()->drawControl(QStyle::CE_MenuItem, &option, &p, this);
-            const int left = rect.left() + 12;
-            action->icon().paint(&p, QRect(left + 2, rect.center().y() - 7, 16, 16));
-            p.setPen(themeColor(ColorRole::quickActionDanger));
-            p.setFont(font());
-            p.drawText(QRect(left + 24, rect.top(), rect.width() - left - 24, rect.height()),
-                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, action->text());
-        }
-    }
-};
 
 QIcon menuIcon(bool swap, const QColor& color)
 {
@@ -444,7 +411,7 @@ QMenu* QuickActionsBar::showContextMenu(int slot)
         m_menu->close();
     }
     const AppLocalizations& messages = AppLocalizations::of();
-    auto* menu = new SlotMenu(this);
+    auto* menu = new DangerMenu(ColorRole::quickActionDanger, this);
     menu->setObjectName(QStringLiteral("quickActionMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction* change =
@@ -453,7 +420,7 @@ QMenu* QuickActionsBar::showContextMenu(int slot)
     QAction* clear = menu->addAction(menuIcon(false, themeColor(ColorRole::quickActionDanger)),
                                      messages.actionClearSlot());
     clear->setObjectName(QStringLiteral("clear"));
-    clear->setProperty(kDangerProperty, true);
+    DangerMenu::markDanger(clear);
     menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 40px; }"));
     connect(change, &QAction::triggered, this, [this, slot] { showPicker(slot); });
     connect(clear, &QAction::triggered, this,
