@@ -1,10 +1,9 @@
 #include "models/button_template.h"
 
+#include "utils/number_text.h"
 #include "utils/uuid.h"
 
-#include <QLocale>
-
-#include <cmath>
+#include <QStringList>
 
 namespace qb {
 
@@ -31,27 +30,6 @@ void requireObject(const json::Json& value, const char* what)
     if (!value.is_object()) {
         throw json::JsonError(std::string(what) + " is not an object");
     }
-}
-
-// The shortest text that reads back to the same value; a whole number keeps ".0".
-QString formatNumber(double value)
-{
-    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    if (std::isfinite(value) && !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) {
-        text += QStringLiteral(".0");
-    }
-    return text;
-}
-
-std::optional<double> parseNumber(const QString& text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    // A drop with an infinite or NaN size would give a button that cannot be drawn.
-    if (!ok || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 } // namespace
@@ -106,7 +84,8 @@ ButtonTemplate ButtonTemplate::fromPanelButton(const json::Json& button, const Q
 
 QString ButtonTemplate::toDragData(double width, double height) const
 {
-    return toJsonString() + kDragSeparator + formatNumber(width) + kDragSeparator + formatNumber(height);
+    return toJsonString() + kDragSeparator + shortestNumberText(width) + kDragSeparator +
+           shortestNumberText(height);
 }
 
 std::optional<ButtonTemplate::DragData> ButtonTemplate::fromDragData(const QString& text)
@@ -115,8 +94,8 @@ std::optional<ButtonTemplate::DragData> ButtonTemplate::fromDragData(const QStri
     // A label or output may hold "||" itself: the JSON text is the shortest run of pieces that
     // reads as a template, and the two pieces after it are the size. Pieces after those are ignored.
     for (qsizetype jsonEnd = 1; jsonEnd + 2 <= pieces.size(); ++jsonEnd) {
-        const auto width = parseNumber(pieces.at(jsonEnd));
-        const auto height = parseNumber(pieces.at(jsonEnd + 1));
+        const auto width = parseFiniteNumber(pieces.at(jsonEnd));
+        const auto height = parseFiniteNumber(pieces.at(jsonEnd + 1));
         if (!width || !height) {
             continue;
         }

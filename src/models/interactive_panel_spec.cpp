@@ -106,6 +106,17 @@ template <typename T> Json listToJson(const QList<T>& list)
     return out;
 }
 
+template <typename T> bool sameList(const QList<T>& a, const QList<T>& b)
+{
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
+// An absent list and an empty one are told apart: both may have no storage.
+template <typename T> bool sameList(const std::optional<QList<T>>& a, const std::optional<QList<T>>& b)
+{
+    return a.has_value() == b.has_value() && (!a || sameList(*a, *b));
+}
+
 void putIfSet(Json& object, const char* key, const std::optional<QString>& value)
 {
     if (value) {
@@ -635,6 +646,27 @@ InteractivePanelSpec InteractivePanelSpec::copyWith(const InteractivePanelSpecCh
     copy.reviewPrefix = c.reviewPrefix.applyTo(reviewPrefix);
     copy.reviewSuffix = c.reviewSuffix.applyTo(reviewSuffix);
     return copy;
+}
+
+bool InteractivePanelSpec::isUnchangedCopyOf(const InteractivePanelSpec& other) const
+{
+    // Bound by position, so a field added to the record stops this from compiling until it is
+    // compared too: a field left out here leaves the views showing what it held before.
+    const auto& [items_, categoryOrder_, displayBars_, criticalThresholds_, totalThresholds_,
+                 categoryThresholds_, attributionText_, referenceImagePath_, referenceImageData_,
+                 displayVisualSummary_, hideValues_, includeDescription_, includeRationaleInReview_,
+                 reviewPrefix_, reviewSuffix_] = *this;
+    return sameList(items_, other.items) && sameList(categoryOrder_, other.categoryOrder) &&
+           sameList(displayBars_, other.displayBars) &&
+           sameList(criticalThresholds_, other.criticalThresholds) &&
+           sameList(totalThresholds_, other.totalThresholds) &&
+           sameList(categoryThresholds_, other.categoryThresholds) &&
+           attributionText_ == other.attributionText && referenceImagePath_ == other.referenceImagePath &&
+           referenceImageData_ == other.referenceImageData &&
+           displayVisualSummary_ == other.displayVisualSummary && hideValues_ == other.hideValues &&
+           includeDescription_ == other.includeDescription &&
+           includeRationaleInReview_ == other.includeRationaleInReview &&
+           reviewPrefix_ == other.reviewPrefix && reviewSuffix_ == other.reviewSuffix;
 }
 
 Json InteractivePanelSpec::toJson() const

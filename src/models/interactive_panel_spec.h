@@ -299,6 +299,12 @@ struct InteractivePanelSpec
     // categoryOrder, displayBars, categoryThresholds and the reference image are always kept.
     InteractivePanelSpec copyWith(const InteractivePanelSpecChanges& changes) const;
 
+    // Whether this is other or a copy of it that nothing has changed since. The lists count as the
+    // same only where they share their elements: a list shared with a copy still alive is copied
+    // before it is changed, so a view that keeps what it shows tells a change from a redraw without
+    // comparing every finding. A list read anew counts as changed, even with the same content.
+    bool isUnchangedCopyOf(const InteractivePanelSpec& other) const;
+
     json::Json toJson() const;
     static InteractivePanelSpec fromJson(const json::Json& object);
 };

@@ -1,5 +1,7 @@
 #include "stores/interactive_findings_store.h"
 
+#include "utils/number_text.h"
+
 #include <QSet>
 
 #include <functional>
@@ -296,9 +298,7 @@ std::optional<QString> InteractiveFindingsNotifier::autoScrollTarget(const Inter
 
 double InteractiveFindingsNotifier::scoreKeyValue(const QString& key)
 {
-    bool ok = false;
-    const double value = key.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
+    return parseFiniteNumber(key).value_or(0.0);
 }
 
 int InteractiveFindingsNotifier::wholeScoreKey(const QString& key)

@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 using namespace qb;
 using json::Json;
@@ -255,4 +257,58 @@ TEST(InteractivePanelSpec, CopyWithKeepsFileOnlyFieldsAndClears)
     EXPECT_EQ(image.copyWith("b.png").imagePath, QStringLiteral("b.png"));
     EXPECT_EQ(image.copyWith("b.png").imageData, QStringLiteral("data"));
     EXPECT_FALSE(InteractiveFinding{}.copyWith(false).includeInOutput);
+}
+
+// The views keep the panel they show and rebuild their rows only when this says it changed: a
+// field it misses leaves them showing what that field held before.
+TEST(InteractivePanelSpec, EveryChangedFieldTellsACopyFromTheOriginal)
+{
+    const InteractivePanelSpec original = spec(
+        R"({"items":[{"sectionHeading":{"id":"h","title":"Reflexes"}},{"sectionBreak":{"id":"b"}}],
+            "categoryOrder":["Motor"],"displayBars":[{"label":"Motor"}],
+            "criticalThresholds":[{"op":">=","value":2}],"totalThresholds":[{"op":">","value":3}],
+            "categoryThresholds":[{"category":"Motor","op":">","value":1}],"attributionText":"Source",
+            "referenceImagePath":"r.png","referenceImageData":"AA==","displayVisualSummary":false,
+            "hideValues":false,"reviewPrefix":"Before","reviewSuffix":"After"})");
+    const InteractivePanelSpec copy = original;
+    EXPECT_TRUE(copy.isUnchangedCopyOf(original));
+    EXPECT_TRUE(original.copyWith({}).isUnchangedCopyOf(original));
+    // The same content read again is another panel to the views.
+    EXPECT_FALSE(spec(json::dump(original.toJson()).constData()).isUnchangedCopyOf(original));
+
+    // One field changed in each, the way an edit changes it: on a copy of the shown panel.
+    std::vector<std::pair<const char*, InteractivePanelSpec>> changes;
+    auto change = [&](const char* field) -> InteractivePanelSpec& {
+        return changes.emplace_back(field, original).second;
+    };
+    change("items").items.removeLast();
+    change("categoryOrder").categoryOrder->append("Sensory");
+    change("categoryOrder absent").categoryOrder.reset();
+    (*change("displayBars").displayBars)[0].label = "Other";
+    change("criticalThresholds").criticalThresholds[0].value = 5;
+    change("totalThresholds").totalThresholds.clear();
+    change("categoryThresholds").categoryThresholds[0].value = 4;
+    change("attributionText").attributionText.reset();
+    change("referenceImagePath").referenceImagePath = "other.png";
+    change("referenceImageData").referenceImageData.reset();
+    change("displayVisualSummary").displayVisualSummary = true;
+    change("hideValues").hideValues = true;
+    change("includeDescription").includeDescription = true;
+    change("includeRationaleInReview").includeRationaleInReview = true;
+    change("reviewPrefix").reviewPrefix = "Changed";
+    change("reviewSuffix").reviewSuffix.reset();
+    for (const auto& [field, changed] : changes) {
+        EXPECT_FALSE(changed.isUnchangedCopyOf(original)) << field;
+        EXPECT_FALSE(original.isUnchangedCopyOf(changed)) << field;
+    }
+
+    // An absent list and an empty one may both have no storage; they still differ.
+    const InteractivePanelSpec bare = spec("{}");
+    InteractivePanelSpec emptyBars = bare;
+    emptyBars.displayBars = QList<DisplayBarSpec>();
+    InteractivePanelSpec emptyOrder = bare;
+    emptyOrder.categoryOrder = QList<QString>();
+    EXPECT_FALSE(emptyBars.isUnchangedCopyOf(bare));
+    EXPECT_FALSE(emptyOrder.isUnchangedCopyOf(bare));
+    EXPECT_TRUE(InteractivePanelSpec(emptyBars).isUnchangedCopyOf(emptyBars));
 }

@@ -41,7 +41,7 @@ bool SelectionRequests::nativeEventFilter(const QByteArray& eventType, void* mes
     return false;
 }
 
-bool OwnClipboardData::readBy(unsigned long client) const
+bool ClipboardReads::by(unsigned long client) const
 {
     if (client == 0) {
         return !m_readers.empty();
@@ -55,7 +55,7 @@ QVariant OwnClipboardData::retrieveData(const QString& mimeType, QMetaType type)
     // counts as read.
     if (!isClipboardMark(mimeType)) {
         const unsigned long requestor = m_requests ? m_requests->requestor() : 0;
-        m_readers.insert(requestor != 0 ? requestor & ~m_resourceMask : 0);
+        m_reads->add(requestor != 0 ? requestor & ~m_resourceMask : 0);
     }
     return QMimeData::retrieveData(mimeType, type);
 }

@@ -33,6 +33,22 @@ private:
     bool m_clearQueued = false;
 };
 
+// The programs that read one content of ours, as resource bases (0: a read outside a request).
+// It outlives the content: Qt deletes our content as soon as another program takes the
+// clipboard, which a target may do right after its own read.
+class ClipboardReads
+{
+public:
+    void add(unsigned long reader) { m_readers.insert(reader); }
+    // Whether the program whose windows carry that resource base read the content; with 0, whether
+    // anyone did.
+    bool by(unsigned long client) const;
+    void forget() { m_readers.clear(); }
+
+private:
+    std::set<unsigned long> m_readers;
+};
+
 // Content the program puts on the clipboard itself. It tells which programs asked for the content
 // (text or image, not the marks for clipboard managers), so that a paste can wait for the target
 // to read it before the clipboard is restored: a clipboard manager reads every new clipboard too,
@@ -45,10 +61,9 @@ public:
         : m_requests(std::move(requests)), m_resourceMask(resourceMask)
     {}
 
-    // Whether the program whose windows carry that resource base read the content; with 0, whether
-    // anyone did.
-    bool readBy(unsigned long client) const;
-    void forgetReads() { m_readers.clear(); }
+    void forgetReads() { m_reads->forget(); }
+    // The reads of this content, still there once the content is gone.
+    std::shared_ptr<const ClipboardReads> reads() const { return m_reads; }
 
 protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
@@ -56,8 +71,7 @@ protected:
 private:
     std::shared_ptr<const SelectionRequests> m_requests;
     unsigned long m_resourceMask;
-    // The resource bases of the programs that read the content; 0 for a read outside a request.
-    mutable std::set<unsigned long> m_readers;
+    std::shared_ptr<ClipboardReads> m_reads = std::make_shared<ClipboardReads>();
 };
 
 // The user's clipboard, saved and given back around the program's own pastes. User-interface

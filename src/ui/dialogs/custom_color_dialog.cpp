@@ -1,17 +1,12 @@
 #include "ui/dialogs/custom_color_dialog.h"
 
 #include "l10n/generated/app_localizations.h"
-#include "platform/window_mode_manager.h"
+#include "ui/dialogs/dialog_in_front.h"
 
 #include <QColorDialog>
 #include <QDialogButtonBox>
-#include <QPointer>
-#include <QPromise>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QWindow>
-
-#include <memory>
 
 namespace qb {
 
@@ -44,33 +39,11 @@ CustomColorDialog::CustomColorDialog(const QColor& start, QWidget* parent)
 
 QFuture<std::optional<QColor>> CustomColorDialog::pick(QWidget* parent, const QColor& start)
 {
-    QPointer<QWidget> owner(parent);
-    // The closed dialog lives until the focus has gone back, so that it still counts as ours.
-    auto shown = std::make_shared<QPointer<CustomColorDialog>>();
-    return WindowModeManager::instance()
-        .withKeyboardFocus([owner, start, shown] {
-            auto promise = std::make_shared<QPromise<std::optional<QColor>>>();
-            promise->start();
-            auto* dialog = new CustomColorDialog(start, owner ? owner->window() : nullptr);
-            *shown = dialog;
-            QObject::connect(dialog, &QDialog::finished, dialog, [dialog, promise](int result) {
-                promise->addResult(result == QDialog::Accepted ? std::optional<QColor>(dialog->picked())
-                                                               : std::nullopt);
-                promise->finish();
-            });
-            dialog->open();
-            dialog->raise();
-            dialog->activateWindow();
-            if (QWindow* window = dialog->windowHandle()) {
-                window->setProperty(kNativeWindowProperty, QVariant::fromValue<qulonglong>(dialog->winId()));
-            }
-            return promise->future();
-        })
-        .then(uiContext(), [shown](QFuture<std::optional<QColor>> done) {
-            if (*shown) {
-                (*shown)->deleteLater();
-            }
-            return done.result();
+    return showInFront(
+        parent, DialogShow::windowModal,
+        [start](QWidget* window) { return new CustomColorDialog(start, window); },
+        [](CustomColorDialog& dialog, int result) {
+            return result == QDialog::Accepted ? std::optional<QColor>(dialog.picked()) : std::nullopt;
         });
 }
 

@@ -1,9 +1,9 @@
 #include "ui/dialogs/edit_button_dialog.h"
 
 #include "l10n/generated/app_localizations.h"
-#include "platform/window_mode_manager.h"
 #include "services/image_cache.h"
 #include "stores/panels_store.h"
+#include "ui/dialogs/dialog_in_front.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/glyphs.h"
@@ -21,12 +21,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
-#include <QPointer>
-#include <QPromise>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include <algorithm>
 #include <limits>
@@ -39,8 +36,6 @@ constexpr int kWidth = 380;
 constexpr int kBadge = 34;
 constexpr int kThumbnail = 48;
 constexpr int kContentHeight = 120;
-const QStringList kImageExtensions = {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
-                                      QStringLiteral("gif"), QStringLiteral("bmp"), QStringLiteral("webp")};
 
 // Draws an output type's icon in a 20-pixel box.
 void paintTypeIcon(QPainter& p, EditButtonDialog::OutputType type, const QColor& color)
@@ -204,31 +199,9 @@ QFuture<void> EditButtonDialog::show(QWidget* context, const QString& buttonId)
 
 QFuture<void> EditButtonDialog::show(QWidget* context, const QString& buttonId, Collaborators collaborators)
 {
-    QPointer<QWidget> owner(context);
-    // The closed dialog lives until the focus has gone back: until then the window manager may
-    // still name it as the window in front, and it must count as ours.
-    auto shown = std::make_shared<QPointer<EditButtonDialog>>();
-    return WindowModeManager::instance()
-        .withKeyboardFocus([owner, buttonId, collaborators, shown] {
-            auto promise = std::make_shared<QPromise<void>>();
-            promise->start();
-            auto* dialog = new EditButtonDialog(buttonId, collaborators, owner ? owner->window() : nullptr);
-            *shown = dialog;
-            QObject::connect(dialog, &QDialog::finished, dialog, [promise] { promise->finish(); });
-            dialog->QDialog::show();
-            dialog->raise();
-            dialog->activateWindow();
-            if (QWindow* window = dialog->windowHandle()) {
-                window->setProperty(kNativeWindowProperty, QVariant::fromValue<qulonglong>(dialog->winId()));
-            }
-            return promise->future();
-        })
-        .then(uiContext(), [shown](QFuture<void> done) {
-            if (*shown) {
-                (*shown)->deleteLater();
-            }
-            done.waitForFinished();
-        });
+    return showInFront(context, DialogShow::asSet, [buttonId, collaborators](QWidget* window) {
+        return new EditButtonDialog(buttonId, collaborators, window);
+    });
 }
 
 EditButtonDialog::EditButtonDialog(const QString& buttonId, Collaborators collaborators, QWidget* parent)
@@ -443,7 +416,7 @@ void EditButtonDialog::setOutputType(OutputType type)
 void EditButtonDialog::chooseImage()
 {
     // A cancelled dialog changes nothing.
-    if (const auto path = m_files->openFile(m_imageButton->text(), kImageExtensions)) {
+    if (const auto path = m_files->openFile(m_imageButton->text(), kImageFileExtensions)) {
         m_imagePath = path;
         refresh();
     }

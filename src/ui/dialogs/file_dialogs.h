@@ -22,6 +22,11 @@ struct FileDialogRequest
     QString startFolder = {};
 };
 
+// The endings of the pictures a button, a finding or an image item can show.
+inline const QStringList kImageFileExtensions = {QStringLiteral("png"),  QStringLiteral("jpg"),
+                                                 QStringLiteral("jpeg"), QStringLiteral("gif"),
+                                                 QStringLiteral("bmp"),  QStringLiteral("webp")};
+
 // "Import Panel", for one panel file.
 FileDialogRequest importPanelRequest();
 // "Export Panel", offering the panel's file name and its one ending.

@@ -3,6 +3,7 @@
 #include "l10n/generated/app_localizations.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/glyphs.h"
+#include "utils/number_text.h"
 #include "utils/uuid.h"
 
 #include <QCheckBox>
@@ -218,22 +219,13 @@ std::optional<int> FindingEditorForm::readWholeNumber(const QString& text)
 
 std::optional<double> FindingEditorForm::readDecimalNumber(const QString& text)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
     // NaN and infinity have no JSON form: a file holding one would lose the whole panel.
-    if (!ok || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
+    return parseFiniteNumber(text);
 }
 
 QString FindingEditorForm::writeDecimal(double value)
 {
-    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    if (std::isfinite(value) && !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e'))) {
-        text += QStringLiteral(".0");
-    }
-    return text;
+    return shortestNumberText(value);
 }
 
 FindingEditorForm::FindingEditorForm(const InteractiveFinding& finding,

@@ -4,6 +4,7 @@
 #include "stores/panels_store.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/color_picker_dialog.h"
+#include "utils/number_text.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -318,13 +319,7 @@ void ButtonPropertyControls::closeSizeBox(bool commit)
 
 std::optional<double> ButtonPropertyControls::parseFontSize(const QString& text)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    // "nan" and "inf" read as numbers; neither is a size.
-    if (!ok || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
+    return parseFiniteNumber(text);
 }
 
 void ButtonPropertyControls::commitFontSize(const QString& text)

@@ -27,9 +27,6 @@ using namespace side_panel_colors;
 
 namespace {
 
-const QStringList kImageExtensions = {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
-                                      QStringLiteral("gif"), QStringLiteral("bmp"), QStringLiteral("webp")};
-
 QLabel* sectionCaption(const QString& text, QWidget* parent, const char* name)
 {
     auto* label = new QLabel(text, parent);
@@ -72,7 +69,7 @@ FileKind fileKindFor(const QString& path)
     if (extension == QLatin1String("pdf")) {
         return FileKind::pdf;
     }
-    if (kImageExtensions.contains(extension)) {
+    if (kImageFileExtensions.contains(extension)) {
         return FileKind::picture;
     }
     if (extension == QLatin1String("doc") || extension == QLatin1String("docx")) {
@@ -459,7 +456,8 @@ void ButtonTextFields::chooseLabelImage()
     if (!m_enabled || !m_buttonId) {
         return;
     }
-    const auto path = m_dialogs.openFile(AppLocalizations::of().setImageLabelDialogTitle(), kImageExtensions);
+    const auto path =
+        m_dialogs.openFile(AppLocalizations::of().setImageLabelDialogTitle(), kImageFileExtensions);
     if (path) {
         write([p = *path](const PanelButton& b) { return b.copyWith({.imagePath = p}); });
     }
@@ -471,7 +469,7 @@ void ButtonTextFields::chooseInjectImage()
         return;
     }
     const auto path =
-        m_dialogs.openFile(AppLocalizations::of().chooseImageToInjectDialogTitle(), kImageExtensions);
+        m_dialogs.openFile(AppLocalizations::of().chooseImageToInjectDialogTitle(), kImageFileExtensions);
     if (path) {
         write([p = *path](const PanelButton& b) {
             return b.copyWith({.output = token(ButtonActionType::injectImage, p), .imagePath = p});

@@ -41,9 +41,6 @@ namespace {
 
 constexpr int kSectionGap = 18;
 
-const QStringList kImageExtensions = {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
-                                      QStringLiteral("gif"), QStringLiteral("bmp"), QStringLiteral("webp")};
-
 constexpr NumericOperator::Value kOperators[] = {
     NumericOperator::equalTo,         NumericOperator::notEqualTo,  NumericOperator::lessThan,
     NumericOperator::lessThanOrEqual, NumericOperator::greaterThan, NumericOperator::greaterThanOrEqual,
@@ -200,29 +197,6 @@ QCheckBox* checkboxRow(const QString& text, const char* name, const std::optiona
         box->setToolTip(*tooltip);
     }
     return box;
-}
-
-const void* listData(const auto& list)
-{
-    return list ? static_cast<const void*>(list->constData()) : nullptr;
-}
-
-// Two interactive panels are the same when they share their lists and hold the same texts and
-// switches: every write builds new lists, so this tells a write from a redraw without comparing
-// every finding.
-bool sameSpec(const InteractivePanelSpec& a, const InteractivePanelSpec& b)
-{
-    return a.items.constData() == b.items.constData() && a.items.size() == b.items.size() &&
-           a.criticalThresholds.constData() == b.criticalThresholds.constData() &&
-           a.criticalThresholds.size() == b.criticalThresholds.size() &&
-           a.totalThresholds.constData() == b.totalThresholds.constData() &&
-           a.totalThresholds.size() == b.totalThresholds.size() &&
-           listData(a.categoryOrder) == listData(b.categoryOrder) &&
-           listData(a.displayBars) == listData(b.displayBars) && a.attributionText == b.attributionText &&
-           a.displayVisualSummary == b.displayVisualSummary && a.hideValues == b.hideValues &&
-           a.includeDescription == b.includeDescription &&
-           a.includeRationaleInReview == b.includeRationaleInReview && a.reviewPrefix == b.reviewPrefix &&
-           a.reviewSuffix == b.reviewSuffix;
 }
 
 // Puts the rows into the layout in this order; rows no longer in it must already be taken care of.
@@ -720,7 +694,7 @@ void InteractivePanelSections::onPanelsChanged()
     const std::optional<QString> id = selectedPanelId();
     const std::optional<InteractivePanelSpec> spec = currentSpec();
     const bool same = id == m_shownPanelId && spec.has_value() == m_shownSpec.has_value() &&
-                      (!spec || sameSpec(*spec, *m_shownSpec));
+                      (!spec || spec->isUnchangedCopyOf(*m_shownSpec));
     if (same) {
         return;
     }
@@ -1036,7 +1010,7 @@ bool InteractivePanelSections::eventFilter(QObject* watched, QEvent* event)
 std::optional<QString> InteractivePanelSections::chooseImage(const QString& title)
 {
     const std::optional<QString> panelId = selectedPanelId();
-    const std::optional<QString> path = m_dialogs.openFile(title, kImageExtensions);
+    const std::optional<QString> path = m_dialogs.openFile(title, kImageFileExtensions);
     if (!path || path->isEmpty() || !panelId) {
         return std::nullopt;
     }

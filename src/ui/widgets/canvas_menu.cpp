@@ -5,16 +5,14 @@
 #include "stores/panels_store.h"
 #include "ui/dialogs/custom_color_dialog.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/danger_menu.h"
 #include "ui/widgets/panel_canvas.h"
 #include "utils/async.h"
 
 #include <QAction>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
-#include <QStyle>
-#include <QStyleOptionMenuItem>
 
 #include <algorithm>
 
@@ -129,47 +127,6 @@ QIcon colorDot(const QColor& color)
     return QIcon(pixmap);
 }
 
-const char* const kDangerProperty = "qbDanger";
-
-// The application's style sheet colours every entry alike; the danger entry's text is drawn again
-// over its place in its own colour.
-class QuickEditMenu : public QMenu
-{
-public:
-    using QMenu::QMenu;
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        QMenu::paintEvent(event);
-        QPainter p(this);
-        for (QAction* action : actions()) {
-            if (!action->property(kDangerProperty).toBool() || !action->isVisible()) {
-                continue;
-            }
-            const QRect rect = actionGeometry(action);
-            if (!rect.intersects(event->rect())) {
-                continue;
-            }
-            QStyleOptionMenuItem option;
-            initStyleOption(&option, action);
-            option.text.clear();
-            option.icon = QIcon();
-            style()->drawControl(QStyle::CE_MenuItem, &option, &p, this);
-            const QColor color =
-                themeColor(action->isEnabled() ? ColorRole::menuDanger : ColorRole::menuDisabledText);
-            // As the style sheet lays entries out: 12 pixels of padding, then the icon column.
-            const int left = rect.left() + 12;
-            const QRect iconRect(left + 2, rect.center().y() - 7, 16, 16);
-            action->icon().paint(&p, iconRect);
-            p.setPen(color);
-            p.setFont(font());
-            p.drawText(QRect(left + 24, rect.top(), rect.width() - left - 24, rect.height()),
-                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, action->text());
-        }
-    }
-};
-
 } // namespace
 
 CanvasMenu::CanvasMenu(Collaborators collaborators, QObject* parent)
@@ -203,7 +160,7 @@ void CanvasMenu::openMenu(const std::optional<QString>& target, QPointF canvasPo
         m_menu->deleteLater();
     }
     QWidget* host = m_canvas ? m_canvas->area() : nullptr;
-    auto* menu = new QuickEditMenu(host);
+    auto* menu = new DangerMenu(ColorRole::menuDanger, host);
     menu->setObjectName(QStringLiteral("canvasMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     m_menu = menu;
@@ -280,7 +237,7 @@ void CanvasMenu::build(QMenu* menu)
         menu->addAction(glyphIcon(Glyph::remove, themeColor(ColorRole::menuDanger)), l10n.menuDelete());
     connect(remove, &QAction::triggered, this, &CanvasMenu::remove);
     remove->setObjectName(QStringLiteral("menuDelete"));
-    remove->setProperty(kDangerProperty, true);
+    DangerMenu::markDanger(remove);
 }
 
 void CanvasMenu::refresh(const PanelsState& state)

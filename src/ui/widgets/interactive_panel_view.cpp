@@ -123,27 +123,6 @@ private:
     CategoryBalance m_balance;
 };
 
-template <typename T> const void* listData(const std::optional<QList<T>>& list)
-{
-    return list ? static_cast<const void*>(list->constData()) : nullptr;
-}
-
-// Whether b is a or an unchanged copy of it. Every edit makes new lists, so comparing where the
-// lists live is enough, and costs nothing even for a long assessment.
-bool sameSpec(const InteractivePanelSpec& a, const InteractivePanelSpec& b)
-{
-    return a.items.constData() == b.items.constData() && a.items.size() == b.items.size() &&
-           a.criticalThresholds.constData() == b.criticalThresholds.constData() &&
-           a.totalThresholds.constData() == b.totalThresholds.constData() &&
-           a.categoryThresholds.constData() == b.categoryThresholds.constData() &&
-           listData(a.categoryOrder) == listData(b.categoryOrder) &&
-           listData(a.displayBars) == listData(b.displayBars) && a.attributionText == b.attributionText &&
-           a.displayVisualSummary == b.displayVisualSummary && a.hideValues == b.hideValues &&
-           a.includeDescription == b.includeDescription &&
-           a.includeRationaleInReview == b.includeRationaleInReview && a.reviewPrefix == b.reviewPrefix &&
-           a.reviewSuffix == b.reviewSuffix;
-}
-
 enum class FooterIcon
 {
     info,
@@ -330,8 +309,8 @@ void InteractivePanelView::onPanelsChanged()
         });
         return;
     }
-    if (m_builtPanelId != panel->id() || !m_builtSpec || !sameSpec(*m_builtSpec, *panel->interactiveSpec()) ||
-        m_accent != panel->accentColor()) {
+    if (m_builtPanelId != panel->id() || !m_builtSpec ||
+        !panel->interactiveSpec()->isUnchangedCopyOf(*m_builtSpec) || m_accent != panel->accentColor()) {
         m_builtSpec = panel->interactiveSpec();
         build(*panel);
     }

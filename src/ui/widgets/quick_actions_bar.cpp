@@ -5,10 +5,11 @@
 #include "platform/injection_coordinator.h"
 #include "platform/native_text_injector.h"
 #include "platform/text_output.h"
-#include "platform/window_mode_manager.h"
 #include "stores/quick_actions_store.h"
 #include "stores/settings_manager.h"
+#include "ui/dialogs/dialog_in_front.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/danger_menu.h"
 #include "utils/async.h"
 #include "utils/log.h"
 
@@ -21,53 +22,17 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyleHints>
-#include <QStyleOptionMenuItem>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include <cmath>
 
 namespace qb {
 
 namespace {
-
-const char* const kDangerProperty = "qbDanger";
-
-// The style sheet colours every entry alike; the danger entry's text is drawn again in its colour.
-class SlotMenu : public QMenu
-{
-public:
-    using QMenu::QMenu;
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        QMenu::paintEvent(event);
-        QPainter p(this);
-        for (QAction* action : actions()) {
-            if (!action->property(kDangerProperty).toBool()) {
-                continue;
-            }
-            const QRect rect = actionGeometry(action);
-            QStyleOptionMenuItem option;
-            initStyleOption(&option, action);
-            option.text.clear();
-            option.icon = QIcon();
-            style()->drawControl(QStyle::CE_MenuItem, &option, &p, this);
-            const int left = rect.left() + 12;
-            action->icon().paint(&p, QRect(left + 2, rect.center().y() - 7, 16, 16));
-            p.setPen(themeColor(ColorRole::quickActionDanger));
-            p.setFont(font());
-            p.drawText(QRect(left + 24, rect.top(), rect.width() - left - 24, rect.height()),
-                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, action->text());
-        }
-    }
-};
 
 QIcon menuIcon(bool swap, const QColor& color)
 {
@@ -446,7 +411,7 @@ QMenu* QuickActionsBar::showContextMenu(int slot)
         m_menu->close();
     }
     const AppLocalizations& messages = AppLocalizations::of();
-    auto* menu = new SlotMenu(this);
+    auto* menu = new DangerMenu(ColorRole::quickActionDanger, this);
     menu->setObjectName(QStringLiteral("quickActionMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction* change =
@@ -455,7 +420,7 @@ QMenu* QuickActionsBar::showContextMenu(int slot)
     QAction* clear = menu->addAction(menuIcon(false, themeColor(ColorRole::quickActionDanger)),
                                      messages.actionClearSlot());
     clear->setObjectName(QStringLiteral("clear"));
-    clear->setProperty(kDangerProperty, true);
+    DangerMenu::markDanger(clear);
     menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 40px; }"));
     connect(change, &QAction::triggered, this, [this, slot] { showPicker(slot); });
     connect(clear, &QAction::triggered, this,
@@ -531,32 +496,10 @@ private:
 
 QFuture<void> QuickActionPickerDialog::show(QWidget* context, int slot, QuickActionsStore& store)
 {
-    QPointer<QWidget> owner(context);
     QuickActionsStore* storePtr = &store;
-    // The closed dialog lives until the focus has gone back: until then the window manager may
-    // still name it as the window in front, and it must count as ours.
-    auto shown = std::make_shared<QPointer<QuickActionPickerDialog>>();
-    return WindowModeManager::instance()
-        .withKeyboardFocus([owner, slot, storePtr, shown] {
-            auto promise = std::make_shared<QPromise<void>>();
-            promise->start();
-            auto* dialog = new QuickActionPickerDialog(slot, *storePtr, owner ? owner->window() : nullptr);
-            *shown = dialog;
-            QObject::connect(dialog, &QDialog::finished, dialog, [promise] { promise->finish(); });
-            dialog->QDialog::show();
-            dialog->raise();
-            dialog->activateWindow();
-            if (QWindow* window = dialog->windowHandle()) {
-                window->setProperty(kNativeWindowProperty, QVariant::fromValue<qulonglong>(dialog->winId()));
-            }
-            return promise->future();
-        })
-        .then(uiContext(), [shown](QFuture<void> done) {
-            if (*shown) {
-                (*shown)->deleteLater();
-            }
-            done.waitForFinished();
-        });
+    return showInFront(context, DialogShow::asSet, [slot, storePtr](QWidget* window) {
+        return new QuickActionPickerDialog(slot, *storePtr, window);
+    });
 }
 
 QuickActionPickerDialog::QuickActionPickerDialog(int slot, QuickActionsStore& store, QWidget* parent)
