@@ -293,7 +293,12 @@ TEST_F(ClipboardTest, PasteAndUndoKeystrokesReachTheTarget)
         ASSERT_TRUE(sink->command("clear"));
         ASSERT_TRUE(sink->waitForText(QString()));
 
-        QGuiApplication::clipboard()->setText(QStringLiteral("from the clipboard"));
+        // The server refuses a claim older than the last owner's; Qt's clock catches up with the
+        // next events, so the text is set again until another program reads it from us.
+        ASSERT_TRUE(waitUntil([] {
+            QGuiApplication::clipboard()->setText(QStringLiteral("from the clipboard"));
+            return clipboardFormat(dumpClipboard(), QStringLiteral("text/plain")) == "from the clipboard";
+        }));
         const auto pasted = await([&](auto done) { backend->sendPasteKeystroke(done); });
         EXPECT_EQ(pasted, std::optional<bool>(true));
         EXPECT_TRUE(sink->waitForText(QStringLiteral("from the clipboard"))) << sink->text().toStdString();

@@ -1,7 +1,5 @@
 #include "e2e_support.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <X11/XKBlib.h>
@@ -13,19 +11,6 @@
 #include "x_activation.h"
 
 namespace qb::test {
-
-bool waitUntil(const std::function<bool()>& condition, int boundMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > boundMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 TestDisplay::TestDisplay() : m_display(XOpenDisplay(nullptr)) {}
 

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "support/async_wait.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,9 +23,6 @@ inline std::u16string u16(const QString& text)
 {
     return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
 }
-
-// Turns the event loop until the condition holds or the bound passes; true when it held.
-bool waitUntil(const std::function<bool()>& condition, int boundMs = 5000);
 
 // The test's own look at the X server: focus, keyboard state, layouts.
 class TestDisplay

@@ -7,6 +7,10 @@
 //                                                    10-pixel grid drawn in that colour
 //   screenshot_tool find IMAGE.png #rrggbb[~tol]     prints "x,y,w,h", the smallest rectangle holding
 //                                                    every pixel of that colour
+//   screenshot_tool wait WINDOW X,Y,W,H #rrggbb[~tol] N
+//                                                    grabs the window again and again until the
+//                                                    rectangle holds at least N pixels of that colour
+//                                                    (20 s at most), to catch what shows only briefly
 // CHECK is "size=WxH" or "x,y=#rrggbb[~tolerance]", the tolerance being the largest difference
 // allowed in each of red, green and blue (0 when not given). Every failed check is printed; the
 // exit status is 1 when any failed, 2 on a usage or X error.
@@ -44,6 +48,7 @@ int usage()
                "       screenshot_tool print IMAGE.png X,Y,W,H\n"
                "       screenshot_tool grid IMAGE.png #rrggbb[~tolerance]\n"
                "       screenshot_tool find IMAGE.png #rrggbb[~tolerance]\n"
+               "       screenshot_tool wait WINDOW X,Y,W,H #rrggbb[~tolerance] N\n"
                "CHECK: size=WxH | x,y=#rrggbb[~tolerance]\n",
                stderr);
     return 2;
@@ -288,6 +293,68 @@ int printColourBox(const QImage& image, const QString& colour)
     return 0;
 }
 
+// The window named by an id (decimal or 0x hex) or by its exact name; 0 when there is none.
+Window findWindow(Display* display, const QByteArray& target)
+{
+    bool isId = false;
+    const Window window = Window(target.toULong(&isId, 0));
+    return isId ? window : findByName(display, DefaultRootWindow(display), target);
+}
+
+int countColour(const QImage& image, const QRect& rect, const Check& wanted)
+{
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            count +=
+                image.rect().contains(x, y) && near(image.pixel(x, y), wanted.expected, wanted.tolerance);
+        }
+    }
+    return count;
+}
+
+// A grab a few milliseconds apart sees a bar that stays a second or two, however busy the machine:
+// a test that starts a tool for each look may look only before and after it.
+int waitForColour(const QByteArray& target, const QString& rectSpec, const QString& colour,
+                  const QString& minimum)
+{
+    const QStringList parts = rectSpec.split(QLatin1Char(','));
+    const std::optional<Check> wanted = parseCheck(QStringLiteral("0,0=") + colour);
+    bool numeric = false;
+    const int needed = minimum.toInt(&numeric);
+    if (parts.size() != 4 || !wanted || !numeric) {
+        return usage();
+    }
+    const QRect rect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fputs("cannot open the X display\n", stderr);
+        return 2;
+    }
+    XSetErrorHandler(recordError);
+    const Window window = findWindow(display, target);
+    using namespace std::chrono_literals;
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    int best = 0;
+    bool found = false;
+    while (window && !found && std::chrono::steady_clock::now() < until) {
+        if (const std::optional<QImage> shot = grabOnce(display, window)) {
+            best = std::max(best, countColour(*shot, rect, *wanted));
+            found = best >= needed;
+        }
+        if (!found) {
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+    XCloseDisplay(display);
+    if (!found) {
+        std::printf("FAILED: at most %d pixels of %s in %s, %d wanted\n", best, qPrintable(colour),
+                    qPrintable(rectSpec), needed);
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -317,6 +384,13 @@ int main(int argc, char* argv[])
         }
         return printColourBox(image, QString::fromLocal8Bit(argv[3]));
     }
+    if (mode == "wait") {
+        if (argc != 6) {
+            return usage();
+        }
+        return waitForColour(QByteArray(argv[2]), QString::fromLocal8Bit(argv[3]),
+                             QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]));
+    }
     QList<Check> checks;
     for (int i = (mode == "grab" ? 4 : 3); i < argc; ++i) {
         const std::optional<Check> check = parseCheck(QString::fromLocal8Bit(argv[i]));
@@ -338,12 +412,7 @@ int main(int argc, char* argv[])
             return 2;
         }
         XSetErrorHandler(recordError);
-        const QByteArray target(argv[2]);
-        bool isId = false;
-        Window window = Window(target.toULong(&isId, 0));
-        if (!isId) {
-            window = findByName(display, DefaultRootWindow(display), target);
-        }
+        const Window window = findWindow(display, QByteArray(argv[2]));
         const std::optional<QImage> shot = window ? grabSettled(display, window) : std::nullopt;
         XCloseDisplay(display);
         if (!shot) {

@@ -26,6 +26,7 @@ bool SelectionRequests::nativeEventFilter(const QByteArray& eventType, void* mes
         return false;
     }
     m_requestor = request->requestor;
+    ++m_count;
     // Qt answers the request before it returns to the event loop; what reads our content after
     // that is this program itself.
     if (!m_clearQueued) {

@@ -26,10 +26,13 @@ public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
     // The requesting window of the request being answered, or 0 outside one.
     unsigned long requestor() const { return m_requestor; }
+    // How many requests for the clipboard other programs have made so far.
+    unsigned long long count() const { return m_count; }
 
 private:
     unsigned long m_clipboardAtom;
     unsigned long m_requestor = 0;
+    unsigned long long m_count = 0;
     bool m_clearQueued = false;
 };
 
@@ -64,6 +67,8 @@ public:
     void forgetReads() { m_reads->forget(); }
     // The reads of this content, still there once the content is gone.
     std::shared_ptr<const ClipboardReads> reads() const { return m_reads; }
+    // How many requests for the clipboard other programs have made so far, for this content or any.
+    unsigned long long requestCount() const { return m_requests ? m_requests->count() : 0; }
 
 protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override;

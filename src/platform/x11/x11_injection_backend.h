@@ -30,10 +30,13 @@ public:
     bool markClipboardWritten() override;
     bool restoreClipboardSnapshot() override;
 
-    // How long a paste waits for the target to ask for the content, and how long it leaves it
-    // on the clipboard after that (the target may ask for several formats).
+    // How long a paste waits for the target to ask for the content. After the target's read the
+    // content stays until no program has asked for it for kPasteSettleMs (the target may ask for
+    // several formats, and a clipboard manager may be reading it format by format), but at most
+    // kPasteQuietBoundMs, so that a program that keeps asking cannot hold the user's clipboard.
     static constexpr int kPasteReadTimeoutMs = 1500;
     static constexpr int kPasteSettleMs = 150;
+    static constexpr int kPasteQuietBoundMs = 1000;
 
 private:
     X11InjectionBackend(std::unique_ptr<X11Typer> typer, std::shared_ptr<X11Clipboard> clipboard);

@@ -35,8 +35,15 @@ check() {
 
 # Polls a command until its output is non-empty (about 20 s at most: CI machines can be busy).
 wait_for() {
+    wait_for_tries 200 "$@"
+}
+
+# wait_for_tries N COMMAND...: the same with N tries 0.1 s apart.
+wait_for_tries() {
     tries=0
-    while [ $tries -lt 200 ]; do
+    limit=$1
+    shift
+    while [ $tries -lt "$limit" ]; do
         out=$("$@" 2>/dev/null)
         [ -n "$out" ] && { echo "$out"; return 0; }
         tries=$((tries + 1))
@@ -79,7 +86,8 @@ sink_command() {
 }
 
 # start_app PANELS_FILE COMMAND...: the program on a fresh data folder holding that panel file,
-# once its window has settled at its size.
+# once its window has settled at its size. A test whose program takes long to show its window sets
+# start_tries (tries 0.1 s apart; 200 when unset).
 start_app() {
     mkdir -p "$work/data/Quillbeam"
     cp "$1" "$work/data/Quillbeam/panels.json"
@@ -87,7 +95,7 @@ start_app() {
     # The migration has nothing to move here.
     echo complete >"$work/data/Quillbeam/.migration_v1_complete"
     XDG_DATA_HOME="$work/data" "$@" >"$work/app.log" 2>&1 & pids="$pids $!"
-    win=$(wait_for xdotool search --onlyvisible --name '^Quillbeam$' | head -n 1)
+    win=$(wait_for_tries "${start_tries:-200}" xdotool search --onlyvisible --name '^Quillbeam$' | head -n 1)
     [ -n "$win" ] || { echo "FAILED: no Quillbeam window"; cat "$work/app.log"; exit 1; }
     tries=0
     while [ "$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')" != "389x796" ] &&

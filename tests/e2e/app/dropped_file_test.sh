@@ -15,12 +15,9 @@ saved="$support/panels.json"
 app_alive() { kill -0 "${pids##* }" 2>/dev/null && echo yes; }
 # Every file of the support folder with its checksum, to see that nothing was written.
 support_state() { (cd "$support" && find . -type f -exec md5sum {} + | sort); }
-# bar_pixels COLOUR: how many pixels of that colour a column through the window's middle holds.
-bar_pixels() {
-    "$tool" grab "$win" "$work/bar.png" >/dev/null && "$tool" print "$work/bar.png" "$((column_left + 180)),0,1,796" |
-        grep -c "$1"
-}
-bar_shows() { [ "$(bar_pixels "$1")" -gt 10 ]; }
+# bar_shows COLOUR: a bar of that colour crosses the column through the window's middle. The bars
+# stay two or three seconds, so the tool watches the window rather than one grab after another.
+bar_shows() { "$tool" wait "$win" "$((column_left + 180)),0,1,796" "#$1" 11; }
 
 # A panel whose button holds 100,000 nested arrays under a key the program does not know.
 deep=100000
@@ -46,7 +43,6 @@ drop_y=$((canvas_top + 400))
 # (a) The deep file: taken as a drag, refused as a panel file.
 check "the deep drop is taken and finished" "$("$drop" "$win" $drop_x $drop_y "$work/deep.pnx" | tr '\n' ' ')" \
     "accepted finished "
-wait_tries 30 bar_shows f44336
 check "the red invalid-file bar shows" "$(bar_shows f44336 && echo shown)" "shown"
 check "running after the deep drop" "$(app_alive)" "yes"
 check "the log says why" "$(grep -c 'Error importing panel from path: JSON nested deeper than' "$work/app.log")" "1"
@@ -61,7 +57,6 @@ wait_until grep -q '"title": "Dropped"' "$saved"
 check "the dropped panel is in the panel file" "$(grep -c '"title": "Dropped"' "$saved")" "1"
 check "with its button" "$(grep -c '"output": "dropped text"' "$saved")" "1"
 check "the first panel is kept" "$(grep -c '"title": "Typing"' "$saved")" "1"
-wait_tries 60 bar_shows 4caf50
 check "the green imported bar shows" "$(bar_shows 4caf50 && echo shown)" "shown"
 check "running after the panel file's drop" "$(app_alive)" "yes"
 finish

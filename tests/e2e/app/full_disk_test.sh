@@ -57,11 +57,9 @@ sleep 0.3
 click_switch
 wait_tries 50 has_geometry 389x796 || echo "note: the inspector did not close ($(geometry))"
 
-# The red bar (noticeFailure) across the column, in the screenshot right after edit mode ended.
-shot="$work/after.png"
-"$tool" grab "$win" "$shot" >/dev/null || { echo "FAILED: no screenshot after the edit"; exit 1; }
-red=$("$tool" print "$shot" "$((ox + 180)),0,1,796" | grep -c 'f44336')
-check "the red notice bar shows" "$([ "$red" -gt 10 ] && echo shown || echo "missing ($red red pixels)")" "shown"
+# The red bar (noticeFailure) across the column once edit mode has ended; it stays a few seconds,
+# so the tool watches the window for it.
+check "the red notice bar shows" "$("$tool" wait "$win" "$((ox + 180)),0,1,796" '#f44336' 11 && echo shown)" "shown"
 check "the log gives the system's reason" \
     "$(grep -c 'No space left on device' "$work/app.log" | sed 's/^[1-9][0-9]*$/yes/')" "yes"
 

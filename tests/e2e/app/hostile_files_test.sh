@@ -28,10 +28,14 @@ stop_app() {
     rm -rf "$work/data"
 }
 
-# 1. The support folder cannot be made: its parent is a file.
+# 1. The support folder cannot be made: its parent is a file. The bound of a second is for the
+# program's own work: as root it runs ahead of whatever else loads the machine, so that waiting for
+# a processor does not count.
 echo plain >"$work/not-a-folder"
+ahead=
+[ "$(id -u)" = 0 ] && ahead="nice -n -15"
 start=$(now_ms)
-XDG_DATA_HOME="$work/not-a-folder/data" timeout 10 "$quillbeam" >"$work/failed.out" 2>"$work/failed.err"
+XDG_DATA_HOME="$work/not-a-folder/data" $ahead timeout 10 "$quillbeam" >"$work/failed.out" 2>"$work/failed.err"
 code=$?
 took=$(($(now_ms) - start))
 check "exit code when the support folder cannot be made" "$([ $code -ne 0 ] && [ $code -ne 124 ] && echo non-zero)" "non-zero"

@@ -25,6 +25,9 @@ awk -v panels=$panels 'BEGIN {
     printf "\n]"
 }' >"$work/large.json"
 
+# The window, and below a tab's answer to a click, are waited for however long the build takes with
+# 10,000 panels: a ThreadSanitizer build takes several times as long as the others.
+start_tries=1200
 started=$(date +%s%N)
 start_app "$work/large.json" "$quillbeam"
 shown_ms=$((($(date +%s%N) - started) / 1000000))
@@ -36,7 +39,7 @@ check "first tab drawn selected" "$(tab_is 50 '#dce7fd' >/dev/null 2>&1 && echo 
 check "second tab drawn" "$(tab_is 130 '#f4f4f6' >/dev/null 2>&1 && echo yes)" "yes"
 clicked=$(date +%s%N)
 xdotool mousemove --window "$win" 130 15 click 1
-wait_until tab_is 130 '#dce7fd'
+wait_tries 600 tab_is 130 '#dce7fd'
 echo "second tab shown selected $((($(date +%s%N) - clicked) / 1000000)) ms after the click"
 check "a click selects the second tab" "$(tab_is 130 '#dce7fd' >/dev/null 2>&1 && echo yes)" "yes"
 check "the first tab no longer selected" "$(tab_is 50 '#f4f4f6' >/dev/null 2>&1 && echo yes)" "yes"

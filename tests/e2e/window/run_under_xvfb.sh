@@ -22,8 +22,11 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-# -displayfd picks a free display and writes its number once the server accepts clients.
-"$xvfb" -displayfd 3 -screen 0 "${QB_XVFB_SCREEN:-1280x800x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# -displayfd picks a free display and writes its number once the server accepts clients. -noreset:
+# otherwise the server resets each time its last client leaves, as the probe below for the window
+# manager may do before openbox has connected.
+"$xvfb" -displayfd 3 -screen 0 "${QB_XVFB_SCREEN:-1280x800x24}" -nolisten tcp -noreset 3>"$work/display" \
+    2>"$work/xvfb.log" &
 xvfb_pid=$!
 tries=0
 while [ ! -s "$work/display" ]; do
@@ -45,8 +48,10 @@ tries=0
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
     tries=$((tries + 1))
     if [ $tries -gt 200 ] || ! kill -0 "$wm_pid" 2>/dev/null; then
-        echo "openbox did not start:" >&2
+        echo "openbox did not start on $DISPLAY:" >&2
         cat "$work/openbox.log" >&2
+        kill -0 "$xvfb_pid" 2>/dev/null || echo "Xvfb has ended:" >&2
+        cat "$work/xvfb.log" >&2
         exit 1
     fi
     sleep 0.05

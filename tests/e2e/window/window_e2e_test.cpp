@@ -10,10 +10,8 @@
 #include "support/async_wait.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
-#include <QThread>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
@@ -27,29 +25,12 @@ using namespace qb;
 
 namespace {
 
-constexpr int kBoundMs = 3000;
-
-// Turns the event loop until the condition holds or the bound passes.
-bool pollUntil(const std::function<bool()>& condition, int boundMs = kBoundMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    for (;;) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (condition()) {
-            return true;
-        }
-        if (timer.elapsed() > boundMs) {
-            return false;
-        }
-        QThread::msleep(10);
-    }
-}
+using test::waitUntil;
 
 // True when the condition holds throughout the period.
 bool holdsFor(const std::function<bool()>& condition, int periodMs)
 {
-    return !pollUntil([&] { return !condition(); }, periodMs);
+    return !waitUntil([&] { return !condition(); }, periodMs);
 }
 
 QString run(const QString& program, const QStringList& arguments)
@@ -78,7 +59,7 @@ protected:
 
         m_holderProcess.start(QStringLiteral(QB_FOCUS_HOLDER), QStringList());
         ASSERT_TRUE(m_holderProcess.waitForStarted());
-        ASSERT_TRUE(pollUntil([this] { return m_holderProcess.canReadLine(); }));
+        ASSERT_TRUE(waitUntil([this] { return m_holderProcess.canReadLine(); }));
         holder = m_holderProcess.readLine().trimmed().toULongLong();
         ASSERT_NE(holder, 0u);
 
@@ -92,7 +73,7 @@ protected:
         window->setGeometry(100, 100, 240, 160);
         window->show();
         ASSERT_TRUE(
-            pollUntil([this] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+            waitUntil([this] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
         own = static_cast<NativeWindow>(window->winId());
         // As the root window does once its native window exists.
         WindowHelper::setOwnWindow(own);
@@ -114,7 +95,7 @@ protected:
     // Retried: a loaded machine may keep the window manager busy past one request's bound.
     bool bringHolderToFront()
     {
-        return pollUntil(
+        return waitUntil(
             [this] { return WindowHelper::setForegroundWindow(holder) == 1 && activeWindow() == holder; });
     }
 
@@ -130,7 +111,7 @@ protected:
              QStringLiteral("mousemove"), QStringLiteral("--sync"),
              QString::number(qRound(centre.x() * ratio)), QString::number(qRound(centre.y() * ratio)),
              QStringLiteral("click"), QStringLiteral("1")});
-        ASSERT_TRUE(pollUntil([&] { return clicks > before; })) << "the click did not reach the button";
+        ASSERT_TRUE(waitUntil([&] { return clicks > before; })) << "the click did not reach the button";
     }
 
     QString protocols() const
@@ -168,10 +149,10 @@ TEST_F(WindowE2ETest, ClickInViewModeLeavesTheFocusWithTheOtherProgramAndInEditM
     // Edit mode takes the focus at once, and a click takes it again.
     WindowModeManager::instance().enableEditMode();
     EXPECT_TRUE(protocols().contains(QStringLiteral("WM_TAKE_FOCUS")));
-    EXPECT_TRUE(pollUntil([this] { return activeWindow() == own; }));
+    EXPECT_TRUE(waitUntil([this] { return activeWindow() == own; }));
     ASSERT_TRUE(bringHolderToFront());
     clickButton();
-    EXPECT_TRUE(pollUntil([this] { return activeWindow() == own; }));
+    EXPECT_TRUE(waitUntil([this] { return activeWindow() == own; }));
 
     // Back to view mode: the next click leaves the focus where the user put it.
     WindowModeManager::instance().enableViewMode();
@@ -189,10 +170,10 @@ TEST_F(WindowE2ETest, KeyboardFocusJobHasTheFocusAndGivesItBackAfterwards)
             return 7;
         });
     });
-    ASSERT_TRUE(test::waitFor(result, kBoundMs));
+    ASSERT_TRUE(test::waitFor(result));
     EXPECT_EQ(result.result(), 7);
     EXPECT_EQ(activeDuringJob, own);
-    EXPECT_TRUE(pollUntil([this] { return activeWindow() == holder; }));
+    EXPECT_TRUE(waitUntil([this] { return activeWindow() == holder; }));
     EXPECT_FALSE(WindowModeManager::instance().isEditMode());
 
     clickButton();
@@ -206,19 +187,19 @@ TEST_F(WindowE2ETest, LeavingEditModeGivesTheFocusBackToTheProgramThatHadIt)
     WindowModeManager& modes = WindowModeManager::instance();
     clickButton();
     modes.enableEditMode();
-    ASSERT_TRUE(pollUntil([this] { return activeWindow() == own; }));
+    ASSERT_TRUE(waitUntil([this] { return activeWindow() == own; }));
     clickButton();
 
     modes.enableViewMode();
-    EXPECT_TRUE(pollUntil([this] { return activeWindow() == holder; }));
+    EXPECT_TRUE(waitUntil([this] { return activeWindow() == holder; }));
     clickButton();
     EXPECT_TRUE(holdsFor([this] { return activeWindow() == holder; }, 300));
 
     // A program closed meanwhile gets nothing, and its vanished window ends nothing of ours.
     modes.enableEditMode();
-    ASSERT_TRUE(pollUntil([this] { return activeWindow() == own; }));
+    ASSERT_TRUE(waitUntil([this] { return activeWindow() == own; }));
     closeHolder();
-    ASSERT_TRUE(pollUntil([this] { return !windowBackend().windowExists(holder); }));
+    ASSERT_TRUE(waitUntil([this] { return !windowBackend().windowExists(holder); }));
     modes.enableViewMode();
     EXPECT_FALSE(modes.isEditMode());
     EXPECT_TRUE(holdsFor([this] { return activeWindow() != holder; }, 300));
@@ -235,7 +216,7 @@ TEST_F(WindowE2ETest, ForegroundWindowAndBoundsWorkOnTheLiveWindow)
 
     EXPECT_DOUBLE_EQ(WindowHelper::getDpiScale(), 1.0);
     WindowHelper::setBounds(50, 60, 400, 300);
-    EXPECT_TRUE(pollUntil([] {
+    EXPECT_TRUE(waitUntil([] {
         const WindowBounds b = WindowHelper::getWindowBounds();
         return b.x == 50 && b.y == 60 && b.width == 400 && b.height == 300;
     })) << WindowHelper::getWindowBounds().x
