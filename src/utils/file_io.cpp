@@ -168,22 +168,19 @@ void copyFile(const QString& source, const QString& target)
     if (in.isSequential()) {
         failRead(source, QStringLiteral("Not a regular file"));
     }
-    QSaveFile out(target);
-    openForWriting(out, target);
-    qint64 total = 0;
+    // Dropped without a commit when the source fails, which leaves the target as it was.
+    FileWriter out(target);
     while (true) {
         const QByteArray piece = in.read(kPiece);
         if (in.error() != QFileDevice::NoError) {
-            out.cancelWriting();
             failRead(source, reasonOf(in));
         }
         if (piece.isEmpty()) {
             break;
         }
-        writeAll(out, target, piece.constData(), piece.size());
-        total += piece.size();
+        out.write(std::string_view(piece.constData(), static_cast<std::size_t>(piece.size())));
     }
-    commitChecked(out, target, total);
+    out.commit();
 }
 
 void makeFolder(const QString& path)
