@@ -34,8 +34,14 @@ struct DefaultPanelsWrittenAhead
 // be read; the welcome panel when none can.
 QList<PanelDefinition> readDefaultPanels(const QString& folder);
 
-// Reads the default panels from FOLDER, writes them with WRITE and keeps the outcome for the
-// store's first load. Only for a panel file found missing; on any thread, before the store exists.
+// Reads the default panels from FOLDER and writes them with WRITE; what the write threw is kept
+// in the outcome.
+DefaultPanelsWrittenAhead
+readAndWriteDefaultPanels(const QString& folder,
+                          const std::function<void(const QList<PanelDefinition>&)>& write);
+
+// readAndWriteDefaultPanels, with the outcome kept for the store's first load. Only for a panel file found
+// missing; on any thread, before the store exists.
 void writeDefaultPanelsAhead(const QString& folder,
                              const std::function<void(const QList<PanelDefinition>&)>& write);
 

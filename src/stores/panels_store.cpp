@@ -81,15 +81,23 @@ QList<PanelDefinition> readDefaultPanels(const QString& folder)
     return panels;
 }
 
+DefaultPanelsWrittenAhead
+readAndWriteDefaultPanels(const QString& folder,
+                          const std::function<void(const QList<PanelDefinition>&)>& write)
+{
+    DefaultPanelsWrittenAhead written{readDefaultPanels(folder), nullptr};
+    try {
+        write(written.panels);
+    } catch (...) {
+        written.writeError = std::current_exception();
+    }
+    return written;
+}
+
 void writeDefaultPanelsAhead(const QString& folder,
                              const std::function<void(const QList<PanelDefinition>&)>& write)
 {
-    DefaultPanelsWrittenAhead ahead{readDefaultPanels(folder), nullptr};
-    try {
-        write(ahead.panels);
-    } catch (...) {
-        ahead.writeError = std::current_exception();
-    }
+    DefaultPanelsWrittenAhead ahead = readAndWriteDefaultPanels(folder, write);
     const std::lock_guard lock(g_aheadMutex);
     g_ahead = std::move(ahead);
 }
@@ -205,20 +213,13 @@ void PanelsStore::finishLoading(const PanelsLoadResult& result)
 
 void PanelsStore::loadDefaultPanels()
 {
-    QList<PanelDefinition> panels;
-    std::exception_ptr writeError;
-    if (std::optional<DefaultPanelsWrittenAhead> ahead = takeDefaultPanelsWrittenAhead()) {
-        panels = std::move(ahead->panels);
-        writeError = ahead->writeError;
-    } else {
-        panels = readDefaultPanels(m_services.defaultPanelsFolder);
-        // Straight to the file: the save chain skips every save while loading.
-        try {
-            m_services.writePanels(panels);
-        } catch (...) {
-            writeError = std::current_exception();
-        }
+    // Straight to the file: the save chain skips every save while loading.
+    std::optional<DefaultPanelsWrittenAhead> written = takeDefaultPanelsWrittenAhead();
+    if (!written) {
+        written = readAndWriteDefaultPanels(m_services.defaultPanelsFolder, m_services.writePanels);
     }
+    QList<PanelDefinition> panels = std::move(written->panels);
+    const std::exception_ptr writeError = written->writeError;
     // A failed write passes to the caller, and the state says why, so that the user learns it.
     if (writeError) {
         recordSaveFailure(writeError, "❌ Failed to write the default panels: ");
