@@ -14,7 +14,9 @@ and measures for every start:
   - the time from process start to its first mapped, visible window (polled every MS
     milliseconds, default 5, with xwininfo/xprop);
   - the CPU time of all its threads at that moment (/proc/PID/task/*/schedstat);
-  - VmRSS from /proc/PID/status two seconds after that window appeared.
+  - VmRSS from /proc/PID/status two seconds after that window appeared;
+  - for Quillbeam also the time to its first frame with the panels drawn, from the time of day
+    its start-up trace logs (quillbeam.app.startup).
 Every start gets fresh, empty HOME, XDG data, config, cache and runtime folders, so Quillbeam
 begins with no data and KeePassXC shows its welcome window.
 
@@ -197,10 +199,14 @@ measure() {
         echo complete >"$run_dir/data/Quillbeam/.migration_v1_complete"
     fi
 
+    # Quillbeam logs its start-up steps with the time of day: the frame with its panels comes
+    # after the first window.
+    local rules=
+    [ "$program" = "$quillbeam" ] && rules=quillbeam.app.startup.info=true
     start=${EPOCHREALTIME/[.,]/}
     env HOME="$run_dir/home" XDG_DATA_HOME="$run_dir/data" XDG_CONFIG_HOME="$run_dir/config" \
         XDG_CACHE_HOME="$run_dir/cache" XDG_RUNTIME_DIR="$run_dir/runtime" TMPDIR="$run_dir" \
-        "$program" >"$run_dir/output.log" 2>&1 &
+        ${rules:+QT_LOGGING_RULES=$rules} "$program" >"$run_dir/output.log" 2>&1 &
     child=$!
     # The poll that first sees the window started at most one period after it appeared.
     local before deadline=$((start + 30000000))
@@ -235,6 +241,12 @@ measure() {
     m_ms=$(((seen - start + 500) / 1000))
     m_cpu_ms=$(((cpu + 500) / 1000))
     m_rss=$rss
+    m_frame_ms=
+    if [ "$program" = "$quillbeam" ]; then
+        local at
+        at=$(sed -n 's/.* first frame: .*, at \([0-9]*\)\.\([0-9]\{6\}\)$/\1\2/p' "$run_dir/output.log")
+        [ -n "$at" ] && m_frame_ms=$(((at - start + 500) / 1000))
+    fi
 }
 
 median() {
@@ -253,6 +265,7 @@ for program in "${programs[@]}"; do
 done
 
 declare -A all_ms all_cpu all_rss titles
+frames_ms=
 for ((i = 1; i <= runs; i++)); do
     echo "Start $i of $runs..."
     # In turn within each round, so that the machine's load falls on all alike.
@@ -260,6 +273,7 @@ for ((i = 1; i <= runs; i++)); do
         measure "${programs[$p]}" || exit 2
         all_ms[$p]="${all_ms[$p]:-} $m_ms" all_rss[$p]="${all_rss[$p]:-} $m_rss" titles[$p]=$m_title
         all_cpu[$p]="${all_cpu[$p]:-} $m_cpu_ms"
+        [ "$p" = 0 ] && [ -n "$m_frame_ms" ] && frames_ms="$frames_ms $m_frame_ms"
     done
 done
 
@@ -290,6 +304,11 @@ echo " after the window appeared$panels_note; load average $(cut -d' ' -f1-3 /pr
 for p in "${!programs[@]}"; do
     echo "First window of ${names[$p]}: ${titles[$p]:-?}"
 done
+if [ -n "$frames_ms" ]; then
+    # shellcheck disable=SC2086
+    frame_median=$(median $frames_ms)
+    echo "Quillbeam's first frame with its panels drawn: $frame_median ms (each start:$frames_ms)"
+fi
 echo
 
 status=0
@@ -298,6 +317,8 @@ for p in "${!programs[@]}"; do
     bare-qt)
         if verdict "${med_ms[0]}" "${med_ms[$p]}" 1.25; then result=holds; else result=FAILS status=1; fi
         echo "Start-up within 1.25 x a bare Qt window's: $result ($(ratio "${med_ms[0]}" "${med_ms[$p]}") x)"
+        [ -n "${frame_median:-}" ] &&
+            echo "Panels drawn over the bare window's first window: $(ratio "$frame_median" "${med_ms[$p]}") x"
         echo "CPU time to the window over the bare window's: $(ratio "${med_cpu[0]}" "${med_cpu[$p]}") x"
         ;;
     keepassxc)

@@ -48,7 +48,7 @@ std::optional<AppLocale> localeToLocale(const std::optional<QString>& code)
     return AppLocale{parts[0], {}, {}};
 }
 
-QuillbeamApp::QuillbeamApp(QWidget* parent) : QWidget(parent)
+QuillbeamApp::QuillbeamApp(HomeBuild homeBuild, QWidget* parent) : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("Quillbeam"));
     // Always on top from the first show. Set before any child exists: changing the window flags
@@ -58,7 +58,7 @@ QuillbeamApp::QuillbeamApp(QWidget* parent) : QWidget(parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, themeColor(ColorRole::surface));
     setPalette(pal);
-    // Released at the first paint (see event()).
+    // Released once the main screen has painted (see eventFilter()).
     PanelsStore::instance().holdTemplatesRefresh(true);
 
     auto* layout = new QVBoxLayout(this);
@@ -76,7 +76,9 @@ QuillbeamApp::QuillbeamApp(QWidget* parent) : QWidget(parent)
             keepViewModeOutsideEditing();
         });
     switchWindowModeWithEditing();
-    buildHome();
+    if (homeBuild == HomeBuild::withWindow) {
+        buildHome();
+    }
 }
 
 QuillbeamApp::~QuillbeamApp()
@@ -95,10 +97,19 @@ bool QuillbeamApp::event(QEvent* event)
     if (event->type() == QEvent::WinIdChange) {
         WindowHelper::setOwnWindow(static_cast<NativeWindow>(internalWinId()));
     }
-    // The Templates refresh writes files; it waits until the first frame is on the screen.
-    if (event->type() == QEvent::Paint && !m_firstFramePainted) {
-        m_firstFramePainted = true;
+    if (event->type() == QEvent::Paint && m_firstPaint) {
+        m_firstPaint = false;
         startup::mark("first paint");
+    }
+    return QWidget::event(event);
+}
+
+bool QuillbeamApp::eventFilter(QObject* watched, QEvent* event)
+{
+    // The Templates refresh writes files; it waits until the panels are on the screen.
+    if (watched == m_home && event->type() == QEvent::Paint && m_homeFirstPaint) {
+        m_homeFirstPaint = false;
+        m_home->removeEventFilter(this);
         QMetaObject::invokeMethod(
             this,
             [] {
@@ -107,7 +118,7 @@ bool QuillbeamApp::event(QEvent* event)
             },
             Qt::QueuedConnection);
     }
-    return QWidget::event(event);
+    return QWidget::eventFilter(watched, event);
 }
 
 void QuillbeamApp::switchWindowModeWithEditing()
@@ -142,6 +153,9 @@ void QuillbeamApp::buildHome()
         m_home->deleteLater();
     }
     m_home = new MainScreen(this);
+    if (m_homeFirstPaint) {
+        m_home->installEventFilter(this);
+    }
     layout()->addWidget(m_home);
 }
 
@@ -169,6 +183,17 @@ void QuillbeamApp::firstShow()
     activateWindow();
     WindowModeManager::instance().enableViewMode(true);
     setAlwaysOnTop(true);
+    if (!m_home) {
+        // The show's requests are already on their way to the display server: the window manager
+        // maps the window while the main screen is built, in the next turn of the event loop.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                buildHome();
+                startup::mark("main screen");
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void QuillbeamApp::closeEvent(QCloseEvent* event)
@@ -216,7 +241,7 @@ void runApp(std::unique_ptr<QuillbeamApp>& root)
         appTheme().apply(*app);
     }
     startup::mark("theme");
-    root = std::make_unique<QuillbeamApp>();
+    root = std::make_unique<QuillbeamApp>(QuillbeamApp::HomeBuild::afterFirstShow);
     startup::mark("root view");
     initializeWinSparkle(root.get());
     root->setMinimumSize(kWindowWidth, kWindowMinHeight);

@@ -26,17 +26,27 @@ class QuillbeamApp : public QWidget
     Q_OBJECT
 
 public:
-    explicit QuillbeamApp(QWidget* parent = nullptr);
+    // When the main screen is built: with the window, or just after the window's first show, so
+    // that the window is on the screen while its panels are being laid out.
+    enum class HomeBuild
+    {
+        withWindow,
+        afterFirstShow
+    };
+
+    explicit QuillbeamApp(HomeBuild homeBuild = HomeBuild::withWindow, QWidget* parent = nullptr);
     ~QuillbeamApp() override;
 
     // Switches the window's always-on-top on or off on the live window.
     void setAlwaysOnTop(bool onTop);
 
-    // Size, centring, show with focus, view mode, always on top.
+    // Size, centring, show with focus, view mode, always on top; then the main screen, if it
+    // waited for the show.
     void firstShow();
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -46,7 +56,8 @@ private:
     void switchWindowModeWithEditing();
 
     QWidget* m_home = nullptr;
-    bool m_firstFramePainted = false;
+    bool m_firstPaint = true;
+    bool m_homeFirstPaint = true;
 };
 
 // The start-up sequence: migration, storage, the update library, the window options, then the

@@ -73,6 +73,34 @@ TEST(QuillbeamAppStartup, RootViewFollowsTheLanguageAndForcesViewModeOnlyOutside
     setWindowBackendFactory({});
 }
 
+TEST(QuillbeamAppStartup, AtStartTheMainScreenIsBuiltOnceTheWindowIsShown)
+{
+    test::ScopedSupportFolder support;
+    auto record = RecordingWindowBackend::install();
+    WindowModeManager::reset();
+    {
+        QuillbeamApp app(QuillbeamApp::HomeBuild::afterFirstShow);
+        EXPECT_EQ(app.findChild<QWidget*>("mainScreen"), nullptr);
+        app.firstShow();
+        EXPECT_TRUE(app.isVisible());
+        EXPECT_EQ(app.findChild<QWidget*>("mainScreen"), nullptr) << "built in the next turn";
+
+        ASSERT_TRUE(test::waitUntil([&app] {
+            const QWidget* home = app.findChild<QWidget*>("mainScreen");
+            return home && home->isVisible();
+        }));
+        const QWidget* home = app.findChild<QWidget*>("mainScreen");
+        EXPECT_EQ(home->geometry(), app.rect()) << "the main screen fills the window";
+        EXPECT_FALSE(WindowModeManager::instance().isEditMode());
+        // Once, however many turns pass.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(app.findChildren<QWidget*>("mainScreen").size(), 1);
+    }
+    WindowModeManager::reset();
+    WindowHelper::setOwnWindow(0);
+    setWindowBackendFactory({});
+}
+
 TEST(QuillbeamAppStartup, RootWindowHandsOverItsNativeWindowAndSwitchesItWithEditing)
 {
     test::ScopedSupportFolder support;
