@@ -6,7 +6,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include <X11/Xatom.h>
+#include "platform/x11/x11_properties.h"
+
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
@@ -120,21 +121,8 @@ unsigned long X11Clipboard::focusedClient() const
     if (!m_qtDisplay || m_resourceMask == 0) {
         return 0;
     }
-    Window window = None;
     const Atom active = XInternAtom(m_qtDisplay, "_NET_ACTIVE_WINDOW", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(m_qtDisplay, DefaultRootWindow(m_qtDisplay), active, 0, 1, False, XA_WINDOW, &type,
-                           &format, &count, &after, &data) == Success &&
-        data) {
-        if (type == XA_WINDOW && format == 32 && count == 1) {
-            window = *reinterpret_cast<Window*>(data);
-        }
-        XFree(data);
-    }
+    Window window = readWindowProperty(m_qtDisplay, DefaultRootWindow(m_qtDisplay), active).value_or(None);
     if (window == None) {
         // Without a window manager the focus window belongs to the target just as well.
         int revert = 0;
