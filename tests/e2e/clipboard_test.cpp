@@ -101,9 +101,9 @@ TEST_F(ClipboardTest, SnapshotIsNotRestoredOverAnotherProgramsCopy)
 }
 
 // As an image button does: the image, marked, on the clipboard, the paste keystroke, the restore.
-// The keystroke goes out on the very content the button put there: claimed a second time, the
-// clipboard would turn down the reads a clipboard manager had begun on the first, and the manager
-// could keep the text without the marks. The keystroke is reported once the target has read it.
+// The keystroke goes out on the very content the button put there: each claim is a new clipboard
+// to a clipboard manager, and one more right before the keystroke has it read the content again
+// while the paste runs. The keystroke is reported once the target has read it.
 TEST_F(ClipboardTest, AnImagePasteGoesOutOnTheContentItWasGiven)
 {
     ClipboardOwner owner;
