@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMimeData>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -97,6 +98,36 @@ TEST_F(ClipboardTest, SnapshotIsNotRestoredOverAnotherProgramsCopy)
     backend->restoreClipboardSnapshot();
     EXPECT_EQ(clipboardFormat(dumpClipboard(), QStringLiteral("text/plain")),
               QByteArray("copied by the user"));
+}
+
+// As an image button does: the image, marked, on the clipboard, the paste keystroke, the restore.
+// The keystroke goes out on the very content the button put there: each claim is a new clipboard
+// to a clipboard manager, and one more right before the keystroke has it read the content again
+// while the paste runs. The keystroke is reported once the target has read it.
+TEST_F(ClipboardTest, AnImagePasteGoesOutOnTheContentItWasGiven)
+{
+    ClipboardOwner owner;
+    ASSERT_TRUE(owner.started());
+    const QStringList before = dumpClipboard();
+
+    ASSERT_TRUE(backend->snapshotClipboard());
+    QPointer<QMimeData> image;
+    ASSERT_TRUE(waitUntil([&] {
+        image = new QMimeData;
+        image->setData(QStringLiteral("image/png"), clipboardFormat(before, QStringLiteral("image/png")));
+        image->setText(QStringLiteral("an image's text"));
+        markTemporary(*image);
+        QGuiApplication::clipboard()->setMimeData(image);
+        return backend->markClipboardWritten();
+    }));
+    EXPECT_EQ(await([&](auto done) { backend->sendPasteKeystroke(done); }), std::optional<bool>(true));
+    EXPECT_TRUE(image && QGuiApplication::clipboard()->mimeData() == image.data());
+    EXPECT_EQ(sink->hint(), QStringLiteral("secret"));
+
+    EXPECT_TRUE(backend->restoreClipboardSnapshot());
+    EXPECT_TRUE(sink->waitForText(QStringLiteral("an image's text"))) << sink->text().toStdString();
+    EXPECT_EQ(dumpClipboard().join(QLatin1Char('\n')).toStdString(),
+              before.join(QLatin1Char('\n')).toStdString());
 }
 
 // CopyQ, the clipboard manager, on the test's display with a history of its own.

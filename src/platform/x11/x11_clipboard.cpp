@@ -6,11 +6,27 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include <X11/Xatom.h>
+#include "platform/x11/x11_properties.h"
+
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
 namespace qb {
+
+SelectionRequests::SelectionRequests(Display* display, unsigned long clipboardAtom,
+                                     unsigned long resourceMask)
+    : m_clipboardAtom(clipboardAtom), m_resourceMask(resourceMask)
+{
+    // A clipboard manager asks for the list of formats and for the marks before it decides to
+    // look away; only a request for the content counts as a read. Qt names a mark's target after
+    // its format.
+    for (const char* target : {"TARGETS", "TIMESTAMP", "SAVE_TARGETS"}) {
+        m_notContent.insert(XInternAtom(display, target, False));
+    }
+    for (const ClipboardMark& mark : kTemporaryClipboardMarks) {
+        m_notContent.insert(XInternAtom(display, mark.format, False));
+    }
+}
 
 bool SelectionRequests::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/)
 {
@@ -25,21 +41,19 @@ bool SelectionRequests::nativeEventFilter(const QByteArray& eventType, void* mes
     if (request->selection != m_clipboardAtom) {
         return false;
     }
-    m_requestor = request->requestor;
     ++m_count;
-    // Qt answers the request before it returns to the event loop; what reads our content after
-    // that is this program itself.
-    if (!m_clearQueued) {
-        m_clearQueued = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_requestor = 0;
-                m_clearQueued = false;
-            },
-            Qt::QueuedConnection);
+    // Qt drops the content when another program takes the clipboard; a request that comes after
+    // that is refused.
+    if (m_reads && m_watched && m_notContent.count(request->target) == 0) {
+        m_reads->add(request->requestor & ~m_resourceMask);
     }
     return false;
+}
+
+void SelectionRequests::watch(const QMimeData* content, std::shared_ptr<ClipboardReads> reads)
+{
+    m_watched = content;
+    m_reads = std::move(reads);
 }
 
 bool ClipboardReads::by(unsigned long client) const
@@ -48,17 +62,6 @@ bool ClipboardReads::by(unsigned long client) const
         return !m_readers.empty();
     }
     return m_readers.count(client) > 0;
-}
-
-QVariant OwnClipboardData::retrieveData(const QString& mimeType, QMetaType type) const
-{
-    // A clipboard manager asks for the marks before it decides to look away; only the content
-    // counts as read.
-    if (!isClipboardMark(mimeType)) {
-        const unsigned long requestor = m_requests ? m_requests->requestor() : 0;
-        m_reads->add(requestor != 0 ? requestor & ~m_resourceMask : 0);
-    }
-    return QMimeData::retrieveData(mimeType, type);
 }
 
 namespace {
@@ -101,7 +104,7 @@ X11Clipboard::X11Clipboard(Display* qtDisplay)
         m_resourceMask = setup->resource_id_mask;
     }
     if (qGuiApp && m_clipboardAtom != None) {
-        m_requests = std::make_shared<SelectionRequests>(m_clipboardAtom);
+        m_requests = std::make_shared<SelectionRequests>(qtDisplay, m_clipboardAtom, m_resourceMask);
         qGuiApp->installNativeEventFilter(m_requests.get());
     }
 }
@@ -113,31 +116,13 @@ X11Clipboard::~X11Clipboard()
     }
 }
 
-OwnClipboardData* X11Clipboard::newOwnData() const
-{
-    return new OwnClipboardData(m_requests, m_resourceMask);
-}
-
 unsigned long X11Clipboard::focusedClient() const
 {
     if (!m_qtDisplay || m_resourceMask == 0) {
         return 0;
     }
-    Window window = None;
     const Atom active = XInternAtom(m_qtDisplay, "_NET_ACTIVE_WINDOW", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(m_qtDisplay, DefaultRootWindow(m_qtDisplay), active, 0, 1, False, XA_WINDOW, &type,
-                           &format, &count, &after, &data) == Success &&
-        data) {
-        if (type == XA_WINDOW && format == 32 && count == 1) {
-            window = *reinterpret_cast<Window*>(data);
-        }
-        XFree(data);
-    }
+    Window window = readWindowProperty(m_qtDisplay, DefaultRootWindow(m_qtDisplay), active).value_or(None);
     if (window == None) {
         // Without a window manager the focus window belongs to the target just as well.
         int revert = 0;
@@ -198,39 +183,32 @@ bool X11Clipboard::markWritten()
     return m_oursRaw != nullptr;
 }
 
-OwnClipboardData* X11Clipboard::putText(const QString& text)
+bool X11Clipboard::putText(const QString& text)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard) {
-        return nullptr;
+        return false;
     }
-    OwnClipboardData* data = newOwnData();
+    auto* data = new QMimeData;
     data->setText(text);
     markTemporary(*data);
     clipboard->setMimeData(data, QClipboard::Clipboard);
     // A paste keystroke now would insert whatever the clipboard held before.
     if (!markWritten()) {
         qbWarning(lcPlatform) << "[X11] the clipboard could not be taken; nothing pasted";
-        return nullptr;
+        return false;
     }
-    return data;
+    return true;
 }
 
-OwnClipboardData* X11Clipboard::trackWritten()
+std::optional<ClipboardWatch> X11Clipboard::watchWritten()
 {
-    if (!stillOurs()) {
-        return nullptr;
+    if (!m_requests || !stillOurs()) {
+        return std::nullopt;
     }
-    const QMimeData* current = m_ours.data();
-    if (auto* own = dynamic_cast<const OwnClipboardData*>(current)) {
-        return const_cast<OwnClipboardData*>(own);
-    }
-    OwnClipboardData* data = newOwnData();
-    for (const QString& format : current->formats()) {
-        data->setData(format, current->data(format));
-    }
-    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
-    return markWritten() ? data : nullptr;
+    auto reads = std::make_shared<ClipboardReads>();
+    m_requests->watch(m_ours.data(), reads);
+    return ClipboardWatch{m_ours, std::move(reads), m_requests};
 }
 
 bool X11Clipboard::stillOurs() const

@@ -1,5 +1,6 @@
 #include "utils/log.h"
 
+#include "platform/x11/x11_properties.h"
 #include "platform/x11/x11_typer.h"
 
 #include <X11/XKBlib.h>
@@ -656,25 +657,9 @@ bool X11Typer::waitForModifiersReleased(const X11Keymap& keymap)
 Window X11Typer::activeWindow()
 {
     const Window root = DefaultRootWindow(m_display);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(m_display, root, m_netActiveWindow, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                           &after, &data) == Success &&
-        data) {
-        Window window = None;
-        if (type == XA_WINDOW && format == 32 && count == 1) {
-            window = *reinterpret_cast<Window*>(data);
-        }
-        XFree(data);
-        if (type == XA_WINDOW) {
-            m_watchesActiveWindow = true;
-            return window;
-        }
-    } else if (data) {
-        XFree(data);
+    if (const std::optional<Window> active = readWindowProperty(m_display, root, m_netActiveWindow)) {
+        m_watchesActiveWindow = true;
+        return *active;
     }
 
     // Without a window manager: the focused window, walked up to the one that carries WM_STATE.
@@ -682,6 +667,10 @@ Window X11Typer::activeWindow()
     m_watchesActiveWindow = false;
     Window window = focusWindow();
     while (window != None && window != PointerRoot && window != root) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
         unsigned char* state = nullptr;
         if (XGetWindowProperty(m_display, window, m_wmState, 0, 0, False, AnyPropertyType, &type, &format,
                                &count, &after, &state) == Success) {

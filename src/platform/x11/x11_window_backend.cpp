@@ -10,7 +10,8 @@
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
-#include <X11/Xatom.h>
+#include "platform/x11/x11_properties.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -296,38 +297,16 @@ private:
         return nullptr;
     }
 
-    static bool readWindowProperty(Display* dpy, Window window, Atom property, Window& value)
-    {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long remaining = 0;
-        unsigned char* data = nullptr;
-        const int status = XGetWindowProperty(dpy, window, property, 0, 1, False, XA_WINDOW, &type, &format,
-                                              &count, &remaining, &data);
-        const bool ok = status == Success && type == XA_WINDOW && format == 32 && count == 1 && data;
-        if (ok) {
-            value = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
-        }
-        if (data) {
-            XFree(data);
-        }
-        return ok;
-    }
-
     static bool hasWindowManager(Display* dpy)
     {
-        Window check = None;
-        return readWindowProperty(dpy, DefaultRootWindow(dpy), atom(dpy, "_NET_SUPPORTING_WM_CHECK"),
-                                  check) &&
-               check != None;
+        return readWindowProperty(dpy, DefaultRootWindow(dpy), atom(dpy, "_NET_SUPPORTING_WM_CHECK"))
+                   .value_or(None) != None;
     }
 
     static NativeWindow activeWindowProperty(Display* dpy)
     {
-        Window active = None;
-        readWindowProperty(dpy, DefaultRootWindow(dpy), atom(dpy, "_NET_ACTIVE_WINDOW"), active);
-        return static_cast<NativeWindow>(active);
+        return static_cast<NativeWindow>(
+            readWindowProperty(dpy, DefaultRootWindow(dpy), atom(dpy, "_NET_ACTIVE_WINDOW")).value_or(None));
     }
 
     // Without a window manager: the focus window, or the nearest ancestor that is a client.
