@@ -82,8 +82,14 @@ start_sink() {
 sink_command() {
     answers=$(grep -c . "$work/sink.log")
     echo "$1" >"$work/commands"
-    wait_until [ "$(grep -c . "$work/sink.log")" -gt "$answers" ]
+    wait_until sink_answered_more_than "$answers"
 }
+sink_answered_more_than() { [ "$(grep -c . "$work/sink.log")" -gt "$1" ]; }
+
+# templates_are N: the support folder's Templates holds N panel files. A condition given to the
+# waits is a command run at each try: a test written inline ([ "$(...)" ... ]) would be expanded
+# once, before the first try.
+templates_are() { [ "$(ls "$work/data/Quillbeam/Templates" 2>/dev/null | grep -c '\.pnx$')" -eq "$1" ]; }
 
 # start_app PANELS_FILE COMMAND...: the program on a fresh data folder holding that panel file,
 # once its window has settled at its size. A test whose program takes long to show its window sets
@@ -110,6 +116,14 @@ first_frame_shown() { grep -q 'first frame' "$work/app.log"; }
 
 # window_has_size WINDOW WxH: the window has that size now.
 window_has_size() { [ "$(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: //p')" = "$2" ]; }
+
+# handled: returns once the program has handled every click and key sent to it before, as far as
+# it does so at once (what it starts then may end later). The tool is given by the test's
+# environment.
+handled() {
+    "${QB_EVENT_BARRIER:?the tests set QB_EVENT_BARRIER to the event barrier tool}" "$win" ||
+        echo "note: the program did not answer the event barrier"
+}
 
 # window_gone NAME: no visible window has that exact name.
 window_gone() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }

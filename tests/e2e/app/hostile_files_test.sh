@@ -83,7 +83,7 @@ check "the deep template is left as it was" \
 check "the deep preference file is left as it was" \
     "$(cmp -s "$work/preferences.json" "$work/data/Quillbeam/preferences.json" && echo same)" "same"
 templates=$(($(grep -c '"title"' "$panels") + 1))
-wait_until [ "$(ls "$work/data/Quillbeam/Templates" | grep -c '\.pnx$')" -eq $templates ]
+wait_until templates_are $templates
 check "the panels refreshed the templates" "$(ls "$work/data/Quillbeam/Templates" | grep -c '\.pnx$')" "$templates"
 stop_app
 
