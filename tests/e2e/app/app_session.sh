@@ -72,6 +72,7 @@ wait_tries() {
 # start_sink TEXT_SINK: the notes client, reading commands from a pipe until the test ends.
 start_sink() {
     mkfifo "$work/commands"
+    # Not a pause: a writer that never writes keeps the pipe open between commands, until cleanup.
     sleep 600 >"$work/commands" & pids="$pids $!"
     "$1" "$work/received.txt" notes <"$work/commands" >"$work/sink.log" 2>&1 & pids="$pids $!"
     sink=$(wait_for xdotool search --onlyvisible --name '^notes$' | head -n 1)

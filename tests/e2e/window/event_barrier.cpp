@@ -51,7 +51,8 @@ bool ping(Display* display, Window window, Atom protocols, Atom pingAtom, long s
             XEvent answer;
             XNextEvent(display, &answer);
             if (answer.type == ClientMessage && answer.xclient.message_type == protocols &&
-                static_cast<Atom>(answer.xclient.data.l[0]) == pingAtom && answer.xclient.data.l[1] == serial) {
+                static_cast<Atom>(answer.xclient.data.l[0]) == pingAtom &&
+                answer.xclient.data.l[1] == serial) {
                 return true;
             }
         }
