@@ -101,19 +101,14 @@ start_app() {
     shift
     # The migration has nothing to move here.
     echo complete >"$work/data/Quillbeam/.migration_v1_complete"
-    # The start-up steps go to the log, so that the first frame can be waited for.
-    XDG_DATA_HOME="$work/data" QT_LOGGING_RULES="${QT_LOGGING_RULES:+$QT_LOGGING_RULES;}$startup_trace" \
-        "$@" >"$work/app.log" 2>&1 & pids="$pids $!"
+    XDG_DATA_HOME="$work/data" "$@" >"$work/app.log" 2>&1 & pids="$pids $!"
     win=$(wait_for_tries "${start_tries:-200}" xdotool search --onlyvisible --name '^Quillbeam$' | head -n 1)
     [ -n "$win" ] || { echo "FAILED: no Quillbeam window"; cat "$work/app.log"; exit 1; }
-    wait_tries "${start_tries:-200}" first_frame_shown
     wait_tries 100 window_has_size "$win" 389x796
+    # The window was shown before this asks: the program has drawn its first frame once it has
+    # handled what the show brought it.
+    handled
 }
-
-# The program logs "first frame" once its first frame is on the screen and its event loop has
-# turned after it: from then on it takes clicks and keys on what it shows.
-startup_trace=quillbeam.app.startup.info=true
-first_frame_shown() { grep -q 'first frame' "$work/app.log"; }
 
 # window_has_size WINDOW WxH: the window has that size now.
 window_has_size() { [ "$(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: //p')" = "$2" ]; }
