@@ -72,6 +72,7 @@ wait_tries() {
 # start_sink TEXT_SINK: the notes client, reading commands from a pipe until the test ends.
 start_sink() {
     mkfifo "$work/commands"
+    # Not a pause: a writer that never writes keeps the pipe open between commands, until cleanup.
     sleep 600 >"$work/commands" & pids="$pids $!"
     "$1" "$work/received.txt" notes <"$work/commands" >"$work/sink.log" 2>&1 & pids="$pids $!"
     sink=$(wait_for xdotool search --onlyvisible --name '^notes$' | head -n 1)
@@ -82,8 +83,14 @@ start_sink() {
 sink_command() {
     answers=$(grep -c . "$work/sink.log")
     echo "$1" >"$work/commands"
-    wait_until [ "$(grep -c . "$work/sink.log")" -gt "$answers" ]
+    wait_until sink_answered_more_than "$answers"
 }
+sink_answered_more_than() { [ "$(grep -c . "$work/sink.log")" -gt "$1" ]; }
+
+# templates_are N: the support folder's Templates holds N panel files. A condition given to the
+# waits is a command run at each try: a test written inline ([ "$(...)" ... ]) would be expanded
+# once, before the first try.
+templates_are() { [ "$(ls "$work/data/Quillbeam/Templates" 2>/dev/null | grep -c '\.pnx$')" -eq "$1" ]; }
 
 # start_app PANELS_FILE COMMAND...: the program on a fresh data folder holding that panel file,
 # once its window has settled at its size. A test whose program takes long to show its window sets
@@ -97,14 +104,25 @@ start_app() {
     XDG_DATA_HOME="$work/data" "$@" >"$work/app.log" 2>&1 & pids="$pids $!"
     win=$(wait_for_tries "${start_tries:-200}" xdotool search --onlyvisible --name '^Quillbeam$' | head -n 1)
     [ -n "$win" ] || { echo "FAILED: no Quillbeam window"; cat "$work/app.log"; exit 1; }
-    tries=0
-    while [ "$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')" != "389x796" ] &&
-        [ $tries -lt 100 ]; do
-        tries=$((tries + 1))
-        sleep 0.1
-    done
-    sleep 0.5
+    wait_tries 100 window_has_size "$win" 389x796
+    # The window was shown before this asks: the program has drawn its first frame once it has
+    # handled what the show brought it.
+    handled
 }
+
+# window_has_size WINDOW WxH: the window has that size now.
+window_has_size() { [ "$(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: //p')" = "$2" ]; }
+
+# handled: returns once the program has handled every click and key sent to it before, as far as
+# it does so at once (what it starts then may end later). The tool is given by the test's
+# environment.
+handled() {
+    "${QB_EVENT_BARRIER:?the tests set QB_EVENT_BARRIER to the event barrier tool}" "$win" ||
+        echo "note: the program did not answer the event barrier"
+}
+
+# window_gone NAME: no visible window has that exact name.
+window_gone() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 
 # Ends the script: the program's log on failure.
 finish() {

@@ -28,7 +28,8 @@ wait_tries 50 has_geometry 769x796 || { echo "FAILED: no inspector (the window i
 xdotool mousemove --window "$win" $((column_left + 36 + 18)) $((796 - 8 - 20)) click 1
 wait_tries 50 has_geometry 889x796 || { echo "FAILED: no panel builder (the window is $(geometry))"; exit 1; }
 xdotool mousemove 0 0
-sleep 0.5
+# The builder's list is filled once it is open: wait until the chip shows, right of the column.
+"$tool" wait "$win" 389,0,500,796 '#ff00ff' 1000 >/dev/null
 
 "$tool" grab "$win" "$work/builder.png" >/dev/null || { echo "FAILED: no screenshot"; exit 1; }
 chip=$("$tool" find "$work/builder.png" '#ff00ff') || { echo "FAILED: no template chip"; exit 1; }
@@ -51,12 +52,14 @@ step=1
 while [ $step -le 12 ]; do
     xdotool mousemove --window "$win" $((grab_x + (drop_x - grab_x) * step / 12)) \
         $((grab_y + (drop_y - grab_y) * step / 12))
-    sleep 0.05
+    handled
     step=$((step + 1))
 done
-sleep 0.3
 xdotool mouseup 1
-sleep 0.5
+# The drop ends with the new button drawn on the canvas, selected, its magenta lightened (the chip
+# stays in the builder, right of the canvas).
+"$tool" wait "$win" "$ox,$oy,360,640" '#f249f2~6' 1000 >/dev/null ||
+    echo "note: no dropped button drawn on the canvas"
 
 # Closing the builder (the header's last button, at the window's top right) ends editing, which
 # writes the panel file.

@@ -3,11 +3,12 @@
 # events while another program holds the focus: a colour chosen from the menu reaches the panel
 # file, and a label typed into the dialog in view mode is saved while the focus goes back to the
 # program the user writes in.
-# Usage (under run_under_xvfb.sh): canvas_menu_test.sh QUILLBEAM TEXT_SINK PANELS_FILE
+# Usage (under run_under_xvfb.sh): canvas_menu_test.sh QUILLBEAM TEXT_SINK PANELS_FILE SCREENSHOT_TOOL
 set -u
 quillbeam=$1
 sink_bin=$2
 panels=$3
+tool=$4
 . "$(dirname "$0")/app_session.sh"
 
 start_sink "$sink_bin"
@@ -18,12 +19,21 @@ saved_has() { grep -q "$1" "$saved"; }
 # The program's visible windows: the main window, and one more for each open menu.
 windows_open() { xdotool search --onlyvisible --class quillbeam 2>/dev/null | wc -l; }
 more_windows_than() { [ "$(windows_open)" -gt "$1" ]; }
+window_ids() { xdotool search --onlyvisible --class quillbeam 2>/dev/null | sort; }
+# menu_drawn IDS: the menu that is not among IDS (the windows open before it) has painted its
+# separator lines, a colour found nowhere else. Qt grabs the keyboard as it shows a menu, before
+# the menu paints: from then on the keys reach the menu, not the notes client that has the focus.
+menu_drawn() {
+    menu=$(window_ids | grep -vxF "$1" | tail -n 1)
+    [ -n "$menu" ] && "$tool" wait "$menu" 0,0,400,800 '#c2c6d6' 100 >/dev/null
+}
 # open_menu: a right-click on the button, once its menu shows.
 open_menu() {
     shown=$(windows_open)
+    before=$(window_ids)
     xdotool mousemove --window "$win" 195 $((canvas_top + 50)) click 3
     wait_until more_windows_than "$shown" || { echo "FAILED: no menu appeared"; exit 1; }
-    sleep 0.2
+    menu_drawn "$before" || { echo "FAILED: the menu was not drawn"; exit 1; }
 }
 
 xdotool windowactivate --sync "$sink"
@@ -32,9 +42,10 @@ xdotool windowactivate --sync "$sink"
 # Blue, four more Downs reach Red.
 open_menu
 shown=$(windows_open)
+before=$(window_ids)
 xdotool key Down Down Right
 wait_until more_windows_than "$shown" || { echo "FAILED: the colours did not open"; exit 1; }
-sleep 0.2
+menu_drawn "$before" || { echo "FAILED: the colours were not drawn"; exit 1; }
 xdotool key Down Down Down Down Return
 wait_until saved_has '"colorHex": "#EF4444"'
 check "Red from the menu reached panels.json" "$(grep -c '"colorHex": "#EF4444"' "$saved")" "1"

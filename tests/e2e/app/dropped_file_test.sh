@@ -33,9 +33,9 @@ cat >"$work/Dropped.pnx" <<'JSON'
 JSON
 
 start_app "$panels" "$quillbeam"
-# The templates refresh after the first window writes too: wait until it is done.
-wait_until [ "$(ls "$support/Templates" 2>/dev/null | grep -c '\.pnx$')" -eq 1 ]
-sleep 0.5
+# The templates refresh after the first window writes too: wait until it is done. The panel file
+# holds one panel, so its one template, renamed into place whole, is the refresh's last write.
+wait_until templates_are 1
 support_state >"$work/before.txt"
 drop_x=$((canvas_left + 180))
 drop_y=$((canvas_top + 400))

@@ -22,46 +22,50 @@ save_at="551 611"
 review_at="330 729"
 insert_at="286 629"
 
+# click "X Y": a click there, once the program has handled it.
 click() {
     set -- $1
     xdotool mousemove --window "$win" "$1" "$2" click 1
-    sleep 0.3
+    handled
 }
 
 start_sink "$sink_bin"
 start_app "$panels" "$quillbeam"
+# --sync returns once the notes client is the active window, the one the program reads as the
+# target when it inserts.
 xdotool windowactivate --sync "$sink"
-sleep 0.5
 
 click "$switch_at"
-wait_until [ "$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')" = "769x796" ] ||
-    { echo "FAILED: the inspector did not open"; finish; }
-sleep 0.3
+wait_until window_has_size "$win" 769x796 ||
+    { echo "FAILED: the inspector did not open"; failures=$((failures + 1)); finish; }
+handled
 xdotool mousemove --window "$win" 580 400
 for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
     xdotool click 5
 done
-sleep 0.5
+handled
 
 # Add, then the menu's first entry by keys.
 click "$add_at"
 xdotool key Down Return
 wait_until grep -q '"testName": "New Finding"' "$work/data/Quillbeam/panels.json" ||
-    { echo "FAILED: the new finding is not in panels.json"; finish; }
+    { echo "FAILED: the new finding is not in panels.json"; failures=$((failures + 1)); finish; }
 echo "ok: the new finding is saved"
 
 click "$pencil_at"
 dialog=$(wait_for xdotool search --onlyvisible --name '^Befund bearbeiten$' | head -n 1)
-[ -n "$dialog" ] || { echo "FAILED: no finding editor"; finish; }
+[ -n "$dialog" ] || { echo "FAILED: no finding editor"; failures=$((failures + 1)); finish; }
+dialog_active() { [ "$(xdotool getactivewindow)" = "$dialog" ]; }
+wait_until dialog_active
 check "the finding editor has the keyboard focus" "$(xdotool getactivewindow)" "$dialog"
 xdotool key ctrl+a
 xdotool type --delay 30 "Tremor"
 # Description, tally category, then Critical Item; Reverse Score, then the input type.
 xdotool key Tab Tab Tab space Tab Tab Down Down
-sleep 0.3
+handled
 xdotool mousemove --window "$dialog" $save_at click 1
 wait_until grep -q '"failingAnswer": null' "$work/data/Quillbeam/panels.json" ||
-    { echo "FAILED: the edited finding is not in panels.json"; finish; }
+    { echo "FAILED: the edited finding is not in panels.json"; failures=$((failures + 1)); finish; }
 grep -q '"testName": "Tremor"' "$work/data/Quillbeam/panels.json" && grep -q '"isCritical": true' "$work/data/Quillbeam/panels.json" &&
     echo "ok: the edited finding is saved" || { echo "FAILED: name or critical flag not saved"; failures=$((failures + 1)); }
 check "the editor closed on Save" "$(xdotool search --onlyvisible --name '^Befund bearbeiten$' | head -n 1)" ""

@@ -21,10 +21,11 @@ reset_at="320 703"
 insert_at="286 629"
 switch_at="360 768"
 
+# click "X Y": a click there, once the program has handled it.
 click() {
     set -- $1
     xdotool mousemove --window "$win" "$1" "$2" click 1
-    sleep 0.3
+    handled
 }
 
 expected=$(printf '%s\n' "Reflexes Assessment" "" "Grade Score: 2" "Graded: 1 / 1" "Criteria Absent: 1 / 1" \
@@ -34,8 +35,9 @@ received_is() { [ "$(cat "$work/received.txt" 2>/dev/null)" = "$1" ]; }
 
 start_sink "$sink_bin"
 start_app "$panels" "$quillbeam" "$assessment"
+# --sync returns once the notes client is the active window, the one the program reads as the
+# target when it inserts.
 xdotool windowactivate --sync "$sink"
-sleep 0.5
 
 # View mode: clicks on the window leave the focus in the notes client.
 click "$yes_at"
@@ -51,7 +53,8 @@ check "the focus stayed in the notes client" "$(xdotool getactivewindow)" "$sink
 click "$reset_at"
 sink_command clear
 click "$switch_at"
-wait_until [ "$(xdotool getactivewindow)" = "$win" ]
+ours_active() { [ "$(xdotool getactivewindow)" = "$win" ]; }
+wait_until ours_active
 check "edit mode gave our window the focus" "$(xdotool getactivewindow)" "$win"
 click "$yes_at"
 click "$two_at"

@@ -53,7 +53,7 @@ wait_tries 50 has_geometry 769x796 || echo "note: the inspector did not open ($(
 xdotool mousemove --window "$win" $((ox + 95)) $((oy + 65)) mousedown 1
 xdotool mousemove --window "$win" $((ox + 105)) $((oy + 75))
 xdotool mousemove --window "$win" $((ox + 135)) $((oy + 105)) mouseup 1
-sleep 0.3
+handled
 click_switch
 wait_tries 50 has_geometry 389x796 || echo "note: the inspector did not close ($(geometry))"
 

@@ -21,6 +21,7 @@ deep_json() {
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # The program started last is still running (it did not crash).
 app_alive() { kill -0 "${pids##* }" 2>/dev/null && echo yes; }
+emergency_copy_made() { ls "$work/data/Quillbeam/Backups" 2>/dev/null | grep -q '^panels_emergency_.*\.json$'; }
 # stop_app: closes the window of the running program and forgets it.
 stop_app() {
     kill "${pids##* }" 2>/dev/null
@@ -55,7 +56,10 @@ for place in top spec; do
             >"$work/deep.json"
     fi
     start_app "$work/deep.json" "$quillbeam"
-    sleep 1
+    # The failed load makes the emergency copy (renamed into place whole) and then shows the
+    # recovery screen.
+    wait_until emergency_copy_made
+    handled
     check "$place: running with a deep panel file" "$(app_alive)" "yes"
     check "$place: panel file unchanged" "$(cmp -s "$work/deep.json" "$work/data/Quillbeam/panels.json" && echo same)" "same"
     copies=$(ls "$work/data/Quillbeam/Backups" 2>/dev/null | grep -c '^panels_emergency_.*\.json$')
@@ -75,15 +79,19 @@ deep_json '{"settings.fontFamily":"Serif","later":' '}' >"$work/data/Quillbeam/p
 cp "$work/data/Quillbeam/preferences.json" "$work/preferences.json"
 deep_json '{"title":"Launched","buttons":[],"later":' '}' >"$work/Launched.pnx"
 start_app "$panels" "$quillbeam" "$work/Launched.pnx"
-sleep 1
+# The launch file is refused with a line in the log; the templates refresh comes after the first
+# frame and is done once every panel has its template.
+wait_until grep -q 'Error importing panel from path: JSON nested deeper than' "$work/app.log"
+templates=$(($(grep -c '"title"' "$panels") + 1))
+wait_until templates_are $templates
+handled
 check "running with deep launch, template and preference files" "$(app_alive)" "yes"
 check "the launch file added nothing" "$(grep -c '"Launched"' "$work/data/Quillbeam/panels.json")" "0"
 check "the deep template is left as it was" \
     "$(cmp -s "$work/template.pnx" "$work/data/Quillbeam/Templates/Deep template.pnx" && echo same)" "same"
 check "the deep preference file is left as it was" \
     "$(cmp -s "$work/preferences.json" "$work/data/Quillbeam/preferences.json" && echo same)" "same"
-templates=$(($(grep -c '"title"' "$panels") + 1))
-wait_until [ "$(ls "$work/data/Quillbeam/Templates" | grep -c '\.pnx$')" -eq $templates ]
+wait_until templates_are $templates
 check "the panels refreshed the templates" "$(ls "$work/data/Quillbeam/Templates" | grep -c '\.pnx$')" "$templates"
 stop_app
 

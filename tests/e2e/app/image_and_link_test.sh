@@ -66,6 +66,7 @@ start_app "$work/panels.json" env "PATH=$work/bin:$PATH" "$quillbeam"
 
 # Another program's text is on the clipboard before the pastes.
 mkfifo "$work/clipboard-input"
+# Not a pause: keeps the tool's input open (see start_sink) until cleanup.
 sleep 600 >"$work/clipboard-input" & pids="$pids $!"
 "$clipboard_tool" take "Copied before: Größe 3 cm" <"$work/clipboard-input" >"$work/clipboard.log" 2>&1 &
 pids="$pids $!"

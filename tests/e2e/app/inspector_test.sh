@@ -77,12 +77,12 @@ check "left edge kept while the inspector opens" "$(position)" "$home"
 oy=$((oy - (canvas_top - edit_canvas_top)))
 # Select the first button, then scroll the inspector to its end, where the label field is.
 xdotool mousemove --window "$win" $((ox + 95)) $((oy + 65)) click 1
-sleep 0.3
+handled
 xdotool mousemove --window "$win" 580 400
 for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
     xdotool click 5
 done
-sleep 0.5
+handled
 "$tool" grab "$win" "$shot" >/dev/null || fail "no screenshot of the inspector"
 cp "$shot" "$out/"
 # The column as it was, the card's white edge, the header's grey and a section's box.
@@ -98,10 +98,10 @@ if [ -z "$field" ]; then
     finish
 fi
 xdotool mousemove --window "$win" 500 "$field" click 1
-sleep 0.2
+handled
 xdotool key ctrl+a
 xdotool type --delay 30 "Radial pulse"
-sleep 0.3
+handled
 
 # View mode again: the label is stored as the switch is pressed, saved, and the window returns.
 click_switch
@@ -114,10 +114,10 @@ wait_until grep -q '"label": "Radial pulse"' "$work/data/Quillbeam/panels.json" 
 for round in 1 2 3; do
     click_switch
     wait_geometry 769x796 || fail "round $round: not widened"
-    sleep 0.3
+    handled
     click_switch
     wait_geometry 389x796 || fail "round $round: not narrowed"
-    sleep 0.3
+    handled
 done
 check "at its old place after three more rounds" "$(position)" "$home"
 

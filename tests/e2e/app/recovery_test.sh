@@ -30,8 +30,9 @@ dialog=$(wait_for xdotool search --onlyvisible --name '^Start fresh\?$' | head -
 [ -n "$dialog" ] || { echo "FAILED: no confirmation appeared"; cat "$work/app.log"; exit 1; }
 check "nothing is written before the confirmation" "$(cmp -s "$work/broken.json" "$saved" && echo same)" "same"
 
-# The confirmation's orange Start Fresh sits at its bottom right; its face is checked above its text.
-sleep 0.3
+# The confirmation's orange Start Fresh sits at its bottom right; its face is checked above its text,
+# once the confirmation has been laid out and drawn.
+"$tool" wait "$dialog" 0,0,1000,1000 '#ff9800~8' 500 >/dev/null
 size=$(xdotool getwindowgeometry "$dialog" | sed -n 's/.*Geometry: //p')
 go_x=$((${size%x*} - 80))
 go_y=$((${size#*x} - 30))
@@ -50,7 +51,10 @@ check "the emergency copy holds the unreadable file byte for byte" \
 check "the copy is beside the new file, in its backup folder" "$(dirname "$copy")" "$backups"
 
 # The main screen has taken over: the recovery screen's sign is gone.
-sleep 0.3
+sign_gone() {
+    "$tool" grab "$win" "$work/after.png" >/dev/null && ! "$tool" check "$work/after.png" "180,187=#f57c00~8" >/dev/null
+}
+wait_tries 50 sign_gone
 "$tool" grab "$win" "$work/after.png" >/dev/null
 "$tool" check "$work/after.png" "180,187=#f57c00~8" >/dev/null
 check "the recovery screen is gone" "$?" "1"

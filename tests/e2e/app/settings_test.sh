@@ -26,10 +26,11 @@ xdotool mousemove --window "$win" $((ox + 18)) $((796 - 8 - 20)) click 1
 wait_tries 50 has_geometry 869x796
 check "the settings panel widens the window by 480" "$(geometry)" "869x796"
 xdotool mousemove 0 0
-sleep 0.3
 
 # The panel opens on General. Its places in the window, with the fonts of this machine: the Simple
 # Mode switch in the first section, the Vibrant Colours switch at the foot of the first screen.
+# The panel may still be sliding in: wait until the lower switch shows.
+"$tool" wait "$win" 808,760,1,1 '#d5d5da~6' 1 >/dev/null
 "$tool" grab "$win" "$work/settings.png" >/dev/null
 "$tool" check "$work/settings.png" "808,161=#d5d5da~6" "808,760=#d5d5da~6" >/dev/null
 check "both switches show off where the clicks go" "$?" "0"

@@ -25,11 +25,7 @@ fi
 
 # The first show is not awaited by start-up: wait for the window to settle at its size.
 geometry_of() { xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p'; }
-tries=0
-while [ "$(geometry_of)" != "389x796" ] && [ $tries -lt 100 ]; do
-    tries=$((tries + 1))
-    sleep 0.1
-done
+wait_tries 100 window_has_size "$win" 389x796
 geometry=$(geometry_of)
 check "window size on a 1024-pixel-high display" "$geometry" "389x796"
 check "title" "$(xprop -id "$win" WM_NAME | sed 's/.*= //')" '"Quillbeam"'
@@ -41,17 +37,14 @@ check "support folder made" "$(test -d "$work/data/Quillbeam" && echo yes)" "yes
 xdotool windowactivate --sync "$holder"
 check "notes program in front" "$(xdotool getactivewindow)" "$holder"
 xdotool mousemove --window "$win" 150 300 click 1
-# A focus change would follow the click within a few event-loop turns; give it time to show.
+# A focus change would follow the click within a few event-loop turns. What is checked is that
+# nothing happens, and no event marks the moment it would have: a fixed wait is the only way.
 sleep 0.5
 check "focus after a click on Quillbeam" "$(xdotool getactivewindow)" "$holder"
 
 # Closing the window ends the program.
 xdotool windowclose "$win" 2>/dev/null || xdotool key --window "$win" alt+F4
-tries=0
-while xdotool search --onlyvisible --name '^Quillbeam$' >/dev/null 2>&1 && [ $tries -lt 50 ]; do
-    tries=$((tries + 1))
-    sleep 0.1
-done
+wait_tries 50 window_gone Quillbeam
 check "window closed" "$(xdotool search --onlyvisible --name '^Quillbeam$' 2>/dev/null)" ""
 
 finish
