@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -371,14 +372,6 @@ TEST_P(DataMigrationTest, MigratesOnceAndKeepsData)
     }
 }
 
-class DataMigrationDeepTree : public ::testing::Test
-{
-protected:
-    QString path(const QString& relative) const { return QDir(m_root.path()).filePath(relative); }
-
-    QTemporaryDir m_root;
-};
-
 INSTANTIATE_TEST_SUITE_P(Cases, DataMigrationTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& param) {
                              std::string name;
@@ -395,6 +388,14 @@ constexpr uint kWalkerStack = 256 * 1024;
 #else
 constexpr uint kWalkerStack = 64 * 1024;
 #endif
+
+class DataMigrationDeepTree : public ::testing::Test
+{
+protected:
+    QString path(const QString& relative) const { return QDir(m_root.path()).filePath(relative); }
+
+    QTemporaryDir m_root;
+};
 
 TEST_F(DataMigrationDeepTree, CopiesAndDeletesATreeDeeperThanAWalkPerLevelCouldGo)
 {
@@ -413,23 +414,26 @@ TEST_F(DataMigrationDeepTree, CopiesAndDeletesATreeDeeperThanAWalkPerLevelCouldG
         }
     }
     writeFile(data + relative + "/bottom", "bottom");
+    // At the bottom, a way back to the top.
+    ASSERT_TRUE(QFile::link(data, data + relative + "/up"));
 
     bool failed = false;
-    QThread* walker = QThread::create([&] {
+    const std::unique_ptr<QThread> walker(QThread::create([&] {
         try {
             DataMigrationService::migrateIfNeeded(support, legacy);
         } catch (const std::exception&) {
             failed = true;
         }
-    });
+    }));
     walker->setStackSize(kWalkerStack);
     walker->start();
-    ASSERT_TRUE(walker->wait());
-    delete walker;
+    walker->wait();
 
     EXPECT_FALSE(failed);
     EXPECT_EQ(readFile(support + "/panels.json"), kPanels);
     EXPECT_EQ(readFile(support + relative + "/bottom"), "bottom");
+    const QFileInfo up(support + relative + "/up");
+    EXPECT_FALSE(up.exists() || up.isSymLink());
     QString level;
     for (int i = 0; i < levels; ++i) {
         level += "/d";
