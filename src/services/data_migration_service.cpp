@@ -9,6 +9,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <iterator>
+#include <optional>
+#include <vector>
+
 namespace qb {
 
 namespace {
@@ -76,27 +80,76 @@ void replaceFile(const QString& source, const QString& target)
     writeBytes(target, bytes);
 }
 
-// Copies what the target lacks; files already there are kept. Links are never followed.
-void copyDirectory(const QString& source, const QString& target)
+// A folder's canonical path, ending in a slash, so that a prefix test matches whole names only.
+QString canonicalFolder(const QString& folder)
 {
+    QString path = QFileInfo(folder).canonicalFilePath();
+    if (path.isEmpty() || path.endsWith(QLatin1Char('/'))) {
+        return path;
+    }
+    return path + QLatin1Char('/');
+}
+
+// Copies what the target lacks; files already there are kept. Links are never followed. Returns the
+// first folder left uncopied because the target has a link in its place, or nothing.
+// A work list instead of a call per level: the old folder's depth is the user's, and a walk that
+// runs out of stack would end every start the same way.
+std::optional<QString> copyDirectory(const QString& source, const QString& target)
+{
+    struct Pending
+    {
+        QString source;
+        QString target;
+        // Canonical paths, kept up to date by appending names: no link is ever entered, so each
+        // child's is its parent's and its name, and no folder is resolved from the root again.
+        QString canonicalSource;
+        QString canonicalTarget;
+    };
     makeFolder(target);
-    const QFileInfoList entries = QDir(source).entryInfoList(kAllEntries, QDir::Name);
-    for (const QFileInfo& entry : entries) {
-        if (isLink(entry)) {
-            continue;
-        }
-        const QString to = QDir(target).filePath(entry.fileName());
-        if (entry.isDir()) {
-            // A folder holding the target would be copied into itself without end.
-            if (isSameOrAncestor(entry.filePath(), target) || isLink(QFileInfo(to))) {
+    std::optional<QString> leftBehind;
+    std::vector<Pending> work;
+    work.push_back({source, target, canonicalFolder(source), canonicalFolder(target)});
+    while (!work.empty()) {
+        const Pending folder = std::move(work.back());
+        work.pop_back();
+        makeFolder(folder.target);
+        const QFileInfoList entries = QDir(folder.source).entryInfoList(kAllEntries, QDir::Name);
+        std::vector<Pending> children;
+        for (const QFileInfo& entry : entries) {
+            if (isLink(entry)) {
                 continue;
             }
-            copyDirectory(entry.filePath(), to);
-        } else if (entry.isFile() && !entryExists(to)) {
-            // Whole or not at all, as every other write.
-            fileio::copyFile(entry.filePath(), to);
+            const QString to = QDir(folder.target).filePath(entry.fileName());
+            if (entry.isDir()) {
+                const QString canonicalEntry =
+                    folder.canonicalSource.isEmpty()
+                        ? QString()
+                        : folder.canonicalSource + entry.fileName() + QLatin1Char('/');
+                // A folder holding the target would be copied into itself without end.
+                const bool holdsTarget = !canonicalEntry.isEmpty() && !folder.canonicalTarget.isEmpty() &&
+                                         folder.canonicalTarget.startsWith(canonicalEntry);
+                if (holdsTarget) {
+                    continue;
+                }
+                if (isLink(QFileInfo(to))) {
+                    if (!leftBehind) {
+                        leftBehind = entry.filePath();
+                    }
+                    continue;
+                }
+                children.push_back({entry.filePath(), to, canonicalEntry,
+                                    folder.canonicalTarget.isEmpty()
+                                        ? QString()
+                                        : folder.canonicalTarget + entry.fileName() + QLatin1Char('/')});
+            } else if (entry.isFile() && !entryExists(to)) {
+                // Whole or not at all, as every other write.
+                fileio::copyFile(entry.filePath(), to);
+            }
         }
+        // Reversed, so that the subfolders are taken in name order.
+        std::move(children.rbegin(), children.rend(), std::back_inserter(work));
     }
+    return leftBehind;
 }
 
 bool sameBytes(QFile& a, QFile& b)
@@ -142,23 +195,37 @@ void verifyCopy(const QString& oldPath, const QString& newPath, bool reachedThro
     qbInfo(lcServices) << "✅ DataMigration: panels.json verified (" << oldSize << " bytes)";
 }
 
-// Deletes a folder tree; a link inside is removed as a link, never followed.
+// Deletes a folder tree; a link inside is removed as a link, never followed. Without a call per
+// level, whatever the depth.
 bool removeTree(const QString& path, QString* error)
 {
-    const QFileInfoList entries = QDir(path).entryInfoList(kAllEntries);
-    for (const QFileInfo& entry : entries) {
-        if (entry.isDir() && !isLink(entry)) {
-            if (!removeTree(entry.filePath(), error)) {
+    struct Pending
+    {
+        QString path;
+        bool emptied = false;
+    };
+    std::vector<Pending> work{{path}};
+    while (!work.empty()) {
+        const QString folder = work.back().path;
+        if (work.back().emptied) {
+            if (!QDir().rmdir(folder)) {
+                *error = QStringLiteral("could not remove %1").arg(folder);
                 return false;
             }
-        } else if (!QFile::remove(entry.filePath())) {
-            *error = QStringLiteral("could not remove %1").arg(entry.filePath());
-            return false;
+            work.pop_back();
+            continue;
         }
-    }
-    if (!QDir().rmdir(path)) {
-        *error = QStringLiteral("could not remove %1").arg(path);
-        return false;
+        // Its subfolders go above it on the list, so it is removed once they are gone.
+        work.back().emptied = true;
+        const QFileInfoList entries = QDir(folder).entryInfoList(kAllEntries);
+        for (const QFileInfo& entry : entries) {
+            if (entry.isDir() && !isLink(entry)) {
+                work.push_back({entry.filePath()});
+            } else if (!QFile::remove(entry.filePath())) {
+                *error = QStringLiteral("could not remove %1").arg(entry.filePath());
+                return false;
+            }
+        }
     }
     return true;
 }
@@ -201,8 +268,9 @@ void migrate(const QString& legacy, const QString& support)
 
     const QFileInfo data(
         QDir(legacy).filePath(QString::fromLatin1(DataMigrationService::legacyDataFolderName)));
+    std::optional<QString> leftBehind;
     if (data.isDir() && !isLink(data)) {
-        copyDirectory(data.filePath(), support);
+        leftBehind = copyDirectory(data.filePath(), support);
     }
 
     const QString oldPanels = QDir(data.filePath()).filePath(kPanelFileName);
@@ -211,6 +279,12 @@ void migrate(const QString& legacy, const QString& support)
                    isLink(data) || isLink(QFileInfo(oldPanels)));
     }
 
+    // Deleting the old folder now would lose what the copy had to leave there.
+    if (leftBehind) {
+        qbWarning(lcServices) << "⚠️ DataMigration: could not delete old directory: " << *leftBehind
+                              << " was not copied, the support folder has a link in its place";
+        return;
+    }
     removeLegacyFolder(legacy, support);
 }
 

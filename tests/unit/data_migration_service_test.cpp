@@ -9,11 +9,13 @@
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -49,7 +51,8 @@ struct Case
     bool organisationRemains;
     Files expected; // in the support folder afterwards
     std::vector<QString> absent;
-    const char* log; // a line the debug log shows
+    const char* log;      // a line the debug log shows
+    Links supportLinks{}; // in the support folder, pointing into <root>/outside
 };
 
 const QByteArray kPanels = R"([{"id":"a","title":"Old"}])";
@@ -200,6 +203,29 @@ const Case kCases[] = {
      {},
      {"panels.json"},
      nullptr},
+    {"link looping back to the old data folder is not followed",
+     Layout::apart,
+     {{"Quillbeam/panels.json", kPanels}, {"Quillbeam/PanelImages/p1/img.png", "png"}},
+     {},
+     {{"Quillbeam/PanelImages/p1/loop", "../data/QuillbeamLabs/app/Quillbeam"}},
+     false,
+     false,
+     false,
+     {{"panels.json", kPanels}, {"PanelImages/p1/img.png", "png"}},
+     {"PanelImages/p1/loop"},
+     "🗑️ DataMigration: deleted old directory "},
+    {"link where the support folder has a folder is not written through, and keeps the old folder",
+     Layout::apart,
+     {{"Quillbeam/panels.json", kPanels}, {"Quillbeam/Templates/B.pnx", "old B"}},
+     {},
+     {},
+     false,
+     true,
+     true,
+     {{"panels.json", kPanels}},
+     {"Templates/B.pnx"},
+     "⚠️ DataMigration: could not delete old directory: ",
+     {{"Templates", "folder"}}},
     {"copy failure lets the error escape without a marker",
      Layout::apart,
      {{"Quillbeam/panels.json", kPanels}, {"Quillbeam/Templates/B.pnx", "old B"}},
@@ -287,10 +313,12 @@ TEST_P(DataMigrationTest, MigratesOnceAndKeepsData)
     for (const auto& [relative, bytes] : c.support) {
         writeFile(QDir(support).filePath(relative), bytes);
     }
-    for (const auto& [relative, target] : c.links) {
-        const QString link = QDir(legacy).filePath(relative);
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(link).absolutePath()));
-        ASSERT_TRUE(QFile::link(QDir(outside).filePath(target), link));
+    for (const auto& [links, folder] : {std::pair{&c.links, legacy}, std::pair{&c.supportLinks, support}}) {
+        for (const auto& [relative, target] : *links) {
+            const QString link = QDir(folder).filePath(relative);
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(link).absolutePath()));
+            ASSERT_TRUE(QFile::link(QDir(outside).filePath(target), link));
+        }
     }
 
     bool failed = false;
@@ -320,6 +348,8 @@ TEST_P(DataMigrationTest, MigratesOnceAndKeepsData)
     // Nothing a link pointed at is touched.
     EXPECT_EQ(readFile(outside + "/secret.pnx"), "secret");
     EXPECT_EQ(readFile(outside + "/folder/inside.txt"), "inside");
+    EXPECT_EQ(QDir(outside + "/folder").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"inside.txt"});
     for (const auto& [relative, bytes] : c.legacy) {
         if (c.legacyRemains) {
             EXPECT_EQ(readFile(QDir(legacyFiles).filePath(relative)), bytes) << relative.toStdString();
@@ -350,6 +380,70 @@ INSTANTIATE_TEST_SUITE_P(Cases, DataMigrationTest, ::testing::ValuesIn(kCases),
                              }
                              return name;
                          });
+
+// A walk with a call per level needs a few hundred bytes of stack for each: on this thread's small
+// stack it would end the program a few hundred levels down. Sanitizers widen every frame.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr uint kWalkerStack = 256 * 1024;
+#else
+constexpr uint kWalkerStack = 64 * 1024;
+#endif
+
+class DataMigrationDeepTree : public ::testing::Test
+{
+protected:
+    QString path(const QString& relative) const { return QDir(m_root.path()).filePath(relative); }
+
+    QTemporaryDir m_root;
+};
+
+TEST_F(DataMigrationDeepTree, CopiesAndDeletesATreeDeeperThanAWalkPerLevelCouldGo)
+{
+    const QString legacy = path("data/QuillbeamLabs/app");
+    const QString support = path("data/Quillbeam");
+    const QString data = legacy + "/Quillbeam";
+    writeFile(data + "/panels.json", kPanels);
+
+    constexpr int levels = 500;
+    QString relative;
+    for (int i = 0; i < levels; ++i) {
+        ASSERT_TRUE(QDir(data + relative).mkdir("d"));
+        relative += "/d";
+        if (i % 100 == 0) {
+            writeFile(data + relative + "/f", QByteArray::number(i));
+        }
+    }
+    writeFile(data + relative + "/bottom", "bottom");
+    // At the bottom, a way back to the top.
+    ASSERT_TRUE(QFile::link(data, data + relative + "/up"));
+
+    bool failed = false;
+    const std::unique_ptr<QThread> walker(QThread::create([&] {
+        try {
+            DataMigrationService::migrateIfNeeded(support, legacy);
+        } catch (const std::exception&) {
+            failed = true;
+        }
+    }));
+    walker->setStackSize(kWalkerStack);
+    walker->start();
+    walker->wait();
+
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(readFile(support + "/panels.json"), kPanels);
+    EXPECT_EQ(readFile(support + relative + "/bottom"), "bottom");
+    const QFileInfo up(support + relative + "/up");
+    EXPECT_FALSE(up.exists() || up.isSymLink());
+    QString level;
+    for (int i = 0; i < levels; ++i) {
+        level += "/d";
+        if (i % 100 == 0) {
+            EXPECT_EQ(readFile(support + level + "/f"), QByteArray::number(i)) << i;
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("data/QuillbeamLabs")));
+    EXPECT_TRUE(QFileInfo::exists(support + "/.migration_v1_complete"));
+}
 
 TEST(DataMigrationDefaults, OldFolderLiesInThePerUserDataFolder)
 {
