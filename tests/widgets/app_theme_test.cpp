@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -62,11 +63,9 @@ TEST(AppThemeBuild, SchemeFromTheSeedAndSwitchColours)
     EXPECT_EQ(theme.switches.trackOn, QColor(expected.primary));
     EXPECT_EQ(theme.switches.trackOff, QColor(0xffd5d5da));
 
-    const bool hasSegoe = QFontDatabase::families().contains("Segoe UI", Qt::CaseInsensitive);
-    EXPECT_EQ(theme.menuFontFamily, hasSegoe
-                                        ? QString("Segoe UI")
-                                        : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
-    EXPECT_FALSE(theme.menuFontFamily.isEmpty());
+    const QString system = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    EXPECT_FALSE(system.isEmpty());
+    EXPECT_EQ(theme.menuFontFamilies, QStringList({"Segoe UI", system}));
 }
 
 TEST_F(AppThemeTest, PaletteCarriesTheScheme)
@@ -102,7 +101,11 @@ TEST_F(AppThemeTest, MenusAreWhiteRoundedWithTallEntries)
 
     EXPECT_TRUE(menu.testAttribute(Qt::WA_TranslucentBackground));
     EXPECT_EQ(menu.font().pixelSize(), 13);
-    EXPECT_EQ(menu.font().family(), theme.menuFontFamily);
+    // Segoe UI where it is installed, the system's font where not.
+    const bool hasSegoe = QFontDatabase::families().contains("Segoe UI", Qt::CaseInsensitive);
+    const QFont expected(hasSegoe ? QString("Segoe UI")
+                                  : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+    EXPECT_EQ(QFontInfo(menu.font()).family(), QFontInfo(expected).family());
     EXPECT_EQ(menu.font().weight(), QFont::Normal);
 
     const QList<QAction*> actions = menu.actions();

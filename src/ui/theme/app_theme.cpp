@@ -14,12 +14,21 @@ namespace qb {
 
 namespace {
 
-QString resolveMenuFontFamily()
+// The style sheet names both and the font match takes the first one installed: asking the font
+// database which families exist would make it read every installed font before the first window.
+QStringList menuFontFamilies()
 {
-    QString preferred = QStringLiteral("Segoe UI");
-    if (QFontDatabase::families().contains(preferred, Qt::CaseInsensitive))
-        return preferred;
-    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    return {QStringLiteral("Segoe UI"), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()};
+}
+
+// "A", "B": each family quoted, as a style sheet lists them.
+QString cssFamilies(const QStringList& families)
+{
+    QStringList quoted;
+    for (const QString& family : families) {
+        quoted.append(QLatin1Char('"') + family + QLatin1Char('"'));
+    }
+    return quoted.join(QStringLiteral(", "));
 }
 
 // fidelityScheme(AppTheme::kSeed), written out: computing it takes a few milliseconds of
@@ -73,7 +82,7 @@ AppTheme buildAppTheme()
     theme.colors = kSeedScheme;
     theme.switches = {theme.color(ColorRole::switchThumb), theme.color(ColorRole::switchTrackOn),
                       theme.color(ColorRole::switchTrackOff)};
-    theme.menuFontFamily = resolveMenuFontFamily();
+    theme.menuFontFamilies = menuFontFamilies();
     return theme;
 }
 
@@ -158,7 +167,7 @@ QString AppTheme::styleSheet() const
     border: 1px solid %7;
     border-radius: 8px;
     padding: 4px 0px;
-    font-family: "%1";
+    font-family: %1;
     font-size: 13px;
     font-weight: normal;
 }
@@ -180,7 +189,7 @@ QMenu::separator {
     margin: 8px 0px;
 }
 )")
-        .arg(menuFontFamily, css(ColorRole::menuText), css(ColorRole::menuHighlight),
+        .arg(cssFamilies(menuFontFamilies), css(ColorRole::menuText), css(ColorRole::menuHighlight),
              css(ColorRole::menuDisabledText), css(ColorRole::menuSeparator), css(ColorRole::menu),
              css(ColorRole::menuEdge));
 }

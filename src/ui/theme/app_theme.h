@@ -436,7 +436,7 @@ struct AppTheme
     color::ColorScheme colors;
     SwitchColors switches;
     // Menu entries use Segoe UI, or the system's sans font where it is not installed.
-    QString menuFontFamily;
+    QStringList menuFontFamilies;
 
     QColor color(ColorRole role) const;
     // The role's colour as a style sheet writes it.
