@@ -42,16 +42,22 @@ bool entryExists(const QString& path)
     return info.exists() || isLink(info);
 }
 
+// A folder's canonical path, ending in a slash, so that a prefix test matches whole names only.
+QString canonicalFolder(const QString& folder)
+{
+    QString path = QFileInfo(folder).canonicalFilePath();
+    if (path.isEmpty() || path.endsWith(QLatin1Char('/'))) {
+        return path;
+    }
+    return path + QLatin1Char('/');
+}
+
 // Whether folder is inner itself or one of the folders above it.
 bool isSameOrAncestor(const QString& folder, const QString& inner)
 {
-    const QString outer = QFileInfo(folder).canonicalFilePath();
-    const QString target = QFileInfo(inner).canonicalFilePath();
-    if (outer.isEmpty() || target.isEmpty()) {
-        return false;
-    }
-    const QString prefix = outer.endsWith(QLatin1Char('/')) ? outer : outer + QLatin1Char('/');
-    return target == outer || target.startsWith(prefix);
+    const QString outer = canonicalFolder(folder);
+    const QString target = canonicalFolder(inner);
+    return !outer.isEmpty() && !target.isEmpty() && target.startsWith(outer);
 }
 
 void makeFolder(const QString& folder)
@@ -78,16 +84,6 @@ void replaceFile(const QString& source, const QString& target)
         throw Error(QStringLiteral("Could not replace %1").arg(target));
     }
     writeBytes(target, bytes);
-}
-
-// A folder's canonical path, ending in a slash, so that a prefix test matches whole names only.
-QString canonicalFolder(const QString& folder)
-{
-    QString path = QFileInfo(folder).canonicalFilePath();
-    if (path.isEmpty() || path.endsWith(QLatin1Char('/'))) {
-        return path;
-    }
-    return path + QLatin1Char('/');
 }
 
 // Copies what the target lacks; files already there are kept. Links are never followed. Returns the
