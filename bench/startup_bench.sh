@@ -5,14 +5,15 @@ set -u
 
 usage() {
     cat <<'EOF'
-Usage: startup_bench.sh [--runs N] [--poll-ms MS] [--bare BARE_WINDOW] [--panels FILE]
-                        [--no-keepassxc] QUILLBEAM [KEEPASSXC]
+Usage: startup_bench.sh [--runs N] [--watcher FIRST_WINDOW_WATCH] [--bare BARE_WINDOW]
+                        [--panels FILE] [--no-keepassxc] QUILLBEAM [KEEPASSXC]
 
 Starts QUILLBEAM and Debian's keepassxc (default: the one on PATH) N times each (default 5,
 alternating, after one uncounted warm-up start each) on a private Xvfb display with openbox,
 and measures for every start:
-  - the time from process start to its first mapped, visible window (polled every MS
-    milliseconds, default 5, with xwininfo/xprop);
+  - the time from process start to its first viewable window, as the X server reports the map
+    to FIRST_WINDOW_WATCH (bench/first_window_watch.cpp; default: the one beside BARE_WINDOW or
+    on PATH), which waits on the server's events instead of polling;
   - the CPU time of all its threads at that moment (/proc/PID/task/*/schedstat);
   - VmRSS from /proc/PID/status two seconds after that window appeared;
   - for Quillbeam also the time to its first frame with the panels drawn, from the time of day
@@ -29,12 +30,11 @@ Prints the medians and whether Quillbeam starts in at most half of KeePassXC's t
 most 60 % of its memory. Exit status 0 when both hold, 1 when one fails, 2 on errors.
 
 When keepassxc is missing it is installed with apt-get (Debian package "keepassxc"); that needs
-root. Also needs Xvfb, openbox, xwininfo and xprop (x11-utils).
+root. Also needs Xvfb, openbox and xprop (x11-utils).
 EOF
 }
 
 runs=5
-poll_ms=5
 while [ $# -gt 0 ]; do
     case $1 in
     -h | --help)
@@ -46,9 +46,9 @@ while [ $# -gt 0 ]; do
         runs=$2
         shift 2
         ;;
-    --poll-ms)
+    --watcher)
         [ $# -ge 2 ] || set -- "$1" ""
-        poll_ms=$2
+        watcher=$2
         shift 2
         ;;
     --bare)
@@ -88,11 +88,18 @@ fail() {
     echo "startup_bench: $*" >&2
     exit 2
 }
-case $poll_ms in '' | *[!0-9]* | 0) fail "--poll-ms wants a positive number of milliseconds" ;; esac
-
 if [ -z "${inside:-}" ]; then
     [ -x "$quillbeam" ] || fail "not an executable: $quillbeam"
-    for tool in Xvfb openbox xwininfo xprop; do
+    if [ -z "${watcher:-}" ]; then
+        if [ -n "${bare:-}" ] && [ -x "$(dirname "$bare")/first_window_watch" ]; then
+            watcher=$(dirname "$bare")/first_window_watch
+        else
+            watcher=$(command -v first_window_watch) ||
+                fail "no first_window_watch: build its target or give --watcher"
+        fi
+    fi
+    [ -x "$watcher" ] || fail "not an executable: $watcher"
+    for tool in Xvfb openbox xprop; do
         command -v "$tool" >/dev/null || fail "$tool is missing (see scripts/install-deps.sh)"
     done
     [ -z "${bare:-}" ] || [ -x "$bare" ] || fail "not an executable: $bare"
@@ -117,7 +124,7 @@ if [ -z "${inside:-}" ]; then
     [ -n "${bare:-}" ] && extra+=(--bare "$(realpath "$bare")")
     [ -n "${panels_file:-}" ] && extra+=(--panels "$(realpath "$panels_file")")
     exec sh "$here/../tests/e2e/window/run_under_xvfb.sh" "$(command -v Xvfb)" "$(command -v openbox)" \
-        bash "$here/startup_bench.sh" --inside --runs "$runs" --poll-ms "$poll_ms" "${extra[@]}" \
+        bash "$here/startup_bench.sh" --inside --runs "$runs" --watcher "$(realpath "$watcher")" "${extra[@]}" \
         "$quillbeam" "$keepassxc"
 fi
 
@@ -134,32 +141,6 @@ trap 'exit 2' INT TERM
 
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY SESSION_MANAGER
-poll_us=$((poll_ms * 1000))
-
-# A builtin sleep, so a poll period is not stretched by starting a process: read with a timeout
-# from a FIFO that never gets data.
-mkfifo "$work/never"
-exec {never_fd}<>"$work/never"
-pause_us() {
-    local us=$1
-    [ "$us" -gt 0 ] && read -r -t "$((us / 1000000)).$(printf '%06d' $((us % 1000000)))" -u "$never_fd"
-    return 0
-}
-
-# Prints the id of a viewable client window of PID, if there is one. The window manager lists
-# its clients on the root window; a client only becomes viewable once its frame is mapped too.
-visible_window() {
-    local pid=$1 id
-    for id in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*'); do
-        if xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -qx "_NET_WM_PID(CARDINAL) = $pid" &&
-            xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
-            echo "$id"
-            return 0
-        fi
-    done
-    return 1
-}
-
 # CPU time of all threads of PID so far, in microseconds (the scheduler's nanosecond account,
 # less sensitive to a busy machine than the wall time).
 cpu_us() {
@@ -203,33 +184,45 @@ measure() {
     # after the first window.
     local rules=
     [ "$program" = "$quillbeam" ] && rules=quillbeam.app.startup.info=true
+    local watch_in watch_out watch_pid reply=
+    coproc WATCH { exec "$watcher"; }
+    watch_out=${WATCH[0]} watch_in=${WATCH[1]} watch_pid=$WATCH_PID
+    read -r -t 10 reply <&"$watch_out"
+    [ "$reply" = ready ] || {
+        echo "first_window_watch did not start" >&2
+        return 1
+    }
     start=${EPOCHREALTIME/[.,]/}
     env HOME="$run_dir/home" XDG_DATA_HOME="$run_dir/data" XDG_CONFIG_HOME="$run_dir/config" \
         XDG_CACHE_HOME="$run_dir/cache" XDG_RUNTIME_DIR="$run_dir/runtime" TMPDIR="$run_dir" \
         ${rules:+QT_LOGGING_RULES=$rules} "$program" >"$run_dir/output.log" 2>&1 &
     child=$!
-    # The poll that first sees the window started at most one period after it appeared.
-    local before deadline=$((start + 30000000))
-    while :; do
-        before=${EPOCHREALTIME/[.,]/}
-        if window=$(visible_window "$child"); then
-            seen=$before
-            cpu=$(cpu_us "$child")
-            break
+    echo "$child" >&"$watch_in"
+    # The watcher answers with the time of the map and the window; waiting in short steps notices a
+    # program that ended first.
+    local deadline=$((start + 30000000))
+    while ! read -r -t 0.2 seen window <&"$watch_out"; do
+        if ! kill -0 "$watch_pid" 2>/dev/null; then
+            echo "first_window_watch ended without an answer" >&2
+            stop_child
+            return 1
         fi
         if ! kill -0 "$child" 2>/dev/null; then
             echo "$(basename "$program") exited before showing a window:" >&2
             cat "$run_dir/output.log" >&2
             child=
+            kill "$watch_pid" 2>/dev/null
             return 1
         fi
-        if [ "$before" -gt "$deadline" ]; then
+        if [ "${EPOCHREALTIME/[.,]/}" -gt "$deadline" ]; then
             echo "$(basename "$program") showed no window within 30 s" >&2
             stop_child
+            kill "$watch_pid" 2>/dev/null
             return 1
         fi
-        pause_us $((before + poll_us - ${EPOCHREALTIME/[.,]/}))
     done
+    cpu=$(cpu_us "$child")
+    wait "$watch_pid" 2>/dev/null
     sleep 2
     rss=$(rss_kib "$child")
     m_title=$(xprop -id "$window" _NET_WM_NAME 2>/dev/null | sed -n 's/^[^=]*= //p')
