@@ -14,7 +14,6 @@ int main(int argc, char* argv[])
 {
     qb::startup::begin();
     qb::startup::mark("main");
-    qb::startPlatformWarmUp();
     // Each line names its layer; QT_MESSAGE_PATTERN, when set, still wins.
     qSetMessagePattern(QStringLiteral("%{if-category}%{category}: %{endif}%{message}"));
     // The support folder is named after the application, so the name comes before the data steps,
@@ -37,9 +36,6 @@ int main(int argc, char* argv[])
     reporter.start(qb::CrashReporterOptions::defaults());
     qb::startup::mark("crash reporter");
 
-    qb::finishPlatformWarmUp();
-    qb::startup::mark("platform warm-up");
-
     std::unique_ptr<qb::QuillbeamApp> root;
     try {
         reporter.guardedStart([&root] { qb::runApp(root); });
@@ -50,5 +46,8 @@ int main(int argc, char* argv[])
         std::fflush(stderr);
         return 1;
     }
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The warm-up started with the window's show; a window closed at once may leave it running.
+    qb::finishPlatformWarmUp();
+    return status;
 }

@@ -4,6 +4,7 @@
 #include "main/startup_trace.h"
 
 #include "l10n/localization_scope.h"
+#include "platform/platform_backends.h"
 #include "platform/window_helper.h"
 #include "platform/window_mode_manager.h"
 #include "services/crash_reporter.h"
@@ -58,25 +59,12 @@ QuillbeamApp::QuillbeamApp(HomeBuild homeBuild, QWidget* parent) : QWidget(paren
     QPalette pal = palette();
     pal.setColor(QPalette::Window, themeColor(ColorRole::surface));
     setPalette(pal);
-    // Released once the main screen has painted (see eventFilter()).
-    PanelsStore::instance().holdTemplatesRefresh(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    SettingsManager& settings = SettingsManager::instance();
-    applyLocale(settings.state().localeCode);
-    // Only the language is watched here; the screens watch what they need themselves.
-    settings.select(
-        this, [](const SettingsState& s) { return s.localeCode; },
-        [this](const std::optional<QString>& code) {
-            // The screens follow the language themselves; rebuilding them would close an open
-            // side panel.
-            applyLocale(code);
-            keepViewModeOutsideEditing();
-        });
-    switchWindowModeWithEditing();
     if (homeBuild == HomeBuild::withWindow) {
+        attachToStores();
         buildHome();
     }
 }
@@ -119,6 +107,28 @@ bool QuillbeamApp::eventFilter(QObject* watched, QEvent* event)
             Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void QuillbeamApp::attachToStores()
+{
+    if (m_attached) {
+        return;
+    }
+    m_attached = true;
+    // Released once the main screen has painted (see eventFilter()).
+    PanelsStore::instance().holdTemplatesRefresh(true);
+    SettingsManager& settings = SettingsManager::instance();
+    applyLocale(settings.state().localeCode);
+    // Only the language is watched here; the screens watch what they need themselves.
+    settings.select(
+        this, [](const SettingsState& s) { return s.localeCode; },
+        [this](const std::optional<QString>& code) {
+            // The screens follow the language themselves; rebuilding them would close an open
+            // side panel.
+            applyLocale(code);
+            keepViewModeOutsideEditing();
+        });
+    switchWindowModeWithEditing();
 }
 
 void QuillbeamApp::switchWindowModeWithEditing()
@@ -179,6 +189,12 @@ void QuillbeamApp::firstShow()
     centreOnScreenUnderPointer(this);
 
     show();
+    if (!m_home) {
+        // Nothing in the window measures text until the main screen is laid out: the font
+        // configuration is read meanwhile, beside the window manager's map and the main screen's
+        // construction, instead of slowing the application's own start.
+        startPlatformWarmUp();
+    }
     raise();
     activateWindow();
     WindowModeManager::instance().enableViewMode(true);
@@ -189,8 +205,11 @@ void QuillbeamApp::firstShow()
         QMetaObject::invokeMethod(
             this,
             [this] {
+                attachToStores();
                 buildHome();
                 startup::mark("main screen");
+                // Before the main screen's layout, the first to measure text.
+                finishPlatformWarmUp();
             },
             Qt::QueuedConnection);
     }
@@ -243,11 +262,12 @@ void runApp(std::unique_ptr<QuillbeamApp>& root)
     startup::mark("theme");
     root = std::make_unique<QuillbeamApp>(QuillbeamApp::HomeBuild::afterFirstShow);
     startup::mark("root view");
-    initializeWinSparkle(root.get());
     root->setMinimumSize(kWindowWidth, kWindowMinHeight);
     root->resize(kWindowWidth, kWindowMaxHeight);
     root->firstShow();
     startup::mark("shown");
+    // Its hooks only act on the window; they need not hold up its show.
+    initializeWinSparkle(root.get());
 }
 
 } // namespace qb

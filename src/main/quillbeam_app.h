@@ -27,7 +27,8 @@ class QuillbeamApp : public QWidget
 
 public:
     // When the main screen is built: with the window, or just after the window's first show, so
-    // that the window is on the screen while its panels are being laid out.
+    // that the window is on the screen while its panels are being laid out. Built after the show,
+    // the window also takes up the stores and the language only then.
     enum class HomeBuild
     {
         withWindow,
@@ -40,8 +41,8 @@ public:
     // Switches the window's always-on-top on or off on the live window.
     void setAlwaysOnTop(bool onTop);
 
-    // Size, centring, show with focus, view mode, always on top; then the main screen, if it
-    // waited for the show.
+    // Size, centring, show with focus, view mode, always on top; then the stores, the language and
+    // the main screen, if they waited for the show.
     void firstShow();
 
 protected:
@@ -51,11 +52,13 @@ protected:
 
 private:
     void applyLocale(const std::optional<QString>& code);
+    void attachToStores();
     void buildHome();
     void keepViewModeOutsideEditing();
     void switchWindowModeWithEditing();
 
     QWidget* m_home = nullptr;
+    bool m_attached = false;
     bool m_firstPaint = true;
     bool m_homeFirstPaint = true;
 };
