@@ -189,30 +189,37 @@ void QuillbeamApp::firstShow()
     centreOnScreenUnderPointer(this);
 
     show();
-    if (!m_home) {
-        // Nothing in the window measures text until the main screen is laid out: the font
-        // configuration is read meanwhile, beside the window manager's map and the main screen's
-        // construction, instead of slowing the application's own start.
-        startPlatformWarmUp();
+    if (m_home) {
+        takeTheFrontInViewMode();
+        return;
     }
+    // Nothing in the window measures text until the main screen is laid out: the font
+    // configuration is read meanwhile, beside the window manager's map and the main screen's
+    // construction, instead of slowing the application's own start.
+    startPlatformWarmUp();
+    // The show's requests are already on their way to the display server: the window manager maps
+    // the window while the rest is done, in the next turn of the event loop. The view mode's
+    // changes of the window's type and hints, sent at once, reached the window manager while it
+    // was still taking the window up, and the map came later for them.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            takeTheFrontInViewMode();
+            attachToStores();
+            buildHome();
+            startup::mark("main screen");
+            // Before the main screen's layout, the first to measure text.
+            finishPlatformWarmUp();
+        },
+        Qt::QueuedConnection);
+}
+
+void QuillbeamApp::takeTheFrontInViewMode()
+{
     raise();
     activateWindow();
     WindowModeManager::instance().enableViewMode(true);
     setAlwaysOnTop(true);
-    if (!m_home) {
-        // The show's requests are already on their way to the display server: the window manager
-        // maps the window while the main screen is built, in the next turn of the event loop.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                attachToStores();
-                buildHome();
-                startup::mark("main screen");
-                // Before the main screen's layout, the first to measure text.
-                finishPlatformWarmUp();
-            },
-            Qt::QueuedConnection);
-    }
 }
 
 void QuillbeamApp::closeEvent(QCloseEvent* event)

@@ -42,7 +42,8 @@ public:
     void setAlwaysOnTop(bool onTop);
 
     // Size, centring, show with focus, view mode, always on top; then the stores, the language and
-    // the main screen, if they waited for the show.
+    // the main screen, if they waited for the show. Waiting, the window takes the focus and view
+    // mode in the next turn of the event loop too.
     void firstShow();
 
 protected:
@@ -53,6 +54,8 @@ protected:
 private:
     void applyLocale(const std::optional<QString>& code);
     void attachToStores();
+    // Raised, given the focus, then in view mode and always on top.
+    void takeTheFrontInViewMode();
     void buildHome();
     void keepViewModeOutsideEditing();
     void switchWindowModeWithEditing();
