@@ -218,7 +218,7 @@ public:
 
     // Ends the sends in flight, whose reports stay for the next start, and lets the next send
     // take up the network afresh.
-    void disconnect() { delete m_client; }
+    void reset() { delete m_client; }
 
 private:
     QPointer<HttpClient> m_client;
@@ -335,7 +335,7 @@ void CrashReporter::stop()
     const QMutexLocker lock(&m_private->mutex);
     m_private->signalReports.clear();
     m_private->breadcrumbs.clear();
-    m_private->networkSender.disconnect();
+    m_private->networkSender.reset();
     m_started = false;
 }
 
