@@ -5,6 +5,7 @@
 #include "platform/platform_backends.h"
 #include "services/crash_reporter.h"
 #include "services/launch_file_service.h"
+#include "utils/http_client.h"
 
 #include <QApplication>
 
@@ -26,6 +27,7 @@ int main(int argc, char* argv[])
     // Closing the window ends the program even while a dialog of ours is pending.
     QApplication::setQuitOnLastWindowClosed(true);
     qb::installPlatformBackends();
+    qb::setHttpTransportFactory(qb::loadHttpTransportModule);
     // So that a summary can go to the user's notes even after a click gave our window the focus.
     qb::ForeignWindowTracker::instance().startWatching();
     qb::startup::mark("platform backends");

@@ -3,6 +3,7 @@
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/file_io.h"
+#include "utils/http_client.h"
 #include "utils/json.h"
 #include "utils/log.h"
 #include "utils/uuid.h"
@@ -11,15 +12,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QRecursiveMutex>
 #include <QStandardPaths>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <deque>
@@ -35,7 +34,7 @@ namespace qb {
 
 namespace {
 
-constexpr int kSendTimeoutMs = 15000;
+constexpr std::chrono::milliseconds kSendTimeout{15000};
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr const char* kFatalSignalNames[] = {"SIGSEGV", "SIGBUS", "SIGFPE", "SIGILL", "SIGABRT"};
 constexpr int kFatalSignalCount = sizeof(kFatalSignals) / sizeof(kFatalSignals[0]);
@@ -190,17 +189,25 @@ class NetworkCrashReportSender final : public CrashReportSender
 public:
     void send(const QUrl& endpoint, const QByteArray& report, std::function<void(bool)> done) override
     {
-        // Owned by the application so that it goes before Qt does.
-        if (!m_manager) {
-            m_manager = new QNetworkAccessManager(QCoreApplication::instance());
+        // Owned by the application so that it goes before Qt does. Made at the first report, and
+        // tried again at the next one when the network could not be taken up.
+        if (!m_client) {
+            QString why;
+            m_client = HttpClient::create(QCoreApplication::instance(), why);
+            if (!m_client) {
+                qbWarning(lcServices) << "Error sending crash report: " << why;
+                done(false);
+                return;
+            }
         }
-        QNetworkRequest request(endpoint);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        request.setTransferTimeout(kSendTimeoutMs);
-        QNetworkReply* reply = m_manager->post(request, report);
-        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done = std::move(done)] {
-            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            const bool accepted = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+        HttpRequest request;
+        request.url = endpoint;
+        request.contentType = "application/json";
+        request.transferTimeout = kSendTimeout;
+        HttpReply* reply = m_client->post(request, report);
+        QObject::connect(reply, &HttpReply::finished, reply, [reply, done = std::move(done)] {
+            const int status = reply->statusCode().value_or(0);
+            const bool accepted = !reply->failed() && status >= 200 && status < 300;
             if (!accepted) {
                 qbWarning(lcServices) << "Error sending crash report: " << reply->errorString();
             }
@@ -209,8 +216,12 @@ public:
         });
     }
 
+    // Ends the sends in flight, whose reports stay for the next start, and lets the next send
+    // take up the network afresh.
+    void reset() { delete m_client; }
+
 private:
-    QPointer<QNetworkAccessManager> m_manager;
+    QPointer<HttpClient> m_client;
 };
 
 } // namespace
@@ -324,6 +335,7 @@ void CrashReporter::stop()
     const QMutexLocker lock(&m_private->mutex);
     m_private->signalReports.clear();
     m_private->breadcrumbs.clear();
+    m_private->networkSender.reset();
     m_started = false;
 }
 

@@ -50,8 +50,8 @@ public:
     // From now on, exceptions nobody catches and fatal signals leave a report; reports left by an
     // earlier crash are sent when an endpoint is set.
     void start(CrashReporterOptions options);
-    // Restores the previous handlers and forgets the breadcrumbs; captures are ignored until the
-    // next start.
+    // Restores the previous handlers, forgets the breadcrumbs and ends the sends in flight;
+    // captures are ignored until the next start.
     void stop();
     bool isStarted() const { return m_started; }
     const CrashReporterOptions& options() const { return m_options; }

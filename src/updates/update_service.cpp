@@ -7,13 +7,11 @@
 #include "updates/win_sparkle.h"
 #include "utils/async.h"
 #include "utils/clock.h"
+#include "utils/http_client.h"
 #include "utils/log.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -27,15 +25,6 @@ namespace {
 bool isHttps(const QUrl& url)
 {
     return url.isValid() && url.scheme() == QStringLiteral("https") && !url.host().isEmpty();
-}
-
-std::optional<int> statusCode(const QNetworkReply* reply)
-{
-    const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!code.isValid()) {
-        return std::nullopt;
-    }
-    return code.toInt();
 }
 
 } // namespace
@@ -92,7 +81,7 @@ UpdateService::Collaborators UpdateService::Collaborators::forApplication()
 }
 
 UpdateService::UpdateService(Collaborators collaborators, QObject* parent)
-    : QObject(parent), m_collaborators(std::move(collaborators)), m_network(new QNetworkAccessManager(this))
+    : QObject(parent), m_collaborators(std::move(collaborators))
 {
     UpdateSectionState initial;
     if (m_collaborators.readAutoCheck) {
@@ -116,14 +105,18 @@ void UpdateService::update(const std::function<void(UpdateSectionState&)>& chang
     setState(std::move(next));
 }
 
-QNetworkReply* UpdateService::get(const QUrl& url)
+HttpReply* UpdateService::get(const QUrl& url, QString& why)
 {
-    QNetworkRequest request(url);
-    // Never from https down to http.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    if (m_collaborators.tls) {
-        request.setSslConfiguration(*m_collaborators.tls);
+    if (!m_network) {
+        m_network = HttpClient::create(this, why);
+        if (!m_network) {
+            return nullptr;
+        }
     }
+    // The transport never follows a redirect from https down to http.
+    HttpRequest request;
+    request.url = url;
+    request.trustedRootsPem = m_collaborators.trustedRootsPem;
     ++m_generation;
     m_stopped = false;
     m_reply = m_network->get(request);
@@ -158,12 +151,21 @@ void UpdateService::checkNow()
         return;
     }
 
-    QNetworkReply* reply = get(m_collaborators.feedUrl);
+    QString why;
+    HttpReply* reply = get(m_collaborators.feedUrl, why);
+    if (!reply) {
+        qbWarning(lcUpdates) << "Update check failed: " << why;
+        update([](UpdateSectionState& s) {
+            s.status = UpdateCheckStatus::error;
+            s.error = UpdateError::checkFailed;
+        });
+        return;
+    }
     const quint64 generation = m_generation;
     auto body = std::make_shared<QByteArray>();
     auto timedOut = std::make_shared<bool>(false);
     auto tooLarge = std::make_shared<bool>(false);
-    connect(reply, &QNetworkReply::readyRead, this, [reply, body, tooLarge] {
+    connect(reply, &HttpReply::readyRead, this, [reply, body, tooLarge] {
         const QByteArray chunk = reply->readAll();
         if (body->size() + chunk.size() > kFeedMaxBytes) {
             *tooLarge = true;
@@ -172,7 +174,7 @@ void UpdateService::checkNow()
         }
         body->append(chunk);
     });
-    connect(reply, &QNetworkReply::finished, this,
+    connect(reply, &HttpReply::finished, this,
             [this, reply, body, timedOut, tooLarge] { finishCheck(reply, *body, *timedOut, *tooLarge); });
     Scheduler::current().delay(kFeedTimeout).then(this, [this, generation, timedOut] {
         if (generation == m_generation && m_reply && !m_reply->isFinished()) {
@@ -182,7 +184,7 @@ void UpdateService::checkNow()
     });
 }
 
-void UpdateService::finishCheck(QNetworkReply* reply, const QByteArray& body, bool timedOut, bool tooLarge)
+void UpdateService::finishCheck(HttpReply* reply, const QByteArray& body, bool timedOut, bool tooLarge)
 {
     reply->deleteLater();
     if (m_reply == reply) {
@@ -204,17 +206,16 @@ void UpdateService::finishCheck(QNetworkReply* reply, const QByteArray& body, bo
         fail(UpdateError::checkFailed, QStringLiteral("the feed is larger than %1 bytes").arg(kFeedMaxBytes));
         return;
     }
-    const std::optional<int> code = statusCode(reply);
+    const std::optional<int> code = reply->statusCode();
     if (code && *code != 200) {
         fail(UpdateError::serverUnreachable, QStringLiteral("status %1").arg(*code));
         return;
     }
-    if (!code || reply->error() != QNetworkReply::NoError) {
+    if (!code || reply->failed()) {
         fail(UpdateError::checkFailed, reply->errorString());
         return;
     }
-    const std::optional<QString> text =
-        decodeFeedBody(body, reply->header(QNetworkRequest::ContentTypeHeader).toString().toLatin1());
+    const std::optional<QString> text = decodeFeedBody(body, reply->contentType());
     if (!text) {
         fail(UpdateError::checkFailed, QStringLiteral("the feed does not decode in its character set"));
         return;
@@ -305,15 +306,20 @@ void UpdateService::downloadAndInstall()
         return;
     }
 
-    QNetworkReply* reply = get(url);
+    QString why;
+    HttpReply* reply = get(url, why);
+    if (!reply) {
+        failDownload(UpdateError::downloadFailed, 0, why);
+        return;
+    }
     const quint64 generation = m_generation;
     m_headersArrived = false;
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+    connect(reply, &HttpReply::metaDataChanged, this, [this] {
         m_headersArrived = true;
         onDownloadHeaders();
     });
-    connect(reply, &QNetworkReply::readyRead, this, &UpdateService::onDownloadData);
-    connect(reply, &QNetworkReply::finished, this, &UpdateService::onDownloadFinished);
+    connect(reply, &HttpReply::readyRead, this, &UpdateService::onDownloadData);
+    connect(reply, &HttpReply::finished, this, &UpdateService::onDownloadFinished);
     Scheduler::current().delay(kDownloadHeadersTimeout).then(this, [this, generation] {
         if (generation == m_generation && !m_stopped && m_reply && !m_headersArrived) {
             failDownload(UpdateError::downloadFailed, 0,
@@ -345,7 +351,7 @@ void UpdateService::onDownloadHeaders()
     if (m_stopped || !m_reply) {
         return;
     }
-    const std::optional<int> code = statusCode(m_reply);
+    const std::optional<int> code = m_reply->statusCode();
     // A redirect is followed or refused by the network layer; its end says which.
     if (!code || (*code >= 300 && *code < 400)) {
         return;
@@ -354,8 +360,7 @@ void UpdateService::onDownloadHeaders()
         failDownload(UpdateError::downloadStatus, *code, QStringLiteral("status %1").arg(*code));
         return;
     }
-    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    m_expected = length.isValid() ? std::max<qint64>(0, length.toLongLong()) : 0;
+    m_expected = std::max<qint64>(0, m_reply->contentLength().value_or(0));
     if (m_expected > m_collaborators.installerMaxBytes) {
         failDownload(
             UpdateError::downloadFailed, 0,
@@ -368,7 +373,7 @@ void UpdateService::onDownloadData()
     if (m_stopped || !m_reply || !m_file) {
         return;
     }
-    const std::optional<int> code = statusCode(m_reply);
+    const std::optional<int> code = m_reply->statusCode();
     if (code != 200) {
         // The body of a redirect or a refusal is not the installer.
         m_reply->readAll();
@@ -395,18 +400,18 @@ void UpdateService::onDownloadData()
 
 void UpdateService::onDownloadFinished()
 {
-    QNetworkReply* reply = m_reply;
+    HttpReply* reply = m_reply;
     if (m_stopped || !reply) {
         return;
     }
     m_reply = nullptr;
     reply->deleteLater();
-    const std::optional<int> code = statusCode(reply);
+    const std::optional<int> code = reply->statusCode();
     if (code && *code != 200) {
         failDownload(UpdateError::downloadStatus, *code, QStringLiteral("status %1").arg(*code));
         return;
     }
-    if (!code || reply->error() != QNetworkReply::NoError) {
+    if (!code || reply->failed()) {
         failDownload(UpdateError::downloadFailed, 0, reply->errorString());
         return;
     }
@@ -460,7 +465,7 @@ void UpdateService::failDownload(UpdateError error, int statusCode, const QStrin
     m_stopped = true;
     qbWarning(lcUpdates) << "Update download failed: " << why;
     if (m_reply) {
-        QNetworkReply* reply = m_reply;
+        HttpReply* reply = m_reply;
         m_reply = nullptr;
         reply->disconnect(this);
         reply->abort();

@@ -3,10 +3,10 @@
 #include "stores/observable_store.h"
 #include "updates/installer_signature.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSaveFile>
-#include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
 
@@ -15,10 +15,10 @@
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-
 namespace qb {
+
+class HttpClient;
+class HttpReply;
 
 enum class UpdateCheckStatus
 {
@@ -81,8 +81,9 @@ public:
         QString installedBuild;
         // Private download folders are made inside it.
         QString temporaryRoot;
-        // Given to every request when set; otherwise the system's trusted roots apply.
-        std::optional<QSslConfiguration> tls;
+        // PEM certificates: when any is given, every request trusts these roots alone; otherwise
+        // the system's trusted roots apply.
+        QList<QByteArray> trustedRootsPem;
         // Null where the platform has no trust check: then no installer is ever started.
         std::function<std::unique_ptr<InstallerSignatureCheck>()> signatureCheck;
         // Run before the installer starts, so that no edit is lost when the program ends.
@@ -118,7 +119,7 @@ public:
     static std::optional<QString> installerFileName(const QUrl& url);
 
 private:
-    void finishCheck(QNetworkReply* reply, const QByteArray& body, bool timedOut, bool tooLarge);
+    void finishCheck(HttpReply* reply, const QByteArray& body, bool timedOut, bool tooLarge);
     void onDownloadHeaders();
     void onDownloadData();
     void onDownloadFinished();
@@ -126,13 +127,15 @@ private:
     void armStallTimer(quint64 generation);
     void installDownloaded();
     void update(const std::function<void(UpdateSectionState&)>& change);
-    QNetworkReply* get(const QUrl& url);
+    // Null, with the reason in why, when the network cannot be reached at all.
+    HttpReply* get(const QUrl& url, QString& why);
 
     Collaborators m_collaborators;
-    QNetworkAccessManager* m_network;
+    // Made at the first request, so that the network is taken up only when it is used.
+    HttpClient* m_network = nullptr;
     // Every request gets its own number; a time-out that fires for an earlier one is ignored.
     quint64 m_generation = 0;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<HttpReply> m_reply;
     std::unique_ptr<QSaveFile> m_file;
     QString m_filePath;
     qint64 m_expected = 0;

@@ -6,9 +6,9 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QHostInfo>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QSysInfo>
 
 namespace qb {
 
@@ -108,7 +108,7 @@ QString valueOf(const QString& inner)
         return usernameValue();
     }
     if (name == u"computername") {
-        return QHostInfo::localHostName();
+        return QSysInfo::machineHostName();
     }
     if (name == u"enter" || name == u"newline" || name == u"nl") {
         return QStringLiteral("\n");

@@ -38,13 +38,6 @@ const TestCertificate& TestCertificate::get()
     return made;
 }
 
-QSslConfiguration TestCertificate::clientConfiguration() const
-{
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setCaCertificates({certificate});
-    return configuration;
-}
-
 TlsTestServer::TlsTestServer()
 {
     const TestCertificate& made = TestCertificate::get();

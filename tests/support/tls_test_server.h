@@ -21,15 +21,14 @@ class QSslSocket;
 
 namespace qb::test {
 
-// A certificate for 127.0.0.1 made with the openssl command for this test run, and a client TLS
-// configuration that trusts it alone.
+// A certificate for 127.0.0.1 made with the openssl command for this test run; a client trusts it
+// alone when it is given as the request's only root.
 struct TestCertificate
 {
     QSslCertificate certificate;
     QSslKey key;
     // Made once per test program; an empty certificate when openssl failed.
     static const TestCertificate& get();
-    QSslConfiguration clientConfiguration() const;
 };
 
 // What the loopback server answers to one path.

@@ -17,7 +17,7 @@ UpdateService::Collaborators UpdateServerTest::serverCollaborators() const
     c.installedVersion = QStringLiteral("1.4.3");
     c.installedBuild = QStringLiteral("7");
     c.temporaryRoot = temp->path();
-    c.tls = TestCertificate::get().clientConfiguration();
+    c.trustedRootsPem = {TestCertificate::get().certificate.toPem()};
     return c;
 }
 

@@ -4,6 +4,8 @@
 #include "utils/json.h"
 
 #include "support/async_wait.h"
+#include "support/captured_log.h"
+#include "support/direct_http_transport.h"
 #include "support/fake_time.h"
 #include "support/test_files.h"
 
@@ -295,6 +297,49 @@ TEST_F(CrashReporterTest, NetworkSenderPostsTheReportJson)
     EXPECT_TRUE(request.startsWith("POST /reports HTTP/1.1")) << request.left(200).toStdString();
     EXPECT_TRUE(request.toLower().contains("content-type: application/json"));
     EXPECT_TRUE(request.endsWith(written));
+}
+
+TEST_F(CrashReporterTest, WithoutTheNetworkAReportWaitsForTheNextStart)
+{
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+        ++connections;
+        QTcpSocket* socket = server.nextPendingConnection();
+        auto request = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [request, socket] {
+            *request += socket->readAll();
+            // The whole report is in once the JSON closes.
+            if (request->contains("\r\n\r\n") && request->trimmed().endsWith('}')) {
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                socket->disconnectFromHost();
+            }
+        });
+    });
+    const QUrl endpoint(QStringLiteral("http://127.0.0.1:%1/reports").arg(server.serverPort()));
+    reporter().setSender(nullptr);
+    QString path;
+    {
+        const test::CapturedLog captured;
+        const test::FailingHttpTransport failing(QStringLiteral("the network module does not load: gone"));
+        start(endpoint);
+        path = reporter().captureMessage("kept on disk");
+        ASSERT_FALSE(path.isEmpty());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(captured.lines().contains(
+            QStringLiteral("Error sending crash report: the network module does not load: gone")))
+            << captured.lines().join('\n').toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(connections, 0);
+
+    // With the network back, the next start sends what was left.
+    reporter().stop();
+    start(endpoint);
+    EXPECT_TRUE(qb::test::waitUntil([&] { return !QFileInfo::exists(path); }, 10000));
+    EXPECT_EQ(connections, 1);
 }
 
 // Runs body in a child process and gives how it ended.

@@ -1,5 +1,7 @@
 #include "updates/update_service.h"
 
+#include "support/captured_log.h"
+#include "support/direct_http_transport.h"
 #include "support/update_server_test.h"
 
 #include <QCoreApplication>
@@ -251,6 +253,30 @@ TEST_F(UpdateServiceTest, OnlyHttpsAddressesAreFetched)
     EXPECT_EQ(downloads.state().error, UpdateError::downloadFailed);
     QCoreApplication::processEvents();
     EXPECT_EQ(server.requests, QStringList{QStringLiteral("/appcast.xml")});
+}
+
+TEST_F(UpdateServiceTest, WithoutTheNetworkACheckFailsAsAnUnreachableNetworkDoesAndTriesAgainNextTime)
+{
+    server.respond(QStringLiteral("/appcast.xml"),
+                   TestResponse{200, feedWith(QStringLiteral("1.5"), QStringLiteral("1"),
+                                              QStringLiteral("https://example.test/Setup.exe"))});
+    UpdateService service(collaborators());
+    {
+        const test::CapturedLog captured;
+        const test::FailingHttpTransport failing(QStringLiteral("the network module does not load: gone"));
+        service.checkNow();
+        ASSERT_TRUE(waitUntil([&] { return settled(service); }));
+        EXPECT_EQ(service.state().status, UpdateCheckStatus::error);
+        EXPECT_EQ(service.state().error, UpdateError::checkFailed);
+        EXPECT_TRUE(captured.lines().contains(
+            QStringLiteral("Update check failed: the network module does not load: gone")))
+            << captured.lines().join('\n').toStdString();
+    }
+    EXPECT_TRUE(server.requests.isEmpty());
+
+    service.checkNow();
+    ASSERT_TRUE(waitUntil([&] { return settled(service); }));
+    EXPECT_EQ(service.state().status, UpdateCheckStatus::updateAvailable);
 }
 
 TEST_F(UpdateServiceTest, ADownloadEndsInItsStateAndStartsOnlyAVerifiedInstaller)

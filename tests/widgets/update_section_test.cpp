@@ -2,6 +2,7 @@
 
 #include "l10n/generated/app_localizations.h"
 #include "l10n/localization_scope.h"
+#include "support/direct_http_transport.h"
 #include "support/recording_desktop_opener.h"
 #include "support/update_server_test.h"
 #include "utils/site_links.h"
@@ -162,6 +163,17 @@ TEST_F(UpdateSectionTest, TheStatusAreaShowsTheResultOfACheck)
             EXPECT_EQ(label(section, "releaseNotes"), QStringLiteral("Faster"));
         }
     }
+}
+
+TEST_F(UpdateSectionTest, WithoutTheNetworkACheckShowsTheConnectionError)
+{
+    const test::FailingHttpTransport failing(QStringLiteral("the network module does not load: gone"));
+    UpdateSection section(collaborators());
+    check(section);
+    EXPECT_EQ(
+        statusTexts(section),
+        QStringList{QStringLiteral("Could not check for updates. Please check your internet connection.")});
+    EXPECT_TRUE(checkButton(section)->isEnabled());
 }
 
 TEST_F(UpdateSectionTest, WhileCheckingTheButtonWaitsWithItsSpinner)
