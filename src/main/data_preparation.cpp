@@ -61,14 +61,28 @@ void DataPreparation::wait()
     }
 }
 
+void DataPreparation::waitIfStarted()
+{
+    if (m_started && !m_done) {
+        wait();
+    }
+}
+
 DataPreparation& DataPreparation::program()
 {
     // Never destroyed: a program that ends before runApp() (the display cannot be opened) must
     // not wait here for the thread or end in std::terminate.
     static auto* preparation = new DataPreparation([] {
         DataMigrationService::migrateIfNeeded();
+        StorageService::instance().initialize();
+    });
+    return *preparation;
+}
+
+DataPreparation& DataPreparation::panelsAhead()
+{
+    static auto* preparation = new DataPreparation([] {
         StorageService& storage = StorageService::instance();
-        storage.initialize();
         // What the store's first load would read, and on a first start write, at once.
         if (!QFileInfo::exists(storage.panelsFilePath())) {
             writeDefaultPanelsAhead(

@@ -205,6 +205,13 @@ void QuillbeamApp::firstShow()
         this,
         [this] {
             takeTheFrontInViewMode();
+            // The store's first load takes what the data thread read or wrote for it; without
+            // an outcome it reads and writes itself, and meets the same failure there.
+            try {
+                DataPreparation::panelsAhead().waitIfStarted();
+            } catch (...) {
+                CrashReporter::instance().captureException(std::current_exception());
+            }
             attachToStores();
             buildHome();
             startup::mark("main screen");
@@ -273,6 +280,7 @@ void runApp(std::unique_ptr<QuillbeamApp>& root)
     root->resize(kWindowWidth, kWindowMaxHeight);
     root->firstShow();
     startup::mark("shown");
+    DataPreparation::panelsAhead().start();
     // Its hooks only act on the window; they need not hold up its show.
     initializeWinSparkle(root.get());
 }

@@ -55,3 +55,25 @@ TEST(DataPreparation, StepsNeverStartedRunInWaitAndNotAgainAfterwards)
     preparation.wait();
     EXPECT_EQ(runs, 1);
 }
+
+TEST(DataPreparation, WaitIfStartedAwaitsStartedStepsAndLeavesOthersUnrun)
+{
+    std::atomic<int> runs = 0;
+    DataPreparation idle([&] { ++runs; });
+    idle.waitIfStarted();
+    EXPECT_EQ(runs, 0) << "steps nobody started are not run";
+
+    std::atomic<bool> release = false;
+    std::atomic<bool> finished = false;
+    DataPreparation started([&] {
+        while (!release) {
+            std::this_thread::yield();
+        }
+        finished = true;
+    });
+    started.start();
+    std::thread releaser([&] { release = true; });
+    started.waitIfStarted();
+    EXPECT_TRUE(finished) << "returned before the steps were done";
+    releaser.join();
+}
