@@ -110,8 +110,10 @@ start_app() {
     handled
 }
 
+# window_size WINDOW: the window's size now, as WxH.
+window_size() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: //p'; }
 # window_has_size WINDOW WxH: the window has that size now.
-window_has_size() { [ "$(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: //p')" = "$2" ]; }
+window_has_size() { [ "$(window_size "$1")" = "$2" ]; }
 
 # handled: returns once the program has handled every click and key sent to it before, as far as
 # it does so at once (what it starts then may end later). The tool is given by the test's

@@ -10,9 +10,6 @@ tool=$2
 panels=$3
 . "$(dirname "$0")/app_session.sh"
 
-geometry() { xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p'; }
-has_geometry() { [ "$(geometry)" = "$1" ]; }
-
 # A listener on a free port: it writes the port, then the first bytes of the first connection in
 # hexadecimal, and closes that connection.
 python3 -c '
@@ -46,8 +43,8 @@ ox=${corner%,*}
 
 # The gear, as in the settings test, opens the panel on General.
 xdotool mousemove --window "$win" $((ox + 18)) $((796 - 8 - 20)) click 1
-wait_tries 50 has_geometry 869x796
-check "the settings panel opens" "$(geometry)" "869x796"
+wait_tries 50 window_has_size "$win" 869x796
+check "the settings panel opens" "$(window_size "$win")" "869x796"
 xdotool mousemove 0 0
 "$tool" wait "$win" 808,760,1,1 '#d5d5da~6' 1 >/dev/null
 
