@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev
   xvfb xauth openbox x11-xkb-utils x11-utils xdotool copyq xterm tk8.6
   mingw-w64 clang libclang-rt-14-dev clang-tidy clang-format
-  openssl python3
+  openssl python3 ccache
 )
 
 missing=()
