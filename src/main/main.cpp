@@ -5,6 +5,7 @@
 #include "platform/platform_backends.h"
 #include "services/crash_reporter.h"
 #include "services/launch_file_service.h"
+#include "ui/theme/app_icon.h"
 #include "utils/http_client.h"
 
 #include <QApplication>
@@ -24,6 +25,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     qb::startup::mark("application");
     QApplication::setApplicationVersion(QStringLiteral(QB_VERSION));
+    // The window manager and the task switchers show it (_NET_WM_ICON); the desktop entry names it.
+    QApplication::setWindowIcon(qb::applicationIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("quillbeam"));
     // Closing the window ends the program even while a dialog of ours is pending.
     QApplication::setQuitOnLastWindowClosed(true);
     qb::installPlatformBackends();

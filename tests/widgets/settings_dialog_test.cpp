@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -531,6 +532,23 @@ TEST_F(SettingsDialogTest, AboutTabShowsTheVersionAndOpensThePages)
     manager->setVibrantColours(true);
     settle();
     EXPECT_EQ(find<QLabel>("versionLabel")->text(), "Version …");
+}
+
+// The icon comes from the program's own resources, so it shows whatever the desktop has installed.
+TEST_F(SettingsDialogTest, AboutTabShowsTheApplicationIconWithRoundedCorners)
+{
+    openPanel();
+    const auto* label = find<QLabel>("appIcon");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->size(), QSize(80, 80));
+    const QImage image = label->pixmap().toImage();
+    const qreal ratio = label->pixmap().devicePixelRatio();
+    ASSERT_EQ(image.size(), QSize(80, 80) * ratio);
+    // Radius 16: the very corner is clear, a point inside the rounding and the middle are drawn.
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(image.width() - 1, image.height() - 1)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(static_cast<int>(8 * ratio), static_cast<int>(8 * ratio))), 255);
+    EXPECT_EQ(qAlpha(image.pixel(image.width() / 2, image.height() / 2)), 255);
 }
 
 TEST_F(SettingsDialogTest, HelpNamesTheModeToTurnOffAndOpensSupport)

@@ -12,6 +12,7 @@
 #include "stores/settings_manager.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/dialogs/help_dialog.h"
+#include "ui/theme/app_icon.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/glyphs.h"
 #include "ui/widgets/mac_section.h"
@@ -43,6 +44,8 @@ namespace qb {
 namespace {
 
 constexpr int kSectionGap = 18;
+constexpr int kAboutIconSize = 80;
+constexpr qreal kAboutIconRadius = 16;
 // Slider positions are whole steps; these turn them into the stored values and back. Values are
 // worked out from whole hundredths, so a step lands exactly on the number it stands for (0.07,
 // not 0.07000000000000001).
@@ -800,13 +803,11 @@ QWidget* SettingsDialog::buildAboutTab()
     list->setContentsMargins(16, 16, 16, 16);
     list->setSpacing(8);
 
-    const QIcon appIcon = QApplication::windowIcon();
-    if (!appIcon.isNull()) {
-        auto* icon = new QLabel(page);
-        icon->setObjectName(QStringLiteral("appIcon"));
-        icon->setPixmap(appIcon.pixmap(80, 80));
-        list->addWidget(icon, 0, Qt::AlignHCenter);
-    }
+    auto* icon = new QLabel(page);
+    icon->setObjectName(QStringLiteral("appIcon"));
+    icon->setFixedSize(kAboutIconSize, kAboutIconSize);
+    icon->setPixmap(roundedApplicationIcon(kAboutIconSize, kAboutIconRadius, page->devicePixelRatioF()));
+    list->addWidget(icon, 0, Qt::AlignHCenter);
     QLabel* name = textLabel(QStringLiteral("Quillbeam"), page, "productName", 24);
     list->addWidget(name, 0, Qt::AlignHCenter);
     c.version = textLabel({}, page, "versionLabel", 13, ColorRole::sectionSecondaryText);

@@ -31,6 +31,8 @@ check "window size on a 1024-pixel-high display" "$geometry" "389x796"
 check "title" "$(xprop -id "$win" WM_NAME | sed 's/.*= //')" '"Quillbeam"'
 wait_for sh -c "xprop -id $win _NET_WM_STATE | grep _NET_WM_STATE_ABOVE" >/dev/null
 check "always on top" "$?" "0"
+# The window manager and the task switchers show the program's own icon, drawn in several sizes.
+check "window icon offered" "$(xprop -id "$win" _NET_WM_ICON | grep -c 'Icon (128 x 128)')" "1"
 check "support folder made" "$(test -d "$work/data/Quillbeam" && echo yes)" "yes"
 
 # The user clicks into the notes program, then on Quillbeam: the notes keep the focus.
