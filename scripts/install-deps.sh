@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-translations-l10n nlohmann-json3-dev libsimdjson-dev libicu-dev
+  qt6-base-dev qt6-svg-dev qt6-translations-l10n nlohmann-json3-dev libsimdjson-dev libicu-dev
   libx11-dev libxcb1-dev libxtst-dev libxkbcommon-dev libfontconfig-dev
   libgtest-dev libgmock-dev
   xvfb xauth openbox x11-xkb-utils x11-utils xdotool copyq xterm tk8.6
