@@ -48,7 +48,7 @@ HelpDialog::HelpDialog(SettingsManager& settings, QWidget* parent) : QDialog(par
     m_support->setObjectName(QStringLiteral("helpSupportButton"));
     m_support->setFlat(true);
     m_support->setAutoDefault(false);
-    m_support->setIcon(glyphIcon(Glyph::link, appTheme().colors.primary, 16));
+    m_support->setIcon(glyphIcon(Glyph::openInNew, appTheme().colors.primary, 16));
     m_close = new QPushButton(this);
     m_close->setObjectName(QStringLiteral("helpCloseButton"));
     m_close->setFlat(true);

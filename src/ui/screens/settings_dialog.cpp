@@ -386,7 +386,7 @@ SettingsDialog::SettingsDialog(Collaborators collaborators, QWidget* parent)
     barRow->setSpacing(6);
     auto* group = new QButtonGroup(this);
     const QList<std::pair<const char*, Glyph>> tabs{
-        {"tabGeneral", Glyph::gear}, {"tabBackup", Glyph::document}, {"tabAbout", Glyph::info}};
+        {"tabGeneral", Glyph::gear}, {"tabBackup", Glyph::backup}, {"tabAbout", Glyph::info}};
     for (int i = 0; i < tabs.size(); ++i) {
         auto* tab = new QToolButton(bar);
         tab->setObjectName(QLatin1String(tabs[i].first));
@@ -671,13 +671,13 @@ QWidget* SettingsDialog::buildGeneralTab()
         new MacSection(messages.sectionTextInjection(), {speeds, c.autoSpeedBox}, QIcon(), nullptr, page));
 
     // Resources
-    QPushButton* browse = pushButton(messages.actionBrowse(), "browsePanelsButton", Glyph::link);
+    QPushButton* browse = pushButton(messages.actionBrowse(), "browsePanelsButton", Glyph::openInNew);
     connect(browse, &QPushButton::clicked, this,
             [] { DesktopOpener::current().openUrl(QUrl(site::panelLibraryPage())); });
     QList<QWidget*> resources{framedBox(messages.downloadMorePanels(), messages.visitPanelLibrary(), {},
                                         {browse}, page, "downloadPanelsBox")};
     if (!simple) {
-        QPushButton* open = pushButton(messages.actionOpen(), "openTemplatesButton", Glyph::file);
+        QPushButton* open = pushButton(messages.actionOpen(), "openTemplatesButton", Glyph::folder);
         connect(open, &QPushButton::clicked, this, [] {
             tryLogged(lcUi, "Could not open the templates folder: ", [] {
                 TemplatePanelLoader::revealTemplatesFolder();
@@ -745,9 +745,9 @@ QWidget* SettingsDialog::buildBackupTab()
          c.autoBackupDetails},
         QIcon(), nullptr, page));
 
-    QPushButton* backup = pushButton(messages.actionBackup(), "backupNowButton", Glyph::document);
+    QPushButton* backup = pushButton(messages.actionBackup(), "backupNowButton", Glyph::backup);
     connect(backup, &QPushButton::clicked, this, &SettingsDialog::createBackup);
-    QPushButton* restore = pushButton(messages.actionRestore(), "restoreBackupButton", Glyph::undo);
+    QPushButton* restore = pushButton(messages.actionRestore(), "restoreBackupButton", Glyph::restore);
     connect(restore, &QPushButton::clicked, this, &SettingsDialog::showRestoreDialog);
 
     c.folderPath = caption({}, page, "backupsFolderPath");
@@ -756,7 +756,7 @@ QWidget* SettingsDialog::buildBackupTab()
                                  11.5, ColorRole::backupFallbackNotice);
     c.fallbackNotice->setWordWrap(true);
     c.fallbackNotice->hide();
-    QPushButton* open = pushButton(messages.actionOpen(), "openBackupsFolderButton", Glyph::file);
+    QPushButton* open = pushButton(messages.actionOpen(), "openBackupsFolderButton", Glyph::folder);
     connect(open, &QPushButton::clicked, this, [this] {
         tryLogged(lcUi, "Could not open the backup folder: ", [this] {
             DesktopOpener::current().revealFolder(
@@ -813,15 +813,15 @@ QWidget* SettingsDialog::buildAboutTab()
     c.version = textLabel({}, page, "versionLabel", 13, ColorRole::sectionSecondaryText);
     list->addWidget(c.version, 0, Qt::AlignHCenter);
 
-    QPushButton* help = pushButton(messages.quillbeamHelpTitle(), "helpButton", Glyph::document);
+    QPushButton* help = pushButton(messages.quillbeamHelpTitle(), "helpButton", Glyph::book);
     connect(help, &QPushButton::clicked, this, [this] { HelpDialog::show(this, m_settings); });
-    QPushButton* website = pushButton(messages.actionWebsite(), "websiteButton", Glyph::link);
+    QPushButton* website = pushButton(messages.actionWebsite(), "websiteButton", Glyph::globe);
     connect(website, &QPushButton::clicked, this,
             [] { DesktopOpener::current().openUrl(QUrl(site::rootPage())); });
-    QPushButton* support = pushButton(messages.sectionSupport(), "supportButton", Glyph::info);
+    QPushButton* support = pushButton(messages.sectionSupport(), "supportButton", Glyph::help);
     connect(support, &QPushButton::clicked, this,
             [] { DesktopOpener::current().openUrl(QUrl(site::supportPage())); });
-    QPushButton* privacy = pushButton(messages.actionPrivacy(), "privacyButton", Glyph::info);
+    QPushButton* privacy = pushButton(messages.actionPrivacy(), "privacyButton", Glyph::privacy);
     connect(privacy, &QPushButton::clicked, this,
             [] { DesktopOpener::current().openUrl(QUrl(site::privacyPage())); });
     // Two rows of two: the panel is too narrow for four in a row.

@@ -5,14 +5,13 @@
 #include "stores/panels_store.h"
 #include "ui/dialogs/custom_color_dialog.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/material_icons.h"
 #include "ui/widgets/danger_menu.h"
 #include "ui/widgets/panel_canvas.h"
 #include "utils/async.h"
 
 #include <QAction>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPolygonF>
 
 #include <algorithm>
 
@@ -36,80 +35,43 @@ enum class Glyph
     remove,
 };
 
-// Small line icons drawn in the entry's colour, sharp at twice the size.
+MaterialIcon materialIcon(Glyph glyph)
+{
+    using M = MaterialIcon;
+    switch (glyph) {
+    case Glyph::add:
+        return M::add;
+    case Glyph::paste:
+        return M::contentPaste;
+    case Glyph::undo:
+        return M::undo;
+    case Glyph::edit:
+        return M::edit;
+    case Glyph::palette:
+        return M::palette;
+    case Glyph::resize:
+        return M::aspectRatio;
+    case Glyph::move:
+        return M::openWith;
+    case Glyph::duplicate:
+        return M::controlPointDuplicate;
+    case Glyph::copy:
+        return M::contentCopy;
+    case Glyph::remove:
+        return M::deleteIcon;
+    }
+    return M::add;
+}
+
+// The entry's icon in its colour, sharp at twice the size.
 QIcon glyphIcon(Glyph glyph, const QColor& color)
 {
     QPixmap pixmap(32, 32);
     pixmap.setDevicePixelRatio(2);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(color, 1.4);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    p.setPen(pen);
-    switch (glyph) {
-    case Glyph::add:
-        p.drawLine(QPointF(8, 3), QPointF(8, 13));
-        p.drawLine(QPointF(3, 8), QPointF(13, 8));
-        break;
-    case Glyph::paste:
-        p.drawRoundedRect(QRectF(3, 3, 10, 11), 1.5, 1.5);
-        p.drawRect(QRectF(6, 2, 4, 2.5));
-        break;
-    case Glyph::undo: {
-        QPainterPath arc;
-        arc.moveTo(4, 6);
-        arc.lineTo(10, 6);
-        arc.cubicTo(14, 6, 14, 13, 10, 13);
-        arc.lineTo(6, 13);
-        p.drawPath(arc);
-        p.drawLine(QPointF(4, 6), QPointF(6.5, 3.5));
-        p.drawLine(QPointF(4, 6), QPointF(6.5, 8.5));
-        break;
-    }
-    case Glyph::edit:
-        p.drawLine(QPointF(3.5, 12.5), QPointF(11.5, 4.5));
-        p.drawLine(QPointF(10, 3), QPointF(13, 6));
-        p.drawLine(QPointF(3.5, 12.5), QPointF(3, 13));
-        break;
-    case Glyph::palette:
-        p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
-        p.setBrush(color);
-        p.drawEllipse(QPointF(6, 6), 0.8, 0.8);
-        p.drawEllipse(QPointF(10, 6), 0.8, 0.8);
-        p.drawEllipse(QPointF(6, 10), 0.8, 0.8);
-        break;
-    case Glyph::resize:
-        p.drawLine(QPointF(4, 12), QPointF(12, 4));
-        p.drawPolyline(QPolygonF({QPointF(8, 4), QPointF(12, 4), QPointF(12, 8)}));
-        p.drawPolyline(QPolygonF({QPointF(4, 8), QPointF(4, 12), QPointF(8, 12)}));
-        break;
-    case Glyph::move:
-        p.drawLine(QPointF(8, 2.5), QPointF(8, 13.5));
-        p.drawLine(QPointF(2.5, 8), QPointF(13.5, 8));
-        p.drawPolyline(QPolygonF({QPointF(6.5, 4), QPointF(8, 2.5), QPointF(9.5, 4)}));
-        p.drawPolyline(QPolygonF({QPointF(6.5, 12), QPointF(8, 13.5), QPointF(9.5, 12)}));
-        p.drawPolyline(QPolygonF({QPointF(4, 6.5), QPointF(2.5, 8), QPointF(4, 9.5)}));
-        p.drawPolyline(QPolygonF({QPointF(12, 6.5), QPointF(13.5, 8), QPointF(12, 9.5)}));
-        break;
-    case Glyph::duplicate:
-        p.drawRoundedRect(QRectF(2.5, 2.5, 8, 8), 1.5, 1.5);
-        p.drawRoundedRect(QRectF(5.5, 5.5, 8, 8), 1.5, 1.5);
-        break;
-    case Glyph::copy:
-        p.drawRoundedRect(QRectF(5, 5, 8, 9), 1.5, 1.5);
-        p.drawPolyline(QPolygonF({QPointF(3, 11), QPointF(3, 2.5), QPointF(10, 2.5)}));
-        break;
-    case Glyph::remove:
-        p.drawLine(QPointF(3, 4.5), QPointF(13, 4.5));
-        p.drawLine(QPointF(6.5, 4.5), QPointF(6.5, 2.5));
-        p.drawLine(QPointF(6.5, 2.5), QPointF(9.5, 2.5));
-        p.drawLine(QPointF(9.5, 2.5), QPointF(9.5, 4.5));
-        p.drawPolyline(
-            QPolygonF({QPointF(4.5, 4.5), QPointF(5.3, 13.5), QPointF(10.7, 13.5), QPointF(11.5, 4.5)}));
-        break;
-    }
+    drawMaterialIcon(p, materialIcon(glyph), QRectF(0, 0, 16, 16), color);
+    p.end();
     return QIcon(pixmap);
 }
 

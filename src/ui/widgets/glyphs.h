@@ -8,7 +8,8 @@ class QPainter;
 
 namespace qb {
 
-// The small line icons of the side panels, drawn rather than loaded, so they take any colour.
+// The small icons of the side panels, in any colour: glyphs of the Material Design icon font that
+// travels with the program, and a painted one where the set has none that fits.
 enum class Glyph
 {
     gear,
@@ -47,6 +48,15 @@ enum class Glyph
     // The main screen's footer: an open circle with a plus, and sliders whose knobs are rings.
     plusCircle,
     tuneRings,
+    // The settings panel's.
+    backup,
+    restore,
+    folder,
+    openInNew,
+    book,
+    globe,
+    help,
+    privacy,
 };
 
 // Draws the glyph in a square box.

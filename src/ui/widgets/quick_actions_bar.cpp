@@ -9,6 +9,7 @@
 #include "stores/settings_manager.h"
 #include "ui/dialogs/dialog_in_front.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/material_icons.h"
 #include "ui/widgets/danger_menu.h"
 #include "utils/async.h"
 #include "utils/log.h"
@@ -21,198 +22,106 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyleHints>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace qb {
 
 namespace {
 
+// The slot menu's entries: "swap" for changing the action, "clear" for clearing the slot.
 QIcon menuIcon(bool swap, const QColor& color)
 {
     QPixmap pixmap(QSize(16, 16) * qApp->devicePixelRatio());
     pixmap.setDevicePixelRatio(qApp->devicePixelRatio());
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    if (swap) {
-        p.drawLine(QPointF(3, 5), QPointF(13, 5));
-        p.drawPolyline(QPolygonF({{10, 2}, {13, 5}, {10, 8}}));
-        p.drawLine(QPointF(13, 11), QPointF(3, 11));
-        p.drawPolyline(QPolygonF({{6, 8}, {3, 11}, {6, 14}}));
-    } else {
-        p.drawLine(QPointF(4, 4), QPointF(12, 12));
-        p.drawLine(QPointF(12, 4), QPointF(4, 12));
-    }
+    drawMaterialIcon(p, swap ? MaterialIcon::swapHoriz : MaterialIcon::clear, QRectF(0, 0, 16, 16), color);
     return QIcon(pixmap);
 }
 
-void drawCalendar(QPainter& p, const QString& inner)
+MaterialIcon quickActionIcon(QuickActionType kind)
 {
-    p.drawRoundedRect(QRectF(3, 5, 18, 16), 2, 2);
-    p.drawLine(QPointF(3, 10), QPointF(21, 10));
-    p.drawLine(QPointF(8, 3), QPointF(8, 7));
-    p.drawLine(QPointF(16, 3), QPointF(16, 7));
-    if (!inner.isEmpty()) {
-        QFont font = p.font();
-        font.setPixelSize(8);
-        font.setBold(true);
-        p.setFont(font);
-        p.drawText(QRectF(3, 10, 18, 11), Qt::AlignCenter, inner);
+    using Q = QuickActionType;
+    using M = MaterialIcon;
+    switch (kind) {
+    case Q::date:
+    case Q::dateShort:
+        return M::calendarToday;
+    case Q::dateLong:
+        return M::event;
+    case Q::time:
+        return M::accessTime;
+    case Q::time24h:
+        return M::schedule;
+    case Q::day:
+        return M::today;
+    case Q::month:
+        return M::dateRange;
+    case Q::year:
+        return M::calendarMonth;
+    case Q::dateTime:
+        return M::eventAvailable;
+    case Q::newLine:
+        return M::keyboardReturn;
+    case Q::tab:
+        return M::keyboardTab;
+    case Q::space:
+        return M::spaceBar;
+    case Q::comma:
+        return M::formatQuote;
+    case Q::fullStop:
+        return M::adjust;
+    case Q::colon:
+    case Q::semicolon:
+        return M::moreVert;
+    case Q::dash:
+    case Q::separator:
+        return M::horizontalRule;
+    case Q::openBracket:
+        return M::chevronRight;
+    case Q::closeBracket:
+        return M::chevronLeft;
+    case Q::forwardSlash:
+    case Q::right:
+        return M::arrowForward;
+    case Q::plus:
+    case Q::none:
+        return M::add;
+    case Q::equals:
+        return M::dragHandle;
+    case Q::hash:
+        return M::tag;
+    case Q::at:
+        return M::alternateEmail;
+    case Q::left:
+        return M::arrowBack;
+    case Q::bilateral:
+        return M::compareArrows;
+    case Q::doubleSeparator:
+        return M::moreHoriz;
+    case Q::bullet:
+        return M::fiberManualRecord;
+    case Q::numberDot:
+        return M::formatListNumbered;
+    case Q::undo:
+        return M::undo;
+    case Q::custom1:
+    case Q::custom2:
+    case Q::custom3:
+        return M::textFields;
     }
-}
-
-void drawClock(QPainter& p, bool twentyFour)
-{
-    p.drawEllipse(QRectF(3, 3, 18, 18));
-    p.drawLine(QPointF(12, 12), QPointF(12, 7));
-    p.drawLine(QPointF(12, 12), twentyFour ? QPointF(16, 14) : QPointF(15.5, 12));
+    return M::add;
 }
 
 } // namespace
 
 void drawQuickActionIcon(QPainter& painter, QuickActionType kind, const QRectF& box, const QColor& color)
 {
-    using Q = QuickActionType;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(box.topLeft());
-    painter.scale(box.width() / 24.0, box.height() / 24.0);
-    QPen pen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    const auto text = [&](const QString& glyph, int pixels = 18) {
-        QFont font = painter.font();
-        font.setPixelSize(pixels);
-        font.setBold(true);
-        painter.setFont(font);
-        painter.drawText(QRectF(0, 0, 24, 24), Qt::AlignCenter, glyph);
-    };
-    switch (kind) {
-    case Q::date:
-    case Q::dateShort:
-        drawCalendar(painter, {});
-        break;
-    case Q::dateLong:
-        drawCalendar(painter, QStringLiteral("\u2022\u2022"));
-        break;
-    case Q::day:
-        drawCalendar(painter, QStringLiteral("1"));
-        break;
-    case Q::month:
-        drawCalendar(painter, QStringLiteral("\u2013"));
-        break;
-    case Q::year:
-        drawCalendar(painter, QStringLiteral("\u2022"));
-        break;
-    case Q::dateTime:
-        drawCalendar(painter, QStringLiteral("\u2713"));
-        break;
-    case Q::time:
-        drawClock(painter, false);
-        break;
-    case Q::time24h:
-        drawClock(painter, true);
-        break;
-    case Q::newLine:
-        painter.drawPolyline(QPolygonF({{19, 5}, {19, 14}, {5, 14}}));
-        painter.drawPolyline(QPolygonF({{9, 10}, {5, 14}, {9, 18}}));
-        break;
-    case Q::tab:
-        painter.drawLine(QPointF(3, 12), QPointF(17, 12));
-        painter.drawPolyline(QPolygonF({{13, 8}, {17, 12}, {13, 16}}));
-        painter.drawLine(QPointF(21, 6), QPointF(21, 18));
-        break;
-    case Q::space:
-        painter.drawPolyline(QPolygonF({{4, 10}, {4, 15}, {20, 15}, {20, 10}}));
-        break;
-    case Q::comma:
-        text(QStringLiteral("\u201D"), 24);
-        break;
-    case Q::fullStop:
-        painter.drawEllipse(QRectF(3, 3, 18, 18));
-        painter.setBrush(color);
-        painter.drawEllipse(QRectF(9, 9, 6, 6));
-        break;
-    case Q::colon:
-    case Q::semicolon:
-        painter.setBrush(color);
-        for (double y : {6.0, 12.0, 18.0}) {
-            painter.drawEllipse(QPointF(12, y), 1.2, 1.2);
-        }
-        break;
-    case Q::dash:
-    case Q::separator:
-        painter.drawLine(QPointF(4, 12), QPointF(20, 12));
-        break;
-    case Q::openBracket:
-        painter.drawPolyline(QPolygonF({{9, 6}, {15, 12}, {9, 18}}));
-        break;
-    case Q::closeBracket:
-        painter.drawPolyline(QPolygonF({{15, 6}, {9, 12}, {15, 18}}));
-        break;
-    case Q::forwardSlash:
-    case Q::right:
-        painter.drawLine(QPointF(4, 12), QPointF(20, 12));
-        painter.drawPolyline(QPolygonF({{14, 6}, {20, 12}, {14, 18}}));
-        break;
-    case Q::left:
-        painter.drawLine(QPointF(4, 12), QPointF(20, 12));
-        painter.drawPolyline(QPolygonF({{10, 6}, {4, 12}, {10, 18}}));
-        break;
-    case Q::plus:
-    case Q::none:
-        painter.drawLine(QPointF(12, 5), QPointF(12, 19));
-        painter.drawLine(QPointF(5, 12), QPointF(19, 12));
-        break;
-    case Q::equals:
-        painter.drawLine(QPointF(5, 9), QPointF(19, 9));
-        painter.drawLine(QPointF(5, 15), QPointF(19, 15));
-        break;
-    case Q::hash:
-        text(QStringLiteral("#"));
-        break;
-    case Q::at:
-        text(QStringLiteral("@"));
-        break;
-    case Q::bilateral:
-        painter.drawLine(QPointF(4, 8), QPointF(18, 8));
-        painter.drawPolyline(QPolygonF({{15, 5}, {18, 8}, {15, 11}}));
-        painter.drawLine(QPointF(20, 16), QPointF(6, 16));
-        painter.drawPolyline(QPolygonF({{9, 13}, {6, 16}, {9, 19}}));
-        break;
-    case Q::doubleSeparator:
-        painter.setBrush(color);
-        for (double x : {6.0, 12.0, 18.0}) {
-            painter.drawEllipse(QPointF(x, 12), 1.2, 1.2);
-        }
-        break;
-    case Q::bullet:
-        painter.setBrush(color);
-        painter.drawEllipse(QPointF(12, 12), 5, 5);
-        break;
-    case Q::numberDot:
-        text(QStringLiteral("1."), 14);
-        break;
-    case Q::undo:
-        painter.drawArc(QRectF(6, 7, 14, 12), 270 * 16 - 30 * 16, 240 * 16);
-        painter.drawPolyline(QPolygonF({{5, 6}, {6, 11}, {11, 10}}));
-        break;
-    case Q::custom1:
-    case Q::custom2:
-    case Q::custom3:
-        text(QStringLiteral("T"));
-        break;
-    }
-    painter.restore();
+    drawMaterialIcon(painter, quickActionIcon(kind), box, color);
 }
 
 // --- Slot button
