@@ -55,3 +55,20 @@ TEST(DangerMenu, OnlyTheMarkedEnabledEntryShowsTheDangerColour)
         EXPECT_EQ(pixelsNear(disabled, menu.actionGeometry(marked), colour), 0);
     }
 }
+
+// Under the program's own style sheet the entries are laid out by it, not where the marked entry's
+// text is drawn again: the entry is drawn once, with no copy in the menu's text colour beneath.
+TEST(DangerMenu, TheMarkedEntryIsDrawnOnceUnderTheApplicationStyleSheet)
+{
+    DangerMenu menu(ColorRole::menuDanger);
+    menu.setStyleSheet(appTheme().styleSheet());
+    QAction* plain = menu.addAction(QStringLiteral("Duplicate"));
+    QAction* marked = menu.addAction(QStringLiteral("Delete"));
+    DangerMenu::markDanger(marked);
+    menu.adjustSize();
+    const QImage image = menu.grab().toImage();
+    const QColor text = themeColor(ColorRole::menuText);
+    EXPECT_GT(pixelsNear(image, menu.actionGeometry(plain), text), 0);
+    EXPECT_EQ(pixelsNear(image, menu.actionGeometry(marked), text), 0);
+    EXPECT_GT(pixelsNear(image, menu.actionGeometry(marked), themeColor(ColorRole::menuDanger)), 0);
+}

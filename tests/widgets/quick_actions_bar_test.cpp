@@ -206,6 +206,9 @@ TEST_F(QuickActionsBarTest, EmptySlotsAndTheSlotMenu)
         entries.append(a->text());
     }
     EXPECT_EQ(entries, (QStringList{"Change Action...", "Clear Slot"}));
+    for (QAction* a : menu->actions()) {
+        EXPECT_EQ(menu->actionGeometry(a).height(), 48) << a->text().toStdString();
+    }
     EXPECT_TRUE(sent().isEmpty());
     menu->actions()[0]->trigger();
     EXPECT_EQ(pickers, (QList<int>{5, 1}));

@@ -35,6 +35,9 @@ void DangerMenu::paintEvent(QPaintEvent* event)
         initStyleOption(&option, action);
         option.text.clear();
         option.icon = QIcon();
+        // The style sheet's entries have no background of their own: without covering the entry
+        // first, its text and icon in the menu's colours would show under the ones drawn here.
+        p.fillRect(rect, themeColor(ColorRole::menu));
         style()->drawControl(QStyle::CE_MenuItem, &option, &p, this);
         // As the style sheet lays entries out: 12 pixels of padding, then the icon column.
         const int left = rect.left() + 12;

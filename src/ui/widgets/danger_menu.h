@@ -9,8 +9,8 @@ class QAction;
 namespace qb {
 
 // A menu whose entries marked with markDanger show their text in a colour of their own. The
-// application's style sheet colours every entry alike, so a marked entry is drawn again over its
-// place: in the danger colour while enabled, in the menu's disabled colour while not.
+// application's style sheet colours every entry alike, so a marked entry is covered and drawn again
+// in its place: in the danger colour while enabled, in the menu's disabled colour while not.
 class DangerMenu : public QMenu
 {
 public:

@@ -32,6 +32,8 @@ namespace qb {
 
 namespace {
 
+constexpr int kSlotMenuEntryHeight = 48;
+
 // The slot menu's entries: "swap" for changing the action, "clear" for clearing the slot.
 QIcon menuIcon(bool swap, const QColor& color)
 {
@@ -330,7 +332,8 @@ QMenu* QuickActionsBar::showContextMenu(int slot)
                                      messages.actionClearSlot());
     clear->setObjectName(QStringLiteral("clear"));
     DangerMenu::markDanger(clear);
-    menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 40px; }"));
+    menu->setStyleSheet(
+        QStringLiteral("QMenu::item { padding: 0px 12px; min-height: %1px; }").arg(kSlotMenuEntryHeight));
     connect(change, &QAction::triggered, this, [this, slot] { showPicker(slot); });
     connect(clear, &QAction::triggered, this,
             [this, slot] { m_store.updateAction(slot, QuickActionType::none); });
