@@ -19,7 +19,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <cxxabi.h>
 #include <deque>
 #include <string>
@@ -27,6 +29,8 @@
 
 #include <csignal>
 #include <ctime>
+#include <dlfcn.h>
+#include <execinfo.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -41,13 +45,19 @@ constexpr int kFatalSignalCount = sizeof(kFatalSignals) / sizeof(kFatalSignals[0
 // Same width as an ISO time with milliseconds: "2026-01-31T23:59:59.999Z".
 constexpr size_t kStampLength = 24;
 
+// Stands for the stack in a report formatted ahead of time: a JSON string, replaced whole.
+constexpr const char* kStackPlaceholder = "@@stack@@";
+constexpr size_t kStackPlaceholderLength = 11; // with its quotes
+constexpr int kMaxFrames = 64;
+
 // A fatal-signal report formatted ahead of time: the handler may not allocate, so it only adds
-// the time at a known offset and writes the bytes.
+// the time and the stack at known offsets and writes the bytes.
 struct SignalReports
 {
     std::string path;
     std::string text[kFatalSignalCount];
     size_t stampOffset[kFatalSignalCount] = {};
+    size_t stackOffset[kFatalSignalCount] = {};
 };
 
 std::atomic<const SignalReports*> g_signalReports{nullptr};
@@ -124,6 +134,64 @@ void formatStamp(char* out)
     out[23] = 'Z';
 }
 
+// Writes the bytes of `text` with every character that could end or escape a JSON string, or
+// start a path, replaced by '?' (symbol and module names are plain identifiers and file names).
+bool writeJsonSafe(int fd, const char* text, size_t limit)
+{
+    char buffer[256];
+    size_t length = 0;
+    for (; text[length] != '\0' && length < limit && length < sizeof(buffer); ++length) {
+        const char c = text[length];
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '_' || c == '.' || c == '$' || c == '@' || c == '-' || c == '+';
+        buffer[length] = plain ? c : '?';
+    }
+    return writeAll(fd, buffer, length);
+}
+
+bool writeHex(int fd, uintptr_t value)
+{
+    char digits[2 + 2 * sizeof(uintptr_t)];
+    size_t at = sizeof(digits);
+    do {
+        digits[--at] = "0123456789abcdef"[value & 0xf];
+        value >>= 4;
+    } while (value != 0 && at > 2);
+    digits[--at] = 'x';
+    digits[--at] = '0';
+    return writeAll(fd, digits + at, sizeof(digits) - at);
+}
+
+// The stack as a JSON array of frames, "0x<address> <module>+0x<offset> <symbol>+0x<offset>",
+// the module by its file name alone (the folders may name the user). backtrace() was called once
+// at the start, so that it does not load its unwinder here; dladdr() only reads the loader's
+// tables.
+bool writeStack(int fd)
+{
+    void* frames[kMaxFrames];
+    const int count = ::backtrace(frames, kMaxFrames);
+    bool ok = writeAll(fd, "[", 1);
+    for (int i = 0; i < count && ok; ++i) {
+        const auto address = reinterpret_cast<uintptr_t>(frames[i]);
+        ok = (i == 0 || writeAll(fd, ",", 1)) && writeAll(fd, "\"", 1) && writeHex(fd, address);
+        Dl_info info{};
+        if (ok && ::dladdr(frames[i], &info) != 0) {
+            if (info.dli_fname && info.dli_fbase) {
+                const char* name = std::strrchr(info.dli_fname, '/');
+                ok = writeAll(fd, " ", 1) && writeJsonSafe(fd, name ? name + 1 : info.dli_fname, 128) &&
+                     writeAll(fd, "+", 1) &&
+                     writeHex(fd, address - reinterpret_cast<uintptr_t>(info.dli_fbase));
+            }
+            if (ok && info.dli_sname && info.dli_saddr) {
+                ok = writeAll(fd, " ", 1) && writeJsonSafe(fd, info.dli_sname, 200) && writeAll(fd, "+", 1) &&
+                     writeHex(fd, address - reinterpret_cast<uintptr_t>(info.dli_saddr));
+            }
+        }
+        ok = ok && writeAll(fd, "\"", 1);
+    }
+    return ok && writeAll(fd, "]", 1);
+}
+
 void onFatalSignal(int signal)
 {
     const SignalReports* reports = g_signalReports.load();
@@ -136,11 +204,14 @@ void onFatalSignal(int signal)
             if (fd >= 0) {
                 const std::string& text = reports->text[i];
                 const size_t offset = reports->stampOffset[i];
+                const size_t stack = reports->stackOffset[i];
+                const size_t rest = stack + kStackPlaceholderLength;
                 char stamp[kStampLength];
                 formatStamp(stamp);
                 const bool whole =
                     writeAll(fd, text.data(), offset) && writeAll(fd, stamp, kStampLength) &&
-                    writeAll(fd, text.data() + offset + kStampLength, text.size() - offset - kStampLength);
+                    writeAll(fd, text.data() + offset + kStampLength, stack - offset - kStampLength) &&
+                    writeStack(fd) && writeAll(fd, text.data() + rest, text.size() - rest);
                 // A short report (a full disk) would be sent as a broken one at the next start.
                 if (::close(fd) != 0 || !whole) {
                     ::unlink(reports->path.c_str());
@@ -298,6 +369,9 @@ void CrashReporter::start(CrashReporterOptions options)
     g_fatalReportWritten = false;
     refreshSignalReports();
 
+    // The first backtrace() loads the unwinder, which allocates: not in the signal handler.
+    void* warmUp[1];
+    ::backtrace(warmUp, 1);
     stack_t alternate{};
     alternate.ss_sp = g_alternateStack;
     alternate.ss_size = sizeof(g_alternateStack);
@@ -454,11 +528,20 @@ void CrashReporter::refreshSignalReports()
         for (int i = 0; i < kFatalSignalCount; ++i) {
             json::Json report = newReport(id, "fatal", placeholder);
             report["signal"] = json::Json{{"number", kFatalSignals[i]}, {"name", kFatalSignalNames[i]}};
+            report["stack"] = kStackPlaceholder;
             report["breadcrumbs"] = m_private->breadcrumbList();
             const QByteArray bytes = json::dump(report);
             reports->text[i].assign(bytes.constData(), static_cast<size_t>(bytes.size()));
-            // The time comes right after the id, before any text of ours that could look alike.
+            // The time comes right after the id, and the stack before the breadcrumbs: both before
+            // any text of ours that could look alike.
             reports->stampOffset[i] = reports->text[i].find(stdPlaceholder);
+            reports->stackOffset[i] = reports->text[i].find('"' + std::string(kStackPlaceholder) + '"');
+            if (reports->stampOffset[i] == std::string::npos ||
+                reports->stackOffset[i] == std::string::npos ||
+                reports->stackOffset[i] < reports->stampOffset[i] + kStampLength) {
+                qbWarning(lcServices) << "Error preparing crash report: its layout is not the expected one";
+                return;
+            }
         }
     } catch (const std::exception& e) {
         qbWarning(lcServices) << "Error preparing crash report: " << e.what();

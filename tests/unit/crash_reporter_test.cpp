@@ -379,6 +379,22 @@ TEST_F(CrashReporterTest, FatalSignalLeavesAReport)
         QDateTime::fromString(QString::fromStdString(report.value("timestamp", "")), Qt::ISODateWithMs);
     ASSERT_TRUE(when.isValid());
     EXPECT_LT(qAbs(when.secsTo(QDateTime::currentDateTimeUtc())), 60);
+
+    // The stack of the crash: each frame's address, its module by file name and offset (which the
+    // build's debug information turns into a line) and, where the module exports it, its symbol;
+    // never a folder, which may name the user.
+    const json::Json& stack = report["stack"];
+    ASSERT_TRUE(stack.is_array());
+    ASSERT_GE(stack.size(), 3u);
+    bool inLibc = false;
+    for (const json::Json& frame : stack) {
+        ASSERT_TRUE(frame.is_string());
+        const std::string text = frame.get<std::string>();
+        EXPECT_EQ(text.rfind("0x", 0), 0u) << text;
+        EXPECT_EQ(text.find('/'), std::string::npos) << text;
+        inLibc = inLibc || text.find(" libc.so.6+0x") != std::string::npos;
+    }
+    EXPECT_TRUE(inLibc) << stack.dump();
 }
 
 TEST_F(CrashReporterTest, UncaughtExceptionLeavesOneReport)
