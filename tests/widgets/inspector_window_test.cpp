@@ -321,7 +321,7 @@ TEST_F(InspectorTest, SwitchingToALinkAndTypingItWritesTheTokenWithoutFurtherSte
     EXPECT_EQ(dialogs.requests.last().title, "Choose Image to Inject");
 }
 
-TEST_F(InspectorTest, APickedVariableGoesInAtTheCursor)
+TEST_F(InspectorTest, APickedVariableIsAppendedToTheOutput)
 {
     QList<PanelButton> buttons = {button("A")};
     buttons[0] = buttons[0].copyWith({.output = QStringLiteral("Hello world")});
@@ -358,9 +358,10 @@ TEST_F(InspectorTest, APickedVariableGoesInAtTheCursor)
     clickAt(example, QPointF(5, 5));
     QApplication::processEvents();
     EXPECT_FALSE(openDialog("variablesPickerDialog"));
-    EXPECT_EQ(working(0).output(), "Hello{{date:yyyy-MM-dd}} world");
+    // Appended after the stored text, wherever the cursor was left.
+    EXPECT_EQ(working(0).output(), "Hello world{{date:yyyy-MM-dd}}");
     EXPECT_EQ(undoSteps(), before + 1);
-    EXPECT_EQ(output->text(), "Hello{{date:yyyy-MM-dd}} world");
+    EXPECT_EQ(output->text(), "Hello world{{date:yyyy-MM-dd}}");
 
     // Done closes without a pick.
     push("insertVariableButton")->click();

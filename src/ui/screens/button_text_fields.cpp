@@ -436,18 +436,13 @@ void ButtonTextFields::insertVariable(const QString& text)
     if (!current) {
         return;
     }
-    const QString output = current->output.value_or(QString());
-    int at = m_outputField ? m_outputField->lastCursorPosition() : -1;
-    // A cursor that does not belong to the stored text (never placed, or typed text not stored)
-    // puts the variable at the end.
-    if (at < 0 || at > output.size() || !m_outputField || m_outputField->text() != output) {
-        at = static_cast<int>(output.size());
-    }
-    const QString next = output.left(at) + text + output.mid(at);
+    // At the end of the stored output: once the field has lost the focus to the button, its
+    // cursor is no longer shown, so a place inside the text would be one the user cannot see.
+    const QString next = current->output.value_or(QString()) + text;
     write([next](const PanelButton& b) { return b.copyWith({.output = next}); });
     if (m_outputField) {
         m_outputField->setText(next);
-        m_outputField->setCursorPosition(at + static_cast<int>(text.size()));
+        m_outputField->setCursorPosition(static_cast<int>(next.size()));
     }
 }
 
