@@ -9,13 +9,16 @@
 #include "services/preference_store.h"
 #include "stores/quick_actions_store.h"
 #include "stores/settings_manager.h"
+#include "ui/theme/app_theme.h"
 
 #include "support/async_wait.h"
 #include "support/fake_time.h"
+#include "support/manual_animation_driver.h"
 #include "widgets/widget_events.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -303,3 +306,42 @@ TEST_F(QuickActionsBarTest, ThePickerChoosesKindsAndCustomTexts)
 }
 
 } // namespace
+
+// The fill follows the pointer over 120 ms rather than at once, and the label waits 600 ms.
+TEST_F(QuickActionsBarTest, AHoveredSlotFillsOverTimeAndShowsItsLabelAfterARest)
+{
+    auto bar = makeBar();
+    bar->resize(bar->sizeHint());
+    bar->show();
+    QuickActionSlotButton* slot = bar->slotButton(0);
+    ASSERT_NE(slot->kind(), Q::none);
+    test::ManualAnimationDriver animations;
+    const auto fillAt = [slot] {
+        return slot->grab().toImage().pixelColor(16, 5);
+    };
+    const QColor resting = fillAt();
+    const QColor hovered = themeColor(ColorRole::quickSlotHovered);
+    ASSERT_NE(resting, hovered);
+
+    QEnterEvent enter(QPointF(16, 16), QPointF(16, 16), slot->mapToGlobal(QPointF(16, 16)));
+    QCoreApplication::sendEvent(slot, &enter);
+    auto* tooltip = slot->findChild<QTimer*>(QStringLiteral("tooltipDelay"));
+    ASSERT_TRUE(tooltip);
+    EXPECT_TRUE(tooltip->isActive());
+    EXPECT_EQ(tooltip->interval(), 600);
+    animations.advanceBy(0);
+    EXPECT_EQ(fillAt(), resting);
+    animations.advanceBy(60);
+    const QColor halfway = fillAt();
+    EXPECT_NE(halfway, resting);
+    EXPECT_NE(halfway, hovered);
+    animations.advanceBy(60);
+    EXPECT_EQ(fillAt().rgb(), hovered.rgb());
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(slot, &leave);
+    EXPECT_FALSE(tooltip->isActive());
+    animations.advanceBy(0);
+    animations.advanceBy(120);
+    EXPECT_EQ(fillAt(), resting);
+}

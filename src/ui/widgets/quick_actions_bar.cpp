@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include <QScrollArea>
 #include <QStyleHints>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace qb {
@@ -143,6 +145,26 @@ QuickActionSlotButton::QuickActionSlotButton(int slot, QWidget* parent) : QWidge
         m_longPressed = true;
         Q_EMIT menuRequested();
     });
+    m_tooltipDelay = new QTimer(this);
+    m_tooltipDelay->setObjectName(QStringLiteral("tooltipDelay"));
+    m_tooltipDelay->setSingleShot(true);
+    m_tooltipDelay->setInterval(kTooltipDelay);
+    connect(m_tooltipDelay, &QTimer::timeout, this, [this] {
+        if (m_hovered && !toolTip().isEmpty()) {
+            QToolTip::showText(QCursor::pos(), toolTip(), this);
+        }
+    });
+    m_hoverFill = new Fade(this, kHoverFillTime);
+    m_hoverFill->setObjectName(QStringLiteral("hoverFill"));
+}
+
+bool QuickActionSlotButton::event(QEvent* event)
+{
+    // Qt's own tooltip would come after its default delay; ours comes from m_tooltipDelay.
+    if (event->type() == QEvent::ToolTip) {
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void QuickActionSlotButton::setKind(QuickActionType kind)
@@ -174,7 +196,8 @@ void QuickActionSlotButton::paintEvent(QPaintEvent*)
         return;
     }
     p.setPen(QPen(themeColor(ColorRole::quickSlotBorder), 1));
-    p.setBrush(themeColor(m_hovered ? ColorRole::quickSlotHovered : ColorRole::quickSlotFill));
+    p.setBrush(Fade::blend(themeColor(ColorRole::quickSlotFill), themeColor(ColorRole::quickSlotHovered),
+                           m_hoverFill->value()));
     p.drawEllipse(box.adjusted(0.5, 0.5, -0.5, -0.5));
     drawQuickActionIcon(p, m_kind, QRectF(8.5, 8.5, 15, 15), themeColor(ColorRole::quickSlotIcon));
 }
@@ -182,13 +205,16 @@ void QuickActionSlotButton::paintEvent(QPaintEvent*)
 void QuickActionSlotButton::enterEvent(QEnterEvent*)
 {
     m_hovered = true;
-    update();
+    m_hoverFill->setOn(true);
+    m_tooltipDelay->start();
 }
 
 void QuickActionSlotButton::leaveEvent(QEvent*)
 {
     m_hovered = false;
-    update();
+    m_hoverFill->setOn(false);
+    m_tooltipDelay->stop();
+    QToolTip::hideText();
 }
 
 void QuickActionSlotButton::mousePressEvent(QMouseEvent* event)

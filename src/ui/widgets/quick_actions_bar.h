@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/quick_action_type.h"
+#include "ui/widgets/fade.h"
 #include "ui/widgets/notice_bar.h"
 
 #include <QDialog>
@@ -69,6 +70,8 @@ class QuickActionSlotButton : public QWidget
     Q_OBJECT
 public:
     static constexpr int kSize = 32;
+    static constexpr std::chrono::milliseconds kHoverFillTime{120};
+    static constexpr std::chrono::milliseconds kTooltipDelay{600};
 
     QuickActionSlotButton(int slot, QWidget* parent = nullptr);
 
@@ -82,6 +85,7 @@ Q_SIGNALS:
     void menuRequested();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -94,6 +98,9 @@ private:
     bool m_pressed = false;
     bool m_longPressed = false;
     QTimer* m_longPress;
+    // The label shows after the pointer rested this long, not after Qt's own delay.
+    QTimer* m_tooltipDelay;
+    Fade* m_hoverFill;
 };
 
 // The picker of a slot's quick action: the kinds by group, and a custom text for the custom kinds.
