@@ -8,7 +8,7 @@
 
 namespace qb {
 
-Fade::Fade(QWidget* target, std::chrono::milliseconds duration, QEasingCurve curve)
+Fade::Fade(QWidget* target, std::chrono::milliseconds duration, const QEasingCurve& curve)
     : QObject(target), m_target(target), m_animation(new QVariantAnimation(this)), m_duration(duration)
 {
     m_animation->setEasingCurve(curve);

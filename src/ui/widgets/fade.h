@@ -18,7 +18,8 @@ class Fade : public QObject
 {
     Q_OBJECT
 public:
-    Fade(QWidget* target, std::chrono::milliseconds duration, QEasingCurve curve = QEasingCurve::Linear);
+    Fade(QWidget* target, std::chrono::milliseconds duration,
+         const QEasingCurve& curve = QEasingCurve::Linear);
 
     // Moves towards 1 (on) or 0 (off); nothing happens when that is already the target.
     void setOn(bool on);
