@@ -10,6 +10,7 @@
 #include "utils/site_links.h"
 
 #include "support/fake_file_dialogs.h"
+#include "support/manual_animation_driver.h"
 #include "support/recording_desktop_opener.h"
 #include "unit/panels_store_fixture.h"
 
@@ -532,6 +533,33 @@ TEST_F(SettingsDialogTest, AboutTabShowsTheVersionAndOpensThePages)
     manager->setVibrantColours(true);
     settle();
     EXPECT_EQ(find<QLabel>("versionLabel")->text(), "Version …");
+}
+
+// The chosen side's fill moves from one button to the other over 150 ms instead of jumping.
+TEST_F(SettingsDialogTest, TheLayoutChoiceFillMovesOverTime)
+{
+    openPanel();
+    const bool leftChosen = manager->state().inspectorSide == InspectorSide::left;
+    QPushButton* from = find<QPushButton>(leftChosen ? "panelOpensLeftButton" : "panelOpensRightButton");
+    QPushButton* to = find<QPushButton>(leftChosen ? "panelOpensRightButton" : "panelOpensLeftButton");
+    ASSERT_TRUE(from && to);
+    const auto fillOf = [](QPushButton* button) {
+        return button->grab().toImage().pixelColor(8, button->height() / 2);
+    };
+    const QColor chosen = fillOf(from);
+    const QColor plain = fillOf(to);
+    ASSERT_NE(chosen, plain);
+
+    test::ManualAnimationDriver animations;
+    to->click();
+    animations.advanceBy(0);
+    animations.advanceBy(75);
+    EXPECT_NE(fillOf(to), plain);
+    EXPECT_NE(fillOf(to), chosen);
+    EXPECT_NE(fillOf(from), chosen);
+    animations.advanceBy(75);
+    EXPECT_EQ(fillOf(to), chosen);
+    EXPECT_EQ(fillOf(from), plain);
 }
 
 // The icon comes from the program's own resources, so it shows whatever the desktop has installed.

@@ -14,6 +14,7 @@
 #include "ui/dialogs/help_dialog.h"
 #include "ui/theme/app_icon.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/fade.h"
 #include "ui/widgets/glyphs.h"
 #include "ui/widgets/mac_section.h"
 #include "utils/async.h"
@@ -38,12 +39,14 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace qb {
 
 namespace {
 
 constexpr int kSectionGap = 18;
+constexpr std::chrono::milliseconds kLayoutFillTime{150};
 constexpr int kAboutIconSize = 80;
 constexpr qreal kAboutIconRadius = 16;
 // Slider positions are whole steps; these turn them into the stored values and back. Values are
@@ -258,6 +261,32 @@ QString chosenStyle(bool chosen)
         .arg(themeCss(ColorRole::settingsChoiceFill), themeCss(ColorRole::settingsChoiceText));
 }
 
+QString cssColor(const QColor& color)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alphaF());
+}
+
+// A Layout button `fill` of the way from plain to chosen. Plain keeps the section's own style, and
+// with it the hover colour.
+void showChoice(QPushButton* button, Glyph arrow, double fill)
+{
+    button->setStyleSheet(
+        fill <= 0 ? QString()
+                  : QStringLiteral("QPushButton { background: %1; color: %2; }")
+                        .arg(cssColor(Fade::blend(themeColor(ColorRole::sectionButton),
+                                                  themeColor(ColorRole::settingsChoiceFill), fill)),
+                             cssColor(Fade::blend(themeColor(ColorRole::sectionButtonText),
+                                                  themeColor(ColorRole::settingsChoiceText), fill))));
+    button->setIcon(glyphIcon(arrow,
+                              Fade::blend(themeColor(ColorRole::sectionButtonText),
+                                          themeColor(ColorRole::settingsChoiceText), fill),
+                              16));
+}
+
 } // namespace
 
 struct SettingsDialog::Controls
@@ -271,6 +300,10 @@ struct SettingsDialog::Controls
     SliderParts hover;
     QPushButton* opensLeft = nullptr;
     QPushButton* opensRight = nullptr;
+    // The change of fill between the two Layout buttons; the first show takes the stored side at once.
+    Fade* opensLeftFill = nullptr;
+    Fade* opensRightFill = nullptr;
+    bool layoutShown = false;
     QCheckBox* quickActionsBar = nullptr;
     QCheckBox* vibrant = nullptr;
     SliderParts tabSize;
@@ -589,6 +622,12 @@ QWidget* SettingsDialog::buildGeneralTab()
                 [this] { m_settings.setInspectorSide(InspectorSide::left); });
         connect(c.opensRight, &QPushButton::clicked, this,
                 [this] { m_settings.setInspectorSide(InspectorSide::right); });
+        c.opensLeftFill = new Fade(c.opensLeft, kLayoutFillTime);
+        c.opensRightFill = new Fade(c.opensRight, kLayoutFillTime);
+        connect(c.opensLeftFill, &Fade::changed, c.opensLeft,
+                [button = c.opensLeft](double fill) { showChoice(button, Glyph::arrowLeft, fill); });
+        connect(c.opensRightFill, &Fade::changed, c.opensRight,
+                [button = c.opensRight](double fill) { showChoice(button, Glyph::arrowRight, fill); });
         list->addWidget(new MacSection(messages.sectionLayout(),
                                        {new MacButtonRow({c.opensLeft, c.opensRight}, page)}, QIcon(),
                                        nullptr, page));
@@ -884,16 +923,14 @@ void SettingsDialog::refresh()
         c.hover.slider->setToolTip(c.hover.value->text());
     }
     if (c.opensLeft) {
-        c.opensLeft->setStyleSheet(chosenStyle(s.inspectorSide == InspectorSide::left));
-        c.opensRight->setStyleSheet(chosenStyle(s.inspectorSide == InspectorSide::right));
-        const QColor leftIcon =
-            themeColor(s.inspectorSide == InspectorSide::left ? ColorRole::settingsChoiceText
-                                                              : ColorRole::sectionButtonText);
-        const QColor rightIcon =
-            themeColor(s.inspectorSide == InspectorSide::right ? ColorRole::settingsChoiceText
-                                                               : ColorRole::sectionButtonText);
-        c.opensLeft->setIcon(glyphIcon(Glyph::arrowLeft, leftIcon, 16));
-        c.opensRight->setIcon(glyphIcon(Glyph::arrowRight, rightIcon, 16));
+        const bool left = s.inspectorSide == InspectorSide::left;
+        if (std::exchange(c.layoutShown, true)) {
+            c.opensLeftFill->setOn(left);
+            c.opensRightFill->setOn(!left);
+        } else {
+            c.opensLeftFill->jumpTo(left);
+            c.opensRightFill->jumpTo(!left);
+        }
         c.opensLeft->setProperty("chosen", s.inspectorSide == InspectorSide::left);
         c.opensRight->setProperty("chosen", s.inspectorSide == InspectorSide::right);
     }
