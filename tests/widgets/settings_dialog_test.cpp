@@ -326,6 +326,7 @@ TEST_F(SettingsDialogTest, SectionsFollowSimpleModeTheSpeedAndAutomaticBackups)
 
 TEST_F(SettingsDialogTest, FiveQuickSwitchesUnlockTheOtherNameWithAMessageOnce)
 {
+    test::ManualAnimationDriver animations;
     HoldingScheduler waits;
     Scheduler::setCurrent(&waits);
     openPanel();
@@ -342,9 +343,16 @@ TEST_F(SettingsDialogTest, FiveQuickSwitchesUnlockTheOtherNameWithAMessageOnce)
     EXPECT_EQ(find<QLabel>("simpleModeTitle")->text(), "Tavorin Mode");
     EXPECT_EQ(waits.waits, QList<int>({SettingsDialog::kUnlockMessageMs}));
 
+    // The message fades out over 250 ms and is gone after it.
+    animations.advanceBy(0);
+    animations.advanceBy(250);
     waits.releaseAll();
     settle();
     EXPECT_FALSE(dialog->isUnlockMessageShown());
+    animations.advanceBy(0);
+    animations.advanceBy(125);
+    EXPECT_TRUE(shown("tavorinUnlockedMessage"));
+    animations.advanceBy(125);
     EXPECT_FALSE(shown("tavorinUnlockedMessage"));
     find<QAbstractButton>("simpleModeSwitch")->click();
     settle();

@@ -26,9 +26,11 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEasingCurve>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -47,6 +49,7 @@ namespace {
 
 constexpr int kSectionGap = 18;
 constexpr std::chrono::milliseconds kLayoutFillTime{150};
+constexpr std::chrono::milliseconds kUnlockFadeTime{250};
 constexpr int kAboutIconSize = 80;
 constexpr qreal kAboutIconRadius = 16;
 // Slider positions are whole steps; these turn them into the stored values and back. Values are
@@ -89,6 +92,53 @@ QLabel* textLabel(const QString& text, QWidget* parent, const char* name, double
     label->setStyleSheet(QStringLiteral("color: %1;").arg(themeCss(role)));
     return label;
 }
+
+// A message that fades in and out, growing in with an elastic scale about its centre. It stays
+// shown while it fades out and hides once the fade is over.
+class FadingMessage final : public QLabel
+{
+public:
+    FadingMessage(const QString& text, QWidget* parent)
+        : QLabel(text, parent), m_fade(new Fade(this, kUnlockFadeTime))
+    {
+        QObject::connect(m_fade, &Fade::changed, this, [this](double value) {
+            if (value <= 0 && !m_fade->isOn()) {
+                QLabel::setVisible(false);
+            }
+        });
+        QLabel::setVisible(false);
+    }
+
+    void setShown(bool shown)
+    {
+        if (shown == m_fade->isOn()) {
+            return;
+        }
+        if (shown) {
+            QLabel::setVisible(true);
+        }
+        m_fade->setOn(shown);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const double value = m_fade->value();
+        QPainter p(this);
+        p.setOpacity(value);
+        const QPointF centre = QRectF(rect()).center();
+        const double scale = QEasingCurve(QEasingCurve::OutElastic).valueForProgress(value);
+        p.translate(centre);
+        p.scale(scale, scale);
+        p.translate(-centre);
+        p.setFont(font());
+        p.setPen(palette().color(foregroundRole()));
+        p.drawText(contentsRect(), static_cast<int>(alignment()) | Qt::TextSingleLine, text());
+    }
+
+private:
+    Fade* m_fade;
+};
 
 QLabel* caption(const QString& text, QWidget* parent, const char* name = nullptr)
 {
@@ -294,7 +344,7 @@ struct SettingsDialog::Controls
     // General
     QCheckBox* simpleMode = nullptr;
     QLabel* simpleModeTitle = nullptr;
-    QLabel* unlockMessage = nullptr;
+    FadingMessage* unlockMessage = nullptr;
     QComboBox* language = nullptr;
     QComboBox* fontFamily = nullptr;
     SliderParts hover;
@@ -557,8 +607,11 @@ QWidget* SettingsDialog::buildGeneralTab()
     c.simpleMode->setObjectName(QStringLiteral("simpleModeSwitch"));
     QWidget* modeRow = switchRow(c.simpleMode, {}, {}, page, &c.simpleModeTitle);
     c.simpleModeTitle->setObjectName(QStringLiteral("simpleModeTitle"));
-    c.unlockMessage = textLabel(messages.tavorinModeUnlockedMessage(), page, "tavorinUnlockedMessage", 13,
-                                ColorRole::settingsTabSelectedText, QFont::DemiBold);
+    c.unlockMessage = new FadingMessage(messages.tavorinModeUnlockedMessage(), page);
+    c.unlockMessage->setObjectName(QStringLiteral("tavorinUnlockedMessage"));
+    c.unlockMessage->setFont(pixelFont(13, QFont::DemiBold));
+    c.unlockMessage->setStyleSheet(
+        QStringLiteral("color: %1;").arg(themeCss(ColorRole::settingsTabSelectedText)));
     connect(c.simpleMode, &QCheckBox::toggled, this, [this](bool on) { m_settings.setSimpleMode(on); });
     list->addWidget(new MacSection(
         messages.sectionMode(), {modeRow, caption(messages.simpleModeDescription(), page), c.unlockMessage},
@@ -907,7 +960,7 @@ void SettingsDialog::refresh()
     };
     show(c.simpleMode, [&](QCheckBox* box) { box->setChecked(s.simpleMode); });
     c.simpleModeTitle->setText(s.simpleModeName(messages));
-    c.unlockMessage->setVisible(m_unlockMessageShown);
+    c.unlockMessage->setShown(m_unlockMessageShown);
     show(c.language, [&](QComboBox* box) { box->setCurrentIndex(languageIndex(s.localeCode)); });
     show(c.fontFamily, [&](QComboBox* box) {
         box->setCurrentIndex(fontFamilyIndex(s.fontFamily));

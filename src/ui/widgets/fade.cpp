@@ -1,5 +1,6 @@
 #include "ui/widgets/fade.h"
 
+#include <QSignalBlocker>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -36,9 +37,14 @@ void Fade::setOn(bool on)
         jumpTo(on);
         return;
     }
-    m_animation->setStartValue(m_value);
-    m_animation->setEndValue(target);
-    m_animation->setDuration(duration);
+    {
+        // A stopped animation reports its value anew when its ends change: the end of the new run,
+        // which would skip the fade.
+        const QSignalBlocker quiet(m_animation);
+        m_animation->setStartValue(m_value);
+        m_animation->setEndValue(target);
+        m_animation->setDuration(duration);
+    }
     m_animation->start();
 }
 
