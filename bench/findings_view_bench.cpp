@@ -194,20 +194,32 @@ int main(int argc, char* argv[])
         return Figures{firstFrame, median(answers)};
     };
 
+    // The sizes in turn, round after round, so that a machine that grows busy during the run weighs
+    // on each alike; each figure is the median of its rounds.
+    constexpr int kRounds = 5;
+    QMap<int, std::vector<double>> firstFrames;
+    QMap<int, std::vector<double>> answerTimes;
+    for (int round = 0; round < kRounds; ++round) {
+        for (const int size : sizes) {
+            findings.reset();
+            const std::optional<Figures> measured = measure(size);
+            if (!measured) {
+                return 1;
+            }
+            firstFrames[size].push_back(measured->firstFrame);
+            answerTimes[size].push_back(measured->answer);
+        }
+    }
     QMap<int, Figures> figures;
     for (const int size : sizes) {
-        const std::optional<Figures> measured = measure(size);
-        if (!measured) {
-            return 1;
-        }
-        figures.insert(size, *measured);
+        figures.insert(size, Figures{median(firstFrames[size]), median(answerTimes[size])});
     }
     std::printf("findings view, 6 categories, 10 balance bars\n");
     for (const int size : sizes) {
-        std::printf(
-            "  %5d findings: tab selected to first frame %.1f ms, answer to rebuilt frame %.2f ms (median of "
-            "50)\n",
-            size, figures[size].firstFrame, figures[size].answer);
+        std::printf("  %5d findings: tab selected to first frame %.1f ms, answer to rebuilt frame %.2f ms "
+                    "(medians of "
+                    "%d rounds of 50 answers)\n",
+                    size, figures[size].firstFrame, figures[size].answer, kRounds);
     }
     // A list ten times longer should cost about ten times as much to open at most, and no more to answer.
     std::printf(
