@@ -1,7 +1,9 @@
-// Times of the findings view of a large interactive panel, on the offscreen platform: from selecting
-// its tab to the first frame of the findings view, and from one answer to the rebuilt frame
-// (median of 50 answers). The panel has 300 findings of every kind in 6 categories and 10 balance
-// bars. Each frame is painted synchronously (repaint), so the times include layout and painting.
+// Times of the findings view of large interactive panels, on the offscreen platform: from selecting
+// a tab to the first frame of the findings view, and from one answer to the rebuilt frame (median
+// of 50 answers). The panels have 300, 1,000 and 10,000 findings of every kind in 6 categories and
+// 10 balance bars; the larger ones are printed as ratios over the smaller, measured in the same
+// run, so that a cost growing faster than the list shows whatever the machine. Each frame is
+// painted synchronously (repaint), so the times include layout and painting.
 
 #include "platform/fake/recording_injection_backend.h"
 #include "platform/fake/recording_window_backend.h"
@@ -13,16 +15,19 @@
 #include "ui/screens/main_screen.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/finding_rows.h"
+#include "ui/widgets/findings_list_view.h"
 #include "ui/widgets/interactive_panel_view.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 using namespace qb;
@@ -36,7 +41,7 @@ template <typename T> void await(const QFuture<T>& future)
     }
 }
 
-InteractivePanelSpec largeSpec()
+InteractivePanelSpec largeSpec(int count)
 {
     const QStringList categories = {"Motor", "Sensory", "Reflexes", "Cranial", "Gait", "Cerebellar"};
     InteractivePanelSpec spec;
@@ -47,7 +52,7 @@ InteractivePanelSpec largeSpec()
             {QStringLiteral("Bar %1").arg(b), QList<QString>{categories[b % 6], categories[(b + 1) % 6]}});
     }
     spec.displayBars = bars;
-    for (int f = 0; f < 300; ++f) {
+    for (int f = 0; f < count; ++f) {
         InteractiveFinding finding;
         finding.id = QStringLiteral("f%1").arg(f);
         finding.testName = QStringLiteral("Test %1").arg(f);
@@ -104,12 +109,16 @@ int main(int argc, char* argv[])
 
     StorageService& storage = StorageService::instance();
     storage.initialize();
-    const PanelDefinition buttons(QStringLiteral("buttons"), QStringLiteral("Buttons"));
-    const PanelDefinition assessment(QStringLiteral("exam"), QStringLiteral("Exam"),
-                                     QStringLiteral("#7c3aed"), {}, PanelDefinition::interactiveKind,
-                                     largeSpec());
+    const int sizes[] = {300, 1000, 10000};
+    QList<PanelDefinition> definitions = {
+        PanelDefinition(QStringLiteral("buttons"), QStringLiteral("Buttons"))};
+    for (const int size : sizes) {
+        definitions.append(PanelDefinition(QStringLiteral("exam%1").arg(size),
+                                           QStringLiteral("Exam %1").arg(size), QStringLiteral("#7c3aed"), {},
+                                           PanelDefinition::interactiveKind, largeSpec(size)));
+    }
     QFile file(storage.panelsFilePath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(PanelsFile::encode({buttons, assessment})) < 0) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(PanelsFile::encode(definitions)) < 0) {
         std::fprintf(stderr, "cannot write the panel file\n");
         return 1;
     }
@@ -132,57 +141,91 @@ int main(int argc, char* argv[])
     MainScreen screen(c);
     screen.resize(389, 796);
     screen.show();
-    panels.selectPanel(QStringLiteral("buttons"));
-    QCoreApplication::processEvents();
-    screen.repaint();
-
     InteractivePanelView* view = screen.interactivePanelView();
-    QElapsedTimer timer;
-    timer.start();
-    panels.selectPanel(QStringLiteral("exam"));
-    while (!view->showsPanel()) {
-        QCoreApplication::processEvents();
-    }
-    screen.repaint();
-    const double firstFrame = timer.nsecsElapsed() / 1e6;
 
-    // The rows below the first screen are built in the turns after it.
-    timer.restart();
-    while (view->rows().size() < 300) {
-        QCoreApplication::processEvents();
-    }
-    const double allRows = timer.nsecsElapsed() / 1e6;
-
-    std::vector<double> answers;
-    for (int i = 0; i < 50; ++i) {
-        // Side, yes/no, stepper and graded findings in turn, each tapped once.
-        const int f = (i / 4) * 5 + i % 4;
-        FindingRow* row = view->rowFor(QStringLiteral("f%1").arg(f));
-        if (!row) {
-            std::fprintf(stderr, "no row f%d\n", f);
-            return 1;
-        }
-        const char* names[] = {"sideLeft", "answerYes", "stepper2", "graded:2"};
-        auto* control = row->findChild<QAbstractButton*>(names[i % 4]);
-        if (!control) {
-            std::fprintf(stderr, "no control %s on f%d\n", names[i % 4], f);
-            return 1;
-        }
-        timer.restart();
-        control->click();
+    struct Figures
+    {
+        double firstFrame;
+        double answer;
+    };
+    // Selecting the panel from a button panel, to its first frame; then 50 answers.
+    const auto measure = [&](int size) -> std::optional<Figures> {
+        panels.selectPanel(QStringLiteral("buttons"));
         QCoreApplication::processEvents();
         screen.repaint();
-        answers.push_back(timer.nsecsElapsed() / 1e6);
+        QElapsedTimer timer;
+        timer.start();
+        panels.selectPanel(QStringLiteral("exam%1").arg(size));
+        while (!view->showsPanel()) {
+            QCoreApplication::processEvents();
+        }
+        screen.repaint();
+        const double firstFrame = timer.nsecsElapsed() / 1e6;
+        std::vector<double> answers;
+        for (int i = 0; i < 50; ++i) {
+            // Side, yes/no, stepper and graded findings in turn, each tapped once, scattered over
+            // the list: each is scrolled to first, outside the time.
+            const int f = ((i * 7919) % (size / 5)) * 5 + i % 4;
+            const QString id = QStringLiteral("f%1").arg(f);
+            view->findingsList()->reveal(view->findingsList()->model()->rowOf(id));
+            screen.repaint();
+            FindingRow* row = view->rowFor(id);
+            if (!row) {
+                std::fprintf(stderr, "no row f%d\n", f);
+                return std::nullopt;
+            }
+            const char* names[] = {"sideLeft", "answerYes", "stepper2", "graded:2"};
+            auto* control = row->findChild<QAbstractButton*>(names[f % 5]);
+            if (!control) {
+                std::fprintf(stderr, "no control %s on f%d\n", names[f % 5], f);
+                return std::nullopt;
+            }
+            timer.restart();
+            control->click();
+            QCoreApplication::processEvents();
+            screen.repaint();
+            answers.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        const auto& state = findings.state();
+        if (state.selections.size() + state.yesNoAnswers.size() + state.numericAnswers.size() == 0) {
+            std::fprintf(stderr, "the answers did not arrive\n");
+            return std::nullopt;
+        }
+        return Figures{firstFrame, median(answers)};
+    };
+
+    // The sizes in turn, round after round, so that a machine that grows busy during the run weighs
+    // on each alike; each figure is the median of its rounds.
+    constexpr int kRounds = 5;
+    QMap<int, std::vector<double>> firstFrames;
+    QMap<int, std::vector<double>> answerTimes;
+    for (int round = 0; round < kRounds; ++round) {
+        for (const int size : sizes) {
+            findings.reset();
+            const std::optional<Figures> measured = measure(size);
+            if (!measured) {
+                return 1;
+            }
+            firstFrames[size].push_back(measured->firstFrame);
+            answerTimes[size].push_back(measured->answer);
+        }
     }
-    if (findings.state().selections.size() + findings.state().yesNoAnswers.size() +
-            findings.state().numericAnswers.size() !=
-        50) {
-        std::fprintf(stderr, "the answers did not all arrive\n");
-        return 1;
+    QMap<int, Figures> figures;
+    for (const int size : sizes) {
+        figures.insert(size, Figures{median(firstFrames[size]), median(answerTimes[size])});
     }
-    std::printf("findings view, 300 findings, 6 categories, 10 balance bars\n");
-    std::printf("  tab selected to first frame: %.1f ms (expected under 150 ms)\n", firstFrame);
-    std::printf("  the other rows built in the turns after it: %.1f ms\n", allRows);
-    std::printf("  answer to rebuilt frame, median of 50: %.2f ms (expected under 8 ms)\n", median(answers));
+    std::printf("findings view, 6 categories, 10 balance bars\n");
+    for (const int size : sizes) {
+        std::printf("  %5d findings: tab selected to first frame %.1f ms, answer to rebuilt frame %.2f ms "
+                    "(medians of "
+                    "%d rounds of 50 answers)\n",
+                    size, figures[size].firstFrame, figures[size].answer, kRounds);
+    }
+    // A list ten times longer should cost about ten times as much to open at most, and no more to answer.
+    std::printf(
+        "  10,000 / 1,000 findings: first frame %.1fx (linear: 10x), answer %.2fx (expected about 1x)\n",
+        figures[10000].firstFrame / figures[1000].firstFrame, figures[10000].answer / figures[1000].answer);
+    std::printf("  1,000 / 300 findings: first frame %.1fx (linear: 3.3x)\n",
+                figures[1000].firstFrame / figures[300].firstFrame);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "stores/settings_manager.h"
 #include "ui/screens/main_screen.h"
 #include "ui/widgets/finding_rows.h"
+#include "ui/widgets/findings_list_view.h"
 #include "ui/widgets/review_overlay.h"
 
 #include "unit/panels_store_fixture.h"
@@ -122,9 +123,16 @@ protected:
         }
     }
 
+    // A control of a finding's row, scrolled on screen first: only rows on screen have widgets.
+    FindingRow* shownRow(const QString& findingId) const
+    {
+        FindingsListView* list = view->findingsList();
+        list->reveal(list->model()->rowOf(findingId));
+        return view->rowFor(findingId);
+    }
     template <typename T = QAbstractButton> T* in(const QString& findingId, const char* name) const
     {
-        FindingRow* row = view->rowFor(findingId);
+        FindingRow* row = shownRow(findingId);
         return row ? row->findChild<T*>(name) : nullptr;
     }
     bool selected(const QString& findingId, const char* name) const
@@ -185,7 +193,7 @@ TEST_F(InteractivePanelViewTest, ChoiceControlsSetAndClearTheirAnswers)
     EXPECT_EQ(findings.numericFor("step"), 3.0);
 
     // Graded text rows: ordered 1, 1.0 (a key that is no whole number sorts as 0), 2, 10.
-    FindingRow* graded = view->rowFor("graded");
+    FindingRow* graded = shownRow("graded");
     QStringList order;
     for (auto* b : graded->findChildren<QAbstractButton*>()) {
         order.append(b->objectName());
@@ -211,7 +219,7 @@ TEST_F(InteractivePanelViewTest, ChoiceControlsSetAndClearTheirAnswers)
     minus->click();
     minus->click();
     EXPECT_FALSE(findings.state().gradedCounts.contains("bySide|L|miss"));
-    for (auto* b : view->rowFor("none")->findChildren<QAbstractButton*>()) {
+    for (auto* b : shownRow("none")->findChildren<QAbstractButton*>()) {
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
     }
 
@@ -359,6 +367,83 @@ TEST_F(InteractivePanelViewTest, ListsAndPanelSwitching)
     EXPECT_EQ(find<QLabel>("noInteractivePanelText")->text(), "No interactive panel selected.");
 }
 
+// A long list has widgets only for the rows on screen, and knows the height of every other row
+// before it has one: scrolled from top to bottom, the list's height never changes, and every row
+// lies 8 pixels below the one before.
+TEST_F(InteractivePanelViewTest, ALongListBuildsOnlyTheScreenAndKnowsEveryHeight)
+{
+    const QStringList inputs = {
+        R"("input":{"sideSelect":{}})",
+        R"("input":{"yesNo":{}},"isCritical":true)",
+        R"("input":{"numeric":{}})",
+        R"("input":{"numeric":{}},"gradedResponses":{"0":{"imagePath":"","description":"Normal"},
+           "1":{"imagePath":"","description":"%6"}})",
+        R"("input":{"gradedBySide":{"maxAttempts":3,"failureTypes":[{"id":"m","label":"Miss","weight":1},
+           {"id":"s","label":"A slow and hesitant answer","weight":2}]}})",
+    };
+    QString items;
+    for (int i = 0; i < 2000; ++i) {
+        const QString description =
+            i % 3 == 0 ? QString() : QStringLiteral("What to look for ").repeated(1 + i % 7);
+        items +=
+            QStringLiteral(R"({"finding":{"id":"f%1","testName":"Finding %1 %2","findingDescription":"%3",%4,
+                   "implications":[{"category":"C%5"}]}},)")
+                .arg(i)
+                .arg(i % 4 == 0 ? QStringLiteral("with a name long enough to wrap onto a second line")
+                                : QString())
+                .arg(description, inputs[i % inputs.size()])
+                .arg(i % 3)
+                // Wordings of every length: some wrap differently beside a score badge.
+                .replace(QStringLiteral("%6"), QStringLiteral("word ").repeated(1 + (i / 5) % 40));
+    }
+    items.chop(1);
+    makeView({assessment(
+        "p", "Long", specFrom(QStringLiteral(R"({"hideValues":true,"items":[%1]})").arg(items).toUtf8()))});
+    ASSERT_TRUE(view->showsPanel());
+    FindingsListView* list = view->findingsList();
+    // 2,000 findings and three category headings.
+    ASSERT_EQ(list->model()->rowCount(), 2003);
+    EXPECT_LT(view->rows().size(), 20);
+    EXPECT_EQ(view->rows().first()->finding().id, "f0");
+
+    QScrollBar* bar = list->verticalScrollBar();
+    // Scrolled through by half screens: the rows on screen have the heights told before.
+    const auto scrollThrough = [&] {
+        const int height = list->contentHeight();
+        EXPECT_EQ(bar->maximum(), height - list->viewport()->height());
+        int seen = 0;
+        for (int value = 0; value <= bar->maximum(); value += list->viewport()->height() / 2) {
+            bar->setValue(value);
+            QList<QWidget*> live = list->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+            std::sort(live.begin(), live.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+            for (int i = 1; i < live.size(); ++i) {
+                EXPECT_EQ(live[i]->y(), live[i - 1]->geometry().bottom() + 1 + FindingsListView::kSpacing)
+                    << "at " << value;
+            }
+            for (QWidget* widget : live) {
+                EXPECT_EQ(widget->height(), widget->hasHeightForWidth()
+                                                ? widget->heightForWidth(widget->width())
+                                                : widget->sizeHint().height());
+            }
+            EXPECT_EQ(list->contentHeight(), height) << "at " << value;
+            if (list->contentHeight() != height) {
+                return height;
+            }
+            seen += static_cast<int>(live.size());
+        }
+        EXPECT_GT(seen, 2003);
+        return height;
+    };
+    const int hidden = scrollThrough();
+
+    // A row at the end answers like the first; revealing the scores makes the graded rows taller,
+    // those off screen too.
+    in("f1995", "sideLeft")->click();
+    EXPECT_EQ(findings.selectionFor("f1995"), InteractiveSide::left);
+    findings.revealScore();
+    EXPECT_GT(scrollThrough(), hidden);
+}
+
 TEST_F(InteractivePanelViewTest, AutoScrollGoesToTheNextUnansweredRow)
 {
     QString items;
@@ -367,7 +452,7 @@ TEST_F(InteractivePanelViewTest, AutoScrollGoesToTheNextUnansweredRow)
     }
     items.chop(1);
     makeView({assessment("p", "Long", specFrom(QStringLiteral(R"({"items":[%1]})").arg(items).toUtf8()))});
-    QScrollBar* bar = view->scrollArea()->verticalScrollBar();
+    QScrollBar* bar = view->findingsList()->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
 
     in("f0", "sideLeft")->click();
@@ -376,10 +461,12 @@ TEST_F(InteractivePanelViewTest, AutoScrollGoesToTheNextUnansweredRow)
     EXPECT_TRUE(time.scheduler.waits.contains(InteractivePanelView::kScrollDelayMs));
     EXPECT_EQ(view->scrollAnimation()->duration(), InteractivePanelView::kScrollDurationMs);
     // The row's bottom edge ends at the bottom of the visible area (clamped at the top).
+    bar->setValue(0);
     FindingRow* row = view->rowFor("f1");
-    const int bottom = row->mapTo(view->scrollArea()->widget(), QPoint(0, row->height())).y();
+    ASSERT_TRUE(row);
+    const int bottom = row->mapTo(view->findingsList()->viewport(), QPoint(0, row->height())).y();
     EXPECT_EQ(view->scrollAnimation()->endValue().toInt(),
-              std::max(0, bottom - view->scrollArea()->viewport()->height()));
+              std::max(0, bottom - view->findingsList()->viewport()->height()));
 
     in("f20", "sideRight")->click();
     settle();

@@ -305,15 +305,8 @@ public:
 private:
     void step(int delta)
     {
-        m_owner.updateThreshold(m_kind, m_id, [delta](NumericThreshold& t) {
-            if (delta < 0 && !(t.value > 0)) {
-                return;
-            }
-            const double next = t.value + delta;
-            if (std::isfinite(next)) {
-                t.value = next;
-            }
-        });
+        m_owner.updateThreshold(
+            m_kind, m_id, [delta](NumericThreshold& t) { InteractiveSpecEditor::stepThreshold(t, delta); });
     }
 
     InteractivePanelSections& m_owner;
@@ -358,9 +351,8 @@ public:
             m_include = new QCheckBox;
             m_include->setObjectName(QStringLiteral("includeFinding"));
             connect(m_include, &QCheckBox::toggled, this, [this](bool on) {
-                m_owner.replaceItems(m_id, [on](const PanelItem& current) -> PanelItem {
-                    const auto* finding = current.as<FindingItem>();
-                    return finding ? PanelItem(FindingItem{finding->finding.copyWith(on)}) : current;
+                m_owner.change([this, on](const InteractivePanelSpec& spec) {
+                    return InteractiveSpecEditor::setIncluded(spec, m_id, on);
                 });
             });
             layout->addWidget(m_include);
@@ -485,7 +477,7 @@ InteractivePanelSections::InteractivePanelSections(Collaborators collaborators, 
       m_findings(collaborators.findings ? collaborators.findings : &InteractiveFindingsNotifier::instance()),
       m_dialogs(*collaborators.dialogs),
       m_images(collaborators.images ? collaborators.images : &PanelImageService::instance()),
-      m_showNotice(std::move(collaborators.showNotice))
+      m_showNotice(std::move(collaborators.showNotice)), m_editor(m_panels, *m_findings)
 {
     setObjectName(QStringLiteral("interactiveSections"));
     auto* column = new QVBoxLayout(this);
@@ -682,11 +674,7 @@ std::optional<QString> InteractivePanelSections::selectedPanelId() const
 
 std::optional<InteractivePanelSpec> InteractivePanelSections::currentSpec() const
 {
-    const std::optional<PanelDefinition> panel = m_panels.state().selectedPanel();
-    if (!panel || !panel->isInteractive()) {
-        return std::nullopt;
-    }
-    return panel->interactiveSpec();
+    return m_editor.current();
 }
 
 void InteractivePanelSections::onPanelsChanged()
@@ -824,139 +812,53 @@ void InteractivePanelSections::refreshItems()
 
 // --- writing ---
 
-void InteractivePanelSections::saveInteractiveSpec(const InteractivePanelSpec& spec)
+void InteractivePanelSections::change(const InteractiveSpecEditor::Edit& edit)
 {
-
-    const std::optional<QString> id = selectedPanelId();
-    // The answers follow only while they belong to this panel; another panel's answers are never
-    // scored against this one. They go first: the findings view rebuilds its list from them when
-    // it sees the panel change.
-    if (id && m_findings->state().id == *id) {
-        m_findings->updateSpec(spec);
-    }
-    m_panels.updateSelectedPanelInteractiveSpec(spec);
-}
-
-void InteractivePanelSections::change(
-    const std::function<InteractivePanelSpec(const InteractivePanelSpec&)>& edit)
-{
-    const std::optional<InteractivePanelSpec> spec = currentSpec();
-    if (!spec) {
-        return;
-    }
-    saveInteractiveSpec(edit(*spec));
+    m_editor.apply(edit);
 }
 
 void InteractivePanelSections::addThreshold(ThresholdKind kind)
 {
-    change([kind](const InteractivePanelSpec& spec) {
-        QList<NumericThreshold> list =
-            kind == ThresholdKind::critical ? spec.criticalThresholds : spec.totalThresholds;
-        list.append(NumericThreshold(NumericOperator::greaterThanOrEqual, 0));
-        return kind == ThresholdKind::critical ? spec.copyWith({.criticalThresholds = list})
-                                               : spec.copyWith({.totalThresholds = list});
-    });
+    change(
+        [kind](const InteractivePanelSpec& spec) { return InteractiveSpecEditor::addThreshold(spec, kind); });
 }
 
 void InteractivePanelSections::updateThreshold(ThresholdKind kind, const QString& id,
                                                const std::function<void(NumericThreshold&)>& edit)
 {
     change([&](const InteractivePanelSpec& spec) {
-        QList<NumericThreshold> list =
-            kind == ThresholdKind::critical ? spec.criticalThresholds : spec.totalThresholds;
-        for (NumericThreshold& threshold : list) {
-            if (threshold.id == id) {
-                edit(threshold);
-                break;
-            }
-        }
-        return kind == ThresholdKind::critical ? spec.copyWith({.criticalThresholds = list})
-                                               : spec.copyWith({.totalThresholds = list});
+        return InteractiveSpecEditor::updateThreshold(spec, kind, id, edit);
     });
 }
 
 void InteractivePanelSections::removeThreshold(ThresholdKind kind, const QString& id)
 {
     change([&](const InteractivePanelSpec& spec) {
-        QList<NumericThreshold> list =
-            kind == ThresholdKind::critical ? spec.criticalThresholds : spec.totalThresholds;
-        const auto at =
-            std::find_if(list.begin(), list.end(), [&](const NumericThreshold& t) { return t.id == id; });
-        if (at != list.end()) {
-            list.erase(at);
-        }
-        return kind == ThresholdKind::critical ? spec.copyWith({.criticalThresholds = list})
-                                               : spec.copyWith({.totalThresholds = list});
+        return InteractiveSpecEditor::removeThreshold(spec, kind, id);
     });
 }
 
 void InteractivePanelSections::addItem(AddItemType type)
 {
     const QString id = newUuid();
-    std::optional<PanelItem> item;
-    switch (type) {
-    case AddItemType::finding: {
-        InteractiveFinding finding;
-        finding.id = id;
-        finding.testName = QStringLiteral("New Finding");
-        item = FindingItem{finding};
-        break;
-    }
-    case AddItemType::sectionHeading:
-        item = SectionHeadingItem{id, QString()};
-        break;
-    case AddItemType::sectionBreak:
-        item = SectionBreakItem{id};
-        break;
-    case AddItemType::image:
-        item = ImageItem{id, std::nullopt, std::nullopt};
-        break;
-    }
     if (type == AddItemType::sectionHeading) {
         m_editingHeadingId = id;
         m_headingText.clear();
     }
-    change([&](const InteractivePanelSpec& spec) {
-        QList<PanelItem> items = spec.items;
-        items.append(*item);
-        return spec.copyWith({.items = items});
-    });
+    const PanelItem item = InteractiveSpecEditor::newItem(type, id);
+    change([&](const InteractivePanelSpec& spec) { return InteractiveSpecEditor::appendItem(spec, item); });
 }
 
 void InteractivePanelSections::reorderItems(int oldIndex, int newIndex)
 {
     change([&](const InteractivePanelSpec& spec) {
-        QList<PanelItem> items = spec.items;
-        if (oldIndex < 0 || oldIndex >= items.size() || newIndex < 0 || newIndex > items.size()) {
-            return spec;
-        }
-        const PanelItem moved = items.takeAt(oldIndex);
-        items.insert(newIndex > oldIndex ? newIndex - 1 : newIndex, moved);
-        return spec.copyWith({.items = items});
+        return InteractiveSpecEditor::moveItem(spec, oldIndex, newIndex);
     });
 }
 
 void InteractivePanelSections::deleteItem(const QString& id)
 {
-    change([&](const InteractivePanelSpec& spec) {
-        QList<PanelItem> items = spec.items;
-        items.removeIf([&](const PanelItem& item) { return item.id() == id; });
-        return spec.copyWith({.items = items});
-    });
-}
-
-void InteractivePanelSections::replaceItems(const QString& id,
-                                            const std::function<PanelItem(const PanelItem&)>& edit)
-{
-    change([&](const InteractivePanelSpec& spec) {
-        QList<PanelItem> items = spec.items;
-        for (PanelItem& item : items) {
-            if (item.id() == id) {
-                item = edit(item);
-            }
-        }
-        return spec.copyWith({.items = items});
-    });
+    change([&](const InteractivePanelSpec& spec) { return InteractiveSpecEditor::deleteItem(spec, id); });
 }
 
 void InteractivePanelSections::beginHeadingEdit(const QString& id, const QString& title)
@@ -976,9 +878,8 @@ void InteractivePanelSections::commitHeadingEdit(const QString& id, const QStrin
     qApp->removeEventFilter(this);
     // The edit ends before the write, so the redraw it causes shows the title again.
     m_editingHeadingId.reset();
-    replaceItems(id, [&text](const PanelItem& item) -> PanelItem {
-        const auto* heading = item.as<SectionHeadingItem>();
-        return heading ? PanelItem(heading->copyWith(text)) : item;
+    change([&](const InteractivePanelSpec& spec) {
+        return InteractiveSpecEditor::renameHeading(spec, id, text);
     });
     if (m_shownSpec) {
         refreshItems();
@@ -1032,10 +933,8 @@ void InteractivePanelSections::pickImage(const QString& id)
     if (!path) {
         return;
     }
-    replaceItems(id, [&path](const PanelItem& item) -> PanelItem {
-        const auto* image = item.as<ImageItem>();
-        return image ? PanelItem(image->copyWith(*path)) : item;
-    });
+    change(
+        [&](const InteractivePanelSpec& spec) { return InteractiveSpecEditor::setImage(spec, id, *path); });
 }
 
 void InteractivePanelSections::editFinding(const QString& id)
@@ -1064,8 +963,8 @@ void InteractivePanelSections::editFinding(const QString& id)
     dialog->setModal(true);
     connect(dialog, &QDialog::accepted, this, [this, dialog, id] {
         const InteractiveFinding result = dialog->result();
-        replaceItems(id, [&result](const PanelItem& item) -> PanelItem {
-            return item.as<FindingItem>() ? PanelItem(FindingItem{result}) : item;
+        change([&](const InteractivePanelSpec& current) {
+            return InteractiveSpecEditor::replaceFinding(current, id, result);
         });
     });
     dialog->open();

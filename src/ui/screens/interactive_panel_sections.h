@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/interactive_panel_spec.h"
+#include "stores/interactive_spec_editor.h"
 #include "ui/widgets/notice_bar.h"
 
 #include <QHash>
@@ -29,8 +30,9 @@ class PanelsStore;
 // the review's prefix and suffix. They keep no copy of the panel's data: every change starts from
 // the panel store's current interactive panel, so a change written a moment earlier (a field left
 // by the very click that makes this one) is never undone, and the whole new interactive panel goes
-// to the panel store and to the answers. Rows are kept by the id of what they show and refilled in
-// place, so a click that follows a write still lands on the row it was aimed at.
+// to the panel store and to the answers (what an edit does is InteractiveSpecEditor's). Rows are kept by the
+// id of what they show and refilled in place, so a click that follows a write still lands on the row it was
+// aimed at.
 class InteractivePanelSections : public QWidget
 {
     Q_OBJECT
@@ -58,18 +60,8 @@ protected:
 private:
     class ThresholdRow;
     class ItemRow;
-    enum class ThresholdKind
-    {
-        critical,
-        total,
-    };
-    enum class AddItemType
-    {
-        finding,
-        sectionHeading,
-        sectionBreak,
-        image,
-    };
+    using ThresholdKind = InteractiveSpecEditor::ThresholdKind;
+    using AddItemType = InteractiveSpecEditor::NewItem;
 
     QWidget* buildSettingsSection();
     QWidget* buildListSection();
@@ -81,9 +73,8 @@ private:
 
     std::optional<InteractivePanelSpec> currentSpec() const;
     std::optional<QString> selectedPanelId() const;
-    void saveInteractiveSpec(const InteractivePanelSpec& spec);
     // Applies the change to the current interactive panel and saves the result.
-    void change(const std::function<InteractivePanelSpec(const InteractivePanelSpec&)>& edit);
+    void change(const InteractiveSpecEditor::Edit& edit);
 
     void addThreshold(ThresholdKind kind);
     void updateThreshold(ThresholdKind kind, const QString& id,
@@ -92,7 +83,6 @@ private:
     void addItem(AddItemType type);
     void reorderItems(int oldIndex, int newIndex);
     void deleteItem(const QString& id);
-    void replaceItems(const QString& id, const std::function<PanelItem(const PanelItem&)>& edit);
     void beginHeadingEdit(const QString& id, const QString& title);
     void commitHeadingEdit(const QString& id, const QString& text);
     void pickImage(const QString& id);
@@ -106,6 +96,7 @@ private:
     FileDialogs& m_dialogs;
     PanelImageService* m_images;
     std::function<void(const Notice&)> m_showNotice;
+    InteractiveSpecEditor m_editor;
 
     std::optional<QString> m_shownPanelId;
     std::optional<InteractivePanelSpec> m_shownSpec;

@@ -692,45 +692,66 @@ FindingRow::FindingRow(const InteractiveFinding& finding, QColor accent, Interac
 {
     setObjectName(QStringLiteral("findingRow:") + finding.id);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(6);
+    column->setContentsMargins(kPaddingX, kPaddingY, kPaddingX, kPaddingY);
+    column->setSpacing(kSpacing);
+    column->addWidget(makeFindingNameLabel(finding, this));
+    if (!finding.findingDescription.trimmed().isEmpty()) {
+        column->addWidget(makeFindingDescriptionLabel(finding.findingDescription, this));
+    }
+    m_control = makeFindingControl(finding, accent, store, settings, this);
+    column->addWidget(m_control);
+}
 
+QString findingTitle(const InteractiveFinding& finding)
+{
     QString title = finding.testName;
     if (finding.isCritical) {
         title += QStringLiteral(" ⚠️");
     }
-    auto* name = makeLabel(title, 14, QFont::DemiBold, ColorRole::findingsText, this);
-    name->setObjectName(QStringLiteral("findingName"));
-    name->setWordWrap(true);
-    column->addWidget(name);
-    if (!finding.findingDescription.trimmed().isEmpty()) {
-        auto* description =
-            makeLabel(finding.findingDescription, 12, QFont::Normal, ColorRole::findingsQuietText, this);
-        description->setObjectName(QStringLiteral("findingDescription"));
-        description->setWordWrap(true);
-        column->addWidget(description);
-    }
+    return title;
+}
 
+QLabel* makeFindingNameLabel(const InteractiveFinding& finding, QWidget* parent)
+{
+    auto* name = makeLabel(findingTitle(finding), 14, QFont::DemiBold, ColorRole::findingsText, parent);
+    name->setObjectName(QStringLiteral("findingName"));
+    name->setTextFormat(Qt::PlainText);
+    name->setWordWrap(true);
+    return name;
+}
+
+QLabel* makeFindingDescriptionLabel(const QString& text, QWidget* parent)
+{
+    auto* description = makeLabel(text, 12, QFont::Normal, ColorRole::findingsQuietText, parent);
+    description->setObjectName(QStringLiteral("findingDescription"));
+    description->setTextFormat(Qt::PlainText);
+    description->setWordWrap(true);
+    return description;
+}
+
+FindingControl* makeFindingControl(const InteractiveFinding& finding, QColor accent,
+                                   InteractiveFindingsNotifier& store, SettingsManager& settings,
+                                   QWidget* parent, bool toMeasure)
+{
     const auto& kind = finding.input.kind();
     if (std::holds_alternative<SideSelectInput>(kind)) {
-        m_control = new SideSelectWidget(finding, accent, store, this);
-    } else if (std::holds_alternative<YesNoInput>(kind)) {
-        m_control = new YesNoWidget(finding, accent, store, this);
-    } else if (const auto* graded = finding.input.as<GradedBySideInput>()) {
-        m_control = new GradedBySideWidget(finding, *graded, accent, store, this);
-    } else if (!InteractiveFindingsNotifier::hasGradedResponses(finding)) {
-        m_control = new NumericStepperWidget(finding, accent, store, this);
-    } else {
-        const bool anyImage =
-            std::any_of(finding.gradedResponses->begin(), finding.gradedResponses->end(),
-                        [](const auto& entry) { return !entry.second.imagePath.isEmpty(); });
-        if (anyImage) {
-            m_control = new GradedImageWidget(finding, accent, store, settings, this);
-        } else {
-            m_control = new GradedTextWidget(finding, accent, store, this);
-        }
+        return new SideSelectWidget(finding, accent, store, parent);
     }
-    column->addWidget(m_control);
+    if (std::holds_alternative<YesNoInput>(kind)) {
+        return new YesNoWidget(finding, accent, store, parent);
+    }
+    if (const auto* graded = finding.input.as<GradedBySideInput>()) {
+        return new GradedBySideWidget(finding, *graded, accent, store, parent);
+    }
+    if (!InteractiveFindingsNotifier::hasGradedResponses(finding)) {
+        return new NumericStepperWidget(finding, accent, store, parent);
+    }
+    const bool anyImage = std::any_of(finding.gradedResponses->begin(), finding.gradedResponses->end(),
+                                      [](const auto& entry) { return !entry.second.imagePath.isEmpty(); });
+    if (anyImage && !toMeasure) {
+        return new GradedImageWidget(finding, accent, store, settings, parent);
+    }
+    return new GradedTextWidget(finding, accent, store, parent);
 }
 
 void FindingRow::refresh()

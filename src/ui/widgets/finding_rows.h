@@ -103,6 +103,10 @@ public:
 
     const InteractiveFinding& finding() const { return m_finding; }
     FindingControl* control() const { return m_control; }
+    // The card's layout around its lines and control.
+    static constexpr int kPaddingX = 12;
+    static constexpr int kPaddingY = 10;
+    static constexpr int kSpacing = 6;
     void refresh();
 
 protected:
@@ -130,6 +134,16 @@ protected:
 private:
     QImage m_image;
 };
+
+// The input control of a finding's input kind. To measure, a control whose pictures arrive
+// later stands in by what it shows until then, without looking at any file.
+FindingControl* makeFindingControl(const InteractiveFinding& finding, QColor accent,
+                                   InteractiveFindingsNotifier& store, SettingsManager& settings,
+                                   QWidget* parent, bool toMeasure = false);
+// A finding card's name and description lines.
+QLabel* makeFindingNameLabel(const InteractiveFinding& finding, QWidget* parent);
+QLabel* makeFindingDescriptionLabel(const QString& text, QWidget* parent);
+QString findingTitle(const InteractiveFinding& finding);
 
 // The graded responses in the order they are offered: by score key read as a whole number,
 // ascending, keys that are not whole numbers as 0, ties in file order.

@@ -9,6 +9,7 @@
 #include "stores/settings_manager.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/finding_rows.h"
+#include "ui/widgets/findings_list_view.h"
 #include "ui/widgets/review_overlay.h"
 #include "utils/async.h"
 #include "utils/clock.h"
@@ -212,14 +213,13 @@ InteractivePanelView::InteractivePanelView(Collaborators collaborators, QWidget*
     m_headerLayout->setSpacing(4);
     column->addWidget(m_header);
 
-    m_scroll = new QScrollArea(m_panelPage);
-    m_scroll->setObjectName(QStringLiteral("findingsScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(true);
-    m_scroll->viewport()->setPalette(QPalette(themeColor(ColorRole::findingsCard)));
-    column->addWidget(m_scroll, 1);
+    m_list = new FindingsListView(m_panelPage);
+    m_list->setObjectName(QStringLiteral("findingsScroll"));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->viewport()->setAutoFillBackground(true);
+    m_list->viewport()->setPalette(QPalette(themeColor(ColorRole::findingsCard)));
+    m_model = new FindingsListModel(this);
+    column->addWidget(m_list, 1);
     column->addWidget(buildFooter());
     m_pages->addWidget(m_panelPage);
 
@@ -227,7 +227,7 @@ InteractivePanelView::InteractivePanelView(Collaborators collaborators, QWidget*
     m_scrollAnimation->setDuration(kScrollDurationMs);
     m_scrollAnimation->setEasingCurve(QEasingCurve::InOutCubic);
     connect(m_scrollAnimation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { m_scroll->verticalScrollBar()->setValue(value.toInt()); });
+            [this](const QVariant& value) { m_list->verticalScrollBar()->setValue(value.toInt()); });
 
     m_previous = m_findings.state();
     m_panels.watch(this, [this](const PanelsState&) { onPanelsChanged(); });
@@ -257,7 +257,12 @@ bool InteractivePanelView::showsNoPanelText() const
 
 FindingRow* InteractivePanelView::rowFor(const QString& findingId) const
 {
-    return m_rowKeys.value(findingId, nullptr);
+    return m_list->rowFor(findingId);
+}
+
+QList<FindingRow*> InteractivePanelView::rows() const
+{
+    return m_list->liveRows();
 }
 
 void InteractivePanelView::resizeEvent(QResizeEvent* event)
@@ -293,7 +298,6 @@ void InteractivePanelView::onPanelsChanged()
     if (m_findings.state().id != panel->id()) {
         // Nothing for this frame; the answers of the new panel are loaded after it.
         closeReview();
-        m_rowKeys.clear();
         m_builtPanelId.reset();
         showPage(m_empty);
         const QString id = panel->id();
@@ -395,108 +399,19 @@ void InteractivePanelView::buildHeader()
 
 void InteractivePanelView::buildList(const InteractivePanelSpec& spec)
 {
-    m_rows.clear();
-    m_rowKeys.clear();
-    m_pendingEntries.clear();
-    ++m_listGeneration;
-    auto* content = new QWidget();
-    content->setObjectName(QStringLiteral("findingsContent"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(10, 10, 10, 10);
-    column->setSpacing(8);
-    column->addStretch(1);
-    // Entries go in before the closing stretch.
-    const auto add = [column](QWidget* widget) {
-        column->insertWidget(column->count() - 1, widget);
-    };
-
-    const auto addRow = [this, content, add](const InteractiveFinding& finding) {
-        auto* row = new FindingRow(finding, m_accent, m_findings, m_settings, content);
-        add(row);
-        m_rows.append(row);
-        // Two findings sharing an id share their answers; a scroll goes to the first.
-        if (!m_rowKeys.contains(finding.id)) {
-            m_rowKeys.insert(finding.id, row);
-        }
-    };
+    // The rows take the accent of the panel they belong to.
+    auto* delegate = new FindingsRowDelegate(m_accent, m_findings, m_settings, this);
     const bool sequential = std::any_of(spec.items.begin(), spec.items.end(),
                                         [](const PanelItem& item) { return !item.as<FindingItem>(); });
+    m_list->setModel(nullptr, nullptr);
     if (sequential) {
-        for (const PanelItem& item : spec.items) {
-            if (const auto* finding = item.as<FindingItem>()) {
-                m_pendingEntries.append([addRow, f = finding->finding] { addRow(f); });
-            } else if (const auto* image = item.as<ImageItem>()) {
-                m_pendingEntries.append(
-                    [content, add, i = *image] { add(new PanelImageItemView(i, content)); });
-            } else if (item.as<SectionBreakItem>()) {
-                m_pendingEntries.append([content, add] {
-                    // A thin line with 12 pixels above and below.
-                    auto* divider = new QFrame(content);
-                    divider->setObjectName(QStringLiteral("sectionBreak"));
-                    divider->setFrameShape(QFrame::HLine);
-                    divider->setFixedHeight(1);
-                    divider->setStyleSheet(QStringLiteral("background: %1; border: none; margin: 0px;")
-                                               .arg(themeColor(ColorRole::findingsCardBorder).name()));
-                    auto* holder = new QWidget(content);
-                    auto* box = new QVBoxLayout(holder);
-                    box->setContentsMargins(0, 12 - 8, 0, 12 - 8);
-                    divider->setParent(holder);
-                    box->addWidget(divider);
-                    add(holder);
-                });
-            } else if (const auto* heading = item.as<SectionHeadingItem>()) {
-                m_pendingEntries.append([this, content, add, text = heading->title] {
-                    auto* title = new QLabel(text, content);
-                    title->setObjectName(QStringLiteral("sectionHeading"));
-                    title->setWordWrap(true);
-                    title->setFont(pixelFont(16, QFont::Bold));
-                    setTextColor(title, themeColor(ColorRole::findingsText));
-                    add(title);
-                });
-            }
-        }
+        m_model->setSequential(spec.items);
     } else {
-        for (const FindingGroup& group : m_findings.findingsByCategory()) {
-            if (!group.category.isEmpty()) {
-                m_pendingEntries.append([this, content, add, category = group.category] {
-                    auto* heading = new QLabel(category.toUpper(), content);
-                    heading->setObjectName(QStringLiteral("categoryHeading"));
-                    QFont font = pixelFont(11, QFont::Bold);
-                    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
-                    heading->setFont(font);
-                    setTextColor(heading, m_accent);
-                    add(heading);
-                });
-            }
-            for (const InteractiveFinding& finding : group.findings) {
-                m_pendingEntries.append([addRow, finding] { addRow(finding); });
-            }
-        }
+        m_model->setGrouped(m_findings.findingsByCategory());
     }
-    // The previous content goes with setWidget.
-    m_scroll->setWidget(content);
-    // What fills the first screen is built at once, the rest in batches after it has been shown,
-    // so a long assessment opens without a pause.
-    buildPending(kFirstBatch);
-}
-
-void InteractivePanelView::buildPending(int count)
-{
-    const int upTo = std::min<int>(count, static_cast<int>(m_pendingEntries.size()));
-    for (int i = 0; i < upTo; ++i) {
-        m_pendingEntries.takeFirst()();
-    }
-    if (m_pendingEntries.isEmpty()) {
-        return;
-    }
-    QPointer<InteractivePanelView> self(this);
-    const quint64 generation = m_listGeneration;
-    QTimer::singleShot(0, this, [self, generation] {
-        if (self && self->m_listGeneration == generation) {
-            self->buildPending(kLaterBatch);
-            self->refreshAnswers();
-        }
-    });
+    m_builtScoresVisible = m_findings.scoresVisible();
+    m_list->setModel(m_model, delegate);
+    delete std::exchange(m_delegate, delegate);
 }
 
 QWidget* InteractivePanelView::buildFooter()
@@ -535,8 +450,11 @@ QWidget* InteractivePanelView::buildFooter()
 
 void InteractivePanelView::refreshAnswers()
 {
-    for (FindingRow* row : m_rows) {
-        row->refresh();
+    m_list->refreshRows();
+    if (m_findings.scoresVisible() != m_builtScoresVisible) {
+        // Score badges change the height of graded rows on screen and off it.
+        m_builtScoresVisible = m_findings.scoresVisible();
+        m_list->forgetHeights();
     }
     refreshHeader();
     const AppLocalizations& messages = AppLocalizations::of();
@@ -598,14 +516,14 @@ void InteractivePanelView::scheduleScroll(const QString& findingId)
 
 void InteractivePanelView::scrollTo(const QString& findingId)
 {
-    FindingRow* row = rowFor(findingId);
-    if (!row || !m_scroll->widget()) {
+    const QRect rect = m_list->entryRect(m_model->rowOf(findingId));
+    if (rect.isNull()) {
         return;
     }
     // The row's bottom edge at the bottom of the visible area.
-    const int bottom = row->mapTo(m_scroll->widget(), QPoint(0, row->height())).y();
-    QScrollBar* bar = m_scroll->verticalScrollBar();
-    const int target = std::clamp(bottom - m_scroll->viewport()->height(), bar->minimum(), bar->maximum());
+    const int bottom = rect.top() + rect.height();
+    QScrollBar* bar = m_list->verticalScrollBar();
+    const int target = std::clamp(bottom - m_list->viewport()->height(), bar->minimum(), bar->maximum());
     m_lastScrollTarget = findingId;
     m_scrollAnimation->stop();
     m_scrollAnimation->setStartValue(bar->value());

@@ -17,7 +17,6 @@
 
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QStackedLayout;
 class QVariantAnimation;
 class QVBoxLayout;
@@ -25,6 +24,9 @@ class QVBoxLayout;
 namespace qb {
 
 class FindingRow;
+class FindingsListModel;
+class FindingsListView;
+class FindingsRowDelegate;
 class PanelsStore;
 class SettingsManager;
 
@@ -51,18 +53,16 @@ public:
     static const QString kInsertFailedNotice;
     static constexpr int kScrollDelayMs = 150;
     static constexpr int kScrollDurationMs = 350;
-    // List entries built before the first frame, and in each turn after it.
-    static constexpr int kFirstBatch = 16;
-    static constexpr int kLaterBatch = 16;
 
     explicit InteractivePanelView(Collaborators collaborators, QWidget* parent = nullptr);
 
     // --- What it shows, for tests and the main screen.
     bool showsPanel() const;
     bool showsNoPanelText() const;
+    // The rows of findings on screen; the others have no widgets.
     FindingRow* rowFor(const QString& findingId) const;
-    QList<FindingRow*> rows() const { return m_rows; }
-    QScrollArea* scrollArea() const { return m_scroll; }
+    QList<FindingRow*> rows() const;
+    FindingsListView* findingsList() const { return m_list; }
     ReviewOverlay* reviewOverlay() const { return m_overlay; }
     bool isReviewOpen() const { return m_overlay != nullptr; }
     NativeWindow reviewWindow() const { return m_reviewWindow; }
@@ -89,7 +89,6 @@ private:
     void build(const PanelDefinition& panel);
     void buildHeader();
     void buildList(const InteractivePanelSpec& spec);
-    void buildPending(int count);
     QWidget* buildFooter();
     void refreshAnswers();
     void refreshHeader();
@@ -122,12 +121,10 @@ private:
     QList<QWidget*> m_bars;
     QLabel* m_scoreLine = nullptr;
     QPushButton* m_reveal = nullptr;
-    QScrollArea* m_scroll = nullptr;
-    QList<FindingRow*> m_rows;
-    QMap<QString, FindingRow*> m_rowKeys;
-    // Entries of the list still to build, and the build they belong to.
-    QList<std::function<void()>> m_pendingEntries;
-    quint64 m_listGeneration = 0;
+    FindingsListView* m_list = nullptr;
+    FindingsListModel* m_model = nullptr;
+    FindingsRowDelegate* m_delegate = nullptr;
+    bool m_builtScoresVisible = false;
     QPushButton* m_rationaleButton = nullptr;
     QPushButton* m_resetButton = nullptr;
     QPushButton* m_autoScrollButton = nullptr;
