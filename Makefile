@@ -6,10 +6,14 @@ JOBS ?= $(shell nproc)
 # -DQB_SANITIZERS=address;undefined) reaches CMake as written. Recipes read it from the environment
 # so that the shell never parses it as a command line.
 CMAKE_FLAGS ?=
-# Targets to build (empty: all) and extra ctest arguments, e.g. -L unit.
+# Targets to build (empty: all) and extra ctest arguments, e.g. -L unit. RETRIES=n runs a failed test
+# again up to n times and names each one that passed only then (CI's second line; `make test` has none).
 BUILD_TARGETS ?=
 CTEST_FLAGS ?=
-export CMAKE_FLAGS CTEST_FLAGS
+RETRIES ?= 0
+# Checks of `make lint` (scripts/lint.sh), empty: all.
+LINT_CHECKS ?=
+export CMAKE_FLAGS CTEST_FLAGS RETRIES
 
 # The sanitizer build: unit and widget tests only, in a folder of its own.
 SANITIZE_DIR ?= build-asan
@@ -22,13 +26,24 @@ SANITIZE_FLAGS = -DQB_SANITIZERS=address;undefined -DQB_WARNINGS_AS_ERRORS=ON -D
 TSAN_DIR ?= build-tsan
 TSAN_FLAGS = -DQB_SANITIZERS=thread -DQB_WARNINGS_AS_ERRORS=ON -DQB_BUILD_FUZZ=OFF -DQB_BUILD_BENCH=OFF
 
-.PHONY: run test sanitize tsan lint deps configure build clean format
+.PHONY: run test test-unsanitized sanitize tsan lint deps configure build clean format
+
+# The program as the build makes it; CI starts it through `make run` under Xvfb
+# (scripts/check-make-run.sh), so this line and the build cannot drift apart.
+PROGRAM = $(BUILD_DIR)/src/quillbeam
 
 run: build
-	./$(BUILD_DIR)/quillbeam
+	./$(PROGRAM)
 
 test: build
-	set -f; cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) $$CTEST_FLAGS
+	set -f; $(CURDIR)/scripts/run-tests.sh $(BUILD_DIR) $(JOBS) $$CTEST_FLAGS
+
+# CI's tests of the normal build: everything `make sanitize` does not run. Both builds are
+# RelWithDebInfo, so the unit and widget tests run once, under the sanitizers; here run the
+# end-to-end and fuzz tests, and the unit test the sanitizer build must skip.
+test-unsanitized: build
+	$(MAKE) test CTEST_FLAGS="-LE unit|widgets $$CTEST_FLAGS"
+	$(MAKE) test CTEST_FLAGS="-R ^($(SANITIZE_SKIP))$$ $$CTEST_FLAGS"
 
 # Every test but the end-to-end and fuzz ones; the sanitizer options are in the environment, which
 # each test inherits. The image-paste test of the button output passes here too, but when ctest
@@ -48,7 +63,7 @@ tsan:
 
 # clang-tidy on src/ and clang-format on src/, tests/ and bench/; needs the build's moc output.
 lint: build
-	JOBS=$(JOBS) ./scripts/lint.sh $(BUILD_DIR)
+	JOBS=$(JOBS) ./scripts/lint.sh $(BUILD_DIR) $(LINT_CHECKS)
 
 deps:
 	./scripts/install-deps.sh

@@ -35,6 +35,9 @@ echo "window settled after $shown_ms ms"
 
 # The first row of tabs: the first one selected, the second one not, until it is clicked.
 tab_is() { "$tool" grab "$win" "$work/tabs.png" >/dev/null && "$tool" check "$work/tabs.png" "$1,15=$2~3"; }
+# On a loaded machine the program may still be laying out 10,000 panels when the event barrier
+# gives up: the tabs are checked once they are drawn.
+wait_tries 600 tab_is 50 '#dce7fd'
 check "first tab drawn selected" "$(tab_is 50 '#dce7fd' >/dev/null 2>&1 && echo yes)" "yes"
 check "second tab drawn" "$(tab_is 130 '#f4f4f6' >/dev/null 2>&1 && echo yes)" "yes"
 clicked=$(date +%s%N)
