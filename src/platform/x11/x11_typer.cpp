@@ -397,8 +397,9 @@ bool X11Typer::execute(const Job& job)
         session.press(key);
     }
     const bool ok = typeKeysyms(session, *keymap, job.keysyms, 0, target, true);
-    for (auto key = held.rbegin(); key != held.rend(); ++key) {
-        session.release(*key);
+    std::reverse(held.begin(), held.end());
+    for (const KeyCode key : held) {
+        session.release(key);
     }
     return ok;
 }
