@@ -7,7 +7,8 @@ packages=(
   qt6-base-dev qt6-svg-dev qt6-translations-l10n nlohmann-json3-dev libsimdjson-dev libicu-dev
   libx11-dev libxcb1-dev libxtst-dev libxkbcommon-dev libfontconfig-dev
   libgtest-dev libgmock-dev fonts-material-design-icons-iconfont
-  xvfb xauth openbox x11-xkb-utils x11-utils xdotool copyq xterm tk8.6
+  xvfb xauth openbox x11-xkb-utils x11-utils xdotool copyq xterm xfce4-terminal tk8.6
+  python3-gi gir1.2-gtk-3.0
   mingw-w64 clang libclang-rt-14-dev clang-tidy clang-format
   openssl python3 ccache
 )

@@ -12,6 +12,7 @@
 #include "stores/settings_manager.h"
 #include "ui/screens/main_screen.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/wheel_guard.h"
 #include "ui/widgets/window_placement.h"
 #include "updates/win_sparkle.h"
 #include "utils/async.h"
@@ -272,6 +273,7 @@ void runApp(std::unique_ptr<QuillbeamApp>& root)
     startup::mark("migration and storage");
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         appTheme().apply(*app);
+        WheelGuard::install(*app);
     }
     startup::mark("theme");
     root = std::make_unique<QuillbeamApp>(QuillbeamApp::HomeBuild::afterFirstShow);

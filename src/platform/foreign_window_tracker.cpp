@@ -43,6 +43,11 @@ void ForeignWindowTracker::sample()
 NativeWindow ForeignWindowTracker::target()
 {
     sample();
+    // A window id is reused once its window is gone: the one kept may now name a window of ours
+    // (the root's active window left over from our previous run, given to our new window).
+    if (isOwnWindow(m_last)) {
+        m_last = 0;
+    }
     return m_last;
 }
 

@@ -19,7 +19,8 @@ public:
 
     // Looks at the front window now and keeps it when it belongs to another program.
     void sample();
-    // The front window when it is another program's, else the last one seen; 0 when none.
+    // The front window when it is another program's, else the last one seen while it is not ours
+    // now; 0 when none.
     NativeWindow target();
     // Samples the front window every interval until the process ends.
     void startWatching(int intervalMs = 250);

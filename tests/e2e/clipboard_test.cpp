@@ -3,6 +3,7 @@
 #include "platform/x11/x11_injection_backend.h"
 
 #include "platform/clipboard_marks.h"
+#include "text_targets.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -341,6 +342,47 @@ TEST_F(ClipboardTest, PasteAndUndoKeystrokesReachTheTarget)
         EXPECT_TRUE(display.keysDown().empty());
     }
     display.setLayouts(QStringLiteral("us"));
+}
+
+// Terminals take Ctrl+V as a byte for the program inside them; each kind of program gets the
+// keystroke that pastes there. A date just over the length that pastes, and a long text with a
+// line break, must arrive exactly, and the user's clipboard and selection come back unchanged.
+TEST_F(ClipboardTest, PastedTextArrivesExactlyInTerminalsAndEveryToolkit)
+{
+    QString longText;
+    while (longText.size() < 2000) {
+        longText += QStringLiteral("Blood pressure 120/80 mmHg, Größe 1,82 m; ");
+    }
+    longText.truncate(1000);
+    longText += QLatin1Char('\n');
+    longText += QString(999, QLatin1Char('x'));
+    ASSERT_EQ(longText.size(), 2000);
+    const QString texts[] = {QStringLiteral("Dec 16, 2026 11:45 AM"), longText};
+
+    ClipboardOwner owner(QStringLiteral("the user's clipboard"));
+    ASSERT_TRUE(owner.started());
+    for (TargetKind kind :
+         {TargetKind::Xterm, TargetKind::Vte, TargetKind::Tk, TargetKind::Gtk, TargetKind::Qt}) {
+        SCOPED_TRACE(targetName(kind));
+        if (const QString missing = targetMissing(kind); !missing.isEmpty()) {
+            ADD_FAILURE() << missing.toStdString();
+            continue;
+        }
+        const std::unique_ptr<TextTarget> target = startTarget(kind);
+        ASSERT_TRUE(target->started());
+        ASSERT_TRUE(target->focus(display));
+        for (const QString& text : texts) {
+            SCOPED_TRACE(text.size());
+            ASSERT_TRUE(target->clear());
+            const auto ok = await([&](auto done) { backend->pasteText(u16(text), done); });
+            EXPECT_EQ(ok, std::optional<bool>(true));
+            EXPECT_TRUE(waitUntil([&] { return target->received() == text; }))
+                << target->received().left(200).toStdString();
+            EXPECT_EQ(clipboardFormat(dumpClipboard(), QStringLiteral("text/plain")),
+                      QByteArray("the user's clipboard"));
+            EXPECT_TRUE(display.keysDown().empty());
+        }
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "text_targets.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -43,12 +44,13 @@ private:
     Sink m_sink;
 };
 
-// xterm with a shell that puts the terminal in raw mode (no line editing, no echo, a Return stays
-// a carriage return) and appends every byte it reads to a file.
-class XtermTarget final : public TextTarget
+// A terminal with a shell that puts it in raw mode (no line editing, no echo, a Return stays a
+// carriage return) and appends every byte it reads to a file: xterm, or xfce4-terminal for the
+// terminals built on VTE.
+class TerminalTarget final : public TextTarget
 {
 public:
-    XtermTarget()
+    explicit TerminalTarget(TargetKind kind) : m_kind(kind)
     {
         if (!m_dir.isValid()) {
             return;
@@ -58,23 +60,49 @@ public:
         m_process.setProcessEnvironment(targetEnvironment());
         // Its font warnings are noise here.
         m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start(QStringLiteral("xterm"),
-                        {QStringLiteral("-u8"), QStringLiteral("-title"), QStringLiteral("xterm target"),
-                         QStringLiteral("-geometry"), QStringLiteral("80x24"), QStringLiteral("-e"),
-                         QStringLiteral("/bin/sh"), QStringLiteral("-c"),
-                         QStringLiteral("stty raw -echo && echo \"$WINDOWID\" > \"$1.part\" && "
-                                        "mv \"$1.part\" \"$1\" && exec cat >> \"$2\""),
-                         QStringLiteral("sh"), windowFile, inputPath()});
+        const QStringList shell{QStringLiteral("/bin/sh"),
+                                QStringLiteral("-c"),
+                                QStringLiteral("stty raw -echo && echo \"$WINDOWID\" > \"$1.part\" && "
+                                               "mv \"$1.part\" \"$1\" && exec cat >> \"$2\""),
+                                QStringLiteral("sh"),
+                                windowFile,
+                                inputPath()};
+        if (kind == TargetKind::Vte) {
+            // A text with a line break would wait behind its question whether to paste it.
+            QDir(m_dir.path()).mkpath(QStringLiteral("config/xfce4/terminal"));
+            QFile config(m_dir.filePath(QStringLiteral("config/xfce4/terminal/terminalrc")));
+            if (!config.open(QIODevice::WriteOnly) ||
+                config.write("[Configuration]\nMiscShowUnsafePasteDialog=FALSE\n") < 0) {
+                return;
+            }
+            config.close();
+            QProcessEnvironment env = targetEnvironment();
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+            m_process.setProcessEnvironment(env);
+            // Without its server it needs no session bus, and each test gets a process of its own.
+            m_process.start(QStringLiteral("xfce4-terminal"),
+                            QStringList{QStringLiteral("--disable-server"), QStringLiteral("--title"),
+                                        QStringLiteral("vte target"), QStringLiteral("--geometry"),
+                                        QStringLiteral("80x24"), QStringLiteral("-x")} +
+                                shell);
+        } else {
+            m_process.start(QStringLiteral("xterm"),
+                            QStringList{QStringLiteral("-u8"), QStringLiteral("-title"),
+                                        QStringLiteral("xterm target"), QStringLiteral("-geometry"),
+                                        QStringLiteral("80x24"), QStringLiteral("-e")} +
+                                shell);
+        }
         QFile file(windowFile);
         if (!waitUntil([&] { return file.exists(); }, 30000) || !file.open(QIODevice::ReadOnly)) {
             return;
         }
-        // The terminal widget's window, inside the top-level one the window manager manages.
+        // The terminal widget's window, inside the top-level one the window manager manages
+        // (xterm), or that top-level itself (VTE).
         m_terminal = file.readAll().trimmed().toULong();
     }
-    ~XtermTarget() override { stop(m_process); }
+    ~TerminalTarget() override { stop(m_process); }
 
-    const char* name() const override { return targetName(TargetKind::Xterm); }
+    const char* name() const override { return targetName(m_kind); }
     bool started() const override { return m_terminal != 0; }
     bool clear() override
     {
@@ -100,23 +128,29 @@ public:
 private:
     QString inputPath() const { return m_dir.filePath(QStringLiteral("input")); }
 
+    TargetKind m_kind;
     QTemporaryDir m_dir;
     QProcess m_process;
     unsigned long m_terminal = 0;
 };
 
-// A Tk text widget (tk_sink.tcl under wish) that writes its text to a file when asked.
-class TkTarget final : public TextTarget
+// A text widget of another toolkit run by a script that writes its text to a file when asked: Tk
+// (tk_sink.tcl under wish) or GTK (gtk_sink.py under Debian's Python).
+class ScriptTarget final : public TextTarget
 {
 public:
-    TkTarget()
+    explicit ScriptTarget(TargetKind kind) : m_kind(kind)
     {
         if (!m_dir.isValid()) {
             return;
         }
         m_process.setProcessEnvironment(targetEnvironment());
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral("wish"), {QStringLiteral(QB_TK_SINK), outPath()});
+        if (kind == TargetKind::Gtk) {
+            m_process.start(QStringLiteral(QB_SYSTEM_PYTHON), {QStringLiteral(QB_GTK_SINK), outPath()});
+        } else {
+            m_process.start(QStringLiteral("wish"), {QStringLiteral(QB_TK_SINK), outPath()});
+        }
         // It shows once the window manager has mapped the window, which a busy one does late.
         if (!waitUntil([this] { return m_process.canReadLine(); }, 30000)) {
             return;
@@ -127,13 +161,13 @@ public:
             m_window = line.mid(6).toULong(&ok, 0);
         }
     }
-    ~TkTarget() override
+    ~ScriptTarget() override
     {
         m_process.closeWriteChannel();
         stop(m_process);
     }
 
-    const char* name() const override { return targetName(TargetKind::Tk); }
+    const char* name() const override { return targetName(m_kind); }
     bool started() const override { return m_window != 0; }
     bool clear() override { return ask("clear") == "ok"; }
     QString received() override
@@ -146,7 +180,8 @@ public:
     }
     bool focus(const TestDisplay& display) override
     {
-        // Tk's window for "." sits inside a wrapper of its own, which the window manager manages.
+        // Tk's window for "." sits inside a wrapper of its own, which the window manager manages;
+        // GTK's is the managed one.
         const unsigned long topLevel = display.clientWindowOf(m_window);
         display.activate(topLevel);
         if (!waitUntil([&] { return display.activeWindow() == topLevel; })) {
@@ -168,6 +203,7 @@ private:
         return m_process.readLine().trimmed();
     }
 
+    TargetKind m_kind;
     QTemporaryDir m_dir;
     QProcess m_process;
     unsigned long m_window = 0;
@@ -182,18 +218,34 @@ const char* targetName(TargetKind kind)
         return "Qt";
     case TargetKind::Xterm:
         return "xterm";
+    case TargetKind::Vte:
+        return "xfce4-terminal";
     case TargetKind::Tk:
         return "Tk";
+    case TargetKind::Gtk:
+        return "GTK";
     }
     return "?";
 }
 
 QString targetMissing(TargetKind kind)
 {
-    const char* program = kind == TargetKind::Xterm ? "xterm" : kind == TargetKind::Tk ? "wish" : nullptr;
+    const char* program = kind == TargetKind::Xterm ? "xterm"
+                          : kind == TargetKind::Vte ? "xfce4-terminal"
+                          : kind == TargetKind::Tk  ? "wish"
+                                                    : nullptr;
     if (program && QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty()) {
         return QStringLiteral("%1 is not installed (scripts/install-deps.sh installs it)")
             .arg(QString::fromLatin1(program));
+    }
+    if (kind == TargetKind::Gtk) {
+        QProcess probe;
+        probe.start(QStringLiteral(QB_SYSTEM_PYTHON),
+                    {QStringLiteral("-c"), QStringLiteral("import gi; gi.require_version('Gtk', '3.0')")});
+        if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit ||
+            probe.exitCode() != 0) {
+            return QStringLiteral("GTK 3 for Python is not installed (scripts/install-deps.sh installs it)");
+        }
     }
     return {};
 }
@@ -204,9 +256,11 @@ std::unique_ptr<TextTarget> startTarget(TargetKind kind)
     case TargetKind::Qt:
         return std::make_unique<QtTarget>();
     case TargetKind::Xterm:
-        return std::make_unique<XtermTarget>();
+    case TargetKind::Vte:
+        return std::make_unique<TerminalTarget>(kind);
     case TargetKind::Tk:
-        return std::make_unique<TkTarget>();
+    case TargetKind::Gtk:
+        return std::make_unique<ScriptTarget>(kind);
     }
     return nullptr;
 }

@@ -11,7 +11,8 @@
 namespace qb::test {
 
 // A program of another toolkit that holds the focus and tells what text reached it: the Qt text
-// sink, xterm (what its terminal sends to the program inside it) or a Tk text widget. Each reads
+// sink, a terminal (xterm, or xfce4-terminal for the VTE ones: what it sends to the program
+// inside it), a Tk text widget or a GTK text view. Each reads
 // keys its own way, and some read a changed keymap later than others.
 class TextTarget
 {
@@ -31,7 +32,9 @@ enum class TargetKind
 {
     Qt,
     Xterm,
+    Vte,
     Tk,
+    Gtk,
 };
 
 const char* targetName(TargetKind kind);

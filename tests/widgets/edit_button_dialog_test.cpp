@@ -389,3 +389,32 @@ TEST_F(EditButtonDialogTest, InEditModeTheWorkingCopyChangesAndNothingIsSaved)
 }
 
 } // namespace
+
+// Text from other platforms or a word processor goes back exactly as it came: a visit to the field
+// leaves it, and typing changes only what was typed.
+TEST_F(EditButtonDialogTest, TheOutputIsSavedExactlyAsItStands)
+{
+    const QString texts[] = {
+        QStringLiteral("line one\r\nline two\r\n"),  QStringLiteral("old\rmac\r"),
+        QStringLiteral("no\u00A0break\u00A0spaces"), QStringLiteral("line\u2028separator"),
+        QStringLiteral("\ttabbed\tcolumns\t"),       QStringLiteral("trailing spaces   \n  and more  "),
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        openOn(text);
+        auto* field = part<QPlainTextEdit>("textField");
+        focus(field);
+        focus(part<QLineEdit>("labelField"));
+        save();
+        EXPECT_EQ(saved().output(), std::optional<QString>(text));
+
+        openOn(text);
+        field = part<QPlainTextEdit>("textField");
+        focus(field);
+        field->moveCursor(QTextCursor::End);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Exclam, Qt::NoModifier, QStringLiteral("!"));
+        QApplication::sendEvent(field, &press);
+        save();
+        EXPECT_EQ(saved().output(), std::optional<QString>(text + QLatin1Char('!')));
+    }
+}

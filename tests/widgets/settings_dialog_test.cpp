@@ -632,3 +632,30 @@ TEST_F(SettingsDialogTest, HelpNamesTheModeToTurnOffAndOpensSupport)
     settle();
     EXPECT_FALSE(dialog->findChild<HelpDialog*>("helpDialog"));
 }
+
+// In every language the Layout buttons show their text from its start: whole where it fits, else
+// ending in an ellipsis with the whole text as the tooltip.
+TEST_F(SettingsDialogTest, LayoutButtonsShowTheirTextFromItsStartInEveryLanguage)
+{
+    for (const char* code : {"en", "de"}) {
+        SCOPED_TRACE(code);
+        LocalizationScope::instance().setLocale(AppLocale{code, {}, {}});
+        openPanel();
+        settle();
+        for (const char* name : {"panelOpensLeftButton", "panelOpensRightButton"}) {
+            SCOPED_TRACE(name);
+            auto* button = find<QPushButton>(QLatin1String(name));
+            ASSERT_TRUE(button);
+            const QString full = button->toolTip().isEmpty() ? button->text() : button->toolTip();
+            EXPECT_TRUE(full.startsWith(QLatin1String("Panel"))) << full.toStdString();
+            if (button->toolTip().isEmpty()) {
+                EXPECT_LE(button->sizeHint().width(), button->width()) << full.toStdString();
+            } else {
+                EXPECT_TRUE(button->text().endsWith(QChar(0x2026))) << button->text().toStdString();
+                EXPECT_TRUE(full.startsWith(button->text().chopped(1))) << button->text().toStdString();
+            }
+        }
+        delete dialog;
+        dialog = nullptr;
+    }
+}

@@ -354,3 +354,33 @@ TEST_F(SidePanelHostTest, ThePanelSitsBesideTheColumnAndItsContentLivesWhileItIs
     }
     EXPECT_EQ(built, 2);
 }
+
+// The edit switch decides on the panel expected at the end: clicked three times in a row, on, off,
+// on, the inspector ends open whenever the clicks fall, also while the hide of the second runs.
+TEST_F(SidePanelHostTest, ClicksDuringAHideEndAsTheLastOneAsked)
+{
+    for (const int gapMs : {100, 130, 160}) {
+        SCOPED_TRACE(gapMs);
+        open(1.0, 389);
+        // What the switch does: closes the inspector when it is to be open, else opens it.
+        const auto click = [this] {
+            if (host->expectedPanel() == RightPanel::inspector) {
+                host->hideRightPanel();
+            } else {
+                host->showRightPanel(RightPanel::inspector);
+            }
+        };
+        for (int i = 0; i < 3; ++i) {
+            click();
+            for (int ms = 0; ms < gapMs; ms += 10) {
+                driver.advanceBy(10);
+            }
+        }
+        EXPECT_EQ(host->expectedPanel(), RightPanel::inspector);
+        for (int i = 0; i < 4; ++i) {
+            settle();
+        }
+        EXPECT_EQ(host->openPanel(), RightPanel::inspector);
+        EXPECT_EQ(bounds().width, 769);
+    }
+}

@@ -1,6 +1,7 @@
 #include "platform/platform_backends.h"
 
 #include "platform/x11/x11_injection_backend.h"
+#include "platform/x11/x11_session_end.h"
 #include "platform/x11/x11_window_backend.h"
 
 #include <fontconfig/fontconfig.h>
@@ -27,6 +28,7 @@ void installPlatformBackends()
         return X11InjectionBackend::create(error);
     });
     setWindowBackendFactory(makeX11WindowBackend);
+    quitOnSessionEnd();
 }
 
 void startPlatformWarmUp()

@@ -97,8 +97,11 @@ const xcb_setup_t* qtSetup()
 
 } // namespace
 
-X11Clipboard::X11Clipboard(Display* qtDisplay)
-    : m_qtDisplay(qtDisplay), m_clipboardAtom(qtDisplay ? XInternAtom(qtDisplay, "CLIPBOARD", False) : None)
+X11Clipboard::X11Clipboard(Display* qtDisplay, QClipboard::Mode mode)
+    : m_qtDisplay(qtDisplay), m_mode(mode),
+      m_clipboardAtom(!qtDisplay                      ? None
+                      : mode == QClipboard::Selection ? XInternAtom(qtDisplay, "PRIMARY", False)
+                                                      : XInternAtom(qtDisplay, "CLIPBOARD", False))
 {
     if (const xcb_setup_t* setup = qtSetup()) {
         m_resourceMask = setup->resource_id_mask;
@@ -160,7 +163,7 @@ bool X11Clipboard::snapshot()
         return false;
     }
     m_formats.clear();
-    if (const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard)) {
+    if (const QMimeData* data = clipboard->mimeData(m_mode)) {
         for (const QString& format : contentFormats(data->formats())) {
             m_formats.append({format, data->data(format)});
         }
@@ -174,10 +177,10 @@ bool X11Clipboard::snapshot()
 bool X11Clipboard::markWritten()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard || !clipboard->ownsClipboard() || !serverSaysOurs()) {
+    if (!clipboard || !owns(*clipboard) || !serverSaysOurs()) {
         return false;
     }
-    m_ours = clipboard->mimeData(QClipboard::Clipboard);
+    m_ours = clipboard->mimeData(m_mode);
     m_oursRaw = m_ours.data();
     m_ownerWindow = selectionOwner();
     return m_oursRaw != nullptr;
@@ -192,7 +195,7 @@ bool X11Clipboard::putText(const QString& text)
     auto* data = new QMimeData;
     data->setText(text);
     markTemporary(*data);
-    clipboard->setMimeData(data, QClipboard::Clipboard);
+    clipboard->setMimeData(data, m_mode);
     // A paste keystroke now would insert whatever the clipboard held before.
     if (!markWritten()) {
         qbWarning(lcPlatform) << "[X11] the clipboard could not be taken; nothing pasted";
@@ -214,8 +217,13 @@ std::optional<ClipboardWatch> X11Clipboard::watchWritten()
 bool X11Clipboard::stillOurs() const
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    return clipboard && m_oursRaw && m_ours && clipboard->ownsClipboard() &&
-           clipboard->mimeData(QClipboard::Clipboard) == m_oursRaw && selectionOwner() == m_ownerWindow;
+    return clipboard && m_oursRaw && m_ours && owns(*clipboard) && clipboard->mimeData(m_mode) == m_oursRaw &&
+           selectionOwner() == m_ownerWindow;
+}
+
+bool X11Clipboard::owns(const QClipboard& clipboard) const
+{
+    return m_mode == QClipboard::Selection ? clipboard.ownsSelection() : clipboard.ownsClipboard();
 }
 
 bool X11Clipboard::restore()
@@ -236,14 +244,14 @@ bool X11Clipboard::restore()
     }
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (formats.isEmpty()) {
-        clipboard->clear(QClipboard::Clipboard);
+        clipboard->clear(m_mode);
         return true;
     }
     auto* data = new QMimeData;
     for (const auto& [format, bytes] : formats) {
         data->setData(format, bytes);
     }
-    clipboard->setMimeData(data, QClipboard::Clipboard);
+    clipboard->setMimeData(data, m_mode);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
+#include <QClipboard>
 #include <QList>
 #include <QMimeData>
 #include <QPair>
@@ -74,8 +75,9 @@ struct ClipboardWatch
 class X11Clipboard
 {
 public:
-    // qtDisplay: Qt's own connection, to ask the server who owns the selection.
-    explicit X11Clipboard(Display* qtDisplay);
+    // qtDisplay: Qt's own connection, to ask the server who owns the selection. mode: the
+    // clipboard, or the PRIMARY selection that some terminals paste from.
+    explicit X11Clipboard(Display* qtDisplay, QClipboard::Mode mode = QClipboard::Clipboard);
     ~X11Clipboard();
     X11Clipboard(const X11Clipboard&) = delete;
     X11Clipboard& operator=(const X11Clipboard&) = delete;
@@ -100,8 +102,10 @@ private:
     // believe it owns the clipboard when the server refused its claim (a stale timestamp).
     bool serverSaysOurs() const;
     bool stillOurs() const;
+    bool owns(const QClipboard& clipboard) const;
 
     Display* m_qtDisplay;
+    QClipboard::Mode m_mode;
     unsigned long m_clipboardAtom;
     bool m_taken = false;
     QList<QPair<QString, QByteArray>> m_formats;

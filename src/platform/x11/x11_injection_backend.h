@@ -5,12 +5,15 @@
 #include <memory>
 #include <string>
 
+typedef struct _XDisplay Display; // NOLINT(bugprone-reserved-identifier): Xlib's own name
+
 namespace qb {
 
 class X11Clipboard;
 class X11Typer;
 
-// Types with XTest on its own connection and worker thread, pastes through Qt's clipboard.
+// Types with XTest on its own connection and worker thread, pastes through Qt's clipboard (or the
+// PRIMARY selection) with the keystroke that suits the focused program.
 class X11InjectionBackend final : public InjectionBackend
 {
 public:
@@ -39,10 +42,15 @@ public:
     static constexpr int kPasteQuietBoundMs = 1000;
 
 private:
-    X11InjectionBackend(std::unique_ptr<X11Typer> typer, std::shared_ptr<X11Clipboard> clipboard);
+    X11InjectionBackend(std::unique_ptr<X11Typer> typer, std::shared_ptr<X11Clipboard> clipboard,
+                        std::shared_ptr<X11Clipboard> primary, Display* qtDisplay);
 
     std::unique_ptr<X11Typer> m_typer;
     std::shared_ptr<X11Clipboard> m_clipboard;
+    // The PRIMARY selection, which xterm and rxvt paste from.
+    std::shared_ptr<X11Clipboard> m_primary;
+    // Qt's connection, to read the focused window's class.
+    Display* m_qtDisplay;
 };
 
 } // namespace qb

@@ -226,12 +226,19 @@ X11Typer::~X11Typer()
 void X11Typer::typeText(std::vector<KeySym> keysyms, int delayMs, std::vector<Window> ownWindows,
                         Report report)
 {
-    enqueue(Job{std::move(keysyms), std::max(0, delayMs), false, std::move(ownWindows), std::move(report)});
+    enqueue(
+        Job{std::move(keysyms), std::max(0, delayMs), false, std::move(ownWindows), {}, std::move(report)});
 }
 
 void X11Typer::sendControlShortcut(KeySym letter, std::vector<Window> ownWindows, Report report)
 {
-    enqueue(Job{{letter}, 0, true, std::move(ownWindows), std::move(report)});
+    sendShortcut({ControlMapIndex}, letter, std::move(ownWindows), std::move(report));
+}
+
+void X11Typer::sendShortcut(std::vector<unsigned int> modifiers, KeySym key, std::vector<Window> ownWindows,
+                            Report report)
+{
+    enqueue(Job{{key}, 0, true, std::move(ownWindows), std::move(modifiers), std::move(report)});
 }
 
 void X11Typer::enqueue(Job job)
@@ -377,14 +384,23 @@ bool X11Typer::execute(const Job& job)
         return typeKeysyms(session, *keymap, job.keysyms, job.delayMs, target, false);
     }
 
-    const KeyCode control = keymap->modifierKey(2);
-    if (control == 0) {
-        qbWarning(lcPlatform) << "[X11] no Control key in the keymap";
-        return false;
+    std::vector<KeyCode> held;
+    for (const unsigned int modifier : job.modifiers) {
+        const KeyCode key = keymap->modifierKey(modifier);
+        if (key == 0) {
+            qbWarning(lcPlatform) << "[X11] no key for modifier " << modifier << " in the keymap";
+            return false;
+        }
+        held.push_back(key);
     }
-    session.press(control);
+    for (const KeyCode key : held) {
+        session.press(key);
+    }
     const bool ok = typeKeysyms(session, *keymap, job.keysyms, 0, target, true);
-    session.release(control);
+    std::reverse(held.begin(), held.end());
+    for (const KeyCode key : held) {
+        session.release(key);
+    }
     return ok;
 }
 

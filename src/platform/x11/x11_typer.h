@@ -35,6 +35,10 @@ public:
     void typeText(std::vector<KeySym> keysyms, int delayMs, std::vector<Window> ownWindows, Report report);
     // Ctrl plus the key of a Latin letter, found through the live keymap.
     void sendControlShortcut(KeySym letter, std::vector<Window> ownWindows, Report report);
+    // The key of the keysym with the modifiers held, each given by its index in the modifier map
+    // (ShiftMapIndex, ControlMapIndex, ...). The key itself must need no modifier of its own.
+    void sendShortcut(std::vector<unsigned int> modifiers, KeySym key, std::vector<Window> ownWindows,
+                      Report report);
 
     // A remapped spare keycode keeps its keysym at least this long after its last use: targets
     // that read the mapping late would otherwise see the next keysym instead.
@@ -54,6 +58,8 @@ private:
         int delayMs = 0;
         bool shortcut = false;
         std::vector<Window> ownWindows;
+        // A shortcut's modifiers, as indices in the modifier map.
+        std::vector<unsigned int> modifiers;
         Report report;
     };
     // A spare keycode given keysyms of ours: one per level of the keymap's remap type, filled in

@@ -6,6 +6,7 @@
 #include "ui/dialogs/dialog_in_front.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/exact_text.h"
 #include "ui/widgets/glyphs.h"
 #include "variables_system/variables_system.h"
 
@@ -238,11 +239,10 @@ EditButtonDialog::EditButtonDialog(const QString& buttonId, Collaborators collab
     auto* labelCaption = new QLabel(l10n.labelHint(), this);
     labelCaption->setFont(pixelFont(12, QFont::Medium));
     layout->addWidget(labelCaption);
-    m_labelField = new QLineEdit(label, this);
+    // Nothing typed or pasted is cut short.
+    m_labelField = newTextLine(label, this);
     m_labelField->setObjectName(QStringLiteral("labelField"));
     m_labelField->setPlaceholderText(l10n.labelFieldHint());
-    // Nothing typed or pasted is cut short.
-    m_labelField->setMaxLength(std::numeric_limits<int>::max());
     connect(m_labelField, &QLineEdit::textChanged, this, &EditButtonDialog::refresh);
     connect(m_labelField, &QLineEdit::returnPressed, this, &EditButtonDialog::save);
     layout->addWidget(m_labelField);
@@ -310,6 +310,7 @@ EditButtonDialog::EditButtonDialog(const QString& buttonId, Collaborators collab
         m_outputType = OutputType::link;
     } else {
         m_textField->setPlainText(output);
+        m_shownOutput = output;
         m_outputType = OutputType::text;
     }
     refresh();
@@ -391,10 +392,9 @@ QWidget* EditButtonDialog::buildLinkPage()
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 8, 0, 0);
-    m_linkField = new QLineEdit(page);
+    m_linkField = newTextLine(QString(), page);
     m_linkField->setObjectName(QStringLiteral("linkField"));
     m_linkField->setPlaceholderText(QStringLiteral("https://example.com"));
-    m_linkField->setMaxLength(std::numeric_limits<int>::max());
     m_linkField->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase |
                                      Qt::ImhNoPredictiveText);
     m_linkField->addAction(QIcon(iconPixmap(OutputType::link, themeColor(ColorRole::badgeIdleIcon))),
@@ -512,7 +512,7 @@ void EditButtonDialog::save()
         imagePath = m_imagePath;
         break;
     case OutputType::text: {
-        const QString text = m_textField->toPlainText();
+        const QString text = exactText(*m_textField, m_shownOutput);
         // A button without output types its label.
         if (!text.trimmed().isEmpty()) {
             output = text;

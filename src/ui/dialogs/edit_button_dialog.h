@@ -88,6 +88,8 @@ private:
 
     QLineEdit* m_labelField = nullptr;
     QPlainTextEdit* m_textField = nullptr;
+    // The text output the dialog opened with, given back as it was while the user leaves it.
+    QString m_shownOutput;
     QLineEdit* m_linkField = nullptr;
     QAbstractButton* m_typeBadges[4] = {};
     QStackedWidget* m_content = nullptr;

@@ -2,6 +2,7 @@
 
 #include "l10n/generated/app_localizations.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/exact_text.h"
 #include "ui/widgets/glyphs.h"
 #include "utils/number_text.h"
 #include "utils/uuid.h"
@@ -35,7 +36,7 @@ QString fieldStyle()
 
 QLineEdit* lineField(const QString& text, const QString& hint, const char* name, QWidget* parent = nullptr)
 {
-    auto* field = new QLineEdit(text, parent);
+    QLineEdit* field = newTextLine(text, parent);
     field->setObjectName(QLatin1String(name));
     field->setPlaceholderText(hint);
     field->setFont(pixelFont(12));
@@ -571,7 +572,7 @@ void FindingEditorForm::rebuildGradedRows()
     clearRows(m_gradedRows);
     for (int i = 0; i < m_gradedResponseRows.size(); ++i) {
         const GradedRow& row = m_gradedResponseRows[i];
-        auto* key = new QLineEdit(row.key);
+        QLineEdit* key = newTextLine(row.key);
         key->setObjectName(QStringLiteral("gradeKey"));
         key->setFixedWidth(44);
         key->setAlignment(Qt::AlignCenter);
@@ -678,7 +679,7 @@ InteractiveFinding FindingEditorForm::current() const
     InteractiveFinding f;
     f.id = m_finding.id;
     f.testName = m_testName->text();
-    f.findingDescription = m_description->toPlainText();
+    f.findingDescription = exactText(*m_description, m_finding.findingDescription);
     f.implications = m_implications;
     switch (m_inputKind) {
     case InputKind::sideSelect:
@@ -695,8 +696,9 @@ InteractiveFinding FindingEditorForm::current() const
         break;
     }
     f.isCritical = m_isCritical;
-    const QString rationale = m_rationale->toPlainText().trimmed();
-    f.clinicalRationale = rationale.isEmpty() ? std::nullopt : std::optional<QString>(rationale);
+    // Blank stores none; else the text exactly as it stands.
+    const QString rationale = exactText(*m_rationale, m_finding.clinicalRationale.value_or(QString()));
+    f.clinicalRationale = rationale.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(rationale);
     if (!m_gradedResponseRows.isEmpty()) {
         // A later row with a key already given takes the earlier row's place.
         QList<std::pair<QString, GradedResponseInfo>> responses;

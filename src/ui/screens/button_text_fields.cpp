@@ -6,6 +6,7 @@
 #include "stores/panels_store.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/exact_text.h"
 #include "ui/widgets/glyphs.h"
 #include "ui/widgets/isolated_text_field.h"
 #include "ui/widgets/variables_picker_view.h"
@@ -285,7 +286,7 @@ ButtonTextFields::ButtonTextFields(PanelsStore& panels, FileDialogs& dialogs, QW
     auto* linkEditor = new QWidget(m_editors);
     auto* linkColumn = new QVBoxLayout(linkEditor);
     linkColumn->setContentsMargins(0, 0, 0, 0);
-    m_urlField = new QLineEdit(linkEditor);
+    m_urlField = newTextLine(QString(), linkEditor);
     m_urlField->setObjectName(QStringLiteral("urlField"));
     m_urlField->setFont(pixelFont(12));
     m_urlField->setPlaceholderText(QStringLiteral("https://example.com"));

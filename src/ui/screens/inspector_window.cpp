@@ -9,6 +9,7 @@
 #include "ui/screens/interactive_panel_sections.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/color_picker_dialog.h"
+#include "ui/widgets/exact_text.h"
 #include "ui/widgets/glyphs.h"
 #include "ui/widgets/mac_section.h"
 #include "ui/widgets/panel_header.h"
@@ -337,7 +338,7 @@ QWidget* InspectorWindow::buildPanelSection()
     titleColumn->setContentsMargins(0, 0, 0, 0);
     titleColumn->setSpacing(2);
     titleColumn->addWidget(plainLabel(messages.titleLabel(), titleBox, "titleCaption", 11, kMutedText));
-    m_title = new QLineEdit(titleBox);
+    m_title = newTextLine(QString(), titleBox);
     m_title->setObjectName(QStringLiteral("panelTitleField"));
     // Each keystroke renames the panel; the store saves at once.
     connect(m_title, &QLineEdit::textEdited, this,

@@ -290,14 +290,51 @@ QWidget* framedBox(const QString& title, const QString& text, const QList<QWidge
     return box;
 }
 
-QPushButton* pushButton(const QString& text, const char* name, std::optional<Glyph> icon = {})
+// A button whose text, where it does not fit, ends in an ellipsis, the whole text in its tooltip,
+// rather than being cut at an edge: languages differ much in length.
+class ElidedTextButton final : public QPushButton
 {
-    auto* button = new QPushButton(text);
+public:
+    ElidedTextButton(const QString& text, const QIcon& icon) : m_full(text)
+    {
+        setIcon(icon);
+        setText(text);
+        m_hint = QPushButton::sizeHint();
+        m_chrome = m_hint.width() - fontMetrics().horizontalAdvance(text);
+    }
+    QSize sizeHint() const override { return m_hint; }
+    QSize minimumSizeHint() const override
+    {
+        return {std::min(m_hint.width(), m_chrome + 24), m_hint.height()};
+    }
+    const QString& fullText() const { return m_full; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QPushButton::resizeEvent(event);
+        const QString shown =
+            fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(0, width() - m_chrome));
+        setText(shown);
+        setToolTip(shown == m_full ? QString() : m_full);
+    }
+
+private:
+    QString m_full;
+    QSize m_hint;
+    int m_chrome = 0;
+};
+
+QPushButton* pushButton(const QString& text, const char* name, std::optional<Glyph> icon = {},
+                        bool elided = false)
+{
+    const QIcon glyph = icon ? glyphIcon(*icon, themeColor(ColorRole::sectionButtonText), 16) : QIcon();
+    QPushButton* button = elided ? new ElidedTextButton(text, glyph) : new QPushButton(text);
     button->setObjectName(QLatin1String(name));
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoDefault(false);
-    if (icon) {
-        button->setIcon(glyphIcon(*icon, themeColor(ColorRole::sectionButtonText), 16));
+    if (icon && !elided) {
+        button->setIcon(glyph);
     }
     return button;
 }
@@ -668,8 +705,9 @@ QWidget* SettingsDialog::buildGeneralTab()
                            nullptr, page));
 
         // Layout
-        c.opensLeft = pushButton(messages.panelOpensLeft(), "panelOpensLeftButton", Glyph::arrowLeft);
-        c.opensRight = pushButton(messages.panelOpensRight(), "panelOpensRightButton", Glyph::arrowRight);
+        c.opensLeft = pushButton(messages.panelOpensLeft(), "panelOpensLeftButton", Glyph::arrowLeft, true);
+        c.opensRight =
+            pushButton(messages.panelOpensRight(), "panelOpensRightButton", Glyph::arrowRight, true);
         c.opensRight->setLayoutDirection(Qt::RightToLeft);
         connect(c.opensLeft, &QPushButton::clicked, this,
                 [this] { m_settings.setInspectorSide(InspectorSide::left); });

@@ -96,7 +96,8 @@ InspectorSide SidePanelHost::side() const
 
 RightPanel SidePanelHost::expectedPanel() const
 {
-    return m_kept.value_or(m_open);
+    // A running hide still has the panel open until its animation ends.
+    return m_kept.value_or(m_busy ? m_changingTo : m_open);
 }
 
 QFuture<void> SidePanelHost::keep(RightPanel target)
@@ -141,6 +142,7 @@ QFuture<void> SidePanelHost::showRightPanel(RightPanel panel)
         return swapRightPanel(panel);
     }
     m_busy = true;
+    m_changingTo = panel;
     refreshBasePhysicalWidth();
     const InspectorSide from = side();
     const double dpi = WindowHelper::getDpiScale();
@@ -182,6 +184,7 @@ QFuture<void> SidePanelHost::hideRightPanel()
         return readyFuture();
     }
     m_busy = true;
+    m_changingTo = RightPanel::none;
     const InspectorSide from = side();
     const double dpi = WindowHelper::getDpiScale();
     const WindowBounds bounds = WindowHelper::getWindowBounds();
@@ -221,6 +224,7 @@ QFuture<void> SidePanelHost::hideRightPanel()
 QFuture<void> SidePanelHost::swapRightPanel(RightPanel panel)
 {
     m_busy = true;
+    m_changingTo = panel;
     const InspectorSide from = side();
     if (std::abs(widthForPanel(m_open) - widthForPanel(panel)) >= 1) {
         const WindowBounds target = targetBounds(panel, from);

@@ -106,6 +106,8 @@ private:
     bool m_sideShown = false;
     double m_sideWidth = 0;
     bool m_busy = false;
+    // Where the running change ends.
+    RightPanel m_changingTo = RightPanel::none;
     int m_baseWidth = 0;
     int m_mainWidth = 0;
     double m_value = 0;

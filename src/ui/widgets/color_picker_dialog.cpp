@@ -27,6 +27,9 @@ ColorPickerDialog::ColorPickerDialog(const QColor& initial, QWidget* parent)
             Q_EMIT colorChanged(color);
         }
     });
+    // The picker is a dialog of its own: Escape in one of its fields would only hide it and leave
+    // this one empty. It is Cancel.
+    connect(m_picker, &QDialog::rejected, this, &QDialog::reject);
     column->addWidget(m_picker);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -1,6 +1,7 @@
 #include "ui/widgets/isolated_text_field.h"
 
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/exact_text.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -32,7 +33,7 @@ QWidget* LeaveCommitField::makeEditor(const QString& hint, std::optional<int> he
             .arg(QColor(kFieldBackground).name(), QColor(kFieldBorder).name());
     QWidget* editor = nullptr;
     if (!height) {
-        m_line = new QLineEdit(this);
+        m_line = newTextLine(QString(), this);
         m_line->setPlaceholderText(hint);
         editor = m_line;
     } else {
@@ -62,7 +63,7 @@ QWidget* LeaveCommitField::editor() const
 
 QString LeaveCommitField::text() const
 {
-    return m_line ? m_line->text() : m_lines->toPlainText();
+    return m_line ? m_line->text() : exactText(*m_lines, m_lastCommittedText);
 }
 
 void LeaveCommitField::showCommitted(const QString& text)
@@ -80,6 +81,7 @@ void LeaveCommitField::saveIfChanged()
     if (m_ending) {
         return;
     }
+    // Exact: a visit that changed nothing stores nothing.
     const QString now = text();
     if (now != m_lastCommittedText) {
         m_lastCommittedText = now;

@@ -11,6 +11,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/material_icons.h"
 #include "ui/widgets/danger_menu.h"
+#include "ui/widgets/exact_text.h"
 #include "utils/async.h"
 #include "utils/log.h"
 
@@ -497,7 +498,7 @@ QuickActionPickerDialog::QuickActionPickerDialog(int slot, QuickActionsStore& st
     m_customEntry->setObjectName(QStringLiteral("customTextEntry"));
     auto* entry = new QVBoxLayout(m_customEntry);
     entry->setContentsMargins(16, 8, 16, 12);
-    m_field = new QLineEdit(customText, m_customEntry);
+    m_field = newTextLine(customText, m_customEntry);
     m_field->setObjectName(QStringLiteral("customTextField"));
     m_field->setPlaceholderText(messages.customTextLabel());
     m_field->setToolTip(messages.customTextLabel());

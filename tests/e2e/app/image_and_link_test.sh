@@ -2,11 +2,14 @@
 # Buttons of the real program that paste an image or open a link or file: the notes client gets the
 # image's bytes unchanged with their type, the clipboard gets back what it held, the desktop opener
 # is asked for the right address, and the focus never leaves the notes client.
+# When the session ends the program, the clipboard manager keeps what the user had copied.
 # Usage (under run_under_xvfb.sh): image_and_link_test.sh QUILLBEAM TEXT_SINK CLIPBOARD_TOOL
+#     CLIPBOARD_MANAGER_TOOL
 set -u
 quillbeam=$1
 sink_bin=$2
 clipboard_tool=$3
+clipboard_manager_tool=$4
 here=$(dirname "$0")
 . "$here/app_session.sh"
 
@@ -63,6 +66,13 @@ BUTTON
 
 start_sink "$sink_bin"
 start_app "$work/panels.json" env "PATH=$work/bin:$PATH" "$quillbeam"
+app_pid=${pids##* }
+
+# A clipboard manager, as desktops run one.
+mkfifo "$work/manager-input"
+sleep 600 >"$work/manager-input" & pids="$pids $!"
+"$clipboard_manager_tool" <"$work/manager-input" >"$work/manager.log" 2>&1 & pids="$pids $!"
+wait_until grep -q ready "$work/manager.log" || { echo "FAILED: the clipboard manager did not start"; exit 1; }
 
 # Another program's text is on the clipboard before the pastes.
 mkfifo "$work/clipboard-input"
@@ -137,4 +147,13 @@ opens 200 "https://example.org/path?q=1"
 opens 300 "mailto:clinic@example.org?subject=Referral"
 opens 400 "file://$work/letter%20of%20referral.txt"
 check "calls of the opener" "$(wc -l <"$work/opened.txt")" "$calls"
+
+# The pastes left the user's text on the clipboard, held by the program. The session ends it: the
+# text goes to the clipboard manager, and stays on the clipboard after the program is gone.
+kill -TERM "$app_pid"
+wait_tries 100 sh -c "! kill -0 $app_pid 2>/dev/null"
+check "program ended" "$(kill -0 "$app_pid" 2>/dev/null && echo running)" ""
+check "clipboard manager asked to save" "$(grep -c saved "$work/manager.log")" "1"
+"$clipboard_tool" dump >"$work/clipboard"
+check "clipboard text after the program ended" "$(clipboard_text)" "Copied before: Größe 3 cm"
 finish
