@@ -287,6 +287,24 @@ TEST_F(InteractiveSectionsTest, ThresholdsStepByWholeNumbersWithTheirArrows)
     EXPECT_EQ(onDisk()["totalThresholds"], json::parse(R"([{"op":"!=","value":0.0}])"));
 }
 
+// Names from the panel file are listed as the text they are, markup included.
+TEST_F(InteractiveSectionsTest, ItemNamesAreShownPlain)
+{
+    edit({assessment(kPanel, "Reflexes", specFrom(R"({"items":[
+        {"finding":{"id":"f1","testName":"<b>Knee</b>","input":{"sideSelect":true}}},
+        {"sectionHeading":{"id":"h1","title":"<font color=red size=7>URGENT</font>"}}]})"))});
+    EXPECT_EQ(one<QLabel>("findingName")->property("fullText").toString(), "<b>Knee</b>");
+    EXPECT_EQ(one<QLabel>("headingTitle")->property("fullText").toString(),
+              "<font color=red size=7>URGENT</font>");
+    // Labels that show text; an icon's label has none.
+    for (const QLabel* label : inspector->findChildren<QLabel*>()) {
+        if (label->text().isEmpty()) {
+            continue;
+        }
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    }
+}
+
 TEST_F(InteractiveSectionsTest, RemovingAThresholdLeavesTheNextOneItsOwnLabel)
 {
     edit();

@@ -69,6 +69,7 @@ QComboBox* popupDropdown(const QStringList& entries, int current, const char* na
 QLabel* smallCaption(const QString& text, const char* name = "caption")
 {
     auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QLatin1String(name));
     label->setFont(pixelFont(11));
     label->setWordWrap(true);
@@ -105,6 +106,7 @@ QWidget* inlineRow(const QString& caption, QWidget* control)
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 6, 12, 6);
     auto* label = new QLabel(caption, row);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(pixelFont(12));
     layout->addWidget(label);
     layout->addStretch();
@@ -151,6 +153,7 @@ QWidget* sectionCard(const QString& title, const QList<QWidget*>& rows, QWidget*
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     auto* heading = new QLabel(title, card);
+    heading->setTextFormat(Qt::PlainText);
     heading->setObjectName(QStringLiteral("cardTitle"));
     heading->setFont(pixelFont(13, QFont::Bold));
     column->addWidget(heading);
@@ -736,6 +739,7 @@ FindingEditorDialog::FindingEditorDialog(const InteractiveFinding& finding, Choo
     setWindowTitle(messages.editFindingTitle());
     auto* column = new QVBoxLayout(this);
     auto* title = new QLabel(messages.editFindingTitle(), this);
+    title->setTextFormat(Qt::PlainText);
     title->setFont(pixelFont(15, QFont::DemiBold));
     column->addWidget(title);
     auto* scroll = new QScrollArea(this);

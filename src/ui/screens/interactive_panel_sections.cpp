@@ -76,6 +76,7 @@ QLabel* label(const QString& text, const char* name, double size = 12, QRgb colo
               QFont::Weight weight = QFont::Normal)
 {
     auto* l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
     l->setObjectName(QLatin1String(name));
     l->setFont(pixelFont(size, weight));
     QPalette palette = l->palette();
@@ -103,6 +104,7 @@ public:
     ClickLabel(const char* name, std::function<void()> onClick) : m_onClick(std::move(onClick))
     {
         setObjectName(QLatin1String(name));
+        setTextFormat(Qt::PlainText);
         setCursor(Qt::PointingHandCursor);
         setFont(pixelFont(12));
     }
@@ -390,6 +392,7 @@ public:
             layout->addWidget(new BreakLine, 1);
         } else {
             auto* icon = new QLabel;
+            icon->setTextFormat(Qt::PlainText);
             icon->setPixmap(glyphIcon(Glyph::photo, QColor(kMutedText), 16).pixmap(16, 16));
             layout->addWidget(icon);
             m_text = new ClickLabel("imageName", nullptr);

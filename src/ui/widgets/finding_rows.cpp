@@ -37,6 +37,7 @@ bool scoresVisible(const InteractiveFindingsNotifier& store)
 QLabel* makeLabel(const QString& text, double pixels, QFont::Weight weight, ColorRole color, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(pixelFont(pixels, weight));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, themeColor(color));

@@ -191,6 +191,7 @@ InteractivePanelView::InteractivePanelView(Collaborators collaborators, QWidget*
     m_pages = new QStackedLayout(this);
 
     m_noPanel = new QLabel(this);
+    m_noPanel->setTextFormat(Qt::PlainText);
     m_noPanel->setObjectName(QStringLiteral("noInteractivePanelText"));
     m_noPanel->setAlignment(Qt::AlignCenter);
     m_pages->addWidget(m_noPanel);
@@ -378,6 +379,7 @@ void InteractivePanelView::buildHeader()
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     m_scoreLine = new QLabel(line);
+    m_scoreLine->setTextFormat(Qt::PlainText);
     m_scoreLine->setObjectName(QStringLiteral("scoreLine"));
     m_scoreLine->setFont(pixelFont(13, QFont::Medium));
     setTextColor(m_scoreLine, m_accent);
@@ -447,6 +449,7 @@ void InteractivePanelView::buildList(const InteractivePanelSpec& spec)
             } else if (const auto* heading = item.as<SectionHeadingItem>()) {
                 m_pendingEntries.append([this, content, add, text = heading->title] {
                     auto* title = new QLabel(text, content);
+                    title->setTextFormat(Qt::PlainText);
                     title->setObjectName(QStringLiteral("sectionHeading"));
                     title->setWordWrap(true);
                     title->setFont(pixelFont(16, QFont::Bold));
@@ -460,6 +463,7 @@ void InteractivePanelView::buildList(const InteractivePanelSpec& spec)
             if (!group.category.isEmpty()) {
                 m_pendingEntries.append([this, content, add, category = group.category] {
                     auto* heading = new QLabel(category.toUpper(), content);
+                    heading->setTextFormat(Qt::PlainText);
                     heading->setObjectName(QStringLiteral("categoryHeading"));
                     QFont font = pixelFont(11, QFont::Bold);
                     font.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
@@ -707,6 +711,7 @@ void InteractivePanelView::openRationaleDialog()
     dialog->setWindowTitle(messages.clinicalRationale());
     auto* layout = new QVBoxLayout(dialog);
     auto* title = new QLabel(messages.clinicalRationale(), dialog);
+    title->setTextFormat(Qt::PlainText);
     title->setFont(pixelFont(16, QFont::DemiBold));
     layout->addWidget(title);
     auto* scroll = new QScrollArea(dialog);
@@ -718,6 +723,7 @@ void InteractivePanelView::openRationaleDialog()
     auto* column = new QVBoxLayout(content);
     if (spec.attributionText && !spec.attributionText->isEmpty()) {
         auto* attribution = new QLabel(*spec.attributionText, content);
+        attribution->setTextFormat(Qt::PlainText);
         attribution->setObjectName(QStringLiteral("rationaleAttribution"));
         attribution->setWordWrap(true);
         QFont italic = pixelFont(13);
@@ -730,6 +736,7 @@ void InteractivePanelView::openRationaleDialog()
     }
     for (const InteractiveFinding& f : spec.findings()) {
         auto* name = new QLabel(f.testName, content);
+        name->setTextFormat(Qt::PlainText);
         name->setObjectName(QStringLiteral("rationaleName"));
         name->setWordWrap(true);
         name->setFont(pixelFont(13, QFont::DemiBold));
@@ -737,6 +744,7 @@ void InteractivePanelView::openRationaleDialog()
         const QString rationale = f.clinicalRationale.value_or(QString()).trimmed();
         if (!rationale.isEmpty()) {
             auto* text = new QLabel(rationale, content);
+            text->setTextFormat(Qt::PlainText);
             text->setObjectName(QStringLiteral("rationaleText"));
             text->setWordWrap(true);
             text->setFont(pixelFont(12));

@@ -116,6 +116,7 @@ QPixmap drawIcon(Icon icon, const QColor& color, int size)
 QLabel* iconLabel(Icon icon, ColorRole role, int size, QWidget* parent)
 {
     auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
     label->setPixmap(drawIcon(icon, themeColor(role), size));
     label->setAlignment(Qt::AlignCenter);
     return label;
@@ -124,6 +125,7 @@ QLabel* iconLabel(Icon icon, ColorRole role, int size, QWidget* parent)
 QLabel* textLabel(const QString& text, double pixels, QFont::Weight weight, ColorRole role, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(pixelFont(pixels, weight));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(themeCss(role)));
     return label;
@@ -679,6 +681,7 @@ void PanelBuilderView::rebuildVariables()
             auto* cells = new QHBoxLayout(row);
             cells->setContentsMargins(6, 2, 0, 2);
             auto* variable = new QLabel(text, row);
+            variable->setTextFormat(Qt::PlainText);
             variable->setFont(codeFont(11));
             cells->addWidget(variable, 1);
             auto* output = textLabel(QString(), 11, QFont::Normal, ColorRole::builderMutedText, row);

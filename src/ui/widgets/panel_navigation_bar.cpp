@@ -359,6 +359,7 @@ PanelNavigationBar::PanelNavigationBar(PanelsStore& panels, SettingsManager& set
     column->addWidget(m_area);
 
     m_empty = new QLabel(this);
+    m_empty->setTextFormat(Qt::PlainText);
     m_empty->setObjectName(QStringLiteral("navEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setFixedHeight(40);

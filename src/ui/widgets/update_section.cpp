@@ -28,6 +28,7 @@ QLabel* textLabel(const QString& text, ColorRole color, int pixels, QWidget* par
                   bool bold = false)
 {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QString::fromLatin1(name));
     label->setWordWrap(true);
     // A style sheet, because the application's style sheet keeps palettes from reaching labels.
