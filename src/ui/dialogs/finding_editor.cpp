@@ -206,18 +206,18 @@ QWidget* listRow(const QList<std::pair<QWidget*, int>>& parts)
     return row;
 }
 
-QString wholeText(int value)
+QString wholeText(qint64 value)
 {
     return QString::number(value);
 }
 
 } // namespace
 
-std::optional<int> FindingEditorForm::readWholeNumber(const QString& text)
+std::optional<qint64> FindingEditorForm::readWholeNumber(const QString& text)
 {
     bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
 std::optional<double> FindingEditorForm::readDecimalNumber(const QString& text)
@@ -383,7 +383,7 @@ void FindingEditorForm::rebuildInputRows()
                 emitChanged();
             });
             connect(weight, &QLineEdit::textChanged, this, [this, i](const QString& text) {
-                const std::optional<int> value = readWholeNumber(text);
+                const std::optional<qint64> value = readWholeNumber(text);
                 if (!value) {
                     return;
                 }
@@ -527,7 +527,7 @@ void FindingEditorForm::rebuildImplicationRows()
             });
         });
         connect(weight, &QLineEdit::textChanged, this, [replace](const QString& text) {
-            if (const std::optional<int> value = readWholeNumber(text)) {
+            if (const std::optional<qint64> value = readWholeNumber(text)) {
                 replace([value](InteractiveImplication& c) { c.weight = *value; });
             }
         });
