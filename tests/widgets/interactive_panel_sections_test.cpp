@@ -18,9 +18,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -38,6 +41,18 @@ namespace {
 
 const QString kPanel = QStringLiteral("0b6f7c1e-3d2a-4c55-9e61-2f8a4b7d9c10");
 const QString kOther = QStringLiteral("5a1d2e3f-4b5c-4d6e-8f70-8192a3b4c5d6");
+
+// A small picture in the PNG form.
+QByteArray png(const QColor& colour)
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 InteractivePanelSpec specFrom(const char* text)
 {
@@ -489,8 +504,10 @@ TEST_F(InteractiveSectionsTest, ChosenImagesAreCopiedIntoThePanelsFolder)
     const QString outside = support.scratch() + QStringLiteral("/elsewhere");
     QDir().mkpath(outside + QStringLiteral("/a"));
     QDir().mkpath(outside + QStringLiteral("/b"));
-    writeBytes(outside + QStringLiteral("/a/knee.png"), "first");
-    writeBytes(outside + QStringLiteral("/b/knee.png"), "second");
+    const QByteArray first = png(Qt::black);
+    const QByteArray second = png(Qt::white);
+    writeBytes(outside + QStringLiteral("/a/knee.png"), first);
+    writeBytes(outside + QStringLiteral("/b/knee.png"), second);
     const QString folder = images.imagesFolder() + QStringLiteral("/") + kPanel;
 
     struct Case
@@ -511,18 +528,27 @@ TEST_F(InteractiveSectionsTest, ChosenImagesAreCopiedIntoThePanelsFolder)
         ASSERT_TRUE(image);
         EXPECT_EQ(image->imagePath, c.stored) << c.chosen.toStdString();
     }
-    EXPECT_EQ(readBytes(folder + "/knee.png"), "first");
-    EXPECT_EQ(readBytes(folder + "/knee 2.png"), "second");
+    EXPECT_EQ(readBytes(folder + "/knee.png"), first);
+    EXPECT_EQ(readBytes(folder + "/knee 2.png"), second);
     EXPECT_EQ(one<QPushButton>("pickImage")->text(), "Change");
     EXPECT_EQ(one<QLabel>("imageName")->property("fullText").toString(), "knee 2.png");
     expectSaved();
 
-    // A folder where a file was expected is refused, and the user is told.
-    dialogs.nextPath = outside;
-    click("pickImage");
-    EXPECT_EQ(spec().items.last().as<ImageItem>()->imagePath.value_or(""), folder + "/knee 2.png");
-    ASSERT_FALSE(notices.isEmpty());
-    EXPECT_EQ(notices.last().kind, NoticeKind::failure);
+    // A folder where a file was expected, and a link named like a picture that leads to text, are
+    // refused: the user is told why, and nothing is copied.
+    writeBytes(outside + QStringLiteral("/notes.txt"), "PT-SECRET clinical text");
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/notes.txt"), outside + QStringLiteral("/x.png")));
+    for (const QString& chosen : QStringList{outside, outside + QStringLiteral("/x.png")}) {
+        notices.clear();
+        dialogs.nextPath = chosen;
+        click("pickImage");
+        EXPECT_EQ(spec().items.last().as<ImageItem>()->imagePath.value_or(""), folder + "/knee 2.png");
+        ASSERT_EQ(notices.size(), 1) << chosen.toStdString();
+        EXPECT_EQ(notices.last().kind, NoticeKind::failure);
+        EXPECT_FALSE(notices.last().text.isEmpty());
+    }
+    EXPECT_EQ(notices.last().text, "The file is not a picture (PNG, JPEG, GIF, BMP or WebP)");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"knee 2.png", "knee.png"}));
 }
 
 TEST_F(InteractiveSectionsTest, TheEditDialogStoresItsFindingOnlyOnSave)
