@@ -302,6 +302,31 @@ TEST_F(InteractiveSectionsTest, ThresholdsStepByWholeNumbersWithTheirArrows)
     EXPECT_EQ(onDisk()["totalThresholds"], json::parse(R"([{"op":"!=","value":0.0}])"));
 }
 
+// A value from a file shows as a number that means it, never as a run of its digits.
+TEST_F(InteractiveSectionsTest, AThresholdOfAnySizeShowsAsTheNumberItIs)
+{
+    struct Case
+    {
+        const char* value;
+        const char* shown;
+    };
+    const Case cases[] = {{"1e300", "1e+300"},   {"-1e300", "-1e+300"},
+                          {"2.5e15", "2.5e+15"}, {"999999999.9", "999999999"},
+                          {"1e9", "1e+09"},      {"-7.9", "-7"},
+                          {"0.4", "0"},          {"1.7976931348623157e308", "1.8e+308"}};
+    QStringList thresholds;
+    for (const Case& c : cases) {
+        thresholds.append(QStringLiteral(R"({"op":">=","value":%1})").arg(QString::fromLatin1(c.value)));
+    }
+    const QString text =
+        QStringLiteral(R"({"items":[],"criticalThresholds":[%1]})").arg(thresholds.join(','));
+    edit({assessment(kPanel, "Reflexes", InteractivePanelSpec::fromJson(json::parse(text.toUtf8())))});
+    ASSERT_EQ(all("thresholdRow").size(), std::size(cases));
+    for (int row = 0; row < static_cast<int>(std::size(cases)); ++row) {
+        EXPECT_EQ(one<QLabel>("thresholdValue", row)->text(), cases[row].shown) << cases[row].value;
+    }
+}
+
 // Names from the panel file are listed as the text they are, markup included.
 TEST_F(InteractiveSectionsTest, ItemNamesAreShownPlain)
 {

@@ -66,10 +66,16 @@ QString operatorLabel(NumericOperator::Value op)
     return messages.operatorAtLeast();
 }
 
-// The whole-number part, the fraction dropped towards zero; no integer type limits the value.
+// The whole-number part, the fraction dropped towards zero. A value too long to show in full in
+// the stepper's few characters is written with its exponent ("1e+300"): the label would
+// otherwise show a run of digits from the middle of the number.
 QString wholePart(double value)
 {
-    return QString::number(std::trunc(value), 'f', 0);
+    const double whole = std::trunc(value);
+    if (std::abs(whole) < 1e9) {
+        return QString::number(whole, 'f', 0);
+    }
+    return QString::number(whole, 'g', 3);
 }
 
 QLabel* label(const QString& text, const char* name, double size = 12, QRgb color = kAction,
