@@ -225,6 +225,32 @@ TEST_F(PanelBuilderViewTest, ChipsTakeTheirColoursAndThePresetsSize)
     EXPECT_EQ(PanelCanvas::grabOffset(data.get()), QPointF(12, 7));
 }
 
+// A chip reads its colours by the builder's rule, not the panel's: "#" anywhere is dropped, white
+// space is not.
+TEST_F(PanelBuilderViewTest, ChipsReadTheirColoursByTheBuildersRule)
+{
+    addTemplate("g.pnx", templateFile("Green", {{"g", "g"}}, "##00FF00", "#FF##0000"));
+    addTemplate("h.pnx", templateFile("Spaced", {{"s", "s"}}, " #00FF00", " #FF0000"));
+    PanelBuilderView& v = makeView();
+    struct Case
+    {
+        const char* label;
+        QRgb background;
+        QRgb text;
+    };
+    for (const Case& c : {Case{"g", 0xff00ff00, 0xffff0000}, Case{"s", 0xff2196f3, 0xffffffff}}) {
+        TemplateChip* chip = nullptr;
+        for (TemplateChip* candidate : v.chips()) {
+            if (candidate->buttonTemplate().label() == c.label) {
+                chip = candidate;
+            }
+        }
+        ASSERT_TRUE(chip) << c.label;
+        EXPECT_EQ(chip->backgroundColor().rgba(), c.background) << c.label;
+        EXPECT_EQ(chip->textColor().rgba(), c.text) << c.label;
+    }
+}
+
 TEST_F(PanelBuilderViewTest, DroppedFilesBecomeTemplatesOrAreRefused)
 {
     PanelBuilderView& v = makeView();

@@ -230,10 +230,10 @@ TemplateChip::TemplateChip(ButtonTemplate buttonTemplate, ButtonSizePreset::Valu
     setToolTip(m_template.output());
     setCursor(Qt::OpenHandCursor);
     const std::optional<QColor> background =
-        m_template.colorHex() ? parseColorString(*m_template.colorHex()) : std::nullopt;
+        m_template.colorHex() ? parseTemplateColorString(*m_template.colorHex()) : std::nullopt;
     m_background = background.value_or(themeColor(ColorRole::builderChipDefault));
     if (m_template.textColorHex()) {
-        m_text = parseColorString(*m_template.textColorHex())
+        m_text = parseTemplateColorString(*m_template.textColorHex())
                      .value_or(themeColor(ColorRole::builderChipLightText));
     } else {
         m_text = themeColor(isLightColor(m_background) ? ColorRole::builderChipDarkText
