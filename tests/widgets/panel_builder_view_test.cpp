@@ -1,4 +1,5 @@
 #include "ui/widgets/panel_builder_view.h"
+#include "ui/widgets/shown_text.h"
 
 #include "ui/widgets/panel_canvas.h"
 #include "utils/json.h"
@@ -249,6 +250,17 @@ TEST_F(PanelBuilderViewTest, ChipsReadTheirColoursByTheBuildersRule)
         EXPECT_EQ(chip->backgroundColor().rgba(), c.background) << c.label;
         EXPECT_EQ(chip->textColor().rgba(), c.text) << c.label;
     }
+}
+
+// A chip's tooltip shows the start of its output, however long the output is.
+TEST_F(PanelBuilderViewTest, AChipsTooltipIsCutFromALongOutput)
+{
+    const QString output = QStringLiteral("x").repeated(100'000);
+    addTemplate("long.pnx", templateFile("Long", {{"l", output}}));
+    PanelBuilderView& v = makeView();
+    ASSERT_EQ(v.chips().size(), 1);
+    EXPECT_EQ(v.chips()[0]->toolTip(), output.left(kToolTipMaxChars) + QChar(0x2026));
+    EXPECT_EQ(v.chips()[0]->buttonTemplate().output(), output);
 }
 
 TEST_F(PanelBuilderViewTest, DroppedFilesBecomeTemplatesOrAreRefused)

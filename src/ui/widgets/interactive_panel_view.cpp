@@ -10,6 +10,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/finding_rows.h"
 #include "ui/widgets/review_overlay.h"
+#include "ui/widgets/shown_text.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/log.h"
@@ -69,7 +70,7 @@ public:
     void setBalance(const CategoryBalance& balance)
     {
         m_balance = balance;
-        setToolTip(balance.label);
+        setToolTip(dataToolTip(balance.label));
         update();
     }
     const CategoryBalance& balance() const { return m_balance; }

@@ -4,6 +4,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/panel_canvas.h"
+#include "ui/widgets/shown_text.h"
 #include "utils/async.h"
 #include "utils/log.h"
 #include "variables_system/variables_system.h"
@@ -227,7 +228,7 @@ TemplateChip::TemplateChip(ButtonTemplate buttonTemplate, ButtonSizePreset::Valu
     setObjectName(QStringLiteral("templateChip"));
     setFixedSize(static_cast<int>(ButtonSizePreset::width(preset)),
                  static_cast<int>(ButtonSizePreset::height(preset)));
-    setToolTip(m_template.output());
+    setToolTip(dataToolTip(m_template.output()));
     setCursor(Qt::OpenHandCursor);
     const std::optional<QColor> background =
         m_template.colorHex() ? parseTemplateColorString(*m_template.colorHex()) : std::nullopt;
@@ -691,7 +692,7 @@ void PanelBuilderView::rebuildVariables()
             // A line break or tab in the expansion would make the row grow; it shows as one line.
             const QString expanded = VariablesSystem::expand(text).simplified();
             output->setText(output->fontMetrics().elidedText(expanded, Qt::ElideRight, 90));
-            output->setToolTip(expanded);
+            output->setToolTip(dataToolTip(expanded));
             cells->addWidget(output, 1);
             auto* insert = new QPushButton(QStringLiteral("+ Insert"), row);
             insert->setObjectName(QStringLiteral("insertVariableButton"));
