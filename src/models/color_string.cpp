@@ -4,15 +4,11 @@
 
 namespace qb {
 
-std::optional<QColor> parseColorString(const QString& text)
+namespace {
+
+// Six digits are an opaque colour, eight carry the alpha first; anything else is none.
+std::optional<QColor> colorFromDigits(const QString& digits)
 {
-    if (text.isEmpty()) {
-        return std::nullopt;
-    }
-    QString digits = text.trimmed().toUpper();
-    if (digits.startsWith(QLatin1Char('#'))) {
-        digits.remove(0, 1);
-    }
     if (digits.size() != 6 && digits.size() != 8) {
         return std::nullopt;
     }
@@ -30,6 +26,27 @@ std::optional<QColor> parseColorString(const QString& text)
     }
     const QRgb argb = digits.size() == 6 ? (0xFF000000u | value) : value;
     return QColor::fromRgba(argb);
+}
+
+} // namespace
+
+std::optional<QColor> parseColorString(const QString& text)
+{
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    QString digits = text.trimmed().toUpper();
+    if (digits.startsWith(QLatin1Char('#'))) {
+        digits.remove(0, 1);
+    }
+    return colorFromDigits(digits);
+}
+
+std::optional<QColor> parseTemplateColorString(const QString& text)
+{
+    QString digits = text.toUpper();
+    digits.remove(QLatin1Char('#'));
+    return colorFromDigits(digits);
 }
 
 double relativeLuminance(const QColor& color)

@@ -3,6 +3,7 @@
 #include "utils/uuid.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace qb {
@@ -32,19 +33,38 @@ void requireObject(const Json& value, const char* what)
     }
 }
 
-// Files may hold any number; out-of-range values saturate instead of overflowing.
-int truncateToInt(double value)
+// A whole number from a file: integers are taken exactly, reals with their fraction dropped towards
+// zero. Files may hold any number; values beyond 64 bits saturate instead of overflowing.
+qint64 wholeNumber(const Json& value)
 {
-    if (std::isnan(value)) {
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    if (value.is_number_unsigned()) {
+        const auto whole = value.get<std::uint64_t>();
+        return whole > static_cast<std::uint64_t>(kMax) ? kMax : static_cast<qint64>(whole);
+    }
+    if (value.is_number_integer()) {
+        return value.get<std::int64_t>();
+    }
+    const double real = value.get<double>();
+    if (std::isnan(real)) {
         return 0;
     }
-    if (value >= static_cast<double>(std::numeric_limits<int>::max())) {
-        return std::numeric_limits<int>::max();
+    // 2^63 itself is out of range; -2^63 is not.
+    if (real >= 9223372036854775808.0) {
+        return kMax;
     }
-    if (value <= static_cast<double>(std::numeric_limits<int>::min())) {
-        return std::numeric_limits<int>::min();
+    if (real <= -9223372036854775808.0) {
+        return kMin;
     }
-    return static_cast<int>(value);
+    return static_cast<qint64>(real);
+}
+
+qint64 requiredWholeNumber(const Json& object, const char* key)
+{
+    // Refuses a missing member or one that is not a number.
+    (void)json::requiredNumber(object, key);
+    return wholeNumber(*present(object, key));
 }
 
 const Json* optList(const Json& object, const char* key)
@@ -360,7 +380,7 @@ GradedFailureType GradedFailureType::fromJson(const Json& object)
 {
     requireObject(object, "a failure type");
     return {json::requiredString(object, "id"), json::requiredString(object, "label"),
-            truncateToInt(json::requiredNumber(object, "weight"))};
+            requiredWholeNumber(object, "weight")};
 }
 
 Json InteractiveImplication::toJson() const
@@ -386,7 +406,7 @@ InteractiveImplication InteractiveImplication::fromJson(const Json& object)
         if (!weight->is_number()) {
             fail("weight", "is not a number");
         }
-        i.weight = truncateToInt(weight->get<double>());
+        i.weight = wholeNumber(*weight);
     }
     return i;
 }
@@ -424,7 +444,7 @@ InteractiveFindingInput InteractiveFindingInput::fromJson(const Json& object)
     if (const Json* graded = present(object, "gradedBySide")) {
         requireObject(*graded, "\"gradedBySide\"");
         GradedBySideInput input;
-        input.maxAttempts = truncateToInt(json::requiredNumber(*graded, "maxAttempts"));
+        input.maxAttempts = requiredWholeNumber(*graded, "maxAttempts");
         input.failureTypes =
             readList<GradedFailureType>(reqList(*graded, "failureTypes"), GradedFailureType::fromJson);
         return input;

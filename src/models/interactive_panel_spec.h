@@ -141,7 +141,8 @@ struct GradedFailureType
 {
     QString id;
     QString label;
-    int weight = 1;
+    // 64 bits, as the file may hold it; scores saturate where they multiply or add weights.
+    qint64 weight = 1;
 
     json::Json toJson() const;
     static GradedFailureType fromJson(const json::Json& object);
@@ -151,7 +152,7 @@ struct InteractiveImplication
 {
     QString category;
     InteractiveSideRule::Value rule = InteractiveSideRule::sameSide;
-    int weight = 1;
+    qint64 weight = 1;
 
     json::Json toJson() const;
     static InteractiveImplication fromJson(const json::Json& object);
@@ -163,7 +164,7 @@ struct SideSelectInput
 
 struct GradedBySideInput
 {
-    int maxAttempts = 0;
+    qint64 maxAttempts = 0;
     QList<GradedFailureType> failureTypes;
 };
 

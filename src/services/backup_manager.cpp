@@ -35,10 +35,12 @@ bool isBlank(const std::optional<QString>& folder)
     return !folder || folder->trimmed().isEmpty();
 }
 
-// Creates the folder when needed and proves a file can be written and removed in it.
+// Creates the folder when needed and proves a file can be written and removed in it. A relative
+// path (only a hand-edited preference file holds one) would name a folder under whatever the
+// working folder is at the time, so it is never taken.
 bool isWritable(const QString& folder)
 {
-    if (!QDir().mkpath(folder)) {
+    if (QDir::isRelativePath(folder) || !QDir().mkpath(folder)) {
         return false;
     }
     const QString probe = QDir(folder).filePath(kWriteTestFile);

@@ -1,13 +1,18 @@
 #include "services/panel_image_service.h"
 
+#include "services/image_cache.h"
+
 #include "utils/async.h"
 #include "utils/file_io.h"
 #include "utils/log.h"
 #include "utils/uuid.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -214,10 +219,43 @@ namespace qb {
 
 namespace {
 
+// The kinds of picture a panel shows, by the names QImageReader gives them.
+const QList<QByteArray> kImageFormats = {"png", "jpeg", "jpg", "gif", "bmp", "webp"};
+
 QByteArray readImageFile(const QString& path)
 {
     // Only a regular file of bounded size: a folder, a device or a pipe is refused unread.
     return fileio::readFile(path);
+}
+
+// Refuses bytes that are not a whole picture of a kind the panel can show, whatever the file's
+// name says: a text file named ".png" would otherwise be kept among the panel's images and leave
+// with every export, and a picture too large to decode would be kept and never shown.
+void checkIsImage(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    const QByteArray format = reader.format().toLower();
+    if (!kImageFormats.contains(format)) {
+        throw Error(QStringLiteral("The file is not a picture (PNG, JPEG, GIF, BMP or WebP)"));
+    }
+    // The limit of the cache that shows panel pictures: a larger one would be kept and never shown.
+    const QSize size = reader.size();
+    if (size.isValid() && static_cast<qint64>(size.width()) * size.height() > ImageCache::kMaxPixels) {
+        throw Error(QStringLiteral("The picture is too large: %1 × %2 pixels, more than 100 million")
+                        .arg(size.width())
+                        .arg(size.height()));
+    }
+    // Decoded small, as a thumbnail is, which still reads the whole picture.
+    if (size.isValid()) {
+        reader.setScaledSize(size.scaled(64, 64, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    }
+    if (reader.read().isNull()) {
+        throw Error(QStringLiteral("The picture cannot be read: %1").arg(reader.errorString()));
+    }
 }
 
 } // namespace
@@ -235,6 +273,7 @@ QString PanelImageService::adoptImageFile(const QString& panelId, const QString&
         return sourcePath;
     }
     const QByteArray bytes = readImageFile(sourcePath);
+    checkIsImage(bytes);
     fileio::makeFolder(folder.path());
     QString name = lastPathComponent(sourcePath);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {

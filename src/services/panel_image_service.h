@@ -39,7 +39,8 @@ public:
     // Copies an image file the user chose into the panel's image folder and gives the copy's path,
     // so that the panel never points at a file outside its folder. A file already in that folder is
     // taken as it is; a different file of the same name is kept apart by " 2", " 3", ... before
-    // the extension. Throws qb::Error when the file cannot be read or copied.
+    // the extension. Throws qb::Error, copying nothing, when the file cannot be read or copied, or
+    // when its bytes are not a whole picture of a kind the panel shows, within ImageCache::kMaxPixels.
     QString adoptImageFile(const QString& panelId, const QString& sourcePath);
 
     // The folder holding every panel's image folder.

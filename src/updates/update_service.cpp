@@ -272,6 +272,8 @@ void UpdateService::downloadAndInstall()
     m_received = 0;
     m_receivedAtLastStallCheck = 0;
     m_file.reset();
+    // A folder left from an earlier download belongs to the installer it started.
+    m_downloadFolder.clear();
 
     const QUrl url(*current.downloadUrl);
     if (!isHttps(url)) {
@@ -295,8 +297,10 @@ void UpdateService::downloadAndInstall()
                      QStringLiteral("cannot make a download folder: ") + folder.errorString());
         return;
     }
-    // The installer must outlive the program that starts it.
+    // The installer must outlive the program that starts it; a failed download removes the folder
+    // itself (removeDownloadFolder).
     folder.setAutoRemove(false);
+    m_downloadFolder = folder.path();
     m_filePath = QDir(folder.path()).filePath(*name);
     m_file = std::make_unique<QSaveFile>(m_filePath);
     // Unbuffered: every write reaches the file or fails at once, so a full disk is never mistaken
@@ -433,6 +437,7 @@ void UpdateService::installDownloaded()
 {
     const auto fail = [this](const QString& why) {
         qbWarning(lcUpdates) << "The installer " << m_filePath << " was not started: " << why;
+        removeDownloadFolder();
         update([](UpdateSectionState& s) {
             s.status = UpdateCheckStatus::error;
             s.error = UpdateError::downloadFailed;
@@ -460,6 +465,17 @@ void UpdateService::installDownloaded()
     }
 }
 
+void UpdateService::removeDownloadFolder()
+{
+    if (m_downloadFolder.isEmpty()) {
+        return;
+    }
+    if (!QDir(m_downloadFolder).removeRecursively()) {
+        qbWarning(lcUpdates) << "The folder of a failed update download could not be removed";
+    }
+    m_downloadFolder.clear();
+}
+
 void UpdateService::failDownload(UpdateError error, int statusCode, const QString& why)
 {
     m_stopped = true;
@@ -471,8 +487,10 @@ void UpdateService::failDownload(UpdateError error, int statusCode, const QStrin
         reply->abort();
         reply->deleteLater();
     }
-    // An unfinished file is discarded; its private folder stays, empty.
+    // An unfinished file is discarded, and its folder with it: each attempt may fetch up to the
+    // installer's size limit.
     m_file.reset();
+    removeDownloadFolder();
     update([error, statusCode](UpdateSectionState& s) {
         s.status = UpdateCheckStatus::error;
         s.error = error;

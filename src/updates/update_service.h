@@ -124,6 +124,7 @@ private:
     void onDownloadData();
     void onDownloadFinished();
     void failDownload(UpdateError error, int statusCode, const QString& why);
+    void removeDownloadFolder();
     void armStallTimer(quint64 generation);
     void installDownloaded();
     void update(const std::function<void(UpdateSectionState&)>& change);
@@ -138,6 +139,8 @@ private:
     QPointer<HttpReply> m_reply;
     std::unique_ptr<QSaveFile> m_file;
     QString m_filePath;
+    // The private folder of the download under way or of the installer started; empty otherwise.
+    QString m_downloadFolder;
     qint64 m_expected = 0;
     qint64 m_received = 0;
     qint64 m_receivedAtLastStallCheck = 0;

@@ -162,6 +162,20 @@ TEST_F(BackupManagerTest, ResolvesTheChosenFolderOrFallsBack)
         EXPECT_EQ(manager.resolveRoot(none), root());
         EXPECT_FALSE(manager.isUsingFallback(none));
     }
+
+    // A relative path (a hand-edited preference file) names no folder of its own: the default is
+    // used, and nothing is made under the working folder.
+    const QString working = dir.path() + "/working";
+    ASSERT_TRUE(QDir().mkpath(working));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(working));
+    for (const char* relative : {"relative/dir", "./Backups", "../up", "~/Backups", "Backups"}) {
+        EXPECT_EQ(manager.resolveRoot(QString::fromLatin1(relative)), root()) << relative;
+        EXPECT_TRUE(manager.isUsingFallback(QString::fromLatin1(relative))) << relative;
+    }
+    QDir::setCurrent(before);
+    EXPECT_TRUE(entries(working).isEmpty());
+    EXPECT_FALSE(QDir(dir.path() + "/up").exists());
 }
 
 TEST_F(BackupManagerTest, DefaultRootThatCannotBeCreatedFails)

@@ -253,6 +253,11 @@ TEST(InteractiveFindingsScoring, EveryRuleOnSmallSpecifications)
              s.setGradedCount("g", R, "t", 2000000000);
          },
          balances, "A 9223372036854775807/9223372036854775807"},
+        {"weights beyond 32 bits count in full",
+         R"({"items":[{"finding":{"id":"g","testName":"g","implications":[{"category":"A","weight":3000000000}],
+             "input":{"gradedBySide":{"maxAttempts":3000000000,
+             "failureTypes":[{"id":"t","label":"t","weight":3000000000}]}}}}]})",
+         [](Store& s) { s.setGradedCount("g", R, "t", 1); }, balances, "A 0/9000000000000000000"},
     };
     for (const Case& c : cases) {
         InteractiveFindingsNotifier store;

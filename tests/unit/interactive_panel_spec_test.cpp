@@ -186,8 +186,50 @@ TEST(InteractivePanelSpec, InputsAndResponses)
     ASSERT_TRUE(f[5].gradedResponses.has_value());
     EXPECT_EQ((*f[5].gradedResponses)[0].second.imagePath, "zero.png");
     EXPECT_EQ(f[5].toJson()["gradedResponses"]["0"], Json({{"imagePath", "zero.png"}}));
-    EXPECT_EQ(f[6].input.as<GradedBySideInput>()->maxAttempts, std::numeric_limits<int>::max());
+    EXPECT_EQ(f[6].input.as<GradedBySideInput>()->maxAttempts, std::numeric_limits<qint64>::max());
     EXPECT_FALSE(f[7].toJson()["implications"][0].contains("weight"));
+}
+
+// Weights and attempt counts beyond 32 bits are read and written back as the file holds them;
+// only what lies beyond 64 bits saturates.
+TEST(InteractivePanelSpec, WholeNumbersKeepSixtyFourBits)
+{
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    struct Case
+    {
+        const char* number;
+        qint64 read;
+        Json written;
+    };
+    const Case cases[] = {
+        {"3000000000", 3000000000LL, Json(3000000000LL)},
+        {"-3000000000", -3000000000LL, Json(-3000000000LL)},
+        {"9007199254740993", 9007199254740993LL, Json(9007199254740993LL)},
+        {"9223372036854775807", kMax, Json(kMax)},
+        {"18446744073709551615", kMax, Json(kMax)},
+        {"3000000000.9", 3000000000LL, Json(3000000000LL)},
+        {"1e300", kMax, Json(kMax)},
+        {"-1e300", kMin, Json(kMin)},
+    };
+    for (const Case& c : cases) {
+        const QString text = QStringLiteral(R"({"items":[{"id":"g","testName":"G",
+            "implications":[{"category":"A","weight":%1}],
+            "input":{"gradedBySide":{"maxAttempts":%1,"failureTypes":[{"id":"t","label":"T","weight":%1}]}}}]})")
+                                 .arg(QLatin1String(c.number));
+        const InteractiveFinding f = spec(text.toUtf8().constData()).findings().at(0);
+        const auto* graded = f.input.as<GradedBySideInput>();
+        ASSERT_TRUE(graded) << c.number;
+        EXPECT_EQ(graded->maxAttempts, c.read) << c.number;
+        EXPECT_EQ(graded->failureTypes.at(0).weight, c.read) << c.number;
+        EXPECT_EQ(f.implications.at(0).weight, c.read) << c.number;
+        const Json written = f.toJson();
+        EXPECT_EQ(written["input"]["gradedBySide"]["maxAttempts"], c.written) << c.number;
+        EXPECT_EQ(written["input"]["gradedBySide"]["failureTypes"][0]["weight"], c.written) << c.number;
+        EXPECT_EQ(written["implications"][0]["weight"], c.written) << c.number;
+        EXPECT_EQ(json::dump(written["implications"][0]["weight"]),
+                  QByteArray(std::to_string(c.read).c_str()));
+    }
 }
 
 TEST(NumericThreshold, IdsAreFreshAndNeverWritten)

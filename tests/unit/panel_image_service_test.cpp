@@ -3,10 +3,13 @@
 #include "support/test_files.h"
 #include "utils/uuid.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +47,42 @@ Json finding(const char* id, Json gradedResponses)
                   {"testName", id},
                   {"input", {{"numeric", {{"thresholds", Json::array()}}}}},
                   {"gradedResponses", std::move(gradedResponses)}}}};
+}
+
+// A small picture in the PNG form.
+QByteArray png(const QColor& colour, QSize size = {4, 3})
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The CRC of a PNG chunk (ISO 3309, as zlib computes it).
+quint32 pngCrc(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFFU;
+    for (const char byte : bytes) {
+        crc ^= static_cast<quint8>(byte);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ ((crc & 1U) != 0 ? 0xEDB88320U : 0U);
+        }
+    }
+    return ~crc;
+}
+
+// A small PNG whose header claims the given size: the reader sees the size without decoding.
+QByteArray pngClaiming(int width, int height)
+{
+    QByteArray bytes = png(Qt::red);
+    // The signature (8), the header chunk's length (4) and type (4), then width and height.
+    qToBigEndian<quint32>(static_cast<quint32>(width), bytes.data() + 16);
+    qToBigEndian<quint32>(static_cast<quint32>(height), bytes.data() + 20);
+    qToBigEndian<quint32>(pngCrc(bytes.mid(12, 17)), bytes.data() + 29);
+    return bytes;
 }
 
 class PanelImagesTest : public ::testing::Test
@@ -211,24 +250,26 @@ TEST(PanelImageServiceInstance, KeepsImagesInTheSupportFolder)
 TEST_F(PanelImagesTest, ChosenImageIsCopiedIntoThePanelsFolder)
 {
     const QString folder = base() + "/" + kPanelId;
-    writeFile(src("x-ray.png"), "bytes");
+    const QByteArray xray = png(Qt::black);
+    writeFile(src("x-ray.png"), xray);
     const QString copied = service.adoptImageFile(kPanelId, src("x-ray.png"));
     EXPECT_EQ(copied, folder + "/x-ray.png");
-    EXPECT_EQ(readFile(copied), "bytes");
+    EXPECT_EQ(readFile(copied), xray);
 
     // A link where a file was expected: its target's bytes are copied, never the link.
     ASSERT_TRUE(QFile::link(src("x-ray.png"), src("linked.png")));
     const QString fromLink = service.adoptImageFile(kPanelId, src("linked.png"));
     EXPECT_FALSE(QFileInfo(fromLink).isSymLink());
-    EXPECT_EQ(readFile(fromLink), "bytes");
+    EXPECT_EQ(readFile(fromLink), xray);
 
     // A link inside the folder that leads out of it is not taken as the folder's own file, and a
     // link standing at the name a copy would take is passed over.
     ASSERT_TRUE(QFile::link(src("x-ray.png"), folder + "/outside.png"));
-    writeFile(src("outside.png"), "other");
+    const QByteArray other = png(Qt::white);
+    writeFile(src("outside.png"), other);
     const QString passed = service.adoptImageFile(kPanelId, src("outside.png"));
     EXPECT_EQ(passed, folder + "/outside 2.png");
-    EXPECT_EQ(readFile(passed), "other");
+    EXPECT_EQ(readFile(passed), other);
     const QString relinked = service.adoptImageFile(kPanelId, folder + "/outside.png");
     EXPECT_NE(relinked, folder + "/outside.png");
     EXPECT_FALSE(QFileInfo(relinked).isSymLink());
@@ -243,4 +284,67 @@ TEST_F(PanelImagesTest, ChosenImageIsCopiedIntoThePanelsFolder)
         EXPECT_TRUE(throws([&] { service.adoptImageFile(c.panelId, c.path); })) << c.path.toStdString();
     }
     EXPECT_FALSE(QDir(dir.path() + "/escape").exists());
+}
+
+// What is adopted is a picture the panel can show, whatever the file's name claims; anything else
+// is refused with a reason, and nothing is copied.
+TEST_F(PanelImagesTest, OnlyWholePicturesWithinThePixelLimitAreAdopted)
+{
+    const QString folder = base() + "/" + kPanelId;
+    writeFile(src("notes.txt"), "PT-SECRET clinical text");
+    ASSERT_TRUE(QFile::link(src("notes.txt"), src("x.png")));
+    QByteArray cut = png(Qt::blue, {64, 64});
+    cut.chop(cut.size() / 2);
+    QByteArray scrambled = png(Qt::blue, {64, 64});
+    for (qsizetype i = 41; i < scrambled.size() - 12; ++i) {
+        scrambled[i] = static_cast<char>(0x5A);
+    }
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        QString reason;
+    };
+    for (const Case& c :
+         {Case{"x.png", {}, "not a picture"}, Case{"text.png", "PT-SECRET clinical text", "not a picture"},
+          Case{"empty.png", "", "not a picture"}, Case{"cut.png", cut, "cannot be read"},
+          Case{"scrambled.png", scrambled, "cannot be read"},
+          Case{"huge.png", pngClaiming(20000, 20000), "20000 × 20000"},
+          Case{"wide.png", pngClaiming(10'001, 10'000), "too large"}}) {
+        if (!c.bytes.isNull()) {
+            writeFile(src(c.name), c.bytes);
+        }
+        QString message;
+        try {
+            service.adoptImageFile(kPanelId, src(c.name));
+        } catch (const qb::Error& e) {
+            message = QString::fromUtf8(e.what());
+        }
+        EXPECT_TRUE(message.contains(c.reason)) << c.name << ": " << message.toStdString();
+        EXPECT_FALSE(message.contains("SECRET")) << c.name;
+    }
+    EXPECT_TRUE(filesIn(folder).isEmpty());
+
+    // In every kind the chooser offers, a picture is taken.
+    for (const char* format : {"PNG", "JPEG", "GIF", "BMP", "WEBP"}) {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, format)) {
+            continue; // A format whose plugin this Qt lacks is one the reader refuses anyway.
+        }
+        const QString name = QStringLiteral("green.%1").arg(QString::fromLatin1(format).toLower());
+        writeFile(src(name), bytes);
+        EXPECT_EQ(service.adoptImageFile(kPanelId, src(name)), folder + "/" + name);
+    }
+    // At the limit the size passes, and the picture itself is read.
+    writeFile(src("limit.png"), pngClaiming(10'000, 10'000));
+    try {
+        service.adoptImageFile(kPanelId, src("limit.png"));
+        ADD_FAILURE() << "a header alone is not a picture";
+    } catch (const qb::Error& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("cannot be read")) << e.what();
+    }
 }

@@ -48,6 +48,33 @@ TEST(ColorString, Table)
     }
 }
 
+// The builder's chips read a template's colour by a rule of their own: every "#" is dropped
+// wherever it stands, and nothing else is forgiven.
+TEST(ColorString, TemplateChipRule)
+{
+    struct Case
+    {
+        const char* text;
+        std::optional<QRgb> argb;
+    };
+    const Case cases[] = {
+        {"##00FF00", 0xFF00FF00},      {"#00FF00#", 0xFF00FF00},
+        {"#80#00ff00", 0x8000FF00},    {"00FF00", 0xFF00FF00},
+        {"#803B82F6", 0x803B82F6},     {" #00FF00", std::nullopt},
+        {"#00FF00 ", std::nullopt},    {"#FFF", std::nullopt},
+        {"#00FG00", std::nullopt},     {"", std::nullopt},
+        {"###", std::nullopt},         {"+0FF00", std::nullopt},
+        {"#3B82F6FF00", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QColor> parsed = qb::parseTemplateColorString(QString::fromUtf8(c.text));
+        ASSERT_EQ(parsed.has_value(), c.argb.has_value()) << c.text;
+        if (parsed) {
+            EXPECT_EQ(parsed->rgba(), *c.argb) << c.text;
+        }
+    }
+}
+
 TEST(PanelButton, DerivedColours)
 {
     struct Case

@@ -391,13 +391,11 @@ TEST_F(UpdateServiceTest, ADownloadEndsInItsStateAndStartsOnlyAVerifiedInstaller
         for (const QString& entry : log) {
             EXPECT_FALSE(entry.startsWith(QStringLiteral("start"))) << c.name;
         }
-        // A complete file that failed its check stays in its private folder; nothing else remains.
-        const bool complete = c.path.endsWith(QStringLiteral(".exe")) && c.response.mode == Mode::complete &&
-                              c.response.status == 200 && c.response.body.size() <= 1024 * 1024;
-        for (const QString& file : files) {
-            EXPECT_TRUE(complete && file.startsWith(QStringLiteral("quillbeam-update-")))
-                << c.name << " left " << file.toStdString();
-        }
+        // Whether the transfer or the check failed, neither the file nor its folder remains.
+        EXPECT_TRUE(files.isEmpty()) << c.name << " left " << files.join(' ').toStdString();
+        EXPECT_EQ(QDir(temp->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList())
+            << c.name;
         if (!c.path.endsWith(QStringLiteral(".exe"))) {
             EXPECT_FALSE(server.requests.contains(c.path))
                 << c.name << ": no request for an address without a file name";

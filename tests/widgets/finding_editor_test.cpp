@@ -169,10 +169,11 @@ TEST_F(FindingEditorTest, NumbersAreReadOnlyWhenTheyAreFinite)
     struct Case
     {
         QString text;
-        int maxAttempts;
+        qint64 maxAttempts;
     };
+    // Whole numbers of 64 bits are kept as typed; beyond them the field reads as empty.
     for (const Case& c : {Case{"", 1}, Case{"abc", 1}, Case{" 7 ", 7}, Case{"0", 0}, Case{"2.5", 1},
-                          Case{"99999999999", 1}}) {
+                          Case{"99999999999", 99999999999LL}, Case{"99999999999999999999", 1}}) {
         type("maxAttemptsField", c.text);
         EXPECT_EQ(last().input.as<GradedBySideInput>()->maxAttempts, c.maxAttempts) << c.text.toStdString();
     }
@@ -180,10 +181,10 @@ TEST_F(FindingEditorTest, NumbersAreReadOnlyWhenTheyAreFinite)
     struct WeightCase
     {
         QString text;
-        int weight;
+        qint64 weight;
     };
-    for (const WeightCase& c :
-         {WeightCase{"1.5", 2}, WeightCase{" -3 ", -3}, WeightCase{"x", -3}, WeightCase{"0", 0}}) {
+    for (const WeightCase& c : {WeightCase{"1.5", 2}, WeightCase{" -3 ", -3}, WeightCase{"x", -3},
+                                WeightCase{"0", 0}, WeightCase{"3000000000", 3000000000LL}}) {
         type("failureTypeWeight", c.text);
         EXPECT_EQ(last().input.as<GradedBySideInput>()->failureTypes[0].weight, c.weight)
             << c.text.toStdString();

@@ -18,9 +18,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -38,6 +41,18 @@ namespace {
 
 const QString kPanel = QStringLiteral("0b6f7c1e-3d2a-4c55-9e61-2f8a4b7d9c10");
 const QString kOther = QStringLiteral("5a1d2e3f-4b5c-4d6e-8f70-8192a3b4c5d6");
+
+// A small picture in the PNG form.
+QByteArray png(const QColor& colour)
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 InteractivePanelSpec specFrom(const char* text)
 {
@@ -287,6 +302,49 @@ TEST_F(InteractiveSectionsTest, ThresholdsStepByWholeNumbersWithTheirArrows)
     EXPECT_EQ(onDisk()["totalThresholds"], json::parse(R"([{"op":"!=","value":0.0}])"));
 }
 
+// A value from a file shows as a number that means it, never as a run of its digits.
+TEST_F(InteractiveSectionsTest, AThresholdOfAnySizeShowsAsTheNumberItIs)
+{
+    struct Case
+    {
+        const char* value;
+        const char* shown;
+    };
+    const Case cases[] = {{"1e300", "1e+300"},   {"-1e300", "-1e+300"},
+                          {"2.5e15", "2.5e+15"}, {"999999999.9", "999999999"},
+                          {"1e9", "1e+09"},      {"-7.9", "-7"},
+                          {"0.4", "0"},          {"1.7976931348623157e308", "1.8e+308"}};
+    QStringList thresholds;
+    for (const Case& c : cases) {
+        thresholds.append(QStringLiteral(R"({"op":">=","value":%1})").arg(QString::fromLatin1(c.value)));
+    }
+    const QString text =
+        QStringLiteral(R"({"items":[],"criticalThresholds":[%1]})").arg(thresholds.join(','));
+    edit({assessment(kPanel, "Reflexes", InteractivePanelSpec::fromJson(json::parse(text.toUtf8())))});
+    ASSERT_EQ(all("thresholdRow").size(), std::size(cases));
+    for (int row = 0; row < static_cast<int>(std::size(cases)); ++row) {
+        EXPECT_EQ(one<QLabel>("thresholdValue", row)->text(), cases[row].shown) << cases[row].value;
+    }
+}
+
+// Names from the panel file are listed as the text they are, markup included.
+TEST_F(InteractiveSectionsTest, ItemNamesAreShownPlain)
+{
+    edit({assessment(kPanel, "Reflexes", specFrom(R"({"items":[
+        {"finding":{"id":"f1","testName":"<b>Knee</b>","input":{"sideSelect":true}}},
+        {"sectionHeading":{"id":"h1","title":"<font color=red size=7>URGENT</font>"}}]})"))});
+    EXPECT_EQ(one<QLabel>("findingName")->property("fullText").toString(), "<b>Knee</b>");
+    EXPECT_EQ(one<QLabel>("headingTitle")->property("fullText").toString(),
+              "<font color=red size=7>URGENT</font>");
+    // Labels that show text; an icon's label has none.
+    for (const QLabel* label : inspector->findChildren<QLabel*>()) {
+        if (label->text().isEmpty()) {
+            continue;
+        }
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    }
+}
+
 TEST_F(InteractiveSectionsTest, RemovingAThresholdLeavesTheNextOneItsOwnLabel)
 {
     edit();
@@ -471,8 +529,10 @@ TEST_F(InteractiveSectionsTest, ChosenImagesAreCopiedIntoThePanelsFolder)
     const QString outside = support.scratch() + QStringLiteral("/elsewhere");
     QDir().mkpath(outside + QStringLiteral("/a"));
     QDir().mkpath(outside + QStringLiteral("/b"));
-    writeBytes(outside + QStringLiteral("/a/knee.png"), "first");
-    writeBytes(outside + QStringLiteral("/b/knee.png"), "second");
+    const QByteArray first = png(Qt::black);
+    const QByteArray second = png(Qt::white);
+    writeBytes(outside + QStringLiteral("/a/knee.png"), first);
+    writeBytes(outside + QStringLiteral("/b/knee.png"), second);
     const QString folder = images.imagesFolder() + QStringLiteral("/") + kPanel;
 
     struct Case
@@ -493,18 +553,27 @@ TEST_F(InteractiveSectionsTest, ChosenImagesAreCopiedIntoThePanelsFolder)
         ASSERT_TRUE(image);
         EXPECT_EQ(image->imagePath, c.stored) << c.chosen.toStdString();
     }
-    EXPECT_EQ(readBytes(folder + "/knee.png"), "first");
-    EXPECT_EQ(readBytes(folder + "/knee 2.png"), "second");
+    EXPECT_EQ(readBytes(folder + "/knee.png"), first);
+    EXPECT_EQ(readBytes(folder + "/knee 2.png"), second);
     EXPECT_EQ(one<QPushButton>("pickImage")->text(), "Change");
     EXPECT_EQ(one<QLabel>("imageName")->property("fullText").toString(), "knee 2.png");
     expectSaved();
 
-    // A folder where a file was expected is refused, and the user is told.
-    dialogs.nextPath = outside;
-    click("pickImage");
-    EXPECT_EQ(spec().items.last().as<ImageItem>()->imagePath.value_or(""), folder + "/knee 2.png");
-    ASSERT_FALSE(notices.isEmpty());
-    EXPECT_EQ(notices.last().kind, NoticeKind::failure);
+    // A folder where a file was expected, and a link named like a picture that leads to text, are
+    // refused: the user is told why, and nothing is copied.
+    writeBytes(outside + QStringLiteral("/notes.txt"), "PT-SECRET clinical text");
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/notes.txt"), outside + QStringLiteral("/x.png")));
+    for (const QString& chosen : QStringList{outside, outside + QStringLiteral("/x.png")}) {
+        notices.clear();
+        dialogs.nextPath = chosen;
+        click("pickImage");
+        EXPECT_EQ(spec().items.last().as<ImageItem>()->imagePath.value_or(""), folder + "/knee 2.png");
+        ASSERT_EQ(notices.size(), 1) << chosen.toStdString();
+        EXPECT_EQ(notices.last().kind, NoticeKind::failure);
+        EXPECT_FALSE(notices.last().text.isEmpty());
+    }
+    EXPECT_EQ(notices.last().text, "The file is not a picture (PNG, JPEG, GIF, BMP or WebP)");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"knee 2.png", "knee.png"}));
 }
 
 TEST_F(InteractiveSectionsTest, TheEditDialogStoresItsFindingOnlyOnSave)

@@ -702,3 +702,36 @@ TEST_F(InteractivePanelViewTest, RationaleDialogListsEveryFinding)
     dialog->findChild<QPushButton*>("rationaleClose")->click();
     EXPECT_FALSE(dialog->isVisible());
 }
+
+// Every text a panel file gives is shown as the text it is: markup in a name, a heading, a
+// category or the attribution is never drawn as markup.
+TEST_F(InteractivePanelViewTest, TextFromThePanelIsShownPlain)
+{
+    const InteractivePanelSpec grouped = specFrom(R"({"displayVisualSummary":true,
+      "attributionText":"<i>After</i> someone","items":[
+      {"finding":{"id":"a","testName":"<b>Knee</b>","findingDescription":"<u>under</u>",
+                  "clinicalRationale":"<s>why</s>","implications":[{"category":"<i>Hip</i>"}]}}]})");
+    const InteractivePanelSpec sequential = specFrom(R"({"displayVisualSummary":false,"items":[
+      {"sectionHeading":{"id":"h","title":"<font color=red size=7>URGENT</font>"}},
+      {"finding":{"id":"x","testName":"<b>Hip</b>"}}]})");
+    makeView({assessment("g", "Grouped", grouped), assessment("s", "Seq", sequential)});
+    const auto shownTexts = [this] {
+        QStringList texts;
+        for (const QLabel* label : view->findChildren<QLabel*>()) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText)
+                << label->objectName().toStdString() << ": " << label->text().toStdString();
+            texts.append(label->text());
+        }
+        return texts;
+    };
+    store->selectPanel("g");
+    settle();
+    const QStringList grouping = shownTexts();
+    EXPECT_TRUE(grouping.contains("<b>Knee</b>")) << grouping.join(" | ").toStdString();
+    store->selectPanel("s");
+    settle();
+    const QStringList sequence = shownTexts();
+    EXPECT_TRUE(sequence.contains("<font color=red size=7>URGENT</font>"))
+        << sequence.join(" | ").toStdString();
+    EXPECT_TRUE(sequence.contains("<b>Hip</b>")) << sequence.join(" | ").toStdString();
+}

@@ -3,6 +3,7 @@
 #include "support/fake_time.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -74,4 +75,19 @@ TEST_F(NoticeBarTest, AReplacingBarDropsTheQueueAndTheOldWaitNoLongerHidesIt)
     QCoreApplication::processEvents();
     EXPECT_EQ(hidden, 1);
     EXPECT_EQ(shown, (QStringList{"queued 1", "canvas notice"}));
+}
+
+// A notice may carry a name the user chose or a file gave: it is shown as the text it is.
+TEST_F(NoticeBarTest, ANoticeShowsItsTextPlain)
+{
+    const QString text = QStringLiteral("Imported <font color=red size=7>URGENT</font>");
+    bar->showNotice({text, NoticeKind::success});
+    const QList<QLabel*> labels = bar->findChildren<QLabel*>();
+    ASSERT_FALSE(labels.isEmpty());
+    bool found = false;
+    for (const QLabel* label : labels) {
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        found = found || label->text() == text;
+    }
+    EXPECT_TRUE(found);
 }

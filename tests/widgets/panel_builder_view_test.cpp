@@ -1,4 +1,5 @@
 #include "ui/widgets/panel_builder_view.h"
+#include "ui/widgets/shown_text.h"
 
 #include "ui/widgets/panel_canvas.h"
 #include "utils/json.h"
@@ -223,6 +224,43 @@ TEST_F(PanelBuilderViewTest, ChipsTakeTheirColoursAndThePresetsSize)
     EXPECT_EQ(dropped->button.label(), "n");
     EXPECT_TRUE(data->text().endsWith("||80.0||40.0"));
     EXPECT_EQ(PanelCanvas::grabOffset(data.get()), QPointF(12, 7));
+}
+
+// A chip reads its colours by the builder's rule, not the panel's: "#" anywhere is dropped, white
+// space is not.
+TEST_F(PanelBuilderViewTest, ChipsReadTheirColoursByTheBuildersRule)
+{
+    addTemplate("g.pnx", templateFile("Green", {{"g", "g"}}, "##00FF00", "#FF##0000"));
+    addTemplate("h.pnx", templateFile("Spaced", {{"s", "s"}}, " #00FF00", " #FF0000"));
+    PanelBuilderView& v = makeView();
+    struct Case
+    {
+        const char* label;
+        QRgb background;
+        QRgb text;
+    };
+    for (const Case& c : {Case{"g", 0xff00ff00, 0xffff0000}, Case{"s", 0xff2196f3, 0xffffffff}}) {
+        TemplateChip* chip = nullptr;
+        for (TemplateChip* candidate : v.chips()) {
+            if (candidate->buttonTemplate().label() == c.label) {
+                chip = candidate;
+            }
+        }
+        ASSERT_TRUE(chip) << c.label;
+        EXPECT_EQ(chip->backgroundColor().rgba(), c.background) << c.label;
+        EXPECT_EQ(chip->textColor().rgba(), c.text) << c.label;
+    }
+}
+
+// A chip's tooltip shows the start of its output, however long the output is.
+TEST_F(PanelBuilderViewTest, AChipsTooltipIsCutFromALongOutput)
+{
+    const QString output = QStringLiteral("x").repeated(100'000);
+    addTemplate("long.pnx", templateFile("Long", {{"l", output}}));
+    PanelBuilderView& v = makeView();
+    ASSERT_EQ(v.chips().size(), 1);
+    EXPECT_EQ(v.chips()[0]->toolTip(), output.left(kToolTipMaxChars) + QChar(0x2026));
+    EXPECT_EQ(v.chips()[0]->buttonTemplate().output(), output);
 }
 
 TEST_F(PanelBuilderViewTest, DroppedFilesBecomeTemplatesOrAreRefused)

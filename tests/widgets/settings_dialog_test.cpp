@@ -517,6 +517,23 @@ TEST_F(SettingsDialogTest, TheBackupFolderShowsItsPathTheFallbackAndCanBeChanged
     EXPECT_EQ(pathShown(), backupRoot());
     EXPECT_FALSE(shown("useDefaultBackupsFolderButton"));
     EXPECT_FALSE(shown("backupsFolderFallbackNotice"));
+
+    // A relative path, which only a hand-edited preference file holds, is never used: the notice
+    // shows and Open goes to the default.
+    dialogs.nextFolder = QStringLiteral("relative/Backups");
+    find<QPushButton>("changeBackupsFolderButton")->click();
+    EXPECT_EQ(pathShown(), "relative/Backups");
+    EXPECT_TRUE(shown("backupsFolderFallbackNotice"));
+    find<QPushButton>("openBackupsFolderButton")->click();
+    EXPECT_EQ(opener.folders.last(), backupRoot());
+
+    // A folder whose name looks like markup is shown as the text it is.
+    const QString marked = support.supportFolder() + "/<font color=red size=7>URGENT";
+    QDir().mkpath(marked);
+    dialogs.nextFolder = marked;
+    find<QPushButton>("changeBackupsFolderButton")->click();
+    EXPECT_EQ(pathShown(), marked);
+    EXPECT_EQ(find<QLabel>("backupsFolderPath")->textFormat(), Qt::PlainText);
 }
 
 TEST_F(SettingsDialogTest, AboutTabShowsTheVersionAndOpensThePages)

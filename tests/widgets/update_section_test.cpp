@@ -1,5 +1,7 @@
 #include "ui/widgets/update_section.h"
 
+#include "ui/widgets/shown_text.h"
+
 #include "l10n/generated/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "support/direct_http_transport.h"
@@ -161,6 +163,44 @@ TEST_F(UpdateSectionTest, TheStatusAreaShowsTheResultOfACheck)
         if (download) {
             EXPECT_EQ(download->text(), QStringLiteral("Download & Install"));
             EXPECT_EQ(label(section, "releaseNotes"), QStringLiteral("Faster"));
+        }
+    }
+}
+
+// What a feed says is shown as the text it is, never as markup, and notes of any length are cut to
+// what a reader takes in before they are laid out.
+TEST_F(UpdateSectionTest, TheFeedsTextIsShownPlainAndItsNotesCut)
+{
+    const QString installer = server.url(QStringLiteral("/Setup.exe")).toString();
+    // The feed is read by its text patterns, so markup reaches the version as it stands.
+    const QString markup = QStringLiteral("<font color=red size=7>URGENT</font>");
+    const QString longNotes = QStringLiteral("Faster. ").repeated(400'000);
+    const struct
+    {
+        const char* name;
+        QString version;
+        QString notes;
+        QString shownNotes;
+    } cases[] = {
+        {"markup in the version", QStringLiteral("9.0 ") + markup, QStringLiteral("Faster"),
+         QStringLiteral("Faster")},
+        {"megabytes of notes", QStringLiteral("9.0"), longNotes,
+         longNotes.left(kReleaseNotesMaxChars).trimmed() + QChar(0x2026)},
+    };
+    for (const auto& c : cases) {
+        server.respond(QStringLiteral("/appcast.xml"), {200, feedWith(c.version, installer, c.notes)});
+        UpdateSection section(collaborators());
+        check(section);
+        EXPECT_EQ(statusTexts(section),
+                  QStringList{QStringLiteral("Version %1 is available!").arg(c.version)})
+            << c.name;
+        EXPECT_EQ(label(section, "releaseNotes"), c.shownNotes) << c.name;
+        for (const QLabel* shown : section.findChildren<QLabel*>()) {
+            if (shown->text().isEmpty()) {
+                continue; // an icon
+            }
+            EXPECT_EQ(shown->textFormat(), Qt::PlainText)
+                << c.name << ": " << shown->objectName().toStdString();
         }
     }
 }

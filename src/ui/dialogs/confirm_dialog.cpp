@@ -23,10 +23,12 @@ bool askToConfirm(QWidget* parent, const ConfirmRequest& request)
     column->setSpacing(12);
 
     auto* title = new QLabel(request.title, dialog);
+    title->setTextFormat(Qt::PlainText);
     title->setObjectName(QStringLiteral("confirmTitle"));
     title->setFont(pixelFont(18, QFont::DemiBold));
     column->addWidget(title);
     auto* body = new QLabel(request.body, dialog);
+    body->setTextFormat(Qt::PlainText);
     body->setObjectName(QStringLiteral("confirmBody"));
     body->setWordWrap(true);
     body->setFont(pixelFont(14));

@@ -157,6 +157,7 @@ private:
 QLabel* caption(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(pixelFont(11));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(themeCss(ColorRole::sectionSecondaryText)));
@@ -237,6 +238,7 @@ EditButtonDialog::EditButtonDialog(const QString& buttonId, Collaborators collab
     layout->setSpacing(8);
 
     auto* labelCaption = new QLabel(l10n.labelHint(), this);
+    labelCaption->setTextFormat(Qt::PlainText);
     labelCaption->setFont(pixelFont(12, QFont::Medium));
     layout->addWidget(labelCaption);
     // Nothing typed or pasted is cut short.
@@ -248,6 +250,7 @@ EditButtonDialog::EditButtonDialog(const QString& buttonId, Collaborators collab
     layout->addWidget(m_labelField);
 
     auto* outputCaption = new QLabel(l10n.outputLabel(), this);
+    outputCaption->setTextFormat(Qt::PlainText);
     outputCaption->setFont(pixelFont(12, QFont::Medium));
     layout->addSpacing(4);
     layout->addWidget(outputCaption);
@@ -348,10 +351,12 @@ QWidget* EditButtonDialog::buildImagePage()
     layout->setContentsMargins(0, 8, 0, 0);
     auto* row = new QHBoxLayout();
     m_imageThumbnail = new QLabel(page);
+    m_imageThumbnail->setTextFormat(Qt::PlainText);
     m_imageThumbnail->setObjectName(QStringLiteral("imageThumbnail"));
     m_imageThumbnail->setFixedSize(kThumbnail, kThumbnail);
     row->addWidget(m_imageThumbnail);
     m_imageName = new QLabel(page);
+    m_imageName->setTextFormat(Qt::PlainText);
     m_imageName->setObjectName(QStringLiteral("imageName"));
     m_imageName->setTextFormat(Qt::PlainText);
     row->addWidget(m_imageName, 1);
@@ -371,10 +376,12 @@ QWidget* EditButtonDialog::buildFilePage()
     layout->setContentsMargins(0, 8, 0, 0);
     auto* row = new QHBoxLayout();
     m_fileIcon = new QLabel(page);
+    m_fileIcon->setTextFormat(Qt::PlainText);
     m_fileIcon->setObjectName(QStringLiteral("fileIcon"));
     m_fileIcon->setFixedSize(20, 20);
     row->addWidget(m_fileIcon);
     m_fileName = new QLabel(page);
+    m_fileName->setTextFormat(Qt::PlainText);
     m_fileName->setObjectName(QStringLiteral("fileName"));
     m_fileName->setTextFormat(Qt::PlainText);
     row->addWidget(m_fileName, 1);

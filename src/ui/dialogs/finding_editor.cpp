@@ -70,6 +70,7 @@ QComboBox* popupDropdown(const QStringList& entries, int current, const char* na
 QLabel* smallCaption(const QString& text, const char* name = "caption")
 {
     auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QLatin1String(name));
     label->setFont(pixelFont(11));
     label->setWordWrap(true);
@@ -106,6 +107,7 @@ QWidget* inlineRow(const QString& caption, QWidget* control)
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 6, 12, 6);
     auto* label = new QLabel(caption, row);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(pixelFont(12));
     layout->addWidget(label);
     layout->addStretch();
@@ -152,6 +154,7 @@ QWidget* sectionCard(const QString& title, const QList<QWidget*>& rows, QWidget*
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     auto* heading = new QLabel(title, card);
+    heading->setTextFormat(Qt::PlainText);
     heading->setObjectName(QStringLiteral("cardTitle"));
     heading->setFont(pixelFont(13, QFont::Bold));
     column->addWidget(heading);
@@ -204,18 +207,18 @@ QWidget* listRow(const QList<std::pair<QWidget*, int>>& parts)
     return row;
 }
 
-QString wholeText(int value)
+QString wholeText(qint64 value)
 {
     return QString::number(value);
 }
 
 } // namespace
 
-std::optional<int> FindingEditorForm::readWholeNumber(const QString& text)
+std::optional<qint64> FindingEditorForm::readWholeNumber(const QString& text)
 {
     bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
 std::optional<double> FindingEditorForm::readDecimalNumber(const QString& text)
@@ -381,7 +384,7 @@ void FindingEditorForm::rebuildInputRows()
                 emitChanged();
             });
             connect(weight, &QLineEdit::textChanged, this, [this, i](const QString& text) {
-                const std::optional<int> value = readWholeNumber(text);
+                const std::optional<qint64> value = readWholeNumber(text);
                 if (!value) {
                     return;
                 }
@@ -525,7 +528,7 @@ void FindingEditorForm::rebuildImplicationRows()
             });
         });
         connect(weight, &QLineEdit::textChanged, this, [replace](const QString& text) {
-            if (const std::optional<int> value = readWholeNumber(text)) {
+            if (const std::optional<qint64> value = readWholeNumber(text)) {
                 replace([value](InteractiveImplication& c) { c.weight = *value; });
             }
         });
@@ -738,6 +741,7 @@ FindingEditorDialog::FindingEditorDialog(const InteractiveFinding& finding, Choo
     setWindowTitle(messages.editFindingTitle());
     auto* column = new QVBoxLayout(this);
     auto* title = new QLabel(messages.editFindingTitle(), this);
+    title->setTextFormat(Qt::PlainText);
     title->setFont(pixelFont(15, QFont::DemiBold));
     column->addWidget(title);
     auto* scroll = new QScrollArea(this);

@@ -46,7 +46,7 @@ public:
     InteractiveFinding current() const;
 
     // Reading a number the way the fields do: surrounding spaces ignored, finite values only.
-    static std::optional<int> readWholeNumber(const QString& text);
+    static std::optional<qint64> readWholeNumber(const QString& text);
     static std::optional<double> readDecimalNumber(const QString& text);
     // The shortest form that reads back to the same number, a whole number with ".0".
     static QString writeDecimal(double value);

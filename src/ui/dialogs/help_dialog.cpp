@@ -34,6 +34,7 @@ HelpDialog::HelpDialog(SettingsManager& settings, QWidget* parent) : QDialog(par
     scroll->setFixedWidth(420);
     scroll->setMinimumHeight(320);
     m_text = new QLabel(scroll);
+    m_text->setTextFormat(Qt::PlainText);
     m_text->setObjectName(QStringLiteral("helpText"));
     m_text->setWordWrap(true);
     m_text->setFont(pixelFont(13));

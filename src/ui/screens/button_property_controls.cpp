@@ -78,6 +78,7 @@ private:
 QLabel* caption(const QString& text, QWidget* parent, const char* name)
 {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QLatin1String(name));
     label->setFont(pixelFont(12));
     return label;

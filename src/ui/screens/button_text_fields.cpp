@@ -31,6 +31,7 @@ namespace {
 QLabel* sectionCaption(const QString& text, QWidget* parent, const char* name)
 {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QLatin1String(name));
     label->setFont(pixelFont(12, QFont::Medium));
     return label;
@@ -145,6 +146,7 @@ ButtonTextFields::ButtonTextFields(PanelsStore& panels, FileDialogs& dialogs, QW
     auto* imageRow = new QHBoxLayout(m_labelImageBox);
     imageRow->setContentsMargins(0, 0, 0, 0);
     m_labelThumbnail = new QLabel(m_labelImageBox);
+    m_labelThumbnail->setTextFormat(Qt::PlainText);
     m_labelThumbnail->setObjectName(QStringLiteral("labelThumbnail"));
     m_labelThumbnail->setFixedSize(48, 48);
     imageRow->addWidget(m_labelThumbnail);
@@ -233,6 +235,7 @@ ButtonTextFields::ButtonTextFields(PanelsStore& panels, FileDialogs& dialogs, QW
     auto* imageColumn = new QVBoxLayout(imageEditor);
     imageColumn->setContentsMargins(0, 0, 0, 0);
     m_injectThumbnail = new QLabel(imageEditor);
+    m_injectThumbnail->setTextFormat(Qt::PlainText);
     m_injectThumbnail->setObjectName(QStringLiteral("injectThumbnail"));
     m_injectThumbnail->setFixedSize(64, 64);
     imageColumn->addWidget(m_injectThumbnail);
@@ -260,9 +263,11 @@ ButtonTextFields::ButtonTextFields(PanelsStore& panels, FileDialogs& dialogs, QW
     auto* chipRow = new QHBoxLayout(m_fileChip);
     chipRow->setContentsMargins(6, 2, 2, 2);
     m_fileIcon = new QLabel(m_fileChip);
+    m_fileIcon->setTextFormat(Qt::PlainText);
     m_fileIcon->setObjectName(QStringLiteral("fileIcon"));
     chipRow->addWidget(m_fileIcon);
     m_fileName = new QLabel(m_fileChip);
+    m_fileName->setTextFormat(Qt::PlainText);
     m_fileName->setObjectName(QStringLiteral("fileName"));
     m_fileName->setFont(pixelFont(11));
     chipRow->addWidget(m_fileName, 1);

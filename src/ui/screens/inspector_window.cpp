@@ -77,6 +77,7 @@ QLabel* plainLabel(const QString& text, QWidget* parent, const char* name, doubl
                    QRgb color = kAction)
 {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QLatin1String(name));
     label->setFont(pixelFont(size));
     QPalette palette = label->palette();
@@ -451,6 +452,7 @@ QWidget* InspectorWindow::buildButtonsSection()
     connect(m_redo, &QPushButton::clicked, this, [this] { m_panels.redo(); });
     m_clipboard = plainLabel(QString(), nullptr, "clipboardCount", 11, kClipboardText);
     m_buttonCount = new QLabel;
+    m_buttonCount->setTextFormat(Qt::PlainText);
     m_buttonCount->setObjectName(QStringLiteral("buttonCount"));
     auto* section =
         new MacSection(messages.buttonsSectionTitle(),

@@ -66,16 +66,23 @@ QString operatorLabel(NumericOperator::Value op)
     return messages.operatorAtLeast();
 }
 
-// The whole-number part, the fraction dropped towards zero; no integer type limits the value.
+// The whole-number part, the fraction dropped towards zero. A value too long to show in full in
+// the stepper's few characters is written with its exponent ("1e+300"): the label would
+// otherwise show a run of digits from the middle of the number.
 QString wholePart(double value)
 {
-    return QString::number(std::trunc(value), 'f', 0);
+    const double whole = std::trunc(value);
+    if (std::abs(whole) < 1e9) {
+        return QString::number(whole, 'f', 0);
+    }
+    return QString::number(whole, 'g', 3);
 }
 
 QLabel* label(const QString& text, const char* name, double size = 12, QRgb color = kAction,
               QFont::Weight weight = QFont::Normal)
 {
     auto* l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
     l->setObjectName(QLatin1String(name));
     l->setFont(pixelFont(size, weight));
     QPalette palette = l->palette();
@@ -103,6 +110,7 @@ public:
     ClickLabel(const char* name, std::function<void()> onClick) : m_onClick(std::move(onClick))
     {
         setObjectName(QLatin1String(name));
+        setTextFormat(Qt::PlainText);
         setCursor(Qt::PointingHandCursor);
         setFont(pixelFont(12));
     }
@@ -382,6 +390,7 @@ public:
             layout->addWidget(new BreakLine, 1);
         } else {
             auto* icon = new QLabel;
+            icon->setTextFormat(Qt::PlainText);
             icon->setPixmap(glyphIcon(Glyph::photo, QColor(kMutedText), 16).pixmap(16, 16));
             layout->addWidget(icon);
             m_text = new ClickLabel("imageName", nullptr);

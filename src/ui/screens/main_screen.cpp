@@ -390,6 +390,7 @@ void MainScreen::buildMainPage(QWidget* page)
     m_dropContent->addWidget(scroll);
 
     m_noPanels = new QLabel(m_dropArea);
+    m_noPanels->setTextFormat(Qt::PlainText);
     m_noPanels->setObjectName(QStringLiteral("noPanelsText"));
     m_noPanels->setAlignment(Qt::AlignCenter);
     m_dropContent->addWidget(m_noPanels);
@@ -410,6 +411,7 @@ void MainScreen::buildMainPage(QWidget* page)
     auto* overlayLayout = new QVBoxLayout(m_dropOverlay);
     overlayLayout->addStretch();
     auto* icon = new QLabel(m_dropOverlay);
+    icon->setTextFormat(Qt::PlainText);
     icon->setObjectName(QStringLiteral("dropOverlayIcon"));
     {
         QPixmap arrow(64, 64);
@@ -429,6 +431,7 @@ void MainScreen::buildMainPage(QWidget* page)
     overlayLayout->addWidget(icon, 0, Qt::AlignHCenter);
     overlayLayout->addSpacing(16);
     m_dropOverlayText = new QLabel(m_dropOverlay);
+    m_dropOverlayText->setTextFormat(Qt::PlainText);
     m_dropOverlayText->setObjectName(QStringLiteral("dropOverlayText"));
     m_dropOverlayText->setAlignment(Qt::AlignCenter);
     m_dropOverlayText->setStyleSheet(QStringLiteral("color: %1; font-size: 20px; font-weight: 600;")
@@ -557,6 +560,7 @@ QWidget* MainScreen::buildFooter()
     connect(m_modeSwitch, &QCheckBox::clicked, this, [this](bool on) { toggleEditMode(on); });
     cell->addWidget(m_modeSwitch, 0, Qt::AlignCenter);
     m_simpleModeName = new QLabel(modeCell);
+    m_simpleModeName->setTextFormat(Qt::PlainText);
     m_simpleModeName->setObjectName(QStringLiteral("simpleModeName"));
     m_simpleModeName->setStyleSheet(
         QStringLiteral("color: %1; font-size: 12px;").arg(themeCss(ColorRole::quietText)));

@@ -160,6 +160,7 @@ PanelsLoadFailedScreen::PanelsLoadFailedScreen(Collaborators collaborators, QWid
     column->addWidget(new ErrorIcon(card), 0, Qt::AlignHCenter);
 
     m_title = new QLabel(card);
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setObjectName(QStringLiteral("recoveryTitle"));
     m_title->setFont(pixelFont(24, QFont::Bold));
     m_title->setAlignment(Qt::AlignCenter);
@@ -167,6 +168,7 @@ PanelsLoadFailedScreen::PanelsLoadFailedScreen(Collaborators collaborators, QWid
     column->addWidget(m_title);
 
     m_body = new QLabel(card);
+    m_body->setTextFormat(Qt::PlainText);
     m_body->setObjectName(QStringLiteral("recoveryBody"));
     m_body->setFont(pixelFont(14));
     m_body->setAlignment(Qt::AlignCenter);

@@ -85,6 +85,7 @@ QLabel* textLabel(const QString& text, QWidget* parent, const char* name, double
                   ColorRole role = ColorRole::sectionTitle, QFont::Weight weight = QFont::Normal)
 {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     if (name) {
         label->setObjectName(QLatin1String(name));
     }

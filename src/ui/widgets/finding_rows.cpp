@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -37,6 +38,7 @@ bool scoresVisible(const InteractiveFindingsNotifier& store)
 QLabel* makeLabel(const QString& text, double pixels, QFont::Weight weight, ColorRole color, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(pixelFont(pixels, weight));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, themeColor(color));
@@ -439,9 +441,11 @@ private:
 class StepperCell final : public QWidget
 {
 public:
-    StepperCell(const QString& findingId, InteractiveSide side, const QString& typeId, int maxAttempts,
+    StepperCell(const QString& findingId, InteractiveSide side, const QString& typeId, qint64 maxAttempts,
                 QColor accent, InteractiveFindingsNotifier& store, QWidget* parent)
-        : QWidget(parent), m_id(findingId), m_side(side), m_type(typeId), m_max(maxAttempts), m_store(store)
+        : QWidget(parent), m_id(findingId), m_side(side), m_type(typeId),
+          // A count is held in an int: a larger maximum is never reached by steps.
+          m_max(std::min<qint64>(maxAttempts, std::numeric_limits<int>::max())), m_store(store)
     {
         const QString suffix = interactiveSideLabel(side) + QLatin1Char(':') + typeId;
         setObjectName(QStringLiteral("stepperCell:") + suffix);
@@ -489,7 +493,7 @@ private:
     QString m_id;
     InteractiveSide m_side;
     QString m_type;
-    int m_max;
+    qint64 m_max;
     InteractiveFindingsNotifier& m_store;
     ChoiceButton* m_minus;
     QLabel* m_count;

@@ -11,6 +11,7 @@
 #include "ui/widgets/finding_rows.h"
 #include "ui/widgets/findings_list_view.h"
 #include "ui/widgets/review_overlay.h"
+#include "ui/widgets/shown_text.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/log.h"
@@ -70,7 +71,7 @@ public:
     void setBalance(const CategoryBalance& balance)
     {
         m_balance = balance;
-        setToolTip(balance.label);
+        setToolTip(dataToolTip(balance.label));
         update();
     }
     const CategoryBalance& balance() const { return m_balance; }
@@ -192,6 +193,7 @@ InteractivePanelView::InteractivePanelView(Collaborators collaborators, QWidget*
     m_pages = new QStackedLayout(this);
 
     m_noPanel = new QLabel(this);
+    m_noPanel->setTextFormat(Qt::PlainText);
     m_noPanel->setObjectName(QStringLiteral("noInteractivePanelText"));
     m_noPanel->setAlignment(Qt::AlignCenter);
     m_pages->addWidget(m_noPanel);
@@ -382,6 +384,7 @@ void InteractivePanelView::buildHeader()
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     m_scoreLine = new QLabel(line);
+    m_scoreLine->setTextFormat(Qt::PlainText);
     m_scoreLine->setObjectName(QStringLiteral("scoreLine"));
     m_scoreLine->setFont(pixelFont(13, QFont::Medium));
     setTextColor(m_scoreLine, m_accent);
@@ -625,6 +628,7 @@ void InteractivePanelView::openRationaleDialog()
     dialog->setWindowTitle(messages.clinicalRationale());
     auto* layout = new QVBoxLayout(dialog);
     auto* title = new QLabel(messages.clinicalRationale(), dialog);
+    title->setTextFormat(Qt::PlainText);
     title->setFont(pixelFont(16, QFont::DemiBold));
     layout->addWidget(title);
     auto* scroll = new QScrollArea(dialog);
@@ -636,6 +640,7 @@ void InteractivePanelView::openRationaleDialog()
     auto* column = new QVBoxLayout(content);
     if (spec.attributionText && !spec.attributionText->isEmpty()) {
         auto* attribution = new QLabel(*spec.attributionText, content);
+        attribution->setTextFormat(Qt::PlainText);
         attribution->setObjectName(QStringLiteral("rationaleAttribution"));
         attribution->setWordWrap(true);
         QFont italic = pixelFont(13);
@@ -648,6 +653,7 @@ void InteractivePanelView::openRationaleDialog()
     }
     for (const InteractiveFinding& f : spec.findings()) {
         auto* name = new QLabel(f.testName, content);
+        name->setTextFormat(Qt::PlainText);
         name->setObjectName(QStringLiteral("rationaleName"));
         name->setWordWrap(true);
         name->setFont(pixelFont(13, QFont::DemiBold));
@@ -655,6 +661,7 @@ void InteractivePanelView::openRationaleDialog()
         const QString rationale = f.clinicalRationale.value_or(QString()).trimmed();
         if (!rationale.isEmpty()) {
             auto* text = new QLabel(rationale, content);
+            text->setTextFormat(Qt::PlainText);
             text->setObjectName(QStringLiteral("rationaleText"));
             text->setWordWrap(true);
             text->setFont(pixelFont(12));

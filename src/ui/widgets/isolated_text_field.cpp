@@ -115,6 +115,7 @@ IsolatedButtonTextField::IsolatedButtonTextField(const QString& itemId, const QS
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     m_caption = new QLabel(label, this);
+    m_caption->setTextFormat(Qt::PlainText);
     m_caption->setObjectName(QStringLiteral("fieldCaption"));
     m_caption->setFont(pixelFont(11));
     QPalette captionPalette = m_caption->palette();

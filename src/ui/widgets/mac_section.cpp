@@ -119,6 +119,7 @@ MacSection::MacSection(const QString& title, const QList<QWidget*>& children, co
         headerRow->addSpacing(6);
     }
     auto* titleLabel = new QLabel(title, header);
+    titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setObjectName(QStringLiteral("macSectionTitle"));
     titleLabel->setFont(pixelFont(13.5, QFont::Medium));
     // A long title wraps instead of widening the panel.
@@ -181,6 +182,7 @@ void MacDivider::paintEvent(QPaintEvent*)
 
 MacCaption::MacCaption(const QString& text, QWidget* parent) : QLabel(text, parent)
 {
+    setTextFormat(Qt::PlainText);
     setFont(pixelFont(11));
     setTextColor(this, themeColor(ColorRole::sectionSecondaryText));
     setWordWrap(true);

@@ -33,6 +33,7 @@ NoticeBar::NoticeBar(QWidget* parent) : QWidget(parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
     m_label = new QLabel(this);
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setObjectName(QStringLiteral("noticeText"));
     m_label->setWordWrap(true);
     layout->addWidget(m_label);

@@ -4,6 +4,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/panel_canvas.h"
+#include "ui/widgets/shown_text.h"
 #include "utils/async.h"
 #include "utils/log.h"
 #include "variables_system/variables_system.h"
@@ -116,6 +117,7 @@ QPixmap drawIcon(Icon icon, const QColor& color, int size)
 QLabel* iconLabel(Icon icon, ColorRole role, int size, QWidget* parent)
 {
     auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
     label->setPixmap(drawIcon(icon, themeColor(role), size));
     label->setAlignment(Qt::AlignCenter);
     return label;
@@ -124,6 +126,7 @@ QLabel* iconLabel(Icon icon, ColorRole role, int size, QWidget* parent)
 QLabel* textLabel(const QString& text, double pixels, QFont::Weight weight, ColorRole role, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(pixelFont(pixels, weight));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(themeCss(role)));
     return label;
@@ -225,13 +228,13 @@ TemplateChip::TemplateChip(ButtonTemplate buttonTemplate, ButtonSizePreset::Valu
     setObjectName(QStringLiteral("templateChip"));
     setFixedSize(static_cast<int>(ButtonSizePreset::width(preset)),
                  static_cast<int>(ButtonSizePreset::height(preset)));
-    setToolTip(m_template.output());
+    setToolTip(dataToolTip(m_template.output()));
     setCursor(Qt::OpenHandCursor);
     const std::optional<QColor> background =
-        m_template.colorHex() ? parseColorString(*m_template.colorHex()) : std::nullopt;
+        m_template.colorHex() ? parseTemplateColorString(*m_template.colorHex()) : std::nullopt;
     m_background = background.value_or(themeColor(ColorRole::builderChipDefault));
     if (m_template.textColorHex()) {
-        m_text = parseColorString(*m_template.textColorHex())
+        m_text = parseTemplateColorString(*m_template.textColorHex())
                      .value_or(themeColor(ColorRole::builderChipLightText));
     } else {
         m_text = themeColor(isLightColor(m_background) ? ColorRole::builderChipDarkText
@@ -679,6 +682,7 @@ void PanelBuilderView::rebuildVariables()
             auto* cells = new QHBoxLayout(row);
             cells->setContentsMargins(6, 2, 0, 2);
             auto* variable = new QLabel(text, row);
+            variable->setTextFormat(Qt::PlainText);
             variable->setFont(codeFont(11));
             cells->addWidget(variable, 1);
             auto* output = textLabel(QString(), 11, QFont::Normal, ColorRole::builderMutedText, row);
@@ -688,7 +692,7 @@ void PanelBuilderView::rebuildVariables()
             // A line break or tab in the expansion would make the row grow; it shows as one line.
             const QString expanded = VariablesSystem::expand(text).simplified();
             output->setText(output->fontMetrics().elidedText(expanded, Qt::ElideRight, 90));
-            output->setToolTip(expanded);
+            output->setToolTip(dataToolTip(expanded));
             cells->addWidget(output, 1);
             auto* insert = new QPushButton(QStringLiteral("+ Insert"), row);
             insert->setObjectName(QStringLiteral("insertVariableButton"));

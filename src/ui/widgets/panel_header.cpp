@@ -41,6 +41,7 @@ PanelHeader::PanelHeader(Glyph icon, const QString& title, std::function<void()>
     iconLabel->setPixmap(glyphIcon(icon, QColor(kHeaderIcon), 18).pixmap(18, 18));
     m_row->addWidget(iconLabel);
     m_title = new QLabel(title, this);
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setObjectName(QStringLiteral("panelHeaderTitle"));
     m_title->setFont(pixelFont(14, QFont::DemiBold));
     QPalette palette = m_title->palette();

@@ -6,6 +6,7 @@
 #include "l10n/localization_scope.h"
 #include "stores/panels_store.h"
 #include "stores/settings_manager.h"
+#include "ui/widgets/shown_text.h"
 
 #include <QAbstractButton>
 #include <QEasingCurve>
@@ -330,7 +331,7 @@ bool PanelPillRows::event(QEvent* event)
         auto* help = static_cast<QHelpEvent*>(event);
         const PanelPill* pill = m_bar.pillAt(help->pos());
         if (pill && !pill->title().isEmpty()) {
-            QToolTip::showText(help->globalPos(), pill->title(), this, pill->geometry());
+            QToolTip::showText(help->globalPos(), dataToolTip(pill->title()), this, pill->geometry());
         } else {
             QToolTip::hideText();
             event->ignore();
@@ -359,6 +360,7 @@ PanelNavigationBar::PanelNavigationBar(PanelsStore& panels, SettingsManager& set
     column->addWidget(m_area);
 
     m_empty = new QLabel(this);
+    m_empty->setTextFormat(Qt::PlainText);
     m_empty->setObjectName(QStringLiteral("navEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setFixedHeight(40);

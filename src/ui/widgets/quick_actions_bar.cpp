@@ -457,6 +457,7 @@ QuickActionPickerDialog::QuickActionPickerDialog(int slot, QuickActionsStore& st
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* title = new QLabel(messages.quickActionSlotTitle(slot + 1), this);
+    title->setTextFormat(Qt::PlainText);
     title->setObjectName(QStringLiteral("pickerTitle"));
     title->setFont(pixelFont(16, QFont::DemiBold));
     title->setContentsMargins(16, 14, 16, 12);
@@ -477,6 +478,7 @@ QuickActionPickerDialog::QuickActionPickerDialog(int slot, QuickActionsStore& st
     rows->setSpacing(0);
     for (QuickActionGroup group : kQuickActionGroups) {
         auto* header = new QLabel(QuickActionGroupX::label(group, messages).toUpper(), list);
+        header->setTextFormat(Qt::PlainText);
         QFont font = pixelFont(11, QFont::DemiBold);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
         header->setFont(font);

@@ -68,6 +68,7 @@ ReviewOverlay::ReviewOverlay(QColor accent, NativeWindow window, InteractiveFind
 
     auto* header = new QHBoxLayout();
     auto* title = new QLabel(messages.reviewAndInsert(), m_card);
+    title->setTextFormat(Qt::PlainText);
     title->setObjectName(QStringLiteral("reviewTitle"));
     title->setFont(pixelFont(16, QFont::Bold));
     QPalette titlePalette = title->palette();
@@ -114,6 +115,7 @@ ReviewOverlay::ReviewOverlay(QColor accent, NativeWindow window, InteractiveFind
 
     auto* footer = new QHBoxLayout();
     m_count = new QLabel(m_card);
+    m_count->setTextFormat(Qt::PlainText);
     m_count->setObjectName(QStringLiteral("reviewCount"));
     m_count->setFont(pixelFont(12));
     QPalette countPalette = m_count->palette();

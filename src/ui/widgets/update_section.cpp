@@ -5,6 +5,7 @@
 #include "platform/desktop_opener.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/glyphs.h"
+#include "ui/widgets/shown_text.h"
 #include "ui/widgets/spinner.h"
 #include "utils/site_links.h"
 
@@ -28,6 +29,7 @@ QLabel* textLabel(const QString& text, ColorRole color, int pixels, QWidget* par
                   bool bold = false)
 {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QString::fromLatin1(name));
     label->setWordWrap(true);
     // A style sheet, because the application's style sheet keeps palettes from reaching labels.
@@ -263,7 +265,10 @@ QWidget* UpdateSection::buildStatusWidget(const UpdateSectionState& state)
                           1);
     layout->addWidget(heading);
     if (state.releaseNotes && !state.releaseNotes->isEmpty()) {
-        layout->addWidget(textLabel(*state.releaseNotes, ColorRole::updateNotes, 11, panel, "releaseNotes"));
+        // A feed may hold megabytes of notes; laying them all out would hold up the window.
+        layout->addWidget(
+            textLabel(cutForDisplay(*state.releaseNotes, kReleaseNotesMaxLines, kReleaseNotesMaxChars),
+                      ColorRole::updateNotes, 11, panel, "releaseNotes"));
     }
     auto* action = new QPushButton(panel);
     action->setStyleSheet(actionStyle());

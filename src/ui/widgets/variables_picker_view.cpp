@@ -33,6 +33,7 @@ QFont monospaceFont(double pixels, QFont::Weight weight)
 QLabel* mutedLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(pixelFont(11));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, QColor(kMutedText));
@@ -57,6 +58,7 @@ public:
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
         auto* code = new QLabel(example, this);
+        code->setTextFormat(Qt::PlainText);
         code->setFont(monospaceFont(12, QFont::Normal));
         code->setAttribute(Qt::WA_TransparentForMouseEvents);
         code->setTextFormat(Qt::PlainText);
@@ -103,6 +105,7 @@ VariableRow::VariableRow(const VariableDocumentation& documentation,
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     auto* name = new QLabel(QStringLiteral("{{") + documentation.name + QStringLiteral("}}"), m_line);
+    name->setTextFormat(Qt::PlainText);
     name->setFont(monospaceFont(13, QFont::DemiBold));
     name->setTextFormat(Qt::PlainText);
     name->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -110,6 +113,7 @@ VariableRow::VariableRow(const VariableDocumentation& documentation,
     texts->addWidget(mutedLabel(documentation.description, m_line));
     lineLayout->addLayout(texts, 1);
     auto* arrow = new QLabel(m_line);
+    arrow->setTextFormat(Qt::PlainText);
     arrow->setObjectName(QStringLiteral("variableArrow"));
     arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
     lineLayout->addWidget(arrow);
@@ -165,6 +169,7 @@ VariablesPickerView::VariablesPickerView(const std::function<void(const QString&
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 12, 12, 8);
     auto* title = new QLabel(QStringLiteral("Insert Variable"), this);
+    title->setTextFormat(Qt::PlainText);
     title->setFont(pixelFont(16, QFont::DemiBold));
     header->addWidget(title, 1);
     auto* done = new QPushButton(QStringLiteral("Done"), this);
