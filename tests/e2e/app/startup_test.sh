@@ -15,7 +15,9 @@ if [ -z "$holder" ]; then
     exit 1
 fi
 
-XDG_DATA_HOME="$work/data" "$quillbeam" >"$work/app.log" 2>&1 & pids="$pids $!"
+# A desktop starts programs under a umask of 022; an older version left the support folder 0755.
+mkdir -p "$work/data/Quillbeam" && chmod 755 "$work/data/Quillbeam"
+(umask 022 && XDG_DATA_HOME="$work/data" exec "$quillbeam") >"$work/app.log" 2>&1 & pids="$pids $!"
 win=$(wait_for xdotool search --onlyvisible --name '^Quillbeam$' | head -n 1)
 if [ -z "$win" ]; then
     echo "FAILED: no Quillbeam window"
@@ -32,6 +34,9 @@ check "title" "$(xprop -id "$win" WM_NAME | sed 's/.*= //')" '"Quillbeam"'
 wait_for sh -c "xprop -id $win _NET_WM_STATE | grep _NET_WM_STATE_ABOVE" >/dev/null
 check "always on top" "$?" "0"
 check "support folder made" "$(test -d "$work/data/Quillbeam" && echo yes)" "yes"
+wait_tries 100 test -f "$work/data/Quillbeam/panels.json"
+check "nothing in the support folder open to others" \
+    "$(find "$work/data/Quillbeam" -perm /077 -printf '%m %P\n')" ""
 
 # The user clicks into the notes program, then on Quillbeam: the notes keep the focus.
 xdotool windowactivate --sync "$holder"
