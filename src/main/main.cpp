@@ -7,6 +7,7 @@
 #include "services/launch_file_service.h"
 #include "ui/theme/app_icon.h"
 #include "utils/http_client.h"
+#include "utils/log.h"
 
 #include <QApplication>
 
@@ -48,7 +49,7 @@ int main(int argc, char* argv[])
     } catch (const std::exception& e) {
         // Reported already; without migrated data or a support folder there is nothing to show.
         // Said on standard error itself, whatever the logging rules, since no window will tell.
-        std::fprintf(stderr, "Quillbeam could not start: %s\n", e.what());
+        std::fprintf(stderr, "Quillbeam could not start: %s\n", qb::logText(e).toLocal8Bit().constData());
         std::fflush(stderr);
         return 1;
     }

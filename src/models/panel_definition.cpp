@@ -103,7 +103,7 @@ PanelDefinition PanelDefinition::fromMembers(std::optional<QString> id, std::opt
             }
             spec = InteractivePanelSpec::fromJson(*interactiveSpec);
         } catch (const std::exception& e) {
-            qbWarning(lcModels) << "Keeping unreadable interactive panel data as it is: " << e.what();
+            qbWarning(lcModels) << "Keeping unreadable interactive panel data as it is: " << logText(e);
             // As compact text: written back re-indented, a deeply nested value would grow with
             // every save.
             unreadable = json::rawValue(*interactiveSpec);

@@ -59,7 +59,7 @@ NativeTextInjector& NativeTextInjector::instance()
     if (!backend) {
         const QString message =
             QString::fromStdString(error.empty() ? std::string("library not loaded") : error);
-        qbWarning(lcPlatform) << "[NativeTextInjector] Error loading DLL: " << message;
+        qbWarning(lcPlatform) << "Error loading DLL: " << message;
         throw Error(message);
     }
     injector.reset(new NativeTextInjector(std::move(backend)));
@@ -80,7 +80,7 @@ NativeTextInjector::~NativeTextInjector() = default;
 bool NativeTextInjector::checked(const char* exportName, bool ok)
 {
     if (!ok) {
-        qbWarning(lcPlatform) << "[NativeTextInjector] " << exportName << " reported failure";
+        qbWarning(lcPlatform) << exportName << " reported failure";
     }
     return ok;
 }
@@ -180,7 +180,7 @@ QFuture<bool> NativeTextInjector::pasteImage(const std::function<bool()>& writeC
         return failedFuture<bool>(std::current_exception());
     }
     if (!written) {
-        qbWarning(lcPlatform) << "[NativeTextInjector] Image could not be put on the clipboard";
+        qbWarning(lcPlatform) << "Image could not be put on the clipboard";
         restore();
         return readyFuture(false);
     }

@@ -134,8 +134,7 @@ QFuture<void> WindowModeManager::beginFocus()
             reported = true;
             // A refused request still leaves a usable window: edit mode lets a click focus it.
             if (!ok) {
-                qbWarning(lcPlatform)
-                    << "[WindowModeManager] The window manager did not give the window the focus";
+                qbWarning(lcPlatform) << "The window manager did not give the window the focus";
             }
             promise->finish();
         });

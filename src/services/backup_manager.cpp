@@ -40,7 +40,12 @@ bool isBlank(const std::optional<QString>& folder)
 // working folder is at the time, so it is never taken.
 bool isWritable(const QString& folder)
 {
-    if (QDir::isRelativePath(folder) || !QDir().mkpath(folder)) {
+    if (QDir::isRelativePath(folder)) {
+        return false;
+    }
+    try {
+        fileio::makeFolder(folder);
+    } catch (const fileio::FileError&) {
         return false;
     }
     const QString probe = QDir(folder).filePath(kWriteTestFile);
@@ -71,18 +76,11 @@ QString createUniqueDirectory(const QString& parent, const QString& name)
         if (dir.exists(candidate)) {
             continue;
         }
-        errno = 0;
-        if (dir.mkdir(candidate)) {
+        if (fileio::makeNewFolder(dir.filePath(candidate))) {
             return dir.filePath(candidate);
         }
-        const int error = errno;
-        if (!dir.exists(candidate)) {
-            const QString reason = error != 0 ? qt_error_string(error) : QStringLiteral("Unknown error");
-            throw fileio::FileError(
-                QStringLiteral("Cannot create folder %1: %2").arg(dir.filePath(candidate), reason), reason);
-        }
     }
-    throw Error(QStringLiteral("No free folder name for %1 in %2").arg(name, parent));
+    throw Error(QStringLiteral("No free folder name in the backup folder"));
 }
 
 QString createUniqueHistoryFile(const QString& folder, const QString& stamp)
@@ -96,7 +94,7 @@ QString createUniqueHistoryFile(const QString& folder, const QString& stamp)
             return dir.filePath(candidate);
         }
     }
-    throw Error(QStringLiteral("No free file name for %1 in %2").arg(stamp, folder));
+    throw Error(QStringLiteral("No free file name in a panel's history folder"));
 }
 
 QString titleText(const json::Json& panel)
@@ -148,7 +146,7 @@ void prunePanelHistory(const QString& folder)
     });
     for (qsizetype i = BackupManager::panelHistoryLimit; i < versions.size(); ++i) {
         if (!QFile::remove(versions[i].path)) {
-            throw Error(QStringLiteral("Cannot delete %1").arg(versions[i].path));
+            throw Error(QStringLiteral("Cannot delete an old version of a panel"));
         }
     }
 }
@@ -182,7 +180,7 @@ QString BackupManager::resolveRootNow(const std::optional<QString>& chosenFolder
         if (isWritable(*chosenFolder)) {
             return *chosenFolder;
         }
-        qbWarning(lcServices) << "Custom backup folder unavailable, using default: " << *chosenFolder;
+        qbWarning(lcServices) << "The chosen backup folder is unavailable, using the default one";
     }
     QString fallback = defaultRoot();
     makePath(fallback);
@@ -253,7 +251,7 @@ QString BackupManager::createSnapshot(const QList<json::Json>& panels,
             writeJsonFile(QDir(panelsFolder).filePath(fileName + QStringLiteral(".pnx")), panel);
         }
     } catch (const std::exception& e) {
-        qbWarning(lcServices) << "Snapshot per-panel files incomplete: " << e.what();
+        qbWarning(lcServices) << "Snapshot per-panel files incomplete: " << logText(e);
     }
     return folder;
 }
@@ -334,11 +332,11 @@ void BackupManager::pruneSnapshots(int retain, const std::optional<QString>& cho
         }
         for (const QString& folder : doomed) {
             if (!QDir(folder).removeRecursively()) {
-                throw Error(QStringLiteral("Cannot delete %1").arg(folder));
+                throw Error(QStringLiteral("Cannot delete an old snapshot"));
             }
         }
     } catch (const std::exception& e) {
-        qbWarning(lcServices) << "Error pruning snapshots: " << e.what();
+        qbWarning(lcServices) << "Error pruning snapshots: " << logText(e);
     }
 }
 
@@ -358,7 +356,7 @@ void BackupManager::backupPanelObject(const json::Json& panel, const QString& ti
     try {
         writeHistoryVersion(panel, title, chosenFolder);
     } catch (const std::exception& e) {
-        qbWarning(lcServices) << "Error backing up panel \"" << title << "\": " << e.what();
+        qbWarning(lcServices) << "Error backing up a panel: " << logText(e);
     }
 }
 
@@ -369,7 +367,7 @@ void BackupManager::backupPanel(const PanelDefinition& panel,
     try {
         object = panel.toJson();
     } catch (const std::exception& e) {
-        qbWarning(lcServices) << "Error backing up panel \"" << panel.title() << "\": " << e.what();
+        qbWarning(lcServices) << "Error backing up a panel: " << logText(e);
         return;
     }
     backupPanelObject(object, panel.title(), chosenFolder);

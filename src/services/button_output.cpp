@@ -68,7 +68,7 @@ ButtonOutput::ClipboardImage ButtonOutput::clipboardImage(const QString& path, c
 QFuture<void> ButtonOutput::pasteImage(const QString& path)
 {
     if (!QFileInfo(path).isFile()) {
-        qbWarning(lcServices) << "[ButtonWidget] Image not found: " << path;
+        qbWarning(lcServices) << "A button's image is not found";
         return readyFuture();
     }
     QFuture<bool> pasted;
@@ -83,18 +83,16 @@ QFuture<void> ButtonOutput::pasteImage(const QString& path)
             return true;
         });
     } catch (...) {
-        qbWarning(lcServices) << "[ButtonWidget] Error injecting image: "
-                              << describeError(std::current_exception());
+        qbWarning(lcServices) << "Error injecting an image: " << logText(std::current_exception());
         return readyFuture();
     }
     return pasted.then(uiContext(), [](const QFuture<bool>& done) {
         try {
             if (!done.result()) {
-                qbWarning(lcServices) << "[ButtonWidget] Error injecting image: the paste did not go out";
+                qbWarning(lcServices) << "Error injecting an image: the paste did not go out";
             }
         } catch (...) {
-            qbWarning(lcServices) << "[ButtonWidget] Error injecting image: "
-                                  << describeError(std::current_exception());
+            qbWarning(lcServices) << "Error injecting an image: " << logText(std::current_exception());
         }
     });
 }
@@ -102,7 +100,7 @@ QFuture<void> ButtonOutput::pasteImage(const QString& path)
 void ButtonOutput::openFile(const QString& path)
 {
     if (!QFileInfo::exists(path)) {
-        qbWarning(lcServices) << "[ButtonWidget] File not found: " << path;
+        qbWarning(lcServices) << "A button's file is not found";
         return;
     }
     DesktopOpener::current().openFile(path);

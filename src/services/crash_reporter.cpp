@@ -12,10 +12,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QRecursiveMutex>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -241,7 +243,8 @@ json::Json describeException(const std::exception_ptr& error)
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
         type = demangle(typeid(e).name());
-        message = QString::fromUtf8(e.what());
+        // As a log line would say it: no path, no excerpt of a file.
+        message = logText(e);
     } catch (...) {
         if (const std::type_info* info = abi::__cxa_current_exception_type()) {
             type = demangle(info->name());
@@ -362,9 +365,12 @@ void CrashReporter::start(CrashReporterOptions options)
     }
     m_options = std::move(options);
     // The signal handler cannot create folders; make it now.
-    if (!QDir().mkpath(m_options.reportFolder)) {
-        qbWarning(lcServices) << "Error creating crash report folder: " << m_options.reportFolder;
+    try {
+        fileio::makeFolder(m_options.reportFolder);
+    } catch (const fileio::FileError& e) {
+        qbWarning(lcServices) << "Error creating the crash report folder: " << e.reason();
     }
+    pruneReports();
     m_started = true;
     g_fatalReportWritten = false;
     refreshSignalReports();
@@ -479,16 +485,32 @@ QString CrashReporter::writeReport(const char* level, const char* key, json::Jso
             report["breadcrumbs"] = m_private->breadcrumbList();
         }
         const QByteArray bytes = json::dump(report);
-        QDir().mkpath(m_options.reportFolder);
+        fileio::makeFolder(m_options.reportFolder);
         fileio::writeFile(path, bytes);
     } catch (const std::exception& e) {
-        qbWarning(lcServices) << "Error writing crash report: " << e.what();
+        qbWarning(lcServices) << "Error writing a crash report: " << logText(e);
         return {};
     }
     if (deliverNow) {
         deliver(path);
     }
     return path;
+}
+
+void CrashReporter::pruneReports() const
+{
+    QDir folder(m_options.reportFolder);
+    // Newest first; reports of one time by name, so that two starts keep the same ones.
+    QFileInfoList reports =
+        folder.entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::Hidden, QDir::Name);
+    std::stable_sort(reports.begin(), reports.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        return a.lastModified() > b.lastModified();
+    });
+    for (qsizetype i = keptReports; i < reports.size(); ++i) {
+        if (!QFile::remove(reports[i].filePath())) {
+            qbWarning(lcServices) << "Error removing an old crash report";
+        }
+    }
 }
 
 void CrashReporter::deliver(const QString& path)
@@ -500,7 +522,7 @@ void CrashReporter::deliver(const QString& path)
     try {
         report = fileio::readFile(path);
     } catch (const fileio::FileError& e) {
-        qbWarning(lcServices) << "Error reading crash report: " << e.message();
+        qbWarning(lcServices) << "Error reading a crash report: " << e.reason();
         return;
     }
     CrashReportSender* sender = nullptr;
@@ -544,7 +566,7 @@ void CrashReporter::refreshSignalReports()
             }
         }
     } catch (const std::exception& e) {
-        qbWarning(lcServices) << "Error preparing crash report: " << e.what();
+        qbWarning(lcServices) << "Error preparing a crash report: " << logText(e);
         return;
     }
     g_signalReports = reports.get();

@@ -48,7 +48,8 @@ public:
     static CrashReporter& instance();
 
     // From now on, exceptions nobody catches and fatal signals leave a report; reports left by an
-    // earlier crash are sent when an endpoint is set.
+    // earlier crash are sent when an endpoint is set. Only the newest keptReports reports are
+    // kept: without an endpoint nothing else would ever remove them.
     void start(CrashReporterOptions options);
     // Restores the previous handlers, forgets the breadcrumbs and ends the sends in flight;
     // captures are ignored until the next start.
@@ -69,6 +70,7 @@ public:
     void setSender(CrashReportSender* sender);
 
     static constexpr int maxBreadcrumbs = 100;
+    static constexpr int keptReports = 10;
 
 private:
     CrashReporter();
@@ -78,6 +80,7 @@ private:
     json::Json newReport(const QString& id, const char* level, const QString& timestamp) const;
     QString writeReport(const char* level, const char* key, json::Json value, bool deliverNow);
     void deliver(const QString& path);
+    void pruneReports() const;
     void refreshSignalReports();
     friend void onTerminate();
 

@@ -81,7 +81,7 @@ void replaceFile(const QString& source, const QString& target)
     const QByteArray bytes = fileio::readFile(source);
     // A save file writes through a link to its target; replace the link itself instead.
     if (isLink(QFileInfo(target)) && !QFile::remove(target)) {
-        throw Error(QStringLiteral("Could not replace %1").arg(target));
+        throw Error(QStringLiteral("Could not replace a link in the support folder"));
     }
     writeBytes(target, bytes);
 }
@@ -205,7 +205,7 @@ bool removeTree(const QString& path, QString* error)
         const QString folder = work.back().path;
         if (work.back().emptied) {
             if (!QDir().rmdir(folder)) {
-                *error = QStringLiteral("could not remove %1").arg(folder);
+                *error = QStringLiteral("could not remove one of its folders");
                 return false;
             }
             work.pop_back();
@@ -218,7 +218,7 @@ bool removeTree(const QString& path, QString* error)
             if (entry.isDir() && !isLink(entry)) {
                 work.push_back({entry.filePath()});
             } else if (!QFile::remove(entry.filePath())) {
-                *error = QStringLiteral("could not remove %1").arg(entry.filePath());
+                *error = QStringLiteral("could not remove one of its files");
                 return false;
             }
         }
@@ -229,8 +229,8 @@ bool removeTree(const QString& path, QString* error)
 void removeLegacyFolder(const QString& legacy, const QString& support)
 {
     if (isSameOrAncestor(legacy, support)) {
-        qbWarning(lcServices) << "⚠️ DataMigration: could not delete old directory: " << legacy
-                              << " is or holds the support folder " << support;
+        qbWarning(lcServices) << "⚠️ DataMigration: could not delete old directory: it is or holds the "
+                                 "support folder";
         return;
     }
     QString error;
@@ -238,7 +238,7 @@ void removeLegacyFolder(const QString& legacy, const QString& support)
         qbWarning(lcServices) << "⚠️ DataMigration: could not delete old directory: " << error;
         return;
     }
-    qbInfo(lcServices) << "🗑️ DataMigration: deleted old directory " << legacy;
+    qbInfo(lcServices) << "🗑️ DataMigration: deleted old directory";
 
     const QString parent = QFileInfo(legacy).absolutePath();
     const QDir parentDir(parent);
@@ -246,10 +246,10 @@ void removeLegacyFolder(const QString& legacy, const QString& support)
         return;
     }
     if (QDir().rmdir(parent)) {
-        qbInfo(lcServices) << "🗑️ DataMigration: removed empty parent " << parent;
+        qbInfo(lcServices) << "🗑️ DataMigration: removed its empty parent folder";
     } else {
         qbWarning(lcServices) << "⚠️ DataMigration: could not delete old directory: could not remove "
-                              << parent;
+                                 "its empty parent folder";
     }
 }
 
@@ -277,8 +277,8 @@ void migrate(const QString& legacy, const QString& support)
 
     // Deleting the old folder now would lose what the copy had to leave there.
     if (leftBehind) {
-        qbWarning(lcServices) << "⚠️ DataMigration: could not delete old directory: " << *leftBehind
-                              << " was not copied, the support folder has a link in its place";
+        qbWarning(lcServices) << "⚠️ DataMigration: could not delete old directory: one of its folders "
+                                 "was not copied, the support folder has a link in its place";
         return;
     }
     removeLegacyFolder(legacy, support);
@@ -322,16 +322,19 @@ void DataMigrationService::migrateIfNeeded(const QString& supportFolder, const Q
     const QString legacy = legacyFolder.isEmpty() ? QString() : QDir::cleanPath(legacyFolder);
     const QFileInfo legacyInfo(legacy);
     if (!legacy.isEmpty() && isLink(legacyInfo)) {
-        qbWarning(lcServices) << "⚠️ DataMigration: old directory is a symbolic link, left alone: "
-                              << legacy;
+        qbWarning(lcServices) << "⚠️ DataMigration: old directory is a symbolic link, left alone";
     } else if (!legacy.isEmpty() && legacyInfo.isDir()) {
-        qbInfo(lcServices) << "📦 DataMigration: " << legacy << " → " << support;
+        qbInfo(lcServices) << "📦 DataMigration: old directory → support folder";
         try {
             migrate(legacy, support);
         } catch (const VerificationError& e) {
             qbWarning(lcServices) << "❌ DataMigration error: " << e.message();
+        } catch (const fileio::FileError& e) {
+            qbWarning(lcServices) << "❌ DataMigration error: could not copy into the support folder: "
+                                  << e.reason();
+            throw;
         } catch (const std::exception& e) {
-            qbWarning(lcServices) << "❌ DataMigration error: " << e.what();
+            qbWarning(lcServices) << "❌ DataMigration error: " << logText(e);
             throw;
         }
     }

@@ -25,8 +25,8 @@ QImage ImageCache::decode(const QString& path, QSize cover)
     reader.setAutoTransform(true);
     const QSize full = reader.size();
     if (full.isValid() && static_cast<qint64>(full.width()) * full.height() > kMaxPixels) {
-        qbWarning(lcServices) << "Image refused, " << full.width() << " x " << full.height()
-                              << " pixels: " << path;
+        qbWarning(lcServices) << "A panel image refused: " << full.width() << " x " << full.height()
+                              << " pixels";
         return {};
     }
     if (full.isValid() && !full.isEmpty() && cover.isValid() && !cover.isEmpty()) {
@@ -37,7 +37,7 @@ QImage ImageCache::decode(const QString& path, QSize cover)
     }
     QImage image = reader.read();
     if (image.isNull()) {
-        qbWarning(lcServices) << "Image not readable: " << path << ": " << reader.errorString();
+        qbWarning(lcServices) << "A panel image is not readable: " << reader.errorString();
     }
     return image;
 }

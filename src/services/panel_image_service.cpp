@@ -58,7 +58,7 @@ public:
         try {
             fileio::writeFile(path, decoded.decoded);
         } catch (const fileio::FileError& e) {
-            qbWarning(lcServices) << "Error writing panel image: " << e.message();
+            qbWarning(lcServices) << "Error writing a panel image: " << e.reason();
             return suggestedName;
         }
         m_used.insert(name.toLower());

@@ -45,10 +45,11 @@ std::shared_ptr<PreferenceStore> PreferenceStore::fromFileBytes(const QString& f
     try {
         values = json::parse(bytes);
     } catch (const json::JsonError& e) {
-        throw Error(QStringLiteral("Cannot parse %1: %2").arg(filePath, QString::fromUtf8(e.what())));
+        // The path stays out of the text, which reaches the log: it holds the user's name.
+        throw Error(QStringLiteral("Cannot parse the preference file: ") + QString::fromUtf8(e.what()));
     }
     if (!values.is_object()) {
-        throw Error(QStringLiteral("%1 does not hold a JSON object").arg(filePath));
+        throw Error(QStringLiteral("The preference file does not hold a JSON object"));
     }
     return std::make_shared<PreferenceStore>(filePath, std::move(values));
 }

@@ -47,9 +47,15 @@ void StorageService::initialize()
     if (dir.isEmpty()) {
         throw Error(QStringLiteral("No application data folder"));
     }
-    if (!QDir().mkpath(dir)) {
-        throw Error(QStringLiteral("Cannot create the support folder ") + dir);
+    try {
+        fileio::makeFolder(dir);
+    } catch (const fileio::FileError& e) {
+        throw fileio::FileError(QStringLiteral("Cannot create the support folder: ") + e.reason(),
+                                e.reason());
     }
+    // Made by an older version, or by hand, under the umask's mode: another user of the machine
+    // could then read every panel.
+    fileio::keepFolderPrivate(dir);
     m_appDirectory = dir;
     m_panelsFile = QDir(dir).filePath(QStringLiteral("panels.json"));
 }
@@ -85,14 +91,14 @@ std::optional<PanelsLoadResult> StorageService::loadPanelsAtOnce(const QString& 
 PanelsLoadResult StorageService::finishLoad(const PanelsFileReader::Result& read, const QString& backupRoot)
 {
     if (!read.bytes) {
-        qbWarning(lcServices) << "Error reading panels.json: " << read.error;
+        qbWarning(lcServices) << "Error reading the panel file: " << read.error;
         return failedLoad(backupRoot);
     }
     PanelsFile::Contents contents;
     try {
         contents = PanelsFile::decode(*read.bytes);
     } catch (const std::exception& e) {
-        qbWarning(lcServices) << "Error parsing panels.json: " << e.what();
+        qbWarning(lcServices) << "Cannot read " << readFailure("the panel file", e);
         return failedLoad(backupRoot);
     }
     if (contents.elementCount > 0 && contents.panels.isEmpty()) {
@@ -113,8 +119,12 @@ PanelsLoadResult StorageService::failedLoad(const QString& backupRoot)
 
 std::optional<QString> StorageService::preserveUnreadableFile(const QString& backupRoot)
 {
-    if (!QDir().mkpath(backupRoot)) {
-        qbWarning(lcServices) << "Failed to preserve unreadable panels.json: cannot create " << backupRoot;
+    try {
+        fileio::makeFolder(backupRoot);
+    } catch (const fileio::FileError& e) {
+        qbWarning(lcServices)
+            << "Failed to preserve the unreadable panel file: cannot create the backup folder: "
+            << e.reason();
         return std::nullopt;
     }
     // QDateTime has millisecond precision, so the microsecond digits (zero) are never written.
@@ -125,7 +135,7 @@ std::optional<QString> StorageService::preserveUnreadableFile(const QString& bac
         // Never a short copy: on failure there is none.
         fileio::copyFile(m_panelsFile, target);
     } catch (const fileio::FileError& e) {
-        qbWarning(lcServices) << "Failed to preserve unreadable panels.json: " << e.reason();
+        qbWarning(lcServices) << "Failed to preserve the unreadable panel file: " << e.reason();
         return std::nullopt;
     }
     return target;
@@ -139,10 +149,10 @@ void StorageService::savePanels(const QList<PanelDefinition>& panels)
         PanelsFile::encode(panels, [&file](std::string_view piece) { file.write(piece); });
         file.commit();
     } catch (const Error& e) {
-        qbWarning(lcServices) << "Error saving panels: " << e.message();
+        qbWarning(lcServices) << "Error saving the panel file: " << logText(e);
         throw;
     } catch (const std::exception& e) {
-        qbWarning(lcServices) << "Error saving panels: " << e.what();
+        qbWarning(lcServices) << "Error saving the panel file: " << logText(e);
         throw Error(QString::fromUtf8(e.what()));
     }
 }
@@ -154,13 +164,13 @@ std::optional<QList<Json>> StorageService::readPanelsFileMaps()
     }
     const PanelsFileReader::Result read = m_reader->read(m_panelsFile);
     if (!read.bytes) {
-        qbWarning(lcServices) << "Could not read panels.json for backup: " << read.error;
+        qbWarning(lcServices) << "Could not read the panel file for backup: " << read.error;
         return std::nullopt;
     }
     try {
         return PanelsFile::decodeObjects(*read.bytes);
     } catch (const std::exception& e) {
-        qbWarning(lcServices) << "Could not read panels.json for backup: " << e.what();
+        qbWarning(lcServices) << "Could not read for backup " << readFailure("the panel file", e);
         return std::nullopt;
     }
 }

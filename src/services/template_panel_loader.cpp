@@ -172,7 +172,7 @@ QList<TemplateGroup> TemplatePanelLoader::loadAllTemplates()
         // Sorted by name so that the groups keep their order from one load to the next.
         files = QDir(templatesDirectoryNow()).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
     } catch (const std::exception& e) {
-        qbWarning(lcServices) << "❌ Error reading templates directory: " << e.what();
+        qbWarning(lcServices) << "❌ Error reading the templates folder: " << logText(e);
         return groups;
     }
     // Where each title's group stands, so that a folder of thousands of templates is not searched
@@ -192,7 +192,7 @@ QList<TemplateGroup> TemplatePanelLoader::loadAllTemplates()
                 groups.append(std::move(group));
             }
         } catch (const std::exception& e) {
-            qbWarning(lcServices) << "❌ Failed to load template: " << file.fileName() << ": " << e.what();
+            qbWarning(lcServices) << "❌ Failed to load " << readFailure("a template", e);
         }
     }
     return groups;

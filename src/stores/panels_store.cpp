@@ -71,8 +71,7 @@ QList<PanelDefinition> readDefaultPanels(const QString& folder)
         try {
             panels.append(readPanelFile(QDir(folder).filePath(fileName)));
         } catch (...) {
-            qbWarning(lcStores) << "❌ Failed to load assets/default_panels/" << fileName << ": "
-                                << describeError(std::current_exception());
+            qbWarning(lcStores) << "Cannot read " << readFailure("a default panel", std::current_exception());
         }
     }
     if (panels.isEmpty()) {

@@ -129,8 +129,7 @@ void PanelsStore::endEditing()
             }
             m_services.backups->backupPanel(PanelDefinition::fromJson(before), folder);
         } catch (...) {
-            qbWarning(lcStores) << "Error backing up panel \"" << current->title()
-                                << "\": " << describeError(std::current_exception());
+            qbWarning(lcStores) << "Error backing up an edited panel: " << logText(std::current_exception());
         }
     }
 }

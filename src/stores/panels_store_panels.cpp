@@ -111,7 +111,7 @@ void PanelsStore::backUpDeletedPanel(const PanelDefinition& panel)
     try {
         m_services.backups->backupPanel(panel, settings().customBackupFolder);
     } catch (...) {
-        qbWarning(lcStores) << "Error backing up deleted panel: " << describeError(std::current_exception());
+        qbWarning(lcStores) << "Error backing up deleted panel: " << logText(std::current_exception());
     }
 }
 
@@ -373,10 +373,9 @@ void PanelsStore::scheduleTemplatesExportStep(const std::shared_ptr<TemplatesExp
             step.start();
             while (job->next < job->panels.size() && step.elapsed() < kTemplatesRefreshStepMs) {
                 const PanelDefinition& panel = job->panels.at(job->next++);
-                const QByteArray context =
-                    QStringLiteral("Error exporting \"%1\" to Templates: ").arg(panel.title()).toUtf8();
-                if (tryLogged(lcStores, context.constData(),
-                              [&panel] { TemplatePanelLoader::saveAsTemplate(panel.toJson()); })) {
+                if (tryLogged(lcStores, "Error exporting a panel to the templates folder: ", [&panel] {
+                        TemplatePanelLoader::saveAsTemplate(panel.toJson());
+                    })) {
                     ++job->saved;
                 }
             }

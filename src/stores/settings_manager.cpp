@@ -68,7 +68,7 @@ void SettingsManager::load(const PreferenceStore& store)
         setState(s);
     } catch (const std::exception& e) {
         // Values read before the error are dropped: the record stays at the defaults.
-        qbWarning(lcStores) << "Error loading settings: " << e.what();
+        qbWarning(lcStores) << "Error loading settings: " << readFailure("the preference file", e);
     }
 }
 

@@ -142,8 +142,8 @@ void UpdateService::checkNow()
         s.error = UpdateError::none;
     });
     if (!isHttps(m_collaborators.feedUrl)) {
-        qbWarning(lcUpdates) << "The update feed is read over https only, not from "
-                             << m_collaborators.feedUrl.toDisplayString();
+        qbWarning(lcUpdates) << "The update feed is read over https only, not over "
+                             << m_collaborators.feedUrl.scheme();
         update([](UpdateSectionState& s) {
             s.status = UpdateCheckStatus::error;
             s.error = UpdateError::serverUnreachable;
@@ -436,7 +436,7 @@ void UpdateService::onDownloadFinished()
 void UpdateService::installDownloaded()
 {
     const auto fail = [this](const QString& why) {
-        qbWarning(lcUpdates) << "The installer " << m_filePath << " was not started: " << why;
+        qbWarning(lcUpdates) << "The installer was not started: " << why;
         removeDownloadFolder();
         update([](UpdateSectionState& s) {
             s.status = UpdateCheckStatus::error;

@@ -41,7 +41,7 @@ UpdateLibrary& library()
 
 void logFailure(const char* text)
 {
-    qbWarning(lcUpdates) << text << describeError(std::current_exception());
+    qbWarning(lcUpdates) << text << logText(std::current_exception());
 }
 
 void runOnUiThread(std::function<void()>& hook)

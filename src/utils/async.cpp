@@ -93,7 +93,7 @@ QString describeError(const std::exception_ptr& error)
 
 void logError(LogCategory category, const char* context, const std::exception_ptr& error)
 {
-    qbWarning(category) << context << describeError(error);
+    qbWarning(category) << context << logText(error);
 }
 
 } // namespace qb

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringList>
 
 #include <cerrno>
 #include <system_error>
@@ -40,6 +41,13 @@ QString reasonOf(const QFileDevice& file)
 void openForWriting(QSaveFile& file, const QString& path)
 {
     if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        // The temporary file that replaces the old one is made with the umask's mode, or takes the
+        // old file's: every file the program writes is its user's alone, whatever either says.
+        if (::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
+            const QString reason = qt_error_string(errno);
+            file.cancelWriting();
+            failWrite(path, reason);
+        }
         return;
     }
     QString reason = reasonOf(file);
@@ -185,24 +193,52 @@ void copyFile(const QString& source, const QString& target)
 
 void makeFolder(const QString& path)
 {
-    if (QDir().mkpath(path)) {
-        return;
-    }
-    // mkpath does not keep the reason: one plain mkdir below the deepest folder that exists does.
+    // From the deepest folder that exists down, each missing one made by its user for its user
+    // alone: QDir::mkpath would give every one the umask's mode, and keeps no reason on failure.
     QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    QString missing;
+    QStringList missing;
     while (!QFileInfo(existing).isDir() && existing != QDir::rootPath()) {
-        missing = QFileInfo(existing).fileName();
+        missing.prepend(QFileInfo(existing).fileName());
         existing = QFileInfo(existing).absolutePath();
     }
-    errno = 0;
-    const bool made = !missing.isEmpty() && QDir(existing).mkdir(missing);
-    const int error = errno;
-    if (made) {
-        QDir(existing).rmdir(missing);
+    QString folder = existing;
+    for (const QString& name : std::as_const(missing)) {
+        folder = QDir(folder).filePath(name);
+        const QByteArray encoded = QFile::encodeName(folder);
+        if (::mkdir(encoded.constData(), S_IRWXU) != 0 && !(errno == EEXIST && QFileInfo(folder).isDir())) {
+            const QString reason = qt_error_string(errno);
+            throw FileError(QStringLiteral("Cannot create folder %1: %2").arg(path, reason), reason);
+        }
+        // A umask that takes the user's own bits away would leave a folder its user cannot fill.
+        ::chmod(encoded.constData(), S_IRWXU);
     }
-    const QString reason = !made && error != 0 ? qt_error_string(error) : QStringLiteral("Unknown error");
-    throw FileError(QStringLiteral("Cannot create folder %1: %2").arg(path, reason), reason);
+}
+
+bool makeNewFolder(const QString& path)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    if (::mkdir(encoded.constData(), S_IRWXU) != 0) {
+        const int error = errno;
+        if (error == EEXIST) {
+            return false;
+        }
+        const QString reason = qt_error_string(error);
+        throw FileError(QStringLiteral("Cannot create folder %1: %2").arg(path, reason), reason);
+    }
+    ::chmod(encoded.constData(), S_IRWXU);
+    return true;
+}
+
+void keepFolderPrivate(const QString& path)
+{
+    struct stat info = {};
+    const QByteArray encoded = QFile::encodeName(path);
+    if (::stat(encoded.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
+        return;
+    }
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        ::chmod(encoded.constData(), (info.st_mode & ~(S_IRWXG | S_IRWXO)) & 07777);
+    }
 }
 
 bool isRegularFile(const QString& path)

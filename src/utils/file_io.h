@@ -55,8 +55,20 @@ private:
 // Copies a regular file to target as writeFile writes, in pieces, so its size is not limited.
 void copyFile(const QString& source, const QString& target);
 
-// Creates the folder with its parents when missing; throws FileError with the system's reason.
+// Every file written here is readable and writable by its user only (0600), whatever the umask
+// or the mode of the file it replaces: the files hold clinical text.
+
+// Creates the folder with its parents when missing, each made for its user alone (0700) whatever
+// the umask; folders that exist keep their mode. Throws FileError with the system's reason.
 void makeFolder(const QString& path);
+
+// Creates exactly this folder, for its user alone, in a parent that exists: false when something
+// of that name is there already, FileError with the system's reason for any other failure.
+bool makeNewFolder(const QString& path);
+
+// Takes group's and others' rights off a folder of the user's that has them (the support folder
+// made by an older version under a umask of 022); leaves anything else alone.
+void keepFolderPrivate(const QString& path);
 
 // Whether path names a regular file (through links): not a folder, a fifo, a device or a socket.
 bool isRegularFile(const QString& path);

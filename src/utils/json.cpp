@@ -641,8 +641,32 @@ Json parse(const QByteArray& bytes)
     try {
         return Json::parse(bytes.constData(), bytes.constData() + bytes.size());
     } catch (const Json::exception& e) {
-        throw JsonError(e.what());
+        throw JsonError(errorText(e));
     }
+}
+
+std::string errorText(const nlohmann::json::exception& error)
+{
+    std::string text = error.what();
+    // "[json.exception.parse_error.101] ": the library's tag, of no use to a reader of the log.
+    if (text.starts_with("[json.exception.")) {
+        if (const std::size_t close = text.find("] "); close != std::string::npos) {
+            text.erase(0, close + 2);
+        }
+    }
+    // The lexer's message ends in "; last read: '<the input up to the bad byte>'", sometimes with
+    // "; expected ..." after it; the input itself may hold that text, so everything from the
+    // excerpt on is dropped.
+    if (const std::size_t excerpt = text.find("; last read:"); excerpt != std::string::npos) {
+        text.erase(excerpt);
+    }
+    if (const auto* parse = dynamic_cast<const nlohmann::json::parse_error*>(&error)) {
+        // After "line L, column C", before the colon that starts the parser's own words.
+        if (const std::size_t colon = text.find(": "); colon != std::string::npos && colon > 0) {
+            text.insert(colon, " (byte " + std::to_string(parse->byte) + ")");
+        }
+    }
+    return text;
 }
 
 QByteArray dump(const Json& value, bool trailingNewline)

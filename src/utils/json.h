@@ -23,11 +23,18 @@ using Json = nlohmann::ordered_json;
 // every walk over a parsed value (copies, comparisons) that recurses.
 inline constexpr int kMaxNestingDepth = 256;
 
+// Its text never holds the input: what a parse error says is where the parse stopped and what the
+// parser found wrong there, never the text around it, which may be what the user wrote.
 class JsonError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The library's error without the excerpt of the input it quotes: for a parse error its position
+// (line, column and byte offset) and its kind ("parse error at line 3, column 14 (byte 52): syntax
+// error while parsing object - invalid literal").
+std::string errorText(const nlohmann::json::exception& error);
 
 // Strict: malformed JSON, invalid UTF-8 and nesting deeper than kMaxNestingDepth are errors,
 // never silently replaced.

@@ -1,6 +1,7 @@
 #include "services/crash_reporter.h"
 
 #include "utils/async.h"
+#include "utils/file_io.h"
 #include "utils/json.h"
 
 #include "support/async_wait.h"
@@ -37,6 +38,16 @@ using namespace qb;
 namespace {
 
 using qb::test::readFile;
+
+std::exception_ptr parseFailure(const QByteArray& text)
+{
+    try {
+        json::parse(text);
+    } catch (...) {
+        return std::current_exception();
+    }
+    return {};
+}
 
 class RecordingSender final : public CrashReportSender
 {
@@ -124,6 +135,14 @@ TEST_F(CrashReporterTest, ExceptionReportCarriesTheOptionsAndTheError)
         {std::make_exception_ptr(Error("panels.json unreadable")), "qb::Error", "panels.json unreadable"},
         {std::make_exception_ptr(std::out_of_range("index 7")), "std::out_of_range", "index 7"},
         {std::make_exception_ptr(42), "int", "unknown error"},
+        // As a log line would say them: no path (it holds the user's name), no excerpt of a file.
+        {std::make_exception_ptr(fileio::FileError(
+             "Cannot write /home/PT-SECRET/panels.json: No space left on device", "No space left on device")),
+         "qb::fileio::FileError", "No space left on device"},
+        {parseFailure("[\"PT-SECRET\n\"]"), "qb::json::JsonError",
+         "parse error at line 2, column 0 (byte 12): syntax error while parsing value - invalid string: "
+         "control "
+         "character U+000A (LF) must be escaped to \\u000A or \\n"},
     };
     start();
     for (const Case& c : cases) {
@@ -137,7 +156,32 @@ TEST_F(CrashReporterTest, ExceptionReportCarriesTheOptionsAndTheError)
         EXPECT_EQ(report["exception"].value("type", ""), c.type);
         EXPECT_EQ(report["exception"].value("message", ""), c.message);
     }
-    EXPECT_EQ(reportFiles().size(), 3);
+    EXPECT_EQ(reportFiles().size(), 5);
+}
+
+TEST_F(CrashReporterTest, StartKeepsOnlyTheNewestReports)
+{
+    // Reports with no endpoint to take them, from many earlier starts, newest last.
+    const QDateTime first = QDateTime::currentDateTimeUtc().addDays(-30);
+    QStringList written;
+    for (int i = 0; i < CrashReporter::keptReports + 5; ++i) {
+        // Named against their age, so that an order by name would keep the wrong ones.
+        const QString name = QStringLiteral("%1.json").arg(99 - i);
+        const QString path = QDir(folder()).filePath(name);
+        test::writeFile(path, "{}");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(first.addSecs(i * 60), QFileDevice::FileModificationTime));
+        written.prepend(name);
+    }
+    test::writeFile(QDir(folder()).filePath("notes.txt"), "not a report");
+
+    start();
+
+    QStringList newest = written.mid(0, CrashReporter::keptReports);
+    newest.sort();
+    EXPECT_EQ(reportFiles(), newest);
+    EXPECT_TRUE(QFileInfo::exists(QDir(folder()).filePath("notes.txt")));
 }
 
 TEST_F(CrashReporterTest, MessageReportCarriesTheRecentBreadcrumbs)

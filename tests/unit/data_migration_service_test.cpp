@@ -92,7 +92,7 @@ const Case kCases[] = {
      false,
      {{"preferences.json", kPrefs}},
      {"panels.json"},
-     "🗑️ DataMigration: deleted old directory "},
+     "🗑️ DataMigration: deleted old directory"},
     {"organisation folder holding another program",
      Layout::apart,
      {{"Quillbeam/panels.json", kPanels}, {"../other/keep.txt", "other"}},
@@ -213,7 +213,7 @@ const Case kCases[] = {
      false,
      {{"panels.json", kPanels}, {"PanelImages/p1/img.png", "png"}},
      {"PanelImages/p1/loop"},
-     "🗑️ DataMigration: deleted old directory "},
+     "🗑️ DataMigration: deleted old directory"},
     {"link where the support folder has a folder is not written through, and keeps the old folder",
      Layout::apart,
      {{"Quillbeam/panels.json", kPanels}, {"Quillbeam/Templates/B.pnx", "old B"}},
@@ -236,7 +236,7 @@ const Case kCases[] = {
      true,
      {},
      {},
-     "❌ DataMigration error: Could not create folder "},
+     "❌ DataMigration error: could not copy into the support folder: "},
 };
 
 void PrintTo(const Case& c, std::ostream* out)
@@ -354,6 +354,10 @@ TEST_P(DataMigrationTest, MigratesOnceAndKeepsData)
         if (c.legacyRemains) {
             EXPECT_EQ(readFile(QDir(legacyFiles).filePath(relative)), bytes) << relative.toStdString();
         }
+    }
+    // The folders' paths hold the user's login name.
+    for (const QString& line : std::as_const(g_log)) {
+        EXPECT_FALSE(line.contains(path(""))) << line.toStdString();
     }
     if (c.log) {
         const QString expectedLine = QString::fromUtf8(c.log);

@@ -198,7 +198,7 @@ bool X11Clipboard::putText(const QString& text)
     clipboard->setMimeData(data, m_mode);
     // A paste keystroke now would insert whatever the clipboard held before.
     if (!markWritten()) {
-        qbWarning(lcPlatform) << "[X11] the clipboard could not be taken; nothing pasted";
+        qbWarning(lcPlatform) << "The clipboard could not be taken; nothing pasted";
         return false;
     }
     return true;
@@ -239,7 +239,7 @@ bool X11Clipboard::restore()
     m_oursRaw = nullptr;
     if (!ours) {
         // Someone copied something after us: that is what the user wants on the clipboard now.
-        qbWarning(lcPlatform) << "[X11] clipboard changed meanwhile; not restored";
+        qbWarning(lcPlatform) << "Clipboard changed meanwhile; not restored";
         return true;
     }
     QClipboard* clipboard = QGuiApplication::clipboard();

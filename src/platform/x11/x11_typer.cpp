@@ -27,7 +27,7 @@ int logXError(Display* display, XErrorEvent* event)
 {
     char text[256] = {};
     XGetErrorText(display, event->error_code, text, sizeof text);
-    qbWarning(lcPlatform) << "[X11] error " << int(event->error_code) << " (" << text << ") on request "
+    qbWarning(lcPlatform) << "X error " << int(event->error_code) << " (" << text << ") on request "
                           << int(event->request_code) << "." << int(event->minor_code);
     return 0;
 }
@@ -319,7 +319,7 @@ void X11Typer::run()
         try {
             ok = execute(job);
         } catch (const std::exception& e) {
-            qbWarning(lcPlatform) << "[X11] typing failed: " << e.what();
+            qbWarning(lcPlatform) << "Typing failed: " << logText(e);
         }
         job.report(ok);
         lock.lock();
@@ -336,19 +336,19 @@ bool X11Typer::execute(const Job& job)
 {
     std::optional<X11Keymap> keymap = X11Keymap::read(m_display);
     if (!keymap) {
-        qbWarning(lcPlatform) << "[X11] cannot read the keyboard mapping";
+        qbWarning(lcPlatform) << "Cannot read the keyboard mapping";
         return false;
     }
     forgetStaleRemaps(*keymap);
     if (!waitForModifiersReleased(*keymap)) {
-        qbWarning(lcPlatform) << "[X11] a modifier key is still held; nothing typed";
+        qbWarning(lcPlatform) << "A modifier key is still held; nothing typed";
         return false;
     }
     sync();
     m_activeMayHaveChanged = false;
     const Window target = activeWindow();
     if (isOwnWindow(target, job.ownWindows) || isOwnWindow(focusWindow(), job.ownWindows)) {
-        qbWarning(lcPlatform) << "[X11] the focused window is our own; nothing typed";
+        qbWarning(lcPlatform) << "The focused window is our own; nothing typed";
         return false;
     }
 
@@ -388,7 +388,7 @@ bool X11Typer::execute(const Job& job)
     for (const unsigned int modifier : job.modifiers) {
         const KeyCode key = keymap->modifierKey(modifier);
         if (key == 0) {
-            qbWarning(lcPlatform) << "[X11] no key for modifier " << modifier << " in the keymap";
+            qbWarning(lcPlatform) << "No key for modifier " << modifier << " in the keymap";
             return false;
         }
         held.push_back(key);
@@ -413,7 +413,7 @@ bool X11Typer::typeKeysyms(Session& session, const X11Keymap& keymap, const std:
         return !typing.onLayout(ks) && !remappedSlot(ks, typing.levels);
     });
     if (needsSpare && typing.spare.empty()) {
-        qbWarning(lcPlatform) << "[X11] no spare keycode for characters missing from the keymap";
+        qbWarning(lcPlatform) << "No spare keycode for characters missing from the keymap";
         return false;
     }
 
@@ -587,8 +587,7 @@ bool X11Typer::sendKeysyms(Typing& typing, size_t from, size_t to)
         if (m_focusMayHaveLeft) {
             m_focusMayHaveLeft = false;
             if (!focusWithin(typing.target)) {
-                qbWarning(lcPlatform)
-                    << "[X11] the keyboard focus left " << typing.target << "; typing stopped";
+                qbWarning(lcPlatform) << "The keyboard focus left " << typing.target << "; typing stopped";
                 return false;
             }
         }
@@ -597,8 +596,8 @@ bool X11Typer::sendKeysyms(Typing& typing, size_t from, size_t to)
         if (!m_watchesActiveWindow || m_activeMayHaveChanged) {
             m_activeMayHaveChanged = false;
             if (const Window now = activeWindow(); now != typing.target) {
-                qbWarning(lcPlatform) << "[X11] the active window changed from " << typing.target << " to "
-                                      << now << "; typing stopped";
+                qbWarning(lcPlatform) << "The active window changed from " << typing.target << " to " << now
+                                      << "; typing stopped";
                 return false;
             }
         }

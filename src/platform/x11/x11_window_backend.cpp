@@ -64,7 +64,7 @@ private:
             const Handler previous = s_previous;
             return previous ? previous(display, event) : 0;
         }
-        qbWarning(lcPlatform) << "[X11WindowBackend] X error " << int(event->error_code) << " on request "
+        qbWarning(lcPlatform) << "X error " << int(event->error_code) << " on request "
                               << int(event->request_code);
         s_failed = true;
         return 0;
@@ -204,7 +204,7 @@ public:
                 return 1;
             }
             if (deadline.hasExpired()) {
-                qbWarning(lcPlatform) << "[X11WindowBackend] Window " << handle << " did not become active";
+                qbWarning(lcPlatform) << "Window " << handle << " did not become active";
                 return 0;
             }
             std::this_thread::sleep_for(kActivationPoll);
@@ -257,7 +257,7 @@ private:
             return;
         }
         if (deadline.hasExpired()) {
-            qbWarning(lcPlatform) << "[X11WindowBackend] Window " << handle << " did not take the focus";
+            qbWarning(lcPlatform) << "Window " << handle << " did not take the focus";
             done(false);
             return;
         }

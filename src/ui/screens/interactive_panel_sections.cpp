@@ -928,7 +928,7 @@ std::optional<QString> InteractivePanelSections::chooseImage(const QString& titl
         // The panel keeps its own copy, so it never points at a file elsewhere on the disk.
         return m_images->adoptImageFile(*panelId, *path);
     } catch (const std::exception& e) {
-        qbWarning(lcUi) << "Error adding an image to the panel: " << e.what();
+        qbWarning(lcUi) << "Error adding an image to the panel: " << readFailure("a panel image", e);
         if (m_showNotice) {
             m_showNotice({QString::fromUtf8(e.what()), NoticeKind::failure});
         }

@@ -277,7 +277,8 @@ void PanelsLoadFailedScreen::restoreFromBackup()
         m_prompts.notify({AppLocalizations::of().backupRestoredSuccess(), NoticeKind::success});
     } catch (...) {
         const QString error = describeError(std::current_exception());
-        qbWarning(lcUi) << "Restore from backup failed: " << error;
+        qbWarning(lcUi) << "Restore from backup failed: "
+                        << readFailure("a backup", std::current_exception());
         m_prompts.notify({AppLocalizations::of().backupRestoreFailed(error), NoticeKind::failure});
     }
     setBusy(false);
@@ -315,7 +316,7 @@ void PanelsLoadFailedScreen::startFresh()
     } catch (...) {
         // Refused when the unreadable file could not be copied first: it is then left as it is.
         const QString error = describeError(std::current_exception());
-        qbWarning(lcUi) << "Start fresh failed: " << error;
+        qbWarning(lcUi) << "Start fresh failed: " << logText(std::current_exception());
         m_prompts.notify({error, NoticeKind::failure});
     }
     setBusy(false);

@@ -1110,7 +1110,7 @@ void SettingsDialog::createBackup()
         m_prompts.notify({AppLocalizations::of().backupCreatedSuccess(), NoticeKind::success});
     } catch (...) {
         const QString error = describeError(std::current_exception());
-        qbWarning(lcUi) << "Backup failed: " << error;
+        qbWarning(lcUi) << "Backup failed: " << logText(std::current_exception());
         m_prompts.notify({AppLocalizations::of().backupCreateFailed(error), NoticeKind::failure});
     }
 }
@@ -1144,7 +1144,8 @@ void SettingsDialog::restoreBackup(const QString& path)
         m_prompts.notify({AppLocalizations::of().backupRestoredSuccess(), NoticeKind::success});
     } catch (...) {
         const QString error = describeError(std::current_exception());
-        qbWarning(lcUi) << "Restore from backup failed: " << error;
+        qbWarning(lcUi) << "Restore from backup failed: "
+                        << readFailure("a backup", std::current_exception());
         m_prompts.notify({AppLocalizations::of().backupRestoreFailed(error), NoticeKind::failure});
     }
 }

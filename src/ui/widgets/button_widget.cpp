@@ -602,7 +602,7 @@ std::optional<QFuture<void>> ButtonWidget::click()
         try {
             done.waitForFinished();
         } catch (...) {
-            qbWarning(lcUi) << "[ButtonWidget] Error injecting: " << describeError(std::current_exception());
+            qbWarning(lcUi) << "Error injecting: " << logText(std::current_exception());
         }
         if (self) {
             self->m_injecting = false;

@@ -574,7 +574,7 @@ void InteractivePanelView::insertSummary(const QString& text, const SettingsStat
 {
     const NativeWindow target = m_reviewWindow;
     if (target == 0) {
-        qbWarning(lcUi) << "[InteractivePanelView] No window of another program to insert the summary into";
+        qbWarning(lcUi) << "No window of another program to insert the summary into";
         notify({kNoTargetNotice, NoticeKind::failure});
         return;
     }
@@ -598,8 +598,7 @@ void InteractivePanelView::insertSummary(const QString& text, const SettingsStat
             try {
                 done.waitForFinished();
             } catch (...) {
-                qbWarning(lcUi) << "[InteractivePanelView] Error injecting: "
-                                << describeError(std::current_exception());
+                qbWarning(lcUi) << "Error injecting the summary: " << logText(std::current_exception());
                 if (self) {
                     self->notify({kInsertFailedNotice, NoticeKind::failure});
                 }

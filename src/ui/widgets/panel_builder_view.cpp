@@ -803,8 +803,9 @@ void PanelBuilderView::notify(const QString& text, NoticeKind kind)
 {
     if (m_collaborators.showNotice) {
         m_collaborators.showNotice({text, kind, Notice::kShortDuration});
-    } else {
-        qbWarning(lcUi) << text;
+    } else if (kind == NoticeKind::failure) {
+        // Its text names the user's file; the failure itself is logged where it happened.
+        qbWarning(lcUi) << "A failure notice of the panel builder had no notice bar to show it";
     }
 }
 
@@ -823,7 +824,7 @@ void PanelBuilderView::handleFileDrop(const QStringList& paths)
             notify(TemplatePanelLoader::importFromFile(path), NoticeKind::success);
             imported = true;
         } catch (const std::exception& e) {
-            qbWarning(lcUi) << "Error importing template: " << e.what();
+            qbWarning(lcUi) << "Error importing " << readFailure("a template", e);
             notify(QStringLiteral("Failed to import: ") + QString::fromUtf8(e.what()), NoticeKind::failure);
         }
     }

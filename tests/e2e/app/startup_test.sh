@@ -15,7 +15,9 @@ if [ -z "$holder" ]; then
     exit 1
 fi
 
-XDG_DATA_HOME="$work/data" "$quillbeam" >"$work/app.log" 2>&1 & pids="$pids $!"
+# A desktop starts programs under a umask of 022; an older version left the support folder 0755.
+mkdir -p "$work/data/Quillbeam" && chmod 755 "$work/data/Quillbeam"
+(umask 022 && XDG_DATA_HOME="$work/data" exec "$quillbeam") >"$work/app.log" 2>&1 & pids="$pids $!"
 win=$(wait_for xdotool search --onlyvisible --name '^Quillbeam$' | head -n 1)
 if [ -z "$win" ]; then
     echo "FAILED: no Quillbeam window"
@@ -34,6 +36,9 @@ check "always on top" "$?" "0"
 # The window manager and the task switchers show the program's own icon, drawn in several sizes.
 check "window icon offered" "$(xprop -id "$win" _NET_WM_ICON | grep -c 'Icon (128 x 128)')" "1"
 check "support folder made" "$(test -d "$work/data/Quillbeam" && echo yes)" "yes"
+wait_tries 100 test -f "$work/data/Quillbeam/panels.json"
+check "nothing in the support folder open to others" \
+    "$(find "$work/data/Quillbeam" -perm /077 -printf '%m %P\n')" ""
 
 # The user clicks into the notes program, then on Quillbeam: the notes keep the focus.
 xdotool windowactivate --sync "$holder"
