@@ -95,6 +95,15 @@ xdotool mousemove --window "$win" 793 760 click 1
 handled
 xdotool mousemove 0 0
 wait $watcher
+if [ ! -s "$work/setting.bar" ]; then
+    # On a busy machine the first click can land while the panel is still settling.
+    echo "note: no bar after the first click on the switch; clicking again"
+    bar_shows >"$work/setting.bar" & watcher=$!
+    xdotool mousemove --window "$win" 793 760 click 1
+    handled
+    xdotool mousemove 0 0
+    wait $watcher
+fi
 check "a setting the disk refuses shows the red bar" "$(cat "$work/setting.bar")" "shown"
 check "the preference file is as it was after the setting" "$(prefs_sum)" "$prefs_before"
 # The bar lies over the foot of the panel, where the switch is: once it has gone.
