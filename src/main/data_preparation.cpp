@@ -83,6 +83,12 @@ DataPreparation& DataPreparation::panelsAhead()
 {
     static auto* preparation = new DataPreparation([] {
         StorageService& storage = StorageService::instance();
+        // The first load makes the backup folder, on a first start too; one that cannot be made
+        // is said by the store and stops nothing.
+        BackupRootForLoad root =
+            resolveBackupRootForLoad(BackupManager::instance(), BackupManager::readCustomFolderFromPrefs());
+        const QString backupRoot = root.folder;
+        keepBackupRootAhead(std::move(root));
         // What the store's first load would read, and on a first start write, at once.
         if (!QFileInfo::exists(storage.panelsFilePath())) {
             writeDefaultPanelsAhead(
@@ -91,8 +97,6 @@ DataPreparation& DataPreparation::panelsAhead()
             return;
         }
         try {
-            const QString backupRoot =
-                BackupManager::instance().resolveRoot(BackupManager::readCustomFolderFromPrefs());
             if (std::optional<PanelsLoadResult> read = storage.loadPanelsAtOnce(backupRoot)) {
                 keepPanelsReadAhead(std::move(*read));
             }

@@ -8,6 +8,7 @@
 #include "utils/file_io.h"
 #include "utils/log.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 namespace qb {
 
@@ -25,6 +27,7 @@ namespace {
 const QString kSnapshotsFolder = QStringLiteral("Snapshots");
 const QString kPanelsFolder = QStringLiteral("Panels");
 const QString kHistorySuffix = QStringLiteral(".backup.pnx");
+const QString kSnapshotList = QStringLiteral("panels.json");
 const QString kWriteTestFile = QStringLiteral(".quillbeam_write_test");
 constexpr int kTimestampLength = 19;
 // Far more than any real folder holds; stops a loop on a folder that refuses every name.
@@ -67,8 +70,30 @@ void makePath(const QString& folder)
     fileio::makeFolder(folder);
 }
 
-// The name itself, then "name 2", "name 3", ... until a folder of that name can be created.
-QString createUniqueDirectory(const QString& parent, const QString& name)
+// Where a snapshot is written before it is complete: a hidden folder beside the others, whose
+// name never parses as a snapshot's. Renamed into place once every file is in it.
+const QString kIncompletePrefix = QStringLiteral(".incomplete-");
+
+QString createIncompleteDirectory(const QString& parent)
+{
+    const QDir dir(parent);
+    for (int n = 1; n < kMaxUniqueAttempts; ++n) {
+        const QString candidate = kIncompletePrefix + QString::number(QCoreApplication::applicationPid()) +
+                                  QLatin1Char('-') + QString::number(n);
+        if (dir.exists(candidate)) {
+            continue;
+        }
+        QString path = dir.filePath(candidate);
+        fileio::makeFolder(path);
+        return path;
+    }
+    throw Error(QStringLiteral("No free folder name for a snapshot"));
+}
+
+// Moves the complete snapshot to the name itself, then "name 2", "name 3", ... whichever is
+// free, and gives its path. A rename is whole: a snapshot is in place with all its files or not
+// at all.
+QString moveIntoPlace(const QString& incomplete, const QString& parent, const QString& name)
 {
     QDir dir(parent);
     for (int n = 1; n < kMaxUniqueAttempts; ++n) {
@@ -76,9 +101,20 @@ QString createUniqueDirectory(const QString& parent, const QString& name)
         if (dir.exists(candidate)) {
             continue;
         }
-        if (fileio::makeNewFolder(dir.filePath(candidate))) {
-            return dir.filePath(candidate);
+        QString target = dir.filePath(candidate);
+        errno = 0;
+        if (std::rename(QFile::encodeName(incomplete).constData(), QFile::encodeName(target).constData()) ==
+            0) {
+            return target;
         }
+        const int error = errno;
+        // Taken in the meantime (a back-up-now beside a save): the next name.
+        if (error == EEXIST || error == ENOTEMPTY) {
+            continue;
+        }
+        const QString reason = qt_error_string(error);
+        throw fileio::FileError(
+            QStringLiteral("Cannot move the snapshot into place as %1: %2").arg(target, reason), reason);
     }
     throw Error(QStringLiteral("No free folder name in the backup folder"));
 }
@@ -216,18 +252,25 @@ QString BackupManager::createSnapshot(const QList<json::Json>& panels,
     if (label) {
         name += QStringLiteral(" (") + *label + QLatin1Char(')');
     }
-    QString folder = createUniqueDirectory(snapshots, name);
+    const QString incomplete = createIncompleteDirectory(snapshots);
+    try {
+        writeSnapshotFiles(incomplete, panels);
+        return moveIntoPlace(incomplete, snapshots, name);
+    } catch (...) {
+        // A snapshot without its panel list would pass for one that holds nothing.
+        QDir(incomplete).removeRecursively();
+        throw;
+    }
+}
+
+void BackupManager::writeSnapshotFiles(const QString& folder, const QList<json::Json>& panels) const
+{
     json::Json list = json::Json::array();
     for (const json::Json& panel : panels) {
         list.push_back(panel);
     }
-    try {
-        writeJsonFile(QDir(folder).filePath(QStringLiteral("panels.json")), list);
-    } catch (...) {
-        // A snapshot without its panel list would pass for one that holds nothing.
-        QDir(folder).removeRecursively();
-        throw;
-    }
+    writeJsonFile(QDir(folder).filePath(kSnapshotList), list);
+    afterSnapshotFile();
 
     try {
         const QString panelsFolder = QDir(folder).filePath(kPanelsFolder);
@@ -249,11 +292,32 @@ QString BackupManager::createSnapshot(const QList<json::Json>& panels,
             }
             used.insert(fileName.toLower());
             writeJsonFile(QDir(panelsFolder).filePath(fileName + QStringLiteral(".pnx")), panel);
+            afterSnapshotFile();
         }
     } catch (const std::exception& e) {
+        // The panel list is whole; the snapshot keeps it and the panel files written so far.
         qbWarning(lcServices) << "Snapshot per-panel files incomplete: " << logText(e);
     }
-    return folder;
+}
+
+void BackupManager::afterSnapshotFile() const
+{
+    if (m_afterSnapshotFile) {
+        m_afterSnapshotFile();
+    }
+}
+
+void BackupManager::removeIncompleteSnapshots(const QString& root) const
+{
+    const QDir snapshots(QDir(root).filePath(kSnapshotsFolder));
+    const QFileInfoList entries = snapshots.entryInfoList({kIncompletePrefix + QLatin1Char('*')},
+                                                          QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& entry : entries) {
+        // What a process stopped in the middle of a snapshot left; never a link.
+        if (!entry.isSymLink() && !QDir(entry.filePath()).removeRecursively()) {
+            qbWarning(lcServices) << "Cannot remove an incomplete snapshot";
+        }
+    }
 }
 
 QList<QPair<QString, QDateTime>>
@@ -271,7 +335,9 @@ BackupManager::automaticSnapshots(const std::optional<QString>& chosenFolder) co
         if (entry.isSymLink()) {
             continue;
         }
-        if (const auto time = parseTimestamp(entry.fileName())) {
+        // Only a snapshot that holds its panel list counts: an empty dated folder is none.
+        const auto time = parseTimestamp(entry.fileName());
+        if (time && QFileInfo(QDir(entry.filePath()).filePath(kSnapshotList)).isFile()) {
             result.append({entry.filePath(), *time});
         }
     }
@@ -350,27 +416,29 @@ void BackupManager::writeHistoryVersion(const json::Json& panel, const QString& 
     prunePanelHistory(folder);
 }
 
-void BackupManager::backupPanelObject(const json::Json& panel, const QString& title,
-                                      const std::optional<QString>& chosenFolder) const
+std::optional<QString> BackupManager::backupPanelObject(const json::Json& panel, const QString& title,
+                                                        const std::optional<QString>& chosenFolder) const
 {
     try {
         writeHistoryVersion(panel, title, chosenFolder);
     } catch (const std::exception& e) {
         qbWarning(lcServices) << "Error backing up a panel: " << logText(e);
+        return QString::fromUtf8(e.what());
     }
+    return std::nullopt;
 }
 
-void BackupManager::backupPanel(const PanelDefinition& panel,
-                                const std::optional<QString>& chosenFolder) const
+std::optional<QString> BackupManager::backupPanel(const PanelDefinition& panel,
+                                                  const std::optional<QString>& chosenFolder) const
 {
     json::Json object;
     try {
         object = panel.toJson();
     } catch (const std::exception& e) {
         qbWarning(lcServices) << "Error backing up a panel: " << logText(e);
-        return;
+        return QString::fromUtf8(e.what());
     }
-    backupPanelObject(object, panel.title(), chosenFolder);
+    return backupPanelObject(object, panel.title(), chosenFolder);
 }
 
 QString BackupManager::sanitizeFileName(const QString& name)

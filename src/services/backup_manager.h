@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace qb {
@@ -37,7 +38,10 @@ public:
     static std::optional<QString> readCustomFolderFromPrefs();
 
     // Writes a snapshot of the given panel objects and gives its folder. Labelled snapshots are
-    // never automatic, so pruning never touches them.
+    // never automatic, so pruning never touches them. The snapshot is written into a hidden folder
+    // beside the others and renamed into place when complete, so a process stopped midway leaves
+    // no dated folder, only that hidden one.
+    // A snapshot counts (for the due test and pruning) only when it holds its panel list.
     QString createSnapshot(const QList<json::Json>& panels, const std::optional<QString>& chosenFolder,
                            const std::optional<QString>& label = std::nullopt) const;
 
@@ -50,13 +54,22 @@ public:
     void pruneSnapshots(int retain, const std::optional<QString>& chosenFolder) const;
 
     // Writes one history version of a panel and keeps the 20 newest versions of its title.
-    // Never fails: problems are only logged.
-    void backupPanel(const PanelDefinition& panel, const std::optional<QString>& chosenFolder) const;
+    // Never fails: a problem is logged and its text given back (none when the copy was written),
+    // so that the caller can say it.
+    std::optional<QString> backupPanel(const PanelDefinition& panel,
+                                       const std::optional<QString>& chosenFolder) const;
 
     // Writes one history version of a panel object under its title and keeps that title's 20
-    // newest versions. Never fails: problems are only logged.
-    void backupPanelObject(const json::Json& panel, const QString& title,
-                           const std::optional<QString>& chosenFolder) const;
+    // newest versions. Never fails, as backupPanel.
+    std::optional<QString> backupPanelObject(const json::Json& panel, const QString& title,
+                                             const std::optional<QString>& chosenFolder) const;
+
+    // Removes what snapshots stopped midway left in ROOT's snapshot folder; the first load does so.
+    void removeIncompleteSnapshots(const QString& root) const;
+
+    // Called after each file of a snapshot is written: a seam for tests that stop the process
+    // between two files.
+    void setAfterSnapshotFile(std::function<void()> hook) { m_afterSnapshotFile = std::move(hook); }
 
     static constexpr int panelHistoryLimit = 20;
 
@@ -74,7 +87,11 @@ private:
     void writeHistoryVersion(const json::Json& panel, const QString& title,
                              const std::optional<QString>& chosenFolder) const;
 
+    void writeSnapshotFiles(const QString& folder, const QList<json::Json>& panels) const;
+    void afterSnapshotFile() const;
+
     QString m_defaultRoot;
+    std::function<void()> m_afterSnapshotFile;
 };
 
 } // namespace qb

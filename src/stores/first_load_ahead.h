@@ -12,6 +12,8 @@
 
 namespace qb {
 
+class BackupManager;
+
 // The panel store's first load reads the panel file, and on a first start reads the default panels
 // and writes them, a synced write, all before the window can show. Start-up's data thread
 // (src/main) does that work ahead, while the application connects to the display, before the
@@ -44,6 +46,19 @@ readAndWriteDefaultPanels(const QString& folder,
 // missing; on any thread, before the store exists.
 void writeDefaultPanelsAhead(const QString& folder,
                              const std::function<void(const QList<PanelDefinition>&)>& write);
+
+// The backup root the first load uses for emergency copies, as resolved for it: the folder, or the
+// default folder's path with why it could not be made. A backup folder that cannot be made never
+// stops the panels from loading.
+struct BackupRootForLoad
+{
+    QString folder;
+    std::optional<QString> failure;
+};
+BackupRootForLoad resolveBackupRootForLoad(const BackupManager& backups,
+                                           const std::optional<QString>& chosen);
+void keepBackupRootAhead(BackupRootForLoad root);
+std::optional<BackupRootForLoad> takeBackupRootAhead();
 
 // Whether an outcome is kept, and the outcome itself, given once.
 bool hasDefaultPanelsWrittenAhead();

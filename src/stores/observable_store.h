@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -18,6 +19,9 @@ public:
     using QObject::QObject;
 Q_SIGNALS:
     void stateChanged();
+    // A change could not be written; the state still holds what is on disk. reason is the
+    // system's own text, for the notice bar.
+    void writeFailed(const QString& reason);
 };
 
 // An observable store: the state is an immutable record replaced whole; watchers are told after
@@ -58,7 +62,21 @@ public:
 
     StoreSignals* signals() { return &m_signals; }
 
+    // Calls onFailure with the system's reason each time a change could not be written.
+    QMetaObject::Connection onWriteFailed(QObject* context, std::function<void(const QString&)> onFailure)
+    {
+        return QObject::connect(&m_signals, &StoreSignals::writeFailed, context, std::move(onFailure));
+    }
+
 protected:
+    // Tells the watchers that a change was refused by the disk: they show the state again, which
+    // still holds what is stored, so a control the user moved goes back to it.
+    void refuseChange(const QString& reason)
+    {
+        Q_EMIT m_signals.stateChanged();
+        Q_EMIT m_signals.writeFailed(reason);
+    }
+
     void setState(State next)
     {
         m_state = std::move(next);

@@ -47,6 +47,10 @@ PanelsState PanelsState::copyWith(const Changes& c) const
     if (c.failedSaves) {
         next.failedSaves = *c.failedSaves;
     }
+    next.backupFailure = c.backupFailure.applyTo(backupFailure);
+    if (c.failedBackups) {
+        next.failedBackups = *c.failedBackups;
+    }
     return next;
 }
 

@@ -50,12 +50,18 @@ struct PanelsState
     std::optional<QString> saveFailure;
     // Saves that failed since the store was made; a view says so once for each new one.
     int failedSaves = 0;
+    // Why the backup folder or a snapshot before a save could not be written, cleared by the next
+    // backup step that works; the save itself went on.
+    std::optional<QString> backupFailure;
+    // Backup failures since the store was made, counting one failure that repeats save after save
+    // once; a view says so once for each.
+    int failedBackups = 0;
 
     static constexpr int undoLimit = 50;
 
     static PanelsState initial() { return {}; }
 
-    // Left-out fields keep their value; the three Clearable ones are cleared by an explicit none.
+    // Left-out fields keep their value; the Clearable ones are cleared by an explicit none.
     struct Changes
     {
         std::optional<QList<PanelDefinition>> panels{};
@@ -74,6 +80,8 @@ struct PanelsState
         std::optional<QList<QuickEditUndoEntry>> quickEditUndoStack{};
         Clearable<QString> saveFailure{};
         std::optional<int> failedSaves{};
+        Clearable<QString> backupFailure{};
+        std::optional<int> failedBackups{};
     };
     PanelsState copyWith(const Changes& changes) const;
 

@@ -48,6 +48,7 @@ PanelDefinition welcomePanel()
 std::mutex g_aheadMutex;
 std::optional<PanelsLoadResult> g_readAhead;
 std::optional<DefaultPanelsWrittenAhead> g_ahead;
+std::optional<BackupRootForLoad> g_backupRootAhead;
 
 } // namespace
 
@@ -99,6 +100,31 @@ void writeDefaultPanelsAhead(const QString& folder,
     DefaultPanelsWrittenAhead ahead = readAndWriteDefaultPanels(folder, write);
     const std::lock_guard lock(g_aheadMutex);
     g_ahead = std::move(ahead);
+}
+
+BackupRootForLoad resolveBackupRootForLoad(const BackupManager& backups, const std::optional<QString>& chosen)
+{
+    try {
+        BackupRootForLoad root{backups.resolveRoot(chosen), std::nullopt};
+        backups.removeIncompleteSnapshots(root.folder);
+        return root;
+    } catch (...) {
+        // A file or a dangling link where the folder belongs (backups on a drive that is absent).
+        logError(lcStores, "The backup folder cannot be made: ", std::current_exception());
+        return {backups.defaultRoot(), describeError(std::current_exception())};
+    }
+}
+
+void keepBackupRootAhead(BackupRootForLoad root)
+{
+    const std::lock_guard lock(g_aheadMutex);
+    g_backupRootAhead = std::move(root);
+}
+
+std::optional<BackupRootForLoad> takeBackupRootAhead()
+{
+    const std::lock_guard lock(g_aheadMutex);
+    return std::exchange(g_backupRootAhead, std::nullopt);
 }
 
 bool hasDefaultPanelsWrittenAhead()
@@ -165,6 +191,15 @@ QFuture<void> PanelsStore::loadPanels()
 {
     setState(state().copyWith({.isLoading = true}));
 
+    // Made here on a first start too (the data thread resolved it when it loaded ahead); a folder
+    // that cannot be made is said, and the panels load all the same.
+    BackupRootForLoad root = takeBackupRootAhead().value_or(BackupRootForLoad{});
+    if (root.folder.isEmpty()) {
+        root = resolveBackupRootForLoad(*m_services.backups, BackupManager::readCustomFolderFromPrefs());
+    }
+    if (root.failure) {
+        recordBackupOutcome(root.failure);
+    }
     QFuture<PanelsLoadResult> read;
     try {
         if (std::optional<PanelsLoadResult> ahead = takePanelsReadAhead()) {
@@ -173,8 +208,7 @@ QFuture<void> PanelsStore::loadPanels()
             // The file was missing when start-up looked and wrote the default panels ahead.
             read = readyFuture(PanelsLoadResult{std::nullopt, PanelsLoadOutcome::noFile, {}});
         } else {
-            const QString root = m_services.backups->resolveRoot(BackupManager::readCustomFolderFromPrefs());
-            read = m_services.storage->loadPanels(root);
+            read = m_services.storage->loadPanels(root.folder);
         }
     } catch (...) {
         read = failedFuture<PanelsLoadResult>(std::current_exception());

@@ -261,6 +261,11 @@ private:
     void persistPanelsNow();
     // Logs a failed write of the panel file and says it in the state.
     void recordSaveFailure(const std::exception_ptr& error, const char* context);
+    // Says in the state why the backup folder or a snapshot failed (none: it worked again); the
+    // same failure save after save is counted once.
+    void recordBackupOutcome(const std::optional<QString>& failure);
+    // Throws qb::Error when a save would write over a panel file this store never read.
+    void checkPanelsFileKnown() const;
     void backupBeforeSave(const QList<PanelDefinition>& panels);
     void saveEdits();
     void flushWorkingButtons();

@@ -127,7 +127,7 @@ void PanelsStore::endEditing()
             if (json::dumpCompact(current->toJson()) == json::dumpCompact(before)) {
                 continue;
             }
-            m_services.backups->backupPanel(PanelDefinition::fromJson(before), folder);
+            recordBackupOutcome(m_services.backups->backupPanel(PanelDefinition::fromJson(before), folder));
         } catch (...) {
             qbWarning(lcStores) << "Error backing up an edited panel: " << logText(std::current_exception());
         }

@@ -109,7 +109,7 @@ void PanelsStore::deleteCurrentPanel()
 void PanelsStore::backUpDeletedPanel(const PanelDefinition& panel)
 {
     try {
-        m_services.backups->backupPanel(panel, settings().customBackupFolder);
+        recordBackupOutcome(m_services.backups->backupPanel(panel, settings().customBackupFolder));
     } catch (...) {
         qbWarning(lcStores) << "Error backing up deleted panel: " << logText(std::current_exception());
     }

@@ -323,7 +323,7 @@ void PanelsStore::updateButtonContent(const QString& buttonId, const QString& la
     const std::optional<PanelDefinition> panel = state().selectedPanel();
     if (!state().isEditing && panel) {
         // A history copy of the panel as it was before the dialog's change.
-        m_services.backups->backupPanel(*panel, settings().customBackupFolder);
+        recordBackupOutcome(m_services.backups->backupPanel(*panel, settings().customBackupFolder));
     }
     applyQuickEdit(
         [&](QList<PanelButton> buttons) {

@@ -9,6 +9,8 @@
 #include "utils/file_io.h"
 #include "utils/log.h"
 
+#include <QFileInfo>
+
 #include <memory>
 #include <utility>
 
@@ -53,11 +55,39 @@ void PanelsStore::recordSaveFailure(const std::exception_ptr& error, const char*
         {.saveFailure = fileio::failureReason(error), .failedSaves = state().failedSaves + 1}));
 }
 
+void PanelsStore::recordBackupOutcome(const std::optional<QString>& failure)
+{
+    if (failure == state().backupFailure) {
+        return;
+    }
+    PanelsState::Changes changes{.backupFailure = failure};
+    if (failure) {
+        changes.failedBackups = state().failedBackups + 1;
+    }
+    setState(state().copyWith(changes));
+}
+
+void PanelsStore::checkPanelsFileKnown() const
+{
+    // Known once a load read the file or panels were written; after a failed load the emergency
+    // copy keeps the unusable file. Otherwise the load stopped on an error and the panels in
+    // memory are not those on disk: an import or a restore adds to the file, never replaces it.
+    if (m_lastWrittenCount || state().loadFailed || state().emergencyBackupPath ||
+        !QFileInfo::exists(m_services.storage->panelsFilePath())) {
+        return;
+    }
+    const std::optional<QList<json::Json>> onDisk = m_services.storage->readPanelsFileMaps();
+    if (!onDisk || !onDisk->isEmpty()) {
+        throw Error(QStringLiteral("The panel file could not be read, so it was left as it is"));
+    }
+}
+
 void PanelsStore::persistPanelsNow()
 {
     if (state().isLoading) {
         return;
     }
+    checkPanelsFileKnown();
     if (state().isEditing) {
         flushWorkingButtons();
     }
@@ -77,7 +107,7 @@ void PanelsStore::backupBeforeSave(const QList<PanelDefinition>& panels)
     const std::optional<QString> folder = current.customBackupFolder;
     const bool large = isLargePanelRemoval(m_lastWrittenCount, static_cast<int>(panels.size()));
     const BackupManager* backups = m_services.backups;
-    tryLogged(lcStores, "Error creating backup before save: ", [&] {
+    try {
         if (!large &&
             !backups->isAutomaticSnapshotDue(current.autoBackupEnabled, current.backupInterval, folder)) {
             return;
@@ -93,7 +123,12 @@ void PanelsStore::backupBeforeSave(const QList<PanelDefinition>& panels)
         if (!large) {
             backups->pruneSnapshots(current.backupsToRetain, folder);
         }
-    });
+        recordBackupOutcome(std::nullopt);
+    } catch (...) {
+        // The save goes on; the user learns that this one has no snapshot before it.
+        logError(lcStores, "Error creating backup before save: ", std::current_exception());
+        recordBackupOutcome(describeError(std::current_exception()));
+    }
 }
 
 bool PanelsStore::writeBackInto(PanelsState& next) const

@@ -3,6 +3,7 @@
 #include "services/preference_keys.h"
 #include "services/preference_store.h"
 #include "utils/async.h"
+#include "utils/file_io.h"
 #include "utils/json.h"
 #include "utils/log.h"
 
@@ -94,20 +95,36 @@ void QuickActionsStore::load(const PreferenceStore& store)
     setState(std::move(next));
 }
 
-void QuickActionsStore::updateAction(int slot, QuickActionType kind)
+bool QuickActionsStore::updateAction(int slot, QuickActionType kind)
 {
     if (!validSlot(slot)) {
-        return;
+        return false;
     }
     QuickActionsState next = state();
     next.actions[slot] = kind;
     const QString encoded = encodeActions(next.actions);
-    setState(std::move(next));
-    if (m_store) {
-        tryLogged(lcStores, "Error saving quick actions: ", [&] {
-            m_store->setString(PreferenceKeys::quickActions, encoded);
-        });
+    if (write("Error saving quick actions: ",
+              [&](PreferenceStore& store) { store.setString(PreferenceKeys::quickActions, encoded); })) {
+        setState(std::move(next));
+        return true;
     }
+    return false;
+}
+
+bool QuickActionsStore::write(const char* context, const std::function<void(PreferenceStore&)>& body)
+{
+    if (!m_store) {
+        return true;
+    }
+    try {
+        body(*m_store);
+    } catch (...) {
+        // The slot keeps what is stored; the bar and the picker show it again.
+        logError(lcStores, context, std::current_exception());
+        refuseChange(fileio::failureReason(std::current_exception()));
+        return false;
+    }
+    return true;
 }
 
 QString QuickActionsStore::getCustomText(int slot) const
@@ -115,10 +132,10 @@ QString QuickActionsStore::getCustomText(int slot) const
     return state().customTexts.value(slot);
 }
 
-void QuickActionsStore::setCustomText(int slot, const QString& text)
+bool QuickActionsStore::setCustomText(int slot, const QString& text)
 {
     if (!validSlot(slot)) {
-        return;
+        return false;
     }
     QuickActionsState next = state();
     if (text.isEmpty()) {
@@ -126,17 +143,18 @@ void QuickActionsStore::setCustomText(int slot, const QString& text)
     } else {
         next.customTexts.insert(slot, text);
     }
-    setState(std::move(next));
-    if (m_store) {
-        tryLogged(lcStores, "Error saving a quick action's text: ", [&] {
-            const QString key = PreferenceKeys::quickActionCustomText(slot);
-            if (text.isEmpty()) {
-                m_store->remove(key);
-            } else {
-                m_store->setString(key, text);
-            }
-        });
+    const bool written = write("Error saving a quick action's text: ", [&](PreferenceStore& store) {
+        const QString key = PreferenceKeys::quickActionCustomText(slot);
+        if (text.isEmpty()) {
+            store.remove(key);
+        } else {
+            store.setString(key, text);
+        }
+    });
+    if (written) {
+        setState(std::move(next));
     }
+    return written;
 }
 
 } // namespace qb

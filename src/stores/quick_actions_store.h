@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace qb {
@@ -38,11 +39,13 @@ public:
     // Without a preference store (it could not be opened) changes last until the process ends.
     explicit QuickActionsStore(std::shared_ptr<PreferenceStore> store);
 
-    // Slots outside 0 to 5 are ignored. A failed write is logged; the state keeps the change.
-    void updateAction(int slot, QuickActionType kind);
+    // Slots outside 0 to 5 are ignored. Each change is written first and then taken; one the disk
+    // refuses is logged and reported (onWriteFailed), and the state keeps what is stored.
+    // Both give whether the change was taken.
+    bool updateAction(int slot, QuickActionType kind);
     QString getCustomText(int slot) const;
     // Stores the text unchanged (callers trim it); an empty text removes the slot's text and key.
-    void setCustomText(int slot, const QString& text);
+    bool setCustomText(int slot, const QString& text);
 
     // The stored slot list as written: the kinds' names, a JSON array without spaces.
     static QString encodeActions(const QList<QuickActionType>& actions);
@@ -52,6 +55,8 @@ public:
 
 private:
     void load(const PreferenceStore& store);
+    // Runs body on the preference store; gives false, reported, when it threw.
+    bool write(const char* context, const std::function<void(PreferenceStore&)>& body);
 
     std::shared_ptr<PreferenceStore> m_store;
 };

@@ -4,6 +4,7 @@
 #include "services/preference_store.h"
 #include "utils/async.h"
 #include "utils/clock.h"
+#include "utils/file_io.h"
 #include "utils/log.h"
 
 #include <QtGlobal>
@@ -72,12 +73,21 @@ void SettingsManager::load(const PreferenceStore& store)
     }
 }
 
-void SettingsManager::change(const Changes& changes, const Write& write)
+bool SettingsManager::change(const Changes& changes, const Write& write)
 {
-    setState(state().copyWith(changes));
+    // Written first: a record that took the change before the disk did would show a setting that
+    // is gone after a restart.
     if (m_store) {
-        tryLogged(lcStores, "Error saving setting: ", [&] { write(*m_store); });
+        try {
+            write(*m_store);
+        } catch (...) {
+            logError(lcStores, "Error saving setting: ", std::current_exception());
+            refuseChange(fileio::failureReason(std::current_exception()));
+            return false;
+        }
     }
+    setState(state().copyWith(changes));
+    return true;
 }
 
 void SettingsManager::setFontFamily(const QString& family)
@@ -198,9 +208,11 @@ void SettingsManager::setLocaleCode(const std::optional<QString>& code)
 
 void SettingsManager::setSimpleMode(bool simple)
 {
-    change(Changes{.simpleMode = simple},
-           [simple](PreferenceStore& p) { p.setBool(Keys::simpleMode, simple); });
-    checkTavorinModeUnlock();
+    // A switch the disk refused is no switch.
+    if (change(Changes{.simpleMode = simple},
+               [simple](PreferenceStore& p) { p.setBool(Keys::simpleMode, simple); })) {
+        checkTavorinModeUnlock();
+    }
 }
 
 void SettingsManager::checkTavorinModeUnlock()

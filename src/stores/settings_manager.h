@@ -14,7 +14,8 @@ namespace qb {
 class PreferenceStore;
 
 // Holds the settings and writes each change to the preference store at once. Reads the stored
-// values when it is made; a setter replaces the record and writes its key before it returns.
+// values when it is made; a setter writes its key, then replaces the record, before it returns.
+// A change the disk refuses leaves the record as it was and is reported (onWriteFailed).
 class SettingsManager : public ObservableStore<SettingsState>
 {
 public:
@@ -45,9 +46,10 @@ public:
 
 private:
     using Write = std::function<void(PreferenceStore&)>;
-    // Replaces the record, then runs the write when there is a store. A failed write is logged:
-    // the new value then lasts until the process ends.
-    void change(const SettingsState::Changes& changes, const Write& write);
+    // Runs the write when there is a store, then replaces the record. A failed write is logged and
+    // reported through writeFailed; the record then keeps the stored value.
+    // Gives whether the change was taken.
+    bool change(const SettingsState::Changes& changes, const Write& write);
     void load(const PreferenceStore& store);
     void checkTavorinModeUnlock();
 

@@ -6,9 +6,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using qb::BackupInterval;
 using qb::BackupManager;
@@ -41,7 +48,8 @@ class BackupManagerTest : public ::testing::Test
 protected:
     QString root() const { return dir.path() + "/Backups"; }
     QString snapshots() const { return root() + "/Snapshots"; }
-    void makeSnapshot(const QString& name) { ASSERT_TRUE(QDir().mkpath(snapshots() + "/" + name)); }
+    // A snapshot as the manager leaves it: a folder holding its panel list.
+    void makeSnapshot(const QString& name) { writeFile(snapshots() + "/" + name + "/panels.json", "[]"); }
     QString stampAgo(qint64 seconds) const { return BackupManager::formatTimestamp(kNow.addSecs(-seconds)); }
 
     QTemporaryDir dir;
@@ -366,7 +374,13 @@ TEST_F(BackupManagerTest, PanelHistoryNeverFails)
 {
     writeFile(dir.path() + "/plain", "x");
     BackupManager broken(dir.path() + "/plain/Backups");
-    EXPECT_FALSE(qb::test::thrownBy([&] { broken.backupPanelObject(panel("A"), "A", std::nullopt); }));
+    std::optional<QString> failure;
+    EXPECT_FALSE(
+        qb::test::thrownBy([&] { failure = broken.backupPanelObject(panel("A"), "A", std::nullopt); }));
+    // Not thrown, but given back, so that the store can say it.
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->contains("Backups")) << failure->toStdString();
+    EXPECT_EQ(manager.backupPanelObject(panel("A"), "A", std::nullopt), std::nullopt);
 }
 
 TEST_F(BackupManagerTest, SnapshotSurvivesAPanelFileThatCannotBeWritten)
@@ -409,4 +423,60 @@ TEST_F(BackupManagerTest, SnapshotOfRecords)
     const QString folder = manager.createSnapshot(objects, std::nullopt, QString("manual"));
     EXPECT_EQ(entries(folder + "/Panels"), (QStringList{"Knee.pnx", "knee 2.pnx"}));
     EXPECT_EQ(qb::json::parse(readFile(folder + "/panels.json"))[1], panels[1].toJson());
+}
+
+// A process killed while it writes a snapshot, after each of its files in turn: no dated folder is
+// left, nothing counts as a snapshot (the day's backup is still due), the last complete snapshot
+// stays the newest, and the next load's clean-up removes what was left.
+TEST_F(BackupManagerTest, ASnapshotStoppedBetweenItsFilesLeavesNoSnapshot)
+{
+    const QString earlier = stampAgo(86400);
+    makeSnapshot(earlier);
+    const QList<Json> panels = {panel("A"), panel("B"), panel("C")};
+    // The panel list, then one file per panel.
+    for (int killedAfter = 1; killedAfter <= 4; ++killedAfter) {
+        SCOPED_TRACE(killedAfter);
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int written = 0;
+            manager.setAfterSnapshotFile([&written, killedAfter] {
+                if (++written == killedAfter) {
+                    ::raise(SIGKILL);
+                }
+            });
+            manager.createSnapshot(panels, std::nullopt);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer was not stopped";
+
+        EXPECT_EQ(entries(snapshots()).filter(QRegularExpression("^[0-9]")), QStringList{earlier});
+        EXPECT_EQ(manager.newestAutomaticSnapshotTime(std::nullopt), kNow.addSecs(-86400));
+        EXPECT_TRUE(manager.isAutomaticSnapshotDue(true, BackupInterval::daily, std::nullopt));
+        ASSERT_EQ(entries(snapshots()).size(), 2) << entries(snapshots()).join(", ").toStdString();
+
+        manager.removeIncompleteSnapshots(root());
+        EXPECT_EQ(entries(snapshots()), QStringList{earlier});
+    }
+
+    // Not stopped: the snapshot is whole, under its own name.
+    const QString folder = manager.createSnapshot(panels, std::nullopt);
+    EXPECT_EQ(QFileInfo(folder).fileName(), stampAgo(0));
+    EXPECT_EQ(entries(folder + "/Panels"), (QStringList{"A.pnx", "B.pnx", "C.pnx"}));
+    EXPECT_EQ(entries(snapshots()), (QStringList{earlier, stampAgo(0)}));
+}
+
+// A dated folder without its panel list (what a process stopped midway left before snapshots were
+// written whole) is no snapshot: it neither makes the day's backup look done nor is pruned.
+TEST_F(BackupManagerTest, ADatedFolderWithoutItsPanelListIsNoSnapshot)
+{
+    ASSERT_TRUE(QDir().mkpath(snapshots() + "/" + stampAgo(60)));
+    writeFile(snapshots() + "/" + stampAgo(120) + "/Panels/A.pnx", "{}");
+    EXPECT_EQ(manager.newestAutomaticSnapshotTime(std::nullopt), std::nullopt);
+    EXPECT_TRUE(manager.isAutomaticSnapshotDue(true, BackupInterval::daily, std::nullopt));
+    manager.pruneSnapshots(1, std::nullopt);
+    EXPECT_EQ(entries(snapshots()), (QStringList{stampAgo(120), stampAgo(60)}));
 }

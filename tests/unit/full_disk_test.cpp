@@ -13,6 +13,8 @@
 #include "services/storage_service.h"
 #include "services/template_panel_loader.h"
 #include "stores/panels_store.h"
+#include "stores/quick_actions_store.h"
+#include "stores/settings_manager.h"
 #include "utils/file_io.h"
 
 #include "support/async_wait.h"
@@ -22,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -135,8 +138,10 @@ const WriteCase kWriteCases[] = {
      true},
     {"a history copy",
      [](const QString& root, int v) -> std::optional<bool> {
-         BackupManager(supportFolder(root) + "/Backups").backupPanel(versionedPanel(v), std::nullopt);
-         return std::nullopt;
+         // Never thrown: the failure's text comes back for the store to say.
+         return !BackupManager(supportFolder(root) + "/Backups")
+                     .backupPanel(versionedPanel(v), std::nullopt)
+                     .has_value();
      },
      false},
     {"an emergency copy",
@@ -322,6 +327,88 @@ TEST(FullDiskStore, AnImportOrAnEditOnAFullDiskLeavesThePanelFileAndSaysWhy)
     EXPECT_EQ(store.state().saveFailure, "No space left on device");
     EXPECT_GE(store.state().failedSaves, 2);
     EXPECT_EQ(test::readFile(storage.panelsFilePath()), onDisk);
+}
+
+// Settings and quick actions on a disk that refuses the write: the record keeps what is stored, the
+// failure is said once with the system's reason, and a new start reads the stored value.
+TEST(FullDiskPreferences, ASettingOrQuickActionTheDiskRefusesKeepsTheStoredValue)
+{
+    const Fault faults[] = {{"full", false, "No space left on device"},
+                            {"read_only", true, "Read-only file system"}};
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        test::ScopedTmpfs fs;
+        if (!fs.mounted()) {
+            GTEST_SKIP() << "needs a real tmpfs: " << fs.skipReason().toStdString();
+        }
+        const QString file = fs.path() + "/preferences.json";
+        test::writeFile(file, R"({"settings.showQuickActionsBar": true, "quickActions": "[\"date\"]"})");
+        SettingsManager settings(PreferenceStore::open(file));
+        QuickActionsStore quickActions(PreferenceStore::open(file));
+        QStringList failures;
+        QObject context;
+        settings.onWriteFailed(&context, [&](const QString& reason) { failures.append(reason); });
+        quickActions.onWriteFailed(&context, [&](const QString& reason) { failures.append(reason); });
+        const QByteArray before = test::readFile(file);
+        ASSERT_TRUE(fault.readOnly ? fs.makeReadOnly() : fs.fill());
+
+        settings.setShowQuickActionsBar(false);
+        settings.setAutoBackupEnabled(false);
+        quickActions.updateAction(1, QuickActionType::dash);
+        quickActions.setCustomText(1, QStringLiteral("text"));
+
+        EXPECT_TRUE(settings.state().showQuickActionsBar);
+        EXPECT_TRUE(settings.state().autoBackupEnabled);
+        EXPECT_EQ(quickActions.state().actions.at(1), QuickActionType::none);
+        EXPECT_TRUE(quickActions.state().customTexts.isEmpty());
+        EXPECT_EQ(failures, QStringList(4, QString::fromLatin1(fault.reason)));
+        EXPECT_EQ(test::readFile(file), before);
+        EXPECT_TRUE(SettingsManager(PreferenceStore::open(file)).state().showQuickActionsBar);
+    }
+}
+
+// The panel store's first start on a full disk: the default panels cannot be written, and the
+// state says why instead of claiming panels that are not on disk. A panel file named on the
+// command line is then refused too, with the reason, and the panel file stays absent.
+TEST(FullDiskStore, AFirstStartOnAFullDiskSaysWhyItHasNoPanels)
+{
+    test::ScopedTmpfs fs;
+    if (!fs.mounted()) {
+        GTEST_SKIP() << "needs a real tmpfs: " << fs.skipReason().toStdString();
+    }
+    test::ScopedTime time(QDateTime(QDate(2026, 3, 4), QTime(9, 0)));
+    const ScopedDataHome home(fs.path());
+    StorageService storage;
+    storage.initialize();
+    QTemporaryDir elsewhere;
+    const QString launched = elsewhere.path() + "/Launched.pnx";
+    test::writeFile(launched, json::dump(PanelDefinition(std::nullopt, QStringLiteral("Launched")).toJson()));
+    LaunchFileService launch;
+    launch.captureLaunchPath({launched});
+    ASSERT_TRUE(fs.fill());
+
+    BackupManager backups(storage.defaultBackupsDirectoryPath());
+    PanelsStore::Collaborators c;
+    c.storage = &storage;
+    c.backups = &backups;
+    c.launchFile = &launch;
+    c.settings = [] {
+        return SettingsState();
+    };
+    PanelsStore store(c);
+    ASSERT_TRUE(test::waitFor(store.loading()));
+    EXPECT_TRUE(store.state().panels.isEmpty());
+    EXPECT_FALSE(store.state().isLoading);
+    EXPECT_EQ(store.state().saveFailure, "No space left on device");
+    EXPECT_GE(store.state().failedSaves, 1);
+    EXPECT_FALSE(QFileInfo::exists(storage.panelsFilePath()));
+
+    // The launch file, imported once the load has ended, is refused the same way.
+    const int failedBefore = store.state().failedSaves;
+    EXPECT_EQ(store.importPanelFromPath(launched), 0);
+    EXPECT_TRUE(store.state().panels.isEmpty());
+    EXPECT_GT(store.state().failedSaves, failedBefore);
+    EXPECT_EQ(store.state().saveFailure, "No space left on device");
 }
 
 } // namespace

@@ -261,6 +261,96 @@ TEST_F(PanelsStoreLoadingTest, UnreadableFileKeepsTheLaunchFileForASuccessfulRet
     EXPECT_EQ(readBytes(panelsFile()), before);
 }
 
+// Backups on a drive that is absent, or a file where the folder belongs: the panels load all the
+// same, the state says once why backups fail, and a launch file and a restore add to the panels on
+// disk. Once the folder can be made again, the next snapshot clears the failure.
+TEST_F(PanelsStoreLoadingTest, ABackupFolderThatCannotBeMadeNeverCostsThePanels)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(const QString&)> breakFolder;
+    } cases[] = {
+        {"a regular file",
+         [](const QString& folder) {
+             writeBytes(folder, "not a folder");
+         }},
+        {"a dangling link",
+         [this](const QString& folder) {
+             ASSERT_TRUE(QFile::link(support.scratch() + "/unplugged-drive/Backups", folder));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.reset();
+        QFile::remove(backupRoot());
+        QDir(backupRoot()).removeRecursively();
+        c.breakFolder(backupRoot());
+        settings.autoBackupEnabled = true;
+        settings.backupInterval = BackupInterval::onChange;
+        writePanelsFile({panel("Neck"), panel("Back")});
+        setLaunchFile();
+
+        PanelsStore& s = open();
+        EXPECT_FALSE(s.state().loadFailed);
+        EXPECT_EQ(titles(s.state().panels), QStringList({"Neck", "Back", "Launched"}));
+        EXPECT_EQ(titles(panelsOnDisk()), titles(s.state().panels));
+        ASSERT_TRUE(s.state().backupFailure);
+        EXPECT_TRUE(s.state().backupFailure->contains("Backups")) << s.state().backupFailure->toStdString();
+        // Said at the load; the save's snapshot failing the same way is not said again.
+        EXPECT_EQ(s.state().failedBackups, 1);
+
+        const QString backup = support.scratch() + "/backup.json";
+        writeBytes(backup, PanelsFile::encode({panel("Restored")}));
+        EXPECT_EQ(s.restoreFromBackupFile(backup), 1);
+        EXPECT_EQ(titles(panelsOnDisk()), QStringList({"Neck", "Back", "Launched", "Restored"}));
+        EXPECT_EQ(s.state().failedBackups, 1);
+        EXPECT_FALSE(s.state().saveFailure);
+
+        // The drive is back: the next save's snapshot works and the failure is over.
+        QFile::remove(backupRoot());
+        time.clock.advanceMs(600 * 1000);
+        s.newPanel();
+        EXPECT_FALSE(s.state().backupFailure);
+        EXPECT_EQ(BackupManager(backupRoot()).newestAutomaticSnapshotTime(std::nullopt), time.clock.now());
+    }
+}
+
+// The first load makes the default backup folder, on a first start too, and removes what a
+// snapshot stopped midway left behind.
+TEST_F(PanelsStoreLoadingTest, TheFirstLoadMakesTheBackupFolderAndClearsIncompleteSnapshots)
+{
+    ASSERT_FALSE(QFileInfo::exists(backupRoot()));
+    open();
+    EXPECT_TRUE(QFileInfo(backupRoot()).isDir());
+    EXPECT_FALSE(store->state().backupFailure);
+
+    store.reset();
+    writeBytes(snapshotsFolder() + "/.incomplete-4242-1/panels.json", "[");
+    writeBytes(snapshotsFolder() + "/2026-03-01 10-00-00/panels.json", "[]");
+    open();
+    EXPECT_EQ(entries(snapshotsFolder()), QStringList({"2026-03-01 10-00-00"}));
+    EXPECT_FALSE(QFileInfo::exists(snapshotsFolder() + "/.incomplete-4242-1"));
+}
+
+// A store whose first start could not write the default panels holds none; when a panel file
+// appears meanwhile (another instance wrote it), an import never writes over it.
+TEST_F(PanelsStoreLoadingTest, AStoreThatNeverReadThePanelFileNeverWritesOverIt)
+{
+    writer.failNext = 1;
+    PanelsStore& s = open();
+    ASSERT_TRUE(s.state().panels.isEmpty());
+    writePanelsFile({panel("Written elsewhere")});
+    const QByteArray before = readBytes(panelsFile());
+    const QString file = support.scratch() + "/New.pnx";
+    writeBytes(file, json::dump(panel("New").toJson()));
+
+    EXPECT_EQ(s.importPanelFromPath(file), 0);
+    EXPECT_EQ(readBytes(panelsFile()), before);
+    EXPECT_TRUE(s.state().panels.isEmpty());
+    EXPECT_TRUE(s.state().saveFailure);
+}
+
 TEST_F(PanelsStoreLoadingTest, StartFreshReplacesTheUnreadableFileAndLeavesTheLaunchFilePending)
 {
     setLaunchFile();

@@ -127,7 +127,7 @@ TEST_F(PanelsStoreSaveTest, SnapshotsBeforeASave)
         SCOPED_TRACE(c.name);
         QDir(backupRoot()).removeRecursively();
         if (c.existingAutomatic) {
-            QDir().mkpath(snapshotsFolder() + "/" + *c.existingAutomatic);
+            writeBytes(snapshotsFolder() + "/" + *c.existingAutomatic + "/panels.json", "[]");
         }
         settings.autoBackupEnabled = c.autoBackup;
         settings.backupInterval = c.interval;

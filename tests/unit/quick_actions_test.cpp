@@ -197,4 +197,24 @@ TEST_F(QuickActionsStoreTest, ACustomTextOfAnotherTypeIsNoText)
     EXPECT_EQ(store->state().actions, QuickActionsState::defaults().actions);
 }
 
+TEST_F(QuickActionsStoreTest, AWriteTheDiskRefusesLeavesTheSlotAsStoredAndSaysWhy)
+{
+    auto store = storeWith(R"({"quickAction_customText_2": "stored"})");
+    const QuickActionsState before = store->state();
+    QStringList failures;
+    QObject context;
+    store->onWriteFailed(&context, [&](const QString& reason) { failures.append(reason); });
+    ASSERT_TRUE(QFile::remove(path()));
+    ASSERT_TRUE(QDir().mkpath(path()));
+
+    EXPECT_FALSE(store->updateAction(2, Q::custom1));
+    EXPECT_FALSE(store->setCustomText(2, "new text"));
+    EXPECT_FALSE(store->setCustomText(2, ""));
+    EXPECT_EQ(store->state(), before);
+    EXPECT_EQ(failures.size(), 3);
+    // A slot that does not exist is no write and no failure.
+    EXPECT_FALSE(store->updateAction(9, Q::dash));
+    EXPECT_EQ(failures.size(), 3);
+}
+
 } // namespace

@@ -182,15 +182,38 @@ TEST_F(SettingsTest, ClearingOptionalSettingsRemovesTheirKeys)
     EXPECT_FALSE(s.localeCode);
 }
 
-TEST_F(SettingsTest, AFailedWriteKeepsTheNewValueUntilTheProcessEnds)
+TEST_F(SettingsTest, AFailedWriteKeepsTheStoredValueAndSaysWhyOnce)
 {
-    auto m = openManager();
+    auto m = managerWith(R"({"settings.fontFamily": "Arial", "settings.simpleMode": false})");
+    QStringList failures;
+    int redraws = 0;
+    QObject context;
+    m->onWriteFailed(&context, [&](const QString& reason) { failures.append(reason); });
+    m->watch(&context, [&](const SettingsState&) { ++redraws; });
     // The file's place is taken by a folder: every write fails.
+    ASSERT_TRUE(QFile::remove(path()));
     ASSERT_TRUE(QDir().mkpath(path()));
+
     m->setFontFamily("Verdana");
-    m->setNavPillScale(1.4);
+    EXPECT_EQ(m->state().fontFamily, "Arial");
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_FALSE(failures.first().isEmpty());
+    // The watchers are told, so that a control the user moved shows the stored value again.
+    EXPECT_EQ(redraws, 1);
+
+    // Switches the disk refused are no switches: five of them unlock nothing.
+    for (int i = 0; i < 5; ++i) {
+        m->setSimpleMode(i % 2 == 0);
+    }
+    EXPECT_FALSE(m->state().simpleMode);
+    EXPECT_FALSE(m->state().tavorinModeUnlocked);
+    EXPECT_EQ(failures.size(), 6);
+
+    // Once the disk takes it, the change is taken.
+    ASSERT_TRUE(QDir(path()).removeRecursively());
+    m->setFontFamily("Verdana");
     EXPECT_EQ(m->state().fontFamily, "Verdana");
-    EXPECT_DOUBLE_EQ(m->state().navPillScale, 1.4);
+    EXPECT_EQ(failures.size(), 6);
 }
 
 TEST_F(SettingsTest, FiveSimpleModeSwitchesWithinFiveSecondsUnlock)

@@ -1,6 +1,7 @@
 #include "ui/screens/main_screen.h"
 
 #include "l10n/localization_scope.h"
+#include "services/preference_store.h"
 #include "stores/quick_actions_store.h"
 #include "stores/settings_manager.h"
 #include "ui/dialogs/edit_button_dialog.h"
@@ -679,6 +680,78 @@ TEST_F(MainScreenTest, AFailedSaveShowsTheRedBarWithTheReasonOncePerFailure)
     ASSERT_EQ(notices, QList<Notice>{expected});
     EXPECT_EQ(screen->noticeBar()->queuedCount(), 0);
     EXPECT_EQ(titles(s.state().panels), QStringList({"A", "B"}));
+}
+
+// A setting or a quick action the disk refuses is said in the red bar with the system's reason,
+// once however often it repeats while the bar shows; the stores keep what is stored.
+TEST_F(MainScreenTest, ASettingOrQuickActionTheDiskRefusesShowsTheRedBarOnce)
+{
+    // A folder where the preference file belongs: every write fails.
+    const QString prefs = support.scratch() + "/preferences.json";
+    writeBytes(prefs + "/taken", "");
+    SettingsManager refusingSettings(std::make_shared<PreferenceStore>(prefs, json::Json::object()));
+    QuickActionsStore refusingQuickActions(std::make_shared<PreferenceStore>(prefs, json::Json::object()));
+    openStore({panel("A")});
+    MainScreen::Collaborators c;
+    c.panels = store.get();
+    c.settings = &refusingSettings;
+    c.quickActions = &refusingQuickActions;
+    screen = std::make_unique<MainScreen>(c);
+    QObject::connect(screen->noticeBar(), &NoticeBar::noticeShown,
+                     [this](const Notice& n) { notices.append(n); });
+    screen->show();
+    QCoreApplication::processEvents();
+
+    refusingSettings.setVibrantColours(true);
+    refusingSettings.setNavPillScale(1.2);
+    refusingQuickActions.updateAction(5, QuickActionType::dash);
+    EXPECT_FALSE(refusingSettings.state().vibrantColours);
+    EXPECT_EQ(refusingQuickActions.state().actions.at(5), QuickActionType::none);
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices.first().kind, NoticeKind::failure);
+    EXPECT_TRUE(notices.first().text.startsWith("Your changes could not be saved: "))
+        << notices.first().text.toStdString();
+    EXPECT_EQ(screen->noticeBar()->queuedCount(), 0);
+}
+
+// Backups that fail are said once, not at every save; with no panels because none could be
+// written, the empty text keeps saying why.
+TEST_F(MainScreenTest, ABackupFolderThatFailsIsSaidOnceAndNoPanelsSaysWhy)
+{
+    writeBytes(backupRoot(), "a file where the folder belongs");
+    TestPanelsStore& s = openStore({panel("A"), panel("B")});
+    MainScreen::Collaborators c;
+    c.panels = store.get();
+    c.settings = &manager;
+    c.quickActions = &quickActions;
+    screen = std::make_unique<MainScreen>(c);
+    QObject::connect(screen->noticeBar(), &NoticeBar::noticeShown,
+                     [this](const Notice& n) { notices.append(n); });
+    // Found by the load, said once the window has shown its first frame.
+    EXPECT_FALSE(screen->noticeBar()->current());
+    screen->show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices.first().kind, NoticeKind::failure);
+    EXPECT_TRUE(notices.first().text.startsWith("Failed to create backup: Cannot create folder "))
+        << notices.first().text.toStdString();
+    // Each save's backup step fails the same way, and the bar does not say it again.
+    s.moveSelectedPanelRight();
+    s.moveSelectedPanelLeft();
+    EXPECT_EQ(notices.size(), 1);
+    EXPECT_EQ(s.state().failedBackups, 1);
+    EXPECT_EQ(titles(panelsOnDisk()), QStringList({"A", "B"}));
+    screen.reset();
+    notices.clear();
+
+    store.reset();
+    QFile::remove(panelsFile());
+    writer.failNext = 1;
+    store = std::make_unique<TestPanelsStore>(collaborators());
+    ASSERT_TRUE(waitFor(store->loading()));
+    makeScreen();
+    EXPECT_EQ(find<QLabel>("noPanelsText")->text(),
+              "No panels available\n\nYour changes could not be saved: disk full");
 }
 
 // A window too short for the canvas scrolls it vertically; the scroll bar sits in the column's

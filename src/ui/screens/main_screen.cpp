@@ -6,6 +6,7 @@
 #include "l10n/localization_scope.h"
 #include "models/canvas_geometry.h"
 #include "stores/panels_store.h"
+#include "stores/quick_actions_store.h"
 #include "stores/settings_manager.h"
 #include "ui/dialogs/edit_button_dialog.h"
 #include "ui/screens/inspector_window.h"
@@ -44,6 +45,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <utility>
 
 #include <cmath>
 
@@ -221,6 +224,17 @@ MainScreen::MainScreen(Collaborators collaborators, QWidget* parent)
     if (m_panels.state().saveFailure) {
         showSaveFailure();
     }
+    // A backup folder or snapshot that failed is said once; the save went on without it.
+    m_panels.select(
+        this, [](const PanelsState& s) { return s.failedBackups; }, [this](int) { showBackupFailure(); });
+    if (m_panels.state().backupFailure) {
+        showBackupFailure();
+    }
+    // Settings and quick actions are written at once too; a change the disk refused is said here,
+    // over whichever side panel or picker made it.
+    m_settings.onWriteFailed(this, [this](const QString& reason) { showWriteFailure(reason); });
+    QuickActionsStore& quickActions = m_quickActions ? *m_quickActions : QuickActionsStore::instance();
+    quickActions.onWriteFailed(this, [this](const QString& reason) { showWriteFailure(reason); });
 
     m_builderShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B), m_mainPage);
     m_builderShortcut->setContext(Qt::WindowShortcut);
@@ -285,6 +299,24 @@ void MainScreen::afterFirstFrame()
     QWidget* w = window();
     centreOnScreenUnderPointer(w);
     m_host->refreshBasePhysicalWidth();
+    m_firstFrameDone = true;
+    for (const Notice& notice : std::exchange(m_noticesBeforeFirstFrame, {})) {
+        m_notices->showNotice(notice);
+    }
+}
+
+void MainScreen::showFailureNotice(const Notice& notice)
+{
+    // What the first load found (a backup folder that cannot be made, default panels that could
+    // not be written, a launch file refused) waits for the window: a bar's seconds would run out
+    // before a slow start has shown anything.
+    if (!m_firstFrameDone) {
+        if (!m_noticesBeforeFirstFrame.contains(notice)) {
+            m_noticesBeforeFirstFrame.append(notice);
+        }
+        return;
+    }
+    m_notices->showNotice(notice);
 }
 
 void MainScreen::buildMainPage(QWidget* page)
@@ -393,6 +425,8 @@ void MainScreen::buildMainPage(QWidget* page)
     m_noPanels->setTextFormat(Qt::PlainText);
     m_noPanels->setObjectName(QStringLiteral("noPanelsText"));
     m_noPanels->setAlignment(Qt::AlignCenter);
+    m_noPanels->setWordWrap(true);
+    m_noPanels->setTextFormat(Qt::PlainText);
     m_dropContent->addWidget(m_noPanels);
 
     m_interactiveSlot = new QWidget(m_dropArea);
@@ -597,7 +631,13 @@ void MainScreen::refreshDropArea()
     m_quickActionsSlot->setVisible(!state.isEditing && !interactive && settings.showQuickActionsBar);
 
     const AppLocalizations& messages = AppLocalizations::of();
-    m_noPanels->setText(messages.noPanelsAvailable());
+    // With no panels because none could be written (a first start on a full disk), the text
+    // keeps saying why after the bar has gone.
+    QString noPanels = messages.noPanelsAvailable();
+    if (state.panels.isEmpty() && state.saveFailure) {
+        noPanels += QStringLiteral("\n\n") + messages.changesNotSaved(*state.saveFailure);
+    }
+    m_noPanels->setText(noPanels);
     m_dropOverlayText->setText(messages.dropPnxFileToImport());
     if (interactive) {
         interactivePanelView();
@@ -737,13 +777,24 @@ QFuture<void> MainScreen::hideRightPanel()
 
 void MainScreen::showSaveFailure()
 {
-    const std::optional<QString>& reason = m_panels.state().saveFailure;
-    if (!reason) {
-        return;
+    if (const std::optional<QString>& reason = m_panels.state().saveFailure) {
+        showWriteFailure(*reason);
     }
-    const Notice notice{AppLocalizations::of().changesNotSaved(*reason), NoticeKind::failure};
+}
+
+void MainScreen::showBackupFailure()
+{
+    if (const std::optional<QString>& reason = m_panels.state().backupFailure) {
+        showFailureNotice({AppLocalizations::of().backupCreateFailed(*reason), NoticeKind::failure});
+    }
+}
+
+void MainScreen::showWriteFailure(const QString& reason)
+{
+    // A slider dragged on a full disk fails at every step: one bar says it.
+    const Notice notice{AppLocalizations::of().changesNotSaved(reason), NoticeKind::failure};
     if (m_notices->current() != notice) {
-        m_notices->showNotice(notice);
+        showFailureNotice(notice);
     }
 }
 

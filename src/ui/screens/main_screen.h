@@ -2,7 +2,9 @@
 
 #include "models/button_template.h"
 #include "ui/screens/side_panel_host.h"
+#include "ui/widgets/notice_bar.h"
 
+#include <QList>
 #include <QStringList>
 #include <QWidget>
 
@@ -104,6 +106,10 @@ private:
     void onSimpleModeChanged(bool simple);
     // The red bar for the panel store's latest failed save.
     void showSaveFailure();
+    void showWriteFailure(const QString& reason);
+    void showBackupFailure();
+    // A red bar, held back until the first frame when it comes before it.
+    void showFailureNotice(const Notice& notice);
 
     PanelsStore& m_panels;
     SettingsManager& m_settings;
@@ -113,6 +119,8 @@ private:
 
     bool m_dragOver = false;
     bool m_shownOnce = false;
+    bool m_firstFrameDone = false;
+    QList<Notice> m_noticesBeforeFirstFrame;
 
     QStackedLayout* m_pages = nullptr;
     QWidget* m_loadingPage = nullptr;

@@ -541,8 +541,10 @@ void QuickActionPickerDialog::saveCustom()
     if (!QuickActionTypeX::isCustom(m_pendingCustomType)) {
         return;
     }
-    m_store.updateAction(m_slot, m_pendingCustomType);
-    m_store.setCustomText(m_slot, m_field->text().trimmed());
+    // A kind the disk refused takes no text either: the bar has already said why once.
+    if (m_store.updateAction(m_slot, m_pendingCustomType)) {
+        m_store.setCustomText(m_slot, m_field->text().trimmed());
+    }
     accept();
 }
 
