@@ -7,6 +7,7 @@
 #include "platform/platform_backends.h"
 #include "platform/window_helper.h"
 #include "platform/window_mode_manager.h"
+#include "services/backup_manager.h"
 #include "services/crash_reporter.h"
 #include "stores/panels_store.h"
 #include "stores/settings_manager.h"
@@ -280,7 +281,9 @@ void runApp(std::unique_ptr<QuillbeamApp>& root)
     root->resize(kWindowWidth, kWindowMaxHeight);
     root->firstShow();
     startup::mark("shown");
-    DataPreparation::panelsAhead().start();
+    // The read-ahead's thread is given the backup folder instead of reading the preference store,
+    // which the user-interface thread opens and changes.
+    DataPreparation::startPanelsAhead(BackupManager::readCustomFolderFromPrefs());
     // Its hooks only act on the window; they need not hold up its show.
     initializeWinSparkle(root.get());
 }
