@@ -13,6 +13,35 @@
 
 namespace qb {
 
+namespace {
+
+// What the panel store's first load would read, and on a first start write, at once.
+void preparePanels(const std::optional<QString>& chosenBackupFolder)
+{
+    StorageService& storage = StorageService::instance();
+    // The first load makes the backup folder, on a first start too; one that cannot be made is
+    // said by the store and stops nothing.
+    BackupRootForLoad root = resolveBackupRootForLoad(BackupManager::instance(), chosenBackupFolder);
+    const QString backupRoot = root.folder;
+    keepBackupRootAhead(std::move(root));
+    // What the store's first load would read, and on a first start write, at once.
+    if (!QFileInfo::exists(storage.panelsFilePath())) {
+        writeDefaultPanelsAhead(
+            PanelsStore::Collaborators().defaultPanelsFolder,
+            [&storage](const QList<PanelDefinition>& panels) { storage.savePanels(panels); });
+        return;
+    }
+    try {
+        if (std::optional<PanelsLoadResult> read = storage.loadPanelsAtOnce(backupRoot)) {
+            keepPanelsReadAhead(std::move(*read));
+        }
+    } catch (...) {
+        // Not start-up's failure: the store's own load meets it again and handles it.
+    }
+}
+
+} // namespace
+
 DataPreparation::DataPreparation(Steps steps) : m_steps(std::move(steps)) {}
 
 DataPreparation::~DataPreparation()
@@ -81,30 +110,22 @@ DataPreparation& DataPreparation::program()
 
 DataPreparation& DataPreparation::panelsAhead()
 {
-    static auto* preparation = new DataPreparation([] {
-        StorageService& storage = StorageService::instance();
-        // The first load makes the backup folder, on a first start too; one that cannot be made
-        // is said by the store and stops nothing.
-        BackupRootForLoad root =
-            resolveBackupRootForLoad(BackupManager::instance(), BackupManager::readCustomFolderFromPrefs());
-        const QString backupRoot = root.folder;
-        keepBackupRootAhead(std::move(root));
-        // What the store's first load would read, and on a first start write, at once.
-        if (!QFileInfo::exists(storage.panelsFilePath())) {
-            writeDefaultPanelsAhead(
-                PanelsStore::Collaborators().defaultPanelsFolder,
-                [&storage](const QList<PanelDefinition>& panels) { storage.savePanels(panels); });
-            return;
-        }
-        try {
-            if (std::optional<PanelsLoadResult> read = storage.loadPanelsAtOnce(backupRoot)) {
-                keepPanelsReadAhead(std::move(*read));
-            }
-        } catch (...) {
-            // Not start-up's failure: the store's own load meets it again and handles it.
-        }
-    });
+    // Run by wait() without a start, on the caller's thread, which may read the preferences.
+    static auto* preparation =
+        new DataPreparation([] { preparePanels(BackupManager::readCustomFolderFromPrefs()); });
     return *preparation;
+}
+
+void DataPreparation::startPanelsAhead(std::optional<QString> chosenBackupFolder)
+{
+    DataPreparation& ahead = panelsAhead();
+    if (ahead.m_started || ahead.m_done) {
+        return;
+    }
+    ahead.m_steps = [folder = std::move(chosenBackupFolder)] {
+        preparePanels(folder);
+    };
+    ahead.start();
 }
 
 } // namespace qb

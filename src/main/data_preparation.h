@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QString>
+
 #include <exception>
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace qb {
@@ -40,6 +43,9 @@ public:
     // The panel store's first load done ahead; started by runApp() after the window's show and
     // awaited by the root window before it creates the store.
     static DataPreparation& panelsAhead();
+    // Starts panelsAhead() with the backup folder the preferences choose, read by the caller: the
+    // preference store is the user-interface thread's, and the thread must not reach it.
+    static void startPanelsAhead(std::optional<QString> chosenBackupFolder);
 
 private:
     Steps m_steps;

@@ -7,6 +7,7 @@
 #include "platform/platform_backends.h"
 #include "platform/window_helper.h"
 #include "platform/window_mode_manager.h"
+#include "services/backup_manager.h"
 #include "services/crash_reporter.h"
 #include "stores/panels_store.h"
 #include "stores/settings_manager.h"
@@ -194,9 +195,9 @@ void QuillbeamApp::firstShow()
         takeTheFrontInViewMode();
         return;
     }
-    // Nothing in the window measures text until the main screen is laid out: the font
-    // configuration is read meanwhile, beside the window manager's map and the main screen's
-    // construction, instead of slowing the application's own start.
+    // Nothing in the window measures text until the main screen is built: the font configuration
+    // is read meanwhile, beside the window manager's map, the panel file's read-ahead and the
+    // stores' creation, instead of slowing the application's own start.
     startPlatformWarmUp();
     // The show's requests are already on their way to the display server: the window manager maps
     // the window while the rest is done, in the next turn of the event loop. The view mode's
@@ -214,10 +215,12 @@ void QuillbeamApp::firstShow()
                 CrashReporter::instance().captureException(std::current_exception());
             }
             attachToStores();
+            // Before the main screen's construction, the first to use a font: Qt's font database
+            // then reads the configuration only after that thread has finished with it.
+            finishPlatformWarmUp();
+            startup::mark("font configuration");
             buildHome();
             startup::mark("main screen");
-            // Before the main screen's layout, the first to measure text.
-            finishPlatformWarmUp();
         },
         Qt::QueuedConnection);
 }
@@ -282,7 +285,9 @@ void runApp(std::unique_ptr<QuillbeamApp>& root)
     root->resize(kWindowWidth, kWindowMaxHeight);
     root->firstShow();
     startup::mark("shown");
-    DataPreparation::panelsAhead().start();
+    // The read-ahead's thread is given the backup folder instead of reading the preference store,
+    // which the user-interface thread opens and changes.
+    DataPreparation::startPanelsAhead(BackupManager::readCustomFolderFromPrefs());
     // Its hooks only act on the window; they need not hold up its show.
     initializeWinSparkle(root.get());
 }

@@ -7,6 +7,7 @@
 #include <QPromise>
 
 #include <chrono>
+#include <mutex>
 
 namespace qb {
 
@@ -18,10 +19,17 @@ InjectionBackendFactory& backendFactory()
     return factory;
 }
 
-std::unique_ptr<NativeTextInjector>& loadedInstance()
+// The injector loaded on first use, under its lock, so that two threads cannot each load one.
+struct LoadedInjector
 {
-    static std::unique_ptr<NativeTextInjector> injector;
-    return injector;
+    std::mutex lock;
+    std::unique_ptr<NativeTextInjector> injector;
+};
+
+LoadedInjector& loadedInstance()
+{
+    static LoadedInjector loaded;
+    return loaded;
 }
 
 std::u16string toUtf16(const QString& text)
@@ -41,7 +49,9 @@ void setInjectionBackendFactory(InjectionBackendFactory factory)
 
 NativeTextInjector& NativeTextInjector::instance()
 {
-    auto& injector = loadedInstance();
+    LoadedInjector& loaded = loadedInstance();
+    const std::lock_guard<std::mutex> locked(loaded.lock);
+    auto& injector = loaded.injector;
     if (injector) {
         return *injector;
     }
@@ -68,7 +78,9 @@ NativeTextInjector& NativeTextInjector::instance()
 
 void NativeTextInjector::reset()
 {
-    loadedInstance().reset();
+    LoadedInjector& loaded = loadedInstance();
+    const std::lock_guard<std::mutex> locked(loaded.lock);
+    loaded.injector.reset();
 }
 
 NativeTextInjector::NativeTextInjector(std::unique_ptr<InjectionBackend> backend)

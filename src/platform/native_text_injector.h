@@ -11,7 +11,8 @@
 namespace qb {
 
 // The bridge to the native injection library. Created on first use; when the library cannot be
-// loaded, instance() throws and nothing is kept, so the next use tries again.
+// loaded, instance() throws and nothing is kept, so the next use tries again. instance() may be
+// reached from any thread; the injector is used on the user-interface thread.
 class NativeTextInjector
 {
 public:

@@ -6,13 +6,22 @@
 #include <QGuiApplication>
 #include <QWindow>
 
+#include <mutex>
+
 namespace qb {
 
 namespace {
-std::unique_ptr<WindowModeManager>& current()
+// The manager made on first use, under its lock, so that two threads cannot each make one.
+struct CurrentManager
 {
-    static std::unique_ptr<WindowModeManager> manager;
-    return manager;
+    std::mutex lock;
+    std::unique_ptr<WindowModeManager> manager;
+};
+
+CurrentManager& current()
+{
+    static CurrentManager current;
+    return current;
 }
 // Whether the window is one of this program's: the root window, or a dialog of ours that was in
 // front until it closed (the window manager may not have moved the focus on yet). A closed dialog
@@ -34,16 +43,19 @@ bool isOurs(NativeWindow window, NativeWindow own)
 
 WindowModeManager& WindowModeManager::instance()
 {
-    auto& manager = current();
-    if (!manager) {
-        manager.reset(new WindowModeManager());
+    CurrentManager& shared = current();
+    const std::lock_guard<std::mutex> locked(shared.lock);
+    if (!shared.manager) {
+        shared.manager.reset(new WindowModeManager());
     }
-    return *manager;
+    return *shared.manager;
 }
 
 void WindowModeManager::reset()
 {
-    current().reset();
+    CurrentManager& shared = current();
+    const std::lock_guard<std::mutex> locked(shared.lock);
+    shared.manager.reset();
 }
 
 void WindowModeManager::enableEditMode()

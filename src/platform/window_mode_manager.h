@@ -23,6 +23,8 @@ inline constexpr char kNativeWindowProperty[] = "qbNativeWindow";
 class WindowModeManager
 {
 public:
+    // Made on first use, safely from any thread; the manager itself is used on the user-interface
+    // thread.
     static WindowModeManager& instance();
 
     // Remembers the window of another program that is in front, for enableViewMode.

@@ -8,15 +8,24 @@
 #include <QStandardPaths>
 
 #include <cmath>
+#include <mutex>
 
 namespace qb {
 
 namespace {
 
-std::shared_ptr<PreferenceStore>& sharedStore()
+// The process-wide store, under its lock: any thread may be the first to reach it, and a reset
+// may come while another thread holds its copy of the pointer.
+struct SharedStore
 {
-    static std::shared_ptr<PreferenceStore> store;
-    return store;
+    std::mutex lock;
+    std::shared_ptr<PreferenceStore> store;
+};
+
+SharedStore& sharedStore()
+{
+    static SharedStore shared;
+    return shared;
 }
 
 Error typeError(const QString& key, const char* expected)
@@ -62,16 +71,19 @@ QString PreferenceStore::defaultFilePath()
 
 std::shared_ptr<PreferenceStore> PreferenceStore::instance()
 {
-    auto& store = sharedStore();
-    if (!store) {
-        store = open(defaultFilePath());
+    SharedStore& shared = sharedStore();
+    const std::lock_guard<std::mutex> locked(shared.lock);
+    if (!shared.store) {
+        shared.store = open(defaultFilePath());
     }
-    return store;
+    return shared.store;
 }
 
 void PreferenceStore::resetInstance()
 {
-    sharedStore().reset();
+    SharedStore& shared = sharedStore();
+    const std::lock_guard<std::mutex> locked(shared.lock);
+    shared.store.reset();
 }
 
 const json::Json* PreferenceStore::find(const QString& key) const

@@ -27,7 +27,8 @@ public:
     static QString defaultFilePath();
 
     // The process-wide store at defaultFilePath(), opened on first use; fails with qb::Error as
-    // open() does. A failed open is not remembered: the next call tries again.
+    // open() does. A failed open is not remembered: the next call tries again. Any thread may
+    // call it; the store itself has no lock and is read and changed on the user-interface thread.
     static std::shared_ptr<PreferenceStore> instance();
     // Forgets the process-wide store, for tests that move the support folder.
     static void resetInstance();

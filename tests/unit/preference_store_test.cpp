@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 using qb::PreferenceKeys;
 using qb::PreferenceStore;
 using qb::test::throws;
@@ -109,6 +112,30 @@ TEST_F(PreferenceStoreTest, SharedStoreLivesInTheSupportFolder)
     // A value of the wrong type reads as nothing rather than failing the load.
     ASSERT_FALSE(throws([&] { store->setInt("settings.customBackupFolder", 3); }));
     EXPECT_EQ(qb::BackupManager::readCustomFolderFromPrefs(), std::nullopt);
+}
+
+TEST_F(PreferenceStoreTest, ThreadsReachingTheSharedStoreAtOnceShareOneStore)
+{
+    // Start-up reaches it from its data thread and the user-interface thread together; each must
+    // get the one store, not one of its own or a pointer half written (ThreadSanitizer sees that).
+    writeFile(support.supportFolder() + "/preferences.json", R"({"settings.localeCode": "de"})");
+    constexpr int kThreads = 8;
+    std::vector<std::shared_ptr<PreferenceStore>> seen(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&seen, i] { seen[static_cast<size_t>(i)] = PreferenceStore::instance(); });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (const std::shared_ptr<PreferenceStore>& store : seen) {
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store, seen.front());
+    }
+    EXPECT_EQ(seen.front()->stringValue("settings.localeCode"), QString("de"));
+
+    PreferenceStore::resetInstance();
+    EXPECT_NE(PreferenceStore::instance(), seen.front());
 }
 
 TEST(PreferenceKeys, DerivedKeysAreSpelledOut)
