@@ -64,3 +64,4 @@ echo "clang-format: $(printf '%s' "$unformatted" | grep -c . || true) files to f
 if [ "$findings" -gt 0 ] || [ "$format_status" -ne 0 ]; then
   exit 1
 fi
+scripts/design_checks.sh "$build"

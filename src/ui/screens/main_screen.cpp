@@ -173,7 +173,7 @@ MainScreen::MainScreen(Collaborators collaborators, QWidget* parent)
       m_settings(collaborators.settings ? *collaborators.settings : SettingsManager::instance()),
       m_importPanel(std::move(collaborators.importPanel)), m_newPanel(std::move(collaborators.newPanel)),
       m_dialogs(collaborators.dialogs), m_findings(collaborators.findings),
-      m_quickActions(collaborators.quickActions)
+      m_quickActions(collaborators.quickActions), m_updates(std::move(collaborators.updates))
 {
     setObjectName(QStringLiteral("mainScreen"));
     if (!m_newPanel) {
@@ -478,7 +478,9 @@ QWidget* MainScreen::buildSidePanel(RightPanel panel, QWidget* parent)
         };
         auto* settings = new SettingsDialog(std::move(c), content);
         // A new section each time the panel opens: it starts idle and reads the switch again.
-        settings->setUpdateSection(new UpdateSection);
+        if (m_updates) {
+            settings->setUpdateSection(new UpdateSection(m_updates()));
+        }
         column->addWidget(settings, 1);
         break;
     }

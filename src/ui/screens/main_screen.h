@@ -2,6 +2,7 @@
 
 #include "models/button_template.h"
 #include "ui/screens/side_panel_host.h"
+#include "updates/update_service.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -56,6 +57,9 @@ public:
         InteractiveFindingsNotifier* findings = nullptr;
         // The quick-action slots; the application's store unless replaced.
         QuickActionsStore* quickActions = nullptr;
+        // What each new update section of the settings panel talks to; none shows the panel
+        // without one.
+        std::function<UpdateService::Collaborators()> updates;
     };
 
     explicit MainScreen(QWidget* parent = nullptr);
@@ -141,6 +145,7 @@ private:
     NoticeBar* m_notices = nullptr;
     CanvasMenu* m_canvasMenu = nullptr;
     QuickActionsStore* m_quickActions = nullptr;
+    std::function<UpdateService::Collaborators()> m_updates;
     QuickActionsBar* m_quickActionsBar = nullptr;
 };
 

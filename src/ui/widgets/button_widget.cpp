@@ -596,7 +596,7 @@ std::optional<QFuture<void>> ButtonWidget::click()
     QFuture<void> job = InjectionCoordinator::instance().run([self, atClick, settings]() -> QFuture<void> {
         const ButtonWidget* live = self.data();
         const QString now = (live ? live->m_inputs.button : atClick).output().value_or(QString());
-        return ButtonOutput::send(now, settings->state());
+        return ButtonOutput::send(now, settings->state().outputPace());
     });
     return job.then(uiContext(), [self](QFuture<void> done) {
         try {

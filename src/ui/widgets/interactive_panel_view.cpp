@@ -3,8 +3,8 @@
 #include "l10n/generated/app_localizations.h"
 #include "platform/foreign_window_tracker.h"
 #include "platform/injection_coordinator.h"
-#include "platform/text_output.h"
 #include "platform/window_helper.h"
+#include "services/text_output.h"
 #include "stores/panels_store.h"
 #include "stores/settings_manager.h"
 #include "ui/theme/app_theme.h"
@@ -669,7 +669,7 @@ void InteractivePanelView::insertSummary(const QString& text, const SettingsStat
                           if (ForeignWindowTracker::isOwnWindow(WindowHelper::getForegroundWindow())) {
                               throw Error(QStringLiteral("our own window is in front"));
                           }
-                          return TextOutput::send(text, settings);
+                          return TextOutput::send(text, settings.outputPace());
                       })
                 .unwrap();
         })

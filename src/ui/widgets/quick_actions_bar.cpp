@@ -4,7 +4,7 @@
 #include "l10n/localization_scope.h"
 #include "platform/injection_coordinator.h"
 #include "platform/native_text_injector.h"
-#include "platform/text_output.h"
+#include "services/text_output.h"
 #include "stores/quick_actions_store.h"
 #include "stores/settings_manager.h"
 #include "ui/dialogs/dialog_in_front.h"
@@ -377,7 +377,7 @@ QFuture<void> QuickActionsBar::executeAction(int slot, QuickActionType kind)
             if (text.isEmpty()) {
                 return readyFuture();
             }
-            return TextOutput::send(text, settings->state());
+            return TextOutput::send(text, settings->state().outputPace());
         });
     QPointer<QuickActionsBar> self(this);
     return job.then(uiContext(), [self](QFuture<void> done) {
