@@ -381,6 +381,10 @@ void MainScreen::buildMainPage(QWidget* page)
     hooks.finishPlacingDrag = [this](const QString& id, QPointF position) {
         m_panels.finishPlacingDrag(id, position);
     };
+    hooks.outputFailed = [this] {
+        m_notices->showNotice(
+            {AppLocalizations::of().genericErrorOccurred(), NoticeKind::failure, Notice::kDefaultDuration});
+    };
     canvas->setHooks(std::move(hooks));
     canvasLayout->addWidget(canvas);
     // Centred in the area when the window is taller than the canvas; in a shorter one the vertical

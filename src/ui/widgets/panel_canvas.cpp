@@ -327,6 +327,11 @@ void PanelCanvas::rebuild()
                 m_hooks.endPlacing();
             }
         };
+        in.onOutputFailed = [this] {
+            if (m_hooks.outputFailed) {
+                m_hooks.outputFailed();
+            }
+        };
         if (simple) {
             in.onOpenEditor = [this, id] {
                 if (m_hooks.openEditor) {
