@@ -55,7 +55,7 @@ def main():
             continue
         own = folder_of(relative)
         if own is None:
-            failures.append(f"{relative}: its folder has no place in the layers of scripts/check_layers.py")
+            failures.append(f"src/{relative}: its folder has no rank in scripts/check_layers.py")
             continue
         for number, line in enumerate(path.read_text(encoding="utf-8", errors="replace").splitlines(), 1):
             match = INCLUDE.match(line)
@@ -67,7 +67,7 @@ def main():
                     f"src/{relative}:{number}: includes upward: {match.group(1)} ({own} -> {target})")
     for failure in failures:
         print(failure)
-    print(f"layers: {len(failures)} upward includes")
+    print(f"layers: {len(failures)} upward includes or folders without a rank")
     return 1 if failures else 0
 
 

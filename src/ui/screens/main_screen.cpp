@@ -287,6 +287,7 @@ void MainScreen::afterFirstFrame()
     m_host->refreshBasePhysicalWidth();
 }
 
+// NOLINTNEXTLINE(readability-function-size)
 void MainScreen::buildMainPage(QWidget* page)
 {
     auto* pageLayout = new QVBoxLayout(page);

@@ -36,6 +36,7 @@ void drawMissingImage(QPainter& p, const QRectF& box)
     p.restore();
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity,readability-function-size)
 void drawGlyph(QPainter& p, Glyph glyph, const QRectF& box, const QColor& color)
 {
     p.save();

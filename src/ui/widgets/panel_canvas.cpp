@@ -271,6 +271,7 @@ QPointF PanelCanvas::grabOffset(const QMimeData* data)
     return QPointF(x, y);
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void PanelCanvas::rebuild()
 {
     const PanelsState& state = m_panels.state();

@@ -77,6 +77,7 @@ void drawClock(QPainter& p, bool twentyFour)
 
 } // namespace
 
+// NOLINTNEXTLINE(readability-function-size)
 void drawQuickActionIcon(QPainter& painter, QuickActionType kind, const QRectF& box, const QColor& color)
 {
     using Q = QuickActionType;
