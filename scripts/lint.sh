@@ -84,3 +84,4 @@ if [ ${#failed[@]} -gt 0 ]; then
   echo "lint: failed: ${failed[*]}"
   exit 1
 fi
+scripts/design_checks.sh "$build"

@@ -79,6 +79,7 @@ AppLocalizationsPtr lookupAppLocalizations(const AppLocale& locale)
                 QStringLiteral("\". The catalogues were most likely generated without this language."));
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 AppLocale resolveLocale(const QStringList& preferredLanguages)
 {
     const QList<AppLocale>& supported = AppLocalizations::supportedLocales();

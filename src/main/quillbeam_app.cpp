@@ -2,6 +2,7 @@
 
 #include "main/data_preparation.h"
 #include "main/startup_trace.h"
+#include "main/update_wiring.h"
 
 #include "l10n/localization_scope.h"
 #include "platform/platform_backends.h"
@@ -9,7 +10,9 @@
 #include "platform/window_mode_manager.h"
 #include "services/backup_manager.h"
 #include "services/crash_reporter.h"
+#include "stores/interactive_findings_store.h"
 #include "stores/panels_store.h"
+#include "stores/quick_actions_store.h"
 #include "stores/settings_manager.h"
 #include "ui/screens/main_screen.h"
 #include "ui/theme/app_theme.h"
@@ -164,7 +167,14 @@ void QuillbeamApp::buildHome()
         layout()->removeWidget(m_home);
         m_home->deleteLater();
     }
-    m_home = new MainScreen(this);
+    // The program's stores and services, handed down from here rather than looked up by the views.
+    MainScreen::Collaborators c;
+    c.panels = &PanelsStore::instance();
+    c.settings = &SettingsManager::instance();
+    c.findings = &InteractiveFindingsNotifier::instance();
+    c.quickActions = &QuickActionsStore::instance();
+    c.updates = applicationUpdateCollaborators;
+    m_home = new MainScreen(std::move(c), this);
     if (m_homeFirstPaint) {
         m_home->installEventFilter(this);
     }

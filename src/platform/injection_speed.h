@@ -46,4 +46,12 @@ private:
     Value m_value;
 };
 
+// The chosen speed with the automatic speed's delay per character: what a job reads from the
+// settings when it starts.
+struct OutputPace
+{
+    InjectionSpeed speed;
+    double autoTypingSpeedMs = 0;
+};
+
 } // namespace qb

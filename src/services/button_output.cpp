@@ -3,7 +3,7 @@
 #include "platform/clipboard_marks.h"
 #include "platform/desktop_opener.h"
 #include "platform/native_text_injector.h"
-#include "platform/text_output.h"
+#include "services/text_output.h"
 #include "utils/async.h"
 #include "utils/file_io.h"
 #include "utils/log.h"
@@ -22,7 +22,7 @@ namespace qb {
 
 // The log lines keep the button's prefix: they report what a click on a button did.
 
-QFuture<void> ButtonOutput::send(const QString& output, const SettingsState& settings)
+QFuture<void> ButtonOutput::send(const QString& output, OutputPace pace)
 {
     const QString trimmed = output.trimmed();
     if (const auto image = VariablesSystem::extractImagePath(trimmed)) {
@@ -36,7 +36,7 @@ QFuture<void> ButtonOutput::send(const QString& output, const SettingsState& set
         openUrl(*url);
         return readyFuture();
     }
-    return TextOutput::send(output, settings);
+    return TextOutput::send(output, pace);
 }
 
 ButtonOutput::ClipboardImage ButtonOutput::clipboardImage(const QString& path, const QByteArray& bytes)

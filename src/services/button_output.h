@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/injection_speed.h"
+
 #include <QByteArray>
 #include <QFuture>
 #include <QString>
 
 namespace qb {
-
-struct SettingsState;
 
 // What a click on a button produces. An output that is one image, file or link token pastes the
 // image or opens the file or link; any other output is typed or pasted as text. Callers queue it
@@ -14,10 +14,10 @@ struct SettingsState;
 class ButtonOutput
 {
 public:
-    // Sends one output with the given settings. Completes when the text or the image paste has
+    // Sends one output at the given pace. Completes when the text or the image paste has
     // gone out (opening a file or link completes at once); fails when the text could not be
     // expanded or typed. A missing image or file sends nothing; a failed image paste is logged.
-    static QFuture<void> send(const QString& output, const SettingsState& settings);
+    static QFuture<void> send(const QString& output, OutputPace pace);
 
 private:
     struct ClipboardImage

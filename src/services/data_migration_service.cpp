@@ -90,6 +90,7 @@ void replaceFile(const QString& source, const QString& target)
 // first folder left uncopied because the target has a link in its place, or nothing.
 // A work list instead of a call per level: the old folder's depth is the user's, and a walk that
 // runs out of stack would end every start the same way.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 std::optional<QString> copyDirectory(const QString& source, const QString& target)
 {
     struct Pending

@@ -65,7 +65,7 @@ void SettingsManager::load(const PreferenceStore& store)
         s.simpleMode = store.boolValue(Keys::simpleMode).value_or(false);
         s.tavorinModeUnlocked = store.boolValue(Keys::tavorinModeUnlocked).value_or(false);
         s.updateFeedUrl =
-            store.stringValue(Keys::updateFeedUrl).value_or(QString::fromLatin1(kUpdateFeedUrl));
+            store.stringValue(Keys::updateFeedUrl).value_or(QString::fromLatin1(site::kUpdateFeedUrl));
         setState(s);
     } catch (const std::exception& e) {
         // Values read before the error are dropped: the record stays at the defaults.

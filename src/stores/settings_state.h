@@ -3,7 +3,7 @@
 #include "models/inspector_side.h"
 #include "platform/injection_speed.h"
 #include "services/backup_interval.h"
-#include "updates/update_feed.h"
+#include "utils/site_links.h"
 
 #include <QMap>
 #include <QString>
@@ -46,7 +46,7 @@ struct SettingsState
     bool simpleMode = false;
     bool tavorinModeUnlocked = false;
     // The update feed, read by the update section and given to the update library; stored only.
-    QString updateFeedUrl = QString::fromLatin1(kUpdateFeedUrl);
+    QString updateFeedUrl = QString::fromLatin1(site::kUpdateFeedUrl);
 
     // Fields left out keep their value; the clear flags win over a value given for the same field.
     struct Changes
@@ -75,6 +75,8 @@ struct SettingsState
 
     static SettingsState defaults() { return {}; }
     SettingsState copyWith(const Changes& changes) const;
+    // What an output job reads when it starts.
+    OutputPace outputPace() const { return {injectionSpeed, autoTypingSpeedMS}; }
 
     // The name under which simple mode is shown.
     QString simpleModeName(const AppLocalizations& messages) const;

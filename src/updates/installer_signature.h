@@ -24,6 +24,8 @@ using InstallerSignatureCheckFactory = std::function<std::unique_ptr<InstallerSi
 // Installed by platforms that have a trust check; elsewhere there is none and no installer is
 // ever started.
 void setInstallerSignatureCheckFactory(InstallerSignatureCheckFactory factory);
+// The one installed, empty on a platform without one.
+const InstallerSignatureCheckFactory& installerSignatureCheckFactory();
 // A new check, or nullptr on a platform without one.
 std::unique_ptr<InstallerSignatureCheck> makeInstallerSignatureCheck();
 

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "utils/site_links.h"
+
 namespace qb {
 
-// The update feed, read by the update library and by the update section alike.
-inline constexpr char kUpdateFeedUrl[] = "https://quillbeam.app/appcast.xml";
+using site::kUpdateFeedUrl;
 // The publisher under which the update library files its settings.
 inline constexpr char16_t kUpdateCompanyName[] = u"Quillbeam";
 inline constexpr char16_t kUpdateAppName[] = u"Quillbeam";

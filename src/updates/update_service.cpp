@@ -1,7 +1,5 @@
 #include "updates/update_service.h"
 
-#include "stores/panels_store.h"
-#include "stores/settings_manager.h"
 #include "updates/appcast.h"
 #include "updates/update_feed.h"
 #include "updates/win_sparkle.h"
@@ -44,41 +42,17 @@ void setInstallerSignatureCheckFactory(InstallerSignatureCheckFactory factory)
     signatureCheckFactory() = std::move(factory);
 }
 
+const InstallerSignatureCheckFactory& installerSignatureCheckFactory()
+{
+    return signatureCheckFactory();
+}
+
 std::unique_ptr<InstallerSignatureCheck> makeInstallerSignatureCheck()
 {
     return signatureCheckFactory() ? signatureCheckFactory()() : nullptr;
 }
 
 // --- The service
-
-UpdateService::Collaborators UpdateService::Collaborators::forApplication()
-{
-    Collaborators c;
-    c.feedUrl = QUrl(SettingsManager::instance().state().updateFeedUrl);
-    c.installedVersion = QCoreApplication::applicationVersion();
-    c.installedBuild = QStringLiteral(QB_BUILD_NUMBER);
-    c.temporaryRoot = QDir::tempPath();
-    if (signatureCheckFactory()) {
-        c.signatureCheck = signatureCheckFactory();
-    }
-    // Writes an open edit mode back and saves it: the save chain is done when this returns.
-    c.finishSaving = [] {
-        PanelsStore::instance().flushOnClose();
-    };
-    c.startInstaller = [](const QString& path) {
-        return QProcess::startDetached(path, {});
-    };
-    c.quit = [] {
-        QCoreApplication::exit(0);
-    };
-    c.readAutoCheck = [] {
-        return WinSparkle::getAutomaticCheckEnabled();
-    };
-    c.writeAutoCheck = [](bool enabled) {
-        WinSparkle::setAutomaticCheckEnabled(enabled);
-    };
-    return c;
-}
 
 UpdateService::UpdateService(Collaborators collaborators, QObject* parent)
     : QObject(parent), m_collaborators(std::move(collaborators))

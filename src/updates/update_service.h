@@ -97,10 +97,6 @@ public:
         std::function<void(bool)> writeAutoCheck;
         // More than this ends the download.
         qint64 installerMaxBytes = kInstallerMaxBytes;
-
-        // The program's own: the feed address from the settings, the running version, the system's
-        // temporary folder, trust check and update library.
-        static Collaborators forApplication();
     };
 
     explicit UpdateService(Collaborators collaborators, QObject* parent = nullptr);

@@ -842,6 +842,7 @@ ToneFunction onContainerTone(RoleId container)
     };
 }
 
+// NOLINTNEXTLINE(readability-function-size)
 const std::array<Role, kRoleCount>& roles()
 {
     static const std::array<Role, kRoleCount> table = [] {
@@ -960,6 +961,7 @@ bool inAwkwardZone(double tone)
 
 // The role's tone after the contrast rules: enough contrast with its background, and a container
 // and its accent kept apart.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 double toneOf(RoleId id, const Scheme& s)
 {
     const Role& r = role(id);

@@ -5,6 +5,9 @@
 // Every address of the product's site, so that a move of the site is one edit.
 namespace qb::site {
 
+// The update feed: the settings' default feed address and the update library's.
+inline constexpr char kUpdateFeedUrl[] = "https://quillbeam.app/appcast.xml";
+
 inline QString rootPage()
 {
     return QStringLiteral("https://quillbeam.app/");

@@ -63,6 +63,7 @@ QString usernameValue()
     return QStringLiteral("User");
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 QString valueOf(const QString& inner)
 {
     const Token token = parseInner(inner);

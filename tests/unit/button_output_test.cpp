@@ -55,7 +55,7 @@ protected:
     // Sends and reports the error text, or "" on success.
     QString send(const QString& output)
     {
-        QFuture<void> f = ButtonOutput::send(output, settings);
+        QFuture<void> f = ButtonOutput::send(output, settings.outputPace());
         EXPECT_TRUE(test::waitFor(f));
         try {
             f.waitForFinished();

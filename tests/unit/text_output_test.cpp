@@ -1,7 +1,7 @@
 #include "platform/fake/recording_injection_backend.h"
 #include "platform/injection_coordinator.h"
 #include "platform/native_text_injector.h"
-#include "platform/text_output.h"
+#include "services/text_output.h"
 #include "stores/settings_state.h"
 #include "variables_system/variables_system.h"
 
@@ -32,7 +32,7 @@ protected:
     // Sends and reports the error text, or "" on success.
     QString send(const QString& output, InjectionSpeed speed = InjectionSpeed::automatic, double autoMs = 10)
     {
-        QFuture<void> f = TextOutput::send(output, speed, autoMs);
+        QFuture<void> f = TextOutput::send(output, {speed, autoMs});
         EXPECT_TRUE(test::waitFor(f));
         try {
             f.waitForFinished();
@@ -112,7 +112,7 @@ TEST_F(TextOutputTest, SpeedChoosesTypingOrPasting)
     record->clear();
     SettingsState settings = SettingsState::defaults().copyWith(
         {.injectionSpeed = InjectionSpeed::automatic, .autoTypingSpeedMS = 33.7});
-    QFuture<void> f = TextOutput::send("abc", settings);
+    QFuture<void> f = TextOutput::send("abc", settings.outputPace());
     ASSERT_TRUE(test::waitFor(f));
     ASSERT_EQ(record->calls.size(), 1);
     EXPECT_EQ(record->calls[0].delayMs, 33);
@@ -176,7 +176,7 @@ TEST_F(TextOutputTest, QueueRunsJobsInOrderAndSurvivesFailures)
     });
     QFuture<void> third = queue.run([&events] {
         events << "third started";
-        return TextOutput::send("third", InjectionSpeed::fast, 10);
+        return TextOutput::send("third", {InjectionSpeed::fast, 10});
     });
 
     QCoreApplication::processEvents();

@@ -196,7 +196,10 @@ TEST_F(ButtonWidgetTest, ButtonIgnoresItsOwnClicksWhileItsJobIsQueued)
     gate->start();
     QFuture<void> blocker = InjectionCoordinator::instance().run([gate] { return gate->future(); });
 
-    auto a = make({.button = button(QStringLiteral("first"), QStringLiteral("a"))});
+    int failures = 0;
+    auto a = make({.button = button(QStringLiteral("first"), QStringLiteral("a")), .onOutputFailed = [&] {
+                       ++failures;
+                   }});
     auto b = make({.button = button(QStringLiteral("second"), QStringLiteral("b"))});
     const auto jobA = a->click();
     ASSERT_TRUE(jobA.has_value());
@@ -211,12 +214,14 @@ TEST_F(ButtonWidgetTest, ButtonIgnoresItsOwnClicksWhileItsJobIsQueued)
     ASSERT_TRUE(test::waitFor(*jobB));
     EXPECT_EQ(sentTexts(), (QStringList{"first", "second"}));
     EXPECT_FALSE(a->isInjecting());
-    // Clickable again once its job is done, even after a failure.
+    EXPECT_EQ(failures, 0);
+    // Clickable again once its job is done, even after a failure, which the button reports.
     record->succeed = false;
     const auto again = a->click();
     ASSERT_TRUE(again.has_value());
     ASSERT_TRUE(test::waitFor(*again));
     EXPECT_FALSE(a->isInjecting());
+    EXPECT_EQ(failures, 1);
 }
 
 TEST_F(ButtonWidgetTest, ClickWhilePlacingOnlyEndsAnotherButtonsPlacing)

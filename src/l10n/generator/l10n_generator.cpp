@@ -221,6 +221,7 @@ void skipSpaces(std::string_view text, size_t& at)
         ++at;
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 bool parsePattern(std::string_view text, Pattern& pattern, std::string& problem)
 {
     size_t at = 0;
@@ -342,6 +343,7 @@ bool writeFile(const std::string& path, const std::string& contents)
 }
 
 // Reads one language file: its locale, its texts in order, and (for English) the declarations.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 bool readLanguage(const std::string& path, Language& language, std::map<std::string, Json>* metadata)
 {
     std::string contents;
@@ -400,6 +402,7 @@ bool readLanguage(const std::string& path, Language& language, std::map<std::str
     return true;
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 std::map<std::string, Declaration> readDeclarations(const std::string& path,
                                                     const std::map<std::string, Json>& metadata,
                                                     const Language& english)
@@ -463,6 +466,7 @@ std::string join(const std::set<std::string>& names)
 }
 
 // Every language has the English keys, in their order, with the same placeholders.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void checkLanguage(Language& language, const Language& english,
                    const std::map<std::string, Declaration>& declarations)
 {
@@ -732,6 +736,7 @@ std::string languageSource(const Language& language, const Catalogue& catalogue)
     return out;
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 int run(int argc, char** argv)
 {
     if (argc < 4) {

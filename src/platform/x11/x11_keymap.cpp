@@ -10,6 +10,7 @@
 
 namespace qb {
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 std::vector<KeySym> keysymsForText(const std::u16string& text)
 {
     std::vector<KeySym> out;
@@ -93,6 +94,7 @@ int groupForKey(int effectiveGroup, int groupCount, unsigned char outOfRange, in
 // by pressing modifiers (never by a lock, which the user may have set): with the common types a
 // keycode then carries its plain, Shift, third-level and third-level Shift symbols in one group,
 // so the layout indicator never sees another group.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 X11Keymap::RemapType remapTypeFor(const XkbDescRec& xkb, const KeyCode (&modifierKeyByBit)[8])
 {
     constexpr size_t kMaxLevels = 4;
@@ -146,6 +148,30 @@ X11Keymap::RemapType remapTypeFor(const XkbDescRec& xkb, const KeyCode (&modifie
 
 } // namespace
 
+namespace {
+
+// The fewest modifiers that reach this level of the type (none for the first level), never with
+// a lock; none when no entry reaches it.
+std::optional<unsigned int> levelModifiers(const XkbKeyTypeRec& type, int level)
+{
+    std::optional<unsigned int> mods;
+    if (level == 0) {
+        mods = 0;
+    }
+    for (int e = 0; e < type.map_count; ++e) {
+        const XkbKTMapEntryRec& entry = type.map[e];
+        if (!entry.active || entry.level != level || (entry.mods.mask & LockMask)) {
+            continue;
+        }
+        if (!mods || std::popcount(entry.mods.mask) < std::popcount(*mods)) {
+            mods = entry.mods.mask;
+        }
+    }
+    return mods;
+}
+
+} // namespace
+
 std::optional<X11Keymap> X11Keymap::read(Display* display)
 {
     std::unique_ptr<XkbDescRec, XkbFree> xkb(
@@ -164,72 +190,79 @@ std::optional<X11Keymap> X11Keymap::read(Display* display)
     XDisplayKeycodes(display, &minKeycode, &maxKeycode);
 
     std::vector<bool> inModmap(256, false);
+    keymap.readModifiers(display, *modmap, inModmap);
+    keymap.readKeys(xkb.get(), inModmap, minKeycode, maxKeycode);
+    keymap.m_remapType = remapTypeFor(*xkb, keymap.m_modifierKeyByBit);
+    keymap.orderSpareByRuns();
+    keymap.dropUnpressable();
+    return keymap;
+}
+
+void X11Keymap::readModifiers(Display* display, const XModifierKeymap& modmap, std::vector<bool>& inModmap)
+{
     const unsigned int lockBits = LockMask;
     for (int bit = 0; bit < 8; ++bit) {
-        for (int i = 0; i < modmap->max_keypermod; ++i) {
-            const KeyCode kc = modmap->modifiermap[bit * modmap->max_keypermod + i];
+        for (int i = 0; i < modmap.max_keypermod; ++i) {
+            const KeyCode kc = modmap.modifiermap[bit * modmap.max_keypermod + i];
             if (kc == 0) {
                 continue;
             }
             inModmap[kc] = true;
-            keymap.m_modifierKeys.push_back(kc);
+            m_modifierKeys.push_back(kc);
             const KeySym base = XkbKeycodeToKeysym(display, kc, 0, 0);
-            if (keymap.m_modifierKeyByBit[bit] == 0 && !isLockKeysym(base) && !((1u << bit) & lockBits)) {
-                keymap.m_modifierKeyByBit[bit] = kc;
+            if (m_modifierKeyByBit[bit] == 0 && !isLockKeysym(base) && !((1u << bit) & lockBits)) {
+                m_modifierKeyByBit[bit] = kc;
             }
         }
     }
+}
 
+void X11Keymap::readKeys(XkbDescPtr xkb, const std::vector<bool>& inModmap, int minKeycode, int maxKeycode)
+{
     for (int kc = xkb->min_key_code; kc <= xkb->max_key_code; ++kc) {
-        const int groups = XkbKeyNumGroups(xkb.get(), kc);
+        const int groups = XkbKeyNumGroups(xkb, kc);
         if (groups == 0) {
             if (!inModmap[kc] && kc >= minKeycode && kc <= maxKeycode) {
-                keymap.m_spare.push_back(static_cast<KeyCode>(kc));
+                m_spare.push_back(static_cast<KeyCode>(kc));
             }
             continue;
         }
-        keymap.m_baseKeysym[kc] = XkbKeySymEntry(xkb.get(), kc, 0, 0);
-        for (int level = 0; level < XkbKeyGroupWidth(xkb.get(), kc, 0); ++level) {
-            keymap.m_levelKeysyms[kc].push_back(XkbKeySymEntry(xkb.get(), kc, level, 0));
+        m_baseKeysym[kc] = XkbKeySymEntry(xkb, kc, 0, 0);
+        for (int level = 0; level < XkbKeyGroupWidth(xkb, kc, 0); ++level) {
+            m_levelKeysyms[kc].push_back(XkbKeySymEntry(xkb, kc, level, 0));
         }
-        const unsigned char groupInfo = XkbKeyGroupInfo(xkb.get(), kc);
-        for (int g = 0; g < groups; ++g) {
-            XkbKeyTypePtr type = XkbKeyKeyType(xkb.get(), kc, g);
-            for (int level = 0; level < type->num_levels; ++level) {
-                const KeySym keysym = XkbKeySymEntry(xkb.get(), kc, level, g);
-                if (keysym == NoSymbol) {
-                    continue;
-                }
-                std::optional<unsigned int> mods;
-                if (level == 0) {
-                    mods = 0;
-                }
-                for (int e = 0; e < type->map_count; ++e) {
-                    const XkbKTMapEntryRec& entry = type->map[e];
-                    if (!entry.active || entry.level != level || (entry.mods.mask & LockMask)) {
-                        continue;
-                    }
-                    if (!mods || std::popcount(entry.mods.mask) < std::popcount(*mods)) {
-                        mods = entry.mods.mask;
-                    }
-                }
-                if (!mods) {
-                    continue;
-                }
-                keymap.m_byKeysym.emplace(
-                    keysym, Candidate{static_cast<KeyCode>(kc), g, groups,
-                                      static_cast<unsigned char>(XkbOutOfRangeGroupInfo(groupInfo)),
-                                      XkbOutOfRangeGroupNumber(groupInfo), *mods, level});
+        readKeyLevels(xkb, kc, groups);
+    }
+}
+
+void X11Keymap::readKeyLevels(XkbDescPtr xkb, int kc, int groups)
+{
+    const unsigned char groupInfo = XkbKeyGroupInfo(xkb, kc);
+    for (int g = 0; g < groups; ++g) {
+        XkbKeyTypePtr type = XkbKeyKeyType(xkb, kc, g);
+        for (int level = 0; level < type->num_levels; ++level) {
+            const KeySym keysym = XkbKeySymEntry(xkb, kc, level, g);
+            if (keysym == NoSymbol) {
+                continue;
             }
+            const std::optional<unsigned int> mods = levelModifiers(*type, level);
+            if (!mods) {
+                continue;
+            }
+            m_byKeysym.emplace(keysym,
+                               Candidate{static_cast<KeyCode>(kc), g, groups,
+                                         static_cast<unsigned char>(XkbOutOfRangeGroupInfo(groupInfo)),
+                                         XkbOutOfRangeGroupNumber(groupInfo), *mods, level});
         }
     }
+}
 
-    keymap.m_remapType = remapTypeFor(*xkb, keymap.m_modifierKeyByBit);
-
+void X11Keymap::orderSpareByRuns()
+{
     // Long runs of consecutive spare keycodes first: a run is remapped in one request, and each
     // request makes every client reload the keymap.
     std::vector<std::vector<KeyCode>> runs;
-    for (KeyCode kc : keymap.m_spare) {
+    for (KeyCode kc : m_spare) {
         if (runs.empty() || runs.back().back() + 1 != kc) {
             runs.emplace_back();
         }
@@ -237,22 +270,24 @@ std::optional<X11Keymap> X11Keymap::read(Display* display)
     }
     std::stable_sort(runs.begin(), runs.end(),
                      [](const auto& a, const auto& b) { return a.size() > b.size(); });
-    keymap.m_spare.clear();
+    m_spare.clear();
     for (const auto& run : runs) {
-        keymap.m_spare.insert(keymap.m_spare.end(), run.begin(), run.end());
+        m_spare.insert(m_spare.end(), run.begin(), run.end());
     }
+}
 
+void X11Keymap::dropUnpressable()
+{
     // Levels whose modifiers cannot all be pressed are unreachable.
-    for (auto it = keymap.m_byKeysym.begin(); it != keymap.m_byKeysym.end();) {
+    for (auto it = m_byKeysym.begin(); it != m_byKeysym.end();) {
         bool pressable = true;
         for (int bit = 0; bit < 8; ++bit) {
-            if ((it->second.mods & (1u << bit)) && keymap.m_modifierKeyByBit[bit] == 0) {
+            if ((it->second.mods & (1u << bit)) && m_modifierKeyByBit[bit] == 0) {
                 pressable = false;
             }
         }
-        it = pressable ? std::next(it) : keymap.m_byKeysym.erase(it);
+        it = pressable ? std::next(it) : m_byKeysym.erase(it);
     }
-    return keymap;
 }
 
 std::optional<KeyStroke> X11Keymap::find(KeySym keysym, int effectiveGroup) const

@@ -70,6 +70,15 @@ private:
         unsigned int mods;
         int level;
     };
+    // The steps of read: the keys behind each modifier bit (marked in inModmap), the keysyms of
+    // every key with the modifiers that reach them (and the spare keycodes), the spare keycodes in
+    // long runs first, and the levels no pressable modifiers reach dropped.
+    void readModifiers(Display* display, const XModifierKeymap& modmap, std::vector<bool>& inModmap);
+    void readKeys(XkbDescPtr xkb, const std::vector<bool>& inModmap, int minKeycode, int maxKeycode);
+    void readKeyLevels(XkbDescPtr xkb, int keycode, int groups);
+    void orderSpareByRuns();
+    void dropUnpressable();
+
     std::multimap<KeySym, Candidate> m_byKeysym;
     std::vector<KeyCode> m_spare;
     std::vector<KeyCode> m_modifierKeys;

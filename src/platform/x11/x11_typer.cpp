@@ -577,6 +577,7 @@ bool X11Typer::remapBatch(Typing& typing, const Batch& batch)
     return true;
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 bool X11Typer::sendKeysyms(Typing& typing, size_t from, size_t to)
 {
     for (size_t i = from; i < to; ++i) {

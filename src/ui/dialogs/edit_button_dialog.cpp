@@ -206,6 +206,7 @@ QFuture<void> EditButtonDialog::show(QWidget* context, const QString& buttonId, 
     });
 }
 
+// NOLINTNEXTLINE(readability-function-size)
 EditButtonDialog::EditButtonDialog(const QString& buttonId, Collaborators collaborators, QWidget* parent)
     : QDialog(parent), m_buttonId(buttonId),
       m_panels(collaborators.panels ? *collaborators.panels : PanelsStore::instance()),

@@ -342,6 +342,7 @@ QWidget* FindingEditorForm::buildInputCard()
                        "inputCard");
 }
 
+// NOLINTNEXTLINE(readability-function-size)
 void FindingEditorForm::rebuildInputRows()
 {
     const AppLocalizations& messages = AppLocalizations::of();

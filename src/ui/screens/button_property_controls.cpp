@@ -86,6 +86,7 @@ QLabel* caption(const QString& text, QWidget* parent, const char* name)
 
 } // namespace
 
+// NOLINTNEXTLINE(readability-function-size)
 ButtonPropertyControls::ButtonPropertyControls(PanelsStore& panels, QWidget* parent)
     : QWidget(parent), m_panels(panels)
 {

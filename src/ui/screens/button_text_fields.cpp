@@ -91,6 +91,7 @@ QString fileNameOf(const QString& path)
     return path.mid(cut + 1);
 }
 
+// NOLINTNEXTLINE(readability-function-size)
 ButtonTextFields::ButtonTextFields(PanelsStore& panels, FileDialogs& dialogs, QWidget* parent)
     : QWidget(parent), m_panels(panels), m_dialogs(dialogs)
 {

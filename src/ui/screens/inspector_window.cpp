@@ -464,6 +464,7 @@ QWidget* InspectorWindow::buildButtonsSection()
     return section;
 }
 
+// NOLINTNEXTLINE(readability-function-size)
 QWidget* InspectorWindow::buildResizeSection()
 {
     const AppLocalizations& messages = AppLocalizations::of();

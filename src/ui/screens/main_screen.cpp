@@ -176,7 +176,7 @@ MainScreen::MainScreen(Collaborators collaborators, QWidget* parent)
       m_settings(collaborators.settings ? *collaborators.settings : SettingsManager::instance()),
       m_importPanel(std::move(collaborators.importPanel)), m_newPanel(std::move(collaborators.newPanel)),
       m_dialogs(collaborators.dialogs), m_findings(collaborators.findings),
-      m_quickActions(collaborators.quickActions)
+      m_quickActions(collaborators.quickActions), m_updates(std::move(collaborators.updates))
 {
     setObjectName(QStringLiteral("mainScreen"));
     if (!m_newPanel) {
@@ -319,6 +319,7 @@ void MainScreen::showFailureNotice(const Notice& notice)
     m_notices->showNotice(notice);
 }
 
+// NOLINTNEXTLINE(readability-function-size)
 void MainScreen::buildMainPage(QWidget* page)
 {
     auto* pageLayout = new QVBoxLayout(page);
@@ -412,6 +413,10 @@ void MainScreen::buildMainPage(QWidget* page)
     };
     hooks.finishPlacingDrag = [this](const QString& id, QPointF position) {
         m_panels.finishPlacingDrag(id, position);
+    };
+    hooks.outputFailed = [this] {
+        m_notices->showNotice(
+            {AppLocalizations::of().genericErrorOccurred(), NoticeKind::failure, Notice::kDefaultDuration});
     };
     canvas->setHooks(std::move(hooks));
     canvasLayout->addWidget(canvas);
@@ -515,7 +520,9 @@ QWidget* MainScreen::buildSidePanel(RightPanel panel, QWidget* parent)
         };
         auto* settings = new SettingsDialog(std::move(c), content);
         // A new section each time the panel opens: it starts idle and reads the switch again.
-        settings->setUpdateSection(new UpdateSection);
+        if (m_updates) {
+            settings->setUpdateSection(new UpdateSection(m_updates()));
+        }
         column->addWidget(settings, 1);
         break;
     }

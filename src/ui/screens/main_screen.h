@@ -3,6 +3,7 @@
 #include "models/button_template.h"
 #include "ui/screens/side_panel_host.h"
 #include "ui/widgets/notice_bar.h"
+#include "updates/update_service.h"
 
 #include <QList>
 #include <QStringList>
@@ -58,6 +59,9 @@ public:
         InteractiveFindingsNotifier* findings = nullptr;
         // The quick-action slots; the application's store unless replaced.
         QuickActionsStore* quickActions = nullptr;
+        // What each new update section of the settings panel talks to; none shows the panel
+        // without one.
+        std::function<UpdateService::Collaborators()> updates;
     };
 
     explicit MainScreen(QWidget* parent = nullptr);
@@ -149,6 +153,7 @@ private:
     NoticeBar* m_notices = nullptr;
     CanvasMenu* m_canvasMenu = nullptr;
     QuickActionsStore* m_quickActions = nullptr;
+    std::function<UpdateService::Collaborators()> m_updates;
     QuickActionsBar* m_quickActionsBar = nullptr;
 };
 

@@ -630,6 +630,7 @@ QWidget* SettingsDialog::scrolling(QWidget* content, const char* name)
     return scroll;
 }
 
+// NOLINTNEXTLINE(readability-function-size)
 QWidget* SettingsDialog::buildGeneralTab()
 {
     const AppLocalizations& messages = AppLocalizations::of();

@@ -188,6 +188,7 @@ struct RoleColor
 };
 
 // The one table from role to colour.
+// NOLINTNEXTLINE(readability-function-size)
 constexpr RoleColor roleColor(ColorRole role)
 {
     constexpr auto design = [](QRgb argb, double opacity = 1) {

@@ -1,9 +1,8 @@
 #include "ui/widgets/button_widget.h"
 
 #include "models/canvas_geometry.h"
-#include "platform/injection_coordinator.h"
-#include "services/button_output.h"
 #include "services/image_cache.h"
+#include "services/output_service.h"
 #include "stores/settings_manager.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/glyphs.h"
@@ -593,24 +592,31 @@ std::optional<QFuture<void>> ButtonWidget::click()
     // The job reads the output and the settings when it starts, not at the click.
     PanelButton atClick = m_inputs.button;
     SettingsManager* settings = &m_settings;
-    QFuture<void> job = InjectionCoordinator::instance().run([self, atClick, settings]() -> QFuture<void> {
+    OutputJob job;
+    job.kind = OutputJob::Kind::buttonOutput;
+    job.text = [self, atClick] {
         const ButtonWidget* live = self.data();
-        const QString now = (live ? live->m_inputs.button : atClick).output().value_or(QString());
-        return ButtonOutput::send(now, settings->state());
-    });
-    return job.then(uiContext(), [self](QFuture<void> done) {
-        try {
-            done.waitForFinished();
-        } catch (...) {
-            qbWarning(lcUi) << "Error injecting: " << logText(std::current_exception());
-        }
-        if (self) {
-            self->m_injecting = false;
-            self->animateScale();
-            self->animateLook();
-            self->update();
-        }
-    });
+        return (live ? live->m_inputs.button : atClick).output().value_or(QString());
+    };
+    job.pace = [settings] {
+        return settings->state().outputPace();
+    };
+    std::function<void()> failed = m_inputs.onOutputFailed;
+    return OutputService::instance()
+        .run(std::move(job),
+             [failed](const QString&) {
+                 if (failed) {
+                     failed();
+                 }
+             })
+        .then(uiContext(), [self] {
+            if (self) {
+                self->m_injecting = false;
+                self->animateScale();
+                self->animateLook();
+                self->update();
+            }
+        });
 }
 
 } // namespace qb

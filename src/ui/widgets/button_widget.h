@@ -48,6 +48,8 @@ public:
         std::function<void(QPoint)> onContextMenu = {};
         // Simple mode's right-click: the edit-button dialog for this button.
         std::function<void()> onOpenEditor = {};
+        // A click's output did not go out (already logged).
+        std::function<void()> onOutputFailed = {};
     };
 
     enum class ResizeCorner

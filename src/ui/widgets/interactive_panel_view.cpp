@@ -2,9 +2,7 @@
 
 #include "l10n/generated/app_localizations.h"
 #include "platform/foreign_window_tracker.h"
-#include "platform/injection_coordinator.h"
-#include "platform/text_output.h"
-#include "platform/window_helper.h"
+#include "services/output_service.h"
 #include "stores/panels_store.h"
 #include "stores/settings_manager.h"
 #include "ui/theme/app_theme.h"
@@ -579,31 +577,19 @@ void InteractivePanelView::insertSummary(const QString& text, const SettingsStat
         return;
     }
     QPointer<InteractivePanelView> self(this);
-    InjectionCoordinator::instance()
-        .run([target, text, settings]() -> QFuture<void> {
-            WindowHelper::setForegroundWindow(target);
-            return Scheduler::current()
-                .delay(std::chrono::milliseconds(50))
-                .then(uiContext(),
-                      [text, settings](const QFuture<void>&) {
-                          // Typed into our own window, the summary would land in our own fields.
-                          if (ForeignWindowTracker::isOwnWindow(WindowHelper::getForegroundWindow())) {
-                              throw Error(QStringLiteral("our own window is in front"));
-                          }
-                          return TextOutput::send(text, settings);
-                      })
-                .unwrap();
-        })
-        .then(uiContext(), [self](QFuture<void> done) {
-            try {
-                done.waitForFinished();
-            } catch (...) {
-                qbWarning(lcUi) << "Error injecting the summary: " << logText(std::current_exception());
-                if (self) {
-                    self->notify({kInsertFailedNotice, NoticeKind::failure});
-                }
-            }
-        });
+    OutputJob job;
+    job.text = [text] {
+        return text;
+    };
+    job.pace = [pace = settings.outputPace()] {
+        return pace;
+    };
+    job.into = target;
+    OutputService::instance().run(std::move(job), [self](const QString&) {
+        if (self) {
+            self->notify({kInsertFailedNotice, NoticeKind::failure});
+        }
+    });
 }
 
 void InteractivePanelView::notify(const Notice& notice)

@@ -271,6 +271,7 @@ QPointF PanelCanvas::grabOffset(const QMimeData* data)
     return QPointF(x, y);
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void PanelCanvas::rebuild()
 {
     const PanelsState& state = m_panels.state();
@@ -325,6 +326,11 @@ void PanelCanvas::rebuild()
         in.onEndPlacing = [this] {
             if (m_hooks.endPlacing) {
                 m_hooks.endPlacing();
+            }
+        };
+        in.onOutputFailed = [this] {
+            if (m_hooks.outputFailed) {
+                m_hooks.outputFailed();
             }
         };
         if (simple) {

@@ -37,6 +37,8 @@ public:
         // Placing: end it, and the drop of the placed button at a new top-left position.
         std::function<void()> endPlacing;
         std::function<void(const QString& buttonId, QPointF position)> finishPlacingDrag;
+        // A button's output did not go out.
+        std::function<void()> outputFailed;
     };
 
     PanelCanvas(PanelsStore& panels, SettingsManager& settings, QWidget* parent = nullptr);

@@ -2,9 +2,7 @@
 
 #include "l10n/generated/app_localizations.h"
 #include "l10n/localization_scope.h"
-#include "platform/injection_coordinator.h"
-#include "platform/native_text_injector.h"
-#include "platform/text_output.h"
+#include "services/output_service.h"
 #include "stores/quick_actions_store.h"
 #include "stores/settings_manager.h"
 #include "ui/dialogs/dialog_in_front.h"
@@ -300,33 +298,19 @@ QFuture<void> QuickActionsBar::executeAction(int slot, QuickActionType kind)
     }
     QuickActionsStore* store = &m_store;
     SettingsManager* settings = &m_settings;
-    // The job reads its text when it starts: a date waiting behind a long text is the date it runs at.
-    QFuture<void> job =
-        InjectionCoordinator::instance().run([store, settings, slot, kind]() -> QFuture<void> {
-            if (kind == QuickActionType::undo) {
-                return NativeTextInjector::instance().sendUndo().then(uiContext(), [](bool sent) {
-                    if (!sent) {
-                        throw Error(QStringLiteral("the undo keystroke did not go out"));
-                    }
-                });
-            }
-            const QString text = QuickActionTypeX::isCustom(kind) ? store->getCustomText(slot)
-                                                                  : QuickActionTypeX::output(kind);
-            if (text.isEmpty()) {
-                return readyFuture();
-            }
-            return TextOutput::send(text, settings->state());
-        });
+    OutputJob job;
+    job.kind = kind == QuickActionType::undo ? OutputJob::Kind::undo : OutputJob::Kind::text;
+    job.text = [store, slot, kind] {
+        return QuickActionTypeX::isCustom(kind) ? store->getCustomText(slot) : QuickActionTypeX::output(kind);
+    };
+    job.pace = [settings] {
+        return settings->state().outputPace();
+    };
     QPointer<QuickActionsBar> self(this);
-    return job.then(uiContext(), [self](QFuture<void> done) {
-        try {
-            done.waitForFinished();
-        } catch (...) {
-            logError(lcUi, "Error running a quick action: ", std::current_exception());
-            if (self && self->m_showNotice) {
-                self->m_showNotice({AppLocalizations::of().genericErrorOccurred(), NoticeKind::failure,
-                                    Notice::kDefaultDuration});
-            }
+    return OutputService::instance().run(std::move(job), [self](const QString&) {
+        if (self && self->m_showNotice) {
+            self->m_showNotice({AppLocalizations::of().genericErrorOccurred(), NoticeKind::failure,
+                                Notice::kDefaultDuration});
         }
     });
 }

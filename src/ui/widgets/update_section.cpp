@@ -87,10 +87,6 @@ QString actionStyle()
 
 } // namespace
 
-UpdateSection::UpdateSection(QWidget* parent)
-    : UpdateSection(UpdateService::Collaborators::forApplication(), parent)
-{}
-
 UpdateSection::UpdateSection(UpdateService::Collaborators collaborators, QWidget* parent)
     : QWidget(parent), m_service(new UpdateService(std::move(collaborators), this))
 {

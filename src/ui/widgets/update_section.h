@@ -21,7 +21,6 @@ class UpdateSection : public QWidget
     Q_OBJECT
 public:
     // With the program's own feed, version, trust check and update library.
-    explicit UpdateSection(QWidget* parent = nullptr);
     explicit UpdateSection(UpdateService::Collaborators collaborators, QWidget* parent = nullptr);
     // A download under way goes on after the section is gone, and starts the installer when done.
     ~UpdateSection() override;

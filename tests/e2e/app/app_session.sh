@@ -115,6 +115,22 @@ window_size() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: //p'; }
 # window_has_size WINDOW WxH: the window has that size now.
 window_has_size() { [ "$(window_size "$1")" = "$2" ]; }
 
+# geometry: the program's window's size now, as WxH; has_geometry WxH: it has that size now.
+geometry() { window_size "$win"; }
+has_geometry() { window_has_size "$win" "$1"; }
+
+# received_is TEXT: the notes client has received exactly that text.
+received_is() { [ "$(cat "$work/received.txt" 2>/dev/null)" = "$1" ]; }
+
+# The footer: a row of 40-pixel cells ending 8 pixels above the window's bottom; the column does
+# not move on the screen when the window grows. click_footer X: a click X pixels into the column
+# (the gear, the first icon in view mode, at 18; the panel builder, the second in edit mode, at 54).
+# click_switch [OFFSET]: the edit-mode switch at the column's right end, OFFSET pixels further in
+# (with a side panel on the left, the column is the panel's width further into the window).
+footer_y=$((796 - 8 - 20))
+click_footer() { xdotool mousemove --window "$win" $((column_left + $1)) "$footer_y" click 1; }
+click_switch() { click_footer $((340 + ${1:-0})); }
+
 # handled: returns once the program has handled every click and key sent to it before, as far as
 # it does so at once (what it starts then may end later). The tool is given by the test's
 # environment.

@@ -16,16 +16,13 @@ cat >"$work/data/Quillbeam/Templates/Drag.pnx" <<'JSON'
 JSON
 saved="$work/data/Quillbeam/panels.json"
 
-geometry() { xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p'; }
-has_geometry() { [ "$(geometry)" = "$1" ]; }
-
 xdotool mousemove 0 0
 start_app "$panels" "$quillbeam"
 
 # Edit mode opens the inspector; the footer's builder button (the second) swaps it for the builder.
-xdotool mousemove --window "$win" $((column_left + 340)) $((796 - 8 - 20)) click 1
+click_switch
 wait_tries 50 has_geometry 769x796 || { echo "FAILED: no inspector (the window is $(geometry))"; exit 1; }
-xdotool mousemove --window "$win" $((column_left + 36 + 18)) $((796 - 8 - 20)) click 1
+click_footer $((36 + 18))
 wait_tries 50 has_geometry 889x796 || { echo "FAILED: no panel builder (the window is $(geometry))"; exit 1; }
 xdotool mousemove 0 0
 # The builder's list is filled once it is open: wait until the chip shows, right of the column.

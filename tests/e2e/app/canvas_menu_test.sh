@@ -70,7 +70,6 @@ check "the notes client has the focus back" "$(xdotool getactivewindow)" "$sink"
 
 # View mode again: a click types into the notes client and leaves the focus there.
 xdotool mousemove --window "$win" 195 $((canvas_top + 50)) click 1
-received_is() { [ "$(cat "$work/received.txt" 2>/dev/null)" = "$1" ]; }
 wait_until received_is "knee text"
 check "a click types into the notes client again" "$(cat "$work/received.txt" 2>/dev/null)" "knee text"
 check "the focus stayed in the notes client" "$(xdotool getactivewindow)" "$sink"

@@ -16,7 +16,6 @@ xdotool windowactivate --sync "$sink"
 xdotool mousemove --window "$win" 195 $((canvas_top + 50)) click 1
 
 expected="Seen $(date +%Y): ß ü € — ok"
-received_is() { [ "$(cat "$work/received.txt" 2>/dev/null)" = "$1" ]; }
 wait_until received_is "$expected"
 check "the button's expanded output arrived exactly" "$(cat "$work/received.txt" 2>/dev/null)" "$expected"
 check "the focus stayed in the notes client" "$(xdotool getactivewindow)" "$sink"

@@ -71,11 +71,10 @@ grep -q '"testName": "Tremor"' "$work/data/Quillbeam/panels.json" && grep -q '"i
 check "the editor closed on Save" "$(xdotool search --onlyvisible --name '^Befund bearbeiten$' | head -n 1)" ""
 
 expected=$(printf '%s\n' "Screening Assessment" "" "Criteria Absent: 1 / 1" "" "⚠️ Critical Items Flagged:" "  • Tremor")
-received_is() { [ "$(cat "$work/received.txt" 2>/dev/null)" = "$1" ]; }
 click "$yes_at"
 click "$review_at"
 click "$insert_at"
 wait_until received_is "$expected"
 check "the summary names the new finding" "$(cat "$work/received.txt" 2>/dev/null)" "$expected"
-check "nothing was typed into our own window" "$(grep -c 'Error injecting' "$work/app.log")" "0"
+check "nothing was typed into our own window" "$(grep -c "Sending into another program's window failed" "$work/app.log")" "0"
 finish

@@ -31,7 +31,6 @@ click() {
 expected=$(printf '%s\n' "Reflexes Assessment" "" "Grade Score: 2" "Graded: 1 / 1" "Criteria Absent: 1 / 1" \
     "Combined Score: 3" "" "⚠️ Critical Items Flagged:" "  • Babinski" "" "Clinical Rationale:" \
     "  • Babinski: Upgoing toe: upper motor neuron." "" "Seen — ü")
-received_is() { [ "$(cat "$work/received.txt" 2>/dev/null)" = "$1" ]; }
 
 start_sink "$sink_bin"
 start_app "$panels" "$quillbeam" "$assessment"
@@ -63,5 +62,5 @@ click "$insert_at"
 wait_until received_is "$expected"
 check "the summary arrived exactly (edit mode)" "$(cat "$work/received.txt" 2>/dev/null)" "$expected"
 check "the notes client was brought back to the front" "$(xdotool getactivewindow)" "$sink"
-check "nothing was typed into our own window" "$(grep -c 'Error injecting' "$work/app.log")" "0"
+check "nothing was typed into our own window" "$(grep -c "Sending into another program's window failed" "$work/app.log")" "0"
 finish

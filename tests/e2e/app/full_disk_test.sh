@@ -28,11 +28,6 @@ cleanup_disk() {
     rm -rf "$work"
 }
 
-geometry() { xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p'; }
-has_geometry() { [ "$(geometry)" = "$1" ]; }
-# The view/edit switch, at the right end of the column (see inspector_test.sh).
-click_switch() { xdotool mousemove --window "$win" $((ox + 340)) $((796 - 8 - 20)) click 1; }
-
 xdotool mousemove 0 0
 start_app "$panels" env LANGUAGE=en LANG=en_US.UTF-8 "$quillbeam"
 support="$work/data/Quillbeam"

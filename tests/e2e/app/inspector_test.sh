@@ -19,16 +19,9 @@ fail() {
     failures=$((failures + 1))
 }
 
-geometry() { xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p'; }
 position() { xdotool getwindowgeometry "$win" | sed -n 's/.*Position: \([0-9-]*,[0-9-]*\).*/\1/p'; }
 # wait_geometry WxH: until the window has that size (about 5 s at most).
-has_geometry() { [ "$(geometry)" = "$1" ]; }
 wait_geometry() { wait_tries 50 has_geometry "$1"; }
-
-# The switch sits at the right end of the column, in the 40-pixel cell ending 8 pixels above the
-# window's bottom; the column does not move on the screen when the window grows. With the panel on
-# the left the column is the panel's width further into the window: click_switch OFFSET.
-click_switch() { xdotool mousemove --window "$win" $((ox + 340 + ${1:-0})) $((796 - 8 - 20)) click 1; }
 
 # field_middle IMAGE X: the middle row of the first text field down the column at X: a white run
 # between two border pixels with the section's grey right below it.

@@ -26,7 +26,6 @@ for click in 1 2 3; do
     xdotool mousemove --window "$win" "$slot_x" "$slot_y" click 1
 done
 
-received_is() { [ "$(cat "$work/received.txt" 2>/dev/null)" = "$1" ]; }
 wait_until received_is ", , , "
 check "three commas, each followed by a space" "$(cat "$work/received.txt" 2>/dev/null)" ", , , "
 check "the focus stayed in the notes client" "$(xdotool getactivewindow)" "$sink"

@@ -128,11 +128,10 @@ for button in "$pulse" "$chest" "$follow"; do
         "$((bx + 10)),$bmid=$rest~2" "$bx,$bmid=$rest~2" "$((bx - 1)),$bmid=#ffffff"
 done
 
-# Edit mode through the footer's switch, at the right end of the column in the 40-pixel cell that
-# ends 8 pixels above the window's bottom. The inspector opens beside the column, which stays where
+# Edit mode through the footer's switch. The inspector opens beside the column, which stays where
 # it was; the quick-actions bar goes, so the canvas moves up by what it gave the bar, and the grid's
 # first line there turns to the edit-mode grey.
-xdotool mousemove --window "$win" $((ox + 340)) $((796 - 8 - 20)) click 1
+click_switch
 oy=$((oy - (canvas_top - edit_canvas_top)))
 grab_until "$edit" check size=769x796 "$ox,$((oy + 5))=#f6f6f6~2"
 in_edit_mode=$?

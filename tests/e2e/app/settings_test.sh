@@ -9,8 +9,6 @@ tool=$2
 panels=$3
 . "$(dirname "$0")/app_session.sh"
 
-geometry() { xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p'; }
-has_geometry() { [ "$(geometry)" = "$1" ]; }
 prefs="$work/data/Quillbeam/preferences.json"
 prefs_have() { grep -q "$1" "$prefs" 2>/dev/null; }
 
@@ -18,11 +16,9 @@ xdotool mousemove 0 0
 start_app "$panels" env LANGUAGE=en LANG=en_US.UTF-8 "$quillbeam"
 "$tool" grab "$win" "$work/start.png" >/dev/null || { echo "FAILED: no screenshot"; exit 1; }
 corner=$("$tool" grid "$work/start.png" '#fafafa~2') || { echo "FAILED: no canvas grid"; exit 1; }
-ox=${corner%,*}
 
-# In view mode the gear is the footer's first icon, at the column's left, in the 40-pixel row
-# ending 8 pixels above the window's bottom.
-xdotool mousemove --window "$win" $((ox + 18)) $((796 - 8 - 20)) click 1
+# In view mode the gear is the footer's first icon.
+click_footer 18
 wait_tries 50 has_geometry 869x796
 check "the settings panel widens the window by 480" "$(geometry)" "869x796"
 xdotool mousemove 0 0

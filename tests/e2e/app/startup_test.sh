@@ -26,10 +26,8 @@ if [ -z "$win" ]; then
 fi
 
 # The first show is not awaited by start-up: wait for the window to settle at its size.
-geometry_of() { xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p'; }
 wait_tries 100 window_has_size "$win" 389x796
-geometry=$(geometry_of)
-check "window size on a 1024-pixel-high display" "$geometry" "389x796"
+check "window size on a 1024-pixel-high display" "$(geometry)" "389x796"
 check "title" "$(xprop -id "$win" WM_NAME | sed 's/.*= //')" '"Quillbeam"'
 wait_for sh -c "xprop -id $win _NET_WM_STATE | grep _NET_WM_STATE_ABOVE" >/dev/null
 check "always on top" "$?" "0"

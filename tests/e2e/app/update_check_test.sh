@@ -39,10 +39,9 @@ xdotool mousemove 0 0
 start_app "$panels" env LANGUAGE=en LANG=en_US.UTF-8 "$quillbeam"
 "$tool" grab "$win" "$work/start.png" >/dev/null || { echo "FAILED: no screenshot"; exit 1; }
 corner=$("$tool" grid "$work/start.png" '#fafafa~2') || { echo "FAILED: no canvas grid"; exit 1; }
-ox=${corner%,*}
 
 # The gear, as in the settings test, opens the panel on General.
-xdotool mousemove --window "$win" $((ox + 18)) $((796 - 8 - 20)) click 1
+click_footer 18
 wait_tries 50 window_has_size "$win" 869x796
 check "the settings panel opens" "$(window_size "$win")" "869x796"
 xdotool mousemove 0 0

@@ -10,8 +10,6 @@
 
 namespace qb {
 
-struct SettingsState;
-
 // Send the undo keystroke.
 struct UndoOutput
 {
@@ -34,11 +32,9 @@ public:
     // Expands the output; none when nothing is left to send.
     static QFuture<std::optional<TextOutputAction>> resolve(const QString& output);
 
-    // Expands and sends the output with the chosen speed. Fails when expansion or the native
+    // Expands and sends the output at the chosen pace. Fails when expansion or the native
     // library fails, and when the library reports that the text did not go out.
-    static QFuture<void> send(const QString& output, InjectionSpeed speed, double autoTypingSpeedMs);
-    // The same with the speed and automatic delay of the current settings.
-    static QFuture<void> send(const QString& output, const SettingsState& settings);
+    static QFuture<void> send(const QString& output, OutputPace pace);
 };
 
 } // namespace qb

@@ -1,7 +1,6 @@
-#include "platform/text_output.h"
+#include "services/text_output.h"
 
 #include "platform/native_text_injector.h"
-#include "stores/settings_state.h"
 #include "utils/async.h"
 #include "variables_system/variables_system.h"
 
@@ -22,11 +21,11 @@ QFuture<std::optional<TextOutputAction>> TextOutput::resolve(const QString& outp
     });
 }
 
-QFuture<void> TextOutput::send(const QString& output, InjectionSpeed speed, double autoTypingSpeedMs)
+QFuture<void> TextOutput::send(const QString& output, OutputPace pace)
 {
     return resolve(output)
         .then(uiContext(),
-              [speed, autoTypingSpeedMs](const std::optional<TextOutputAction>& action) -> QFuture<bool> {
+              [pace](const std::optional<TextOutputAction>& action) -> QFuture<bool> {
                   if (!action) {
                       return readyFuture(true);
                   }
@@ -35,7 +34,7 @@ QFuture<void> TextOutput::send(const QString& output, InjectionSpeed speed, doub
                       return injector.sendUndo();
                   }
                   const QString& text = std::get<TypeOutput>(*action).text;
-                  const InjectionStrategy s = InjectionSpeed::strategyForText(speed, text, autoTypingSpeedMs);
+                  const InjectionStrategy s = InjectionSpeed::strategyForText(pace.speed, text, pace.autoTypingSpeedMs);
                   return injector.inject(text, s.delayMs, s.usePaste);
               })
         .unwrap()
@@ -45,11 +44,6 @@ QFuture<void> TextOutput::send(const QString& output, InjectionSpeed speed, doub
                 throw Error(QStringLiteral("the injection library reported a failure"));
             }
         });
-}
-
-QFuture<void> TextOutput::send(const QString& output, const SettingsState& settings)
-{
-    return send(output, settings.injectionSpeed, settings.autoTypingSpeedMS);
 }
 
 } // namespace qb

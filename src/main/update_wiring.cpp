@@ -1,0 +1,43 @@
+#include "main/update_wiring.h"
+
+#include "stores/panels_store.h"
+#include "stores/settings_manager.h"
+#include "updates/installer_signature.h"
+#include "updates/win_sparkle.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+
+namespace qb {
+
+UpdateService::Collaborators applicationUpdateCollaborators()
+{
+    UpdateService::Collaborators c;
+    c.feedUrl = QUrl(SettingsManager::instance().state().updateFeedUrl);
+    c.installedVersion = QCoreApplication::applicationVersion();
+    c.installedBuild = QStringLiteral(QB_BUILD_NUMBER);
+    c.temporaryRoot = QDir::tempPath();
+    if (const InstallerSignatureCheckFactory& factory = installerSignatureCheckFactory()) {
+        c.signatureCheck = factory;
+    }
+    // Writes an open edit mode back and saves it: the save chain is done when this returns.
+    c.finishSaving = [] {
+        PanelsStore::instance().flushOnClose();
+    };
+    c.startInstaller = [](const QString& path) {
+        return QProcess::startDetached(path, {});
+    };
+    c.quit = [] {
+        QCoreApplication::exit(0);
+    };
+    c.readAutoCheck = [] {
+        return WinSparkle::getAutomaticCheckEnabled();
+    };
+    c.writeAutoCheck = [](bool enabled) {
+        WinSparkle::setAutomaticCheckEnabled(enabled);
+    };
+    return c;
+}
+
+} // namespace qb
