@@ -1,8 +1,10 @@
 #include "updates/update_service.h"
 
+#include "platform/desktop_opener.h"
 #include "stores/panels_store.h"
 #include "stores/settings_manager.h"
 #include "updates/appcast.h"
+#include "updates/daily_update_check.h"
 #include "updates/update_feed.h"
 #include "updates/win_sparkle.h"
 #include "utils/async.h"
@@ -72,9 +74,16 @@ UpdateService::Collaborators UpdateService::Collaborators::forApplication()
         QCoreApplication::exit(0);
     };
     c.readAutoCheck = [] {
+        if (DailyUpdateCheck* daily = DailyUpdateCheck::instance()) {
+            return daily->isEnabled();
+        }
         return WinSparkle::getAutomaticCheckEnabled();
     };
     c.writeAutoCheck = [](bool enabled) {
+        if (DailyUpdateCheck* daily = DailyUpdateCheck::instance()) {
+            daily->setEnabled(enabled);
+            return;
+        }
         WinSparkle::setAutomaticCheckEnabled(enabled);
     };
     return c;
@@ -126,9 +135,44 @@ HttpReply* UpdateService::get(const QUrl& url, QString& why)
 void UpdateService::toggleAutoCheck(bool enabled)
 {
     if (m_collaborators.writeAutoCheck) {
-        m_collaborators.writeAutoCheck(enabled);
+        try {
+            m_collaborators.writeAutoCheck(enabled);
+        } catch (...) {
+            const QString why = describeError(std::current_exception());
+            qbWarning(lcUpdates) << "Error saving the automatic update check: " << why;
+            // Redrawn with the old value, so the switch shows what is kept.
+            update([](UpdateSectionState&) {});
+            if (onAutoCheckWriteFailed) {
+                onAutoCheckWriteFailed(why);
+            }
+            return;
+        }
     }
     update([enabled](UpdateSectionState& s) { s.autoCheckEnabled = enabled; });
+}
+
+void UpdateService::openOfferedItem()
+{
+    const UpdateSectionState& current = state();
+    if (!current.downloadUrl || current.status != UpdateCheckStatus::updateAvailable) {
+        return;
+    }
+    const QUrl url(*current.downloadUrl);
+    if (!isHttps(url)) {
+        qbWarning(lcUpdates) << "Update addresses are opened over https only, not " << url.toDisplayString();
+        update([](UpdateSectionState& s) {
+            s.status = UpdateCheckStatus::error;
+            s.error = UpdateError::downloadFailed;
+        });
+        return;
+    }
+    if (!DesktopOpener::current().openUrl(url)) {
+        qbWarning(lcUpdates) << "The browser did not take the update's address";
+        update([](UpdateSectionState& s) {
+            s.status = UpdateCheckStatus::error;
+            s.error = UpdateError::downloadFailed;
+        });
+    }
 }
 
 void UpdateService::checkNow()

@@ -478,7 +478,11 @@ QWidget* MainScreen::buildSidePanel(RightPanel panel, QWidget* parent)
         };
         auto* settings = new SettingsDialog(std::move(c), content);
         // A new section each time the panel opens: it starts idle and reads the switch again.
-        settings->setUpdateSection(new UpdateSection);
+        auto* updates = new UpdateSection;
+        updates->service().onAutoCheckWriteFailed = [this](const QString& why) {
+            m_notices->showNotice({AppLocalizations::of().changesNotSaved(why), NoticeKind::failure});
+        };
+        settings->setUpdateSection(updates);
         column->addWidget(settings, 1);
         break;
     }
