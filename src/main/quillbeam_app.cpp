@@ -4,20 +4,24 @@
 #include "main/startup_trace.h"
 #include "main/update_wiring.h"
 
+#include "l10n/generated/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "platform/platform_backends.h"
 #include "platform/window_helper.h"
 #include "platform/window_mode_manager.h"
 #include "services/backup_manager.h"
 #include "services/crash_reporter.h"
+#include "services/preference_store.h"
 #include "stores/interactive_findings_store.h"
 #include "stores/panels_store.h"
 #include "stores/quick_actions_store.h"
 #include "stores/settings_manager.h"
 #include "ui/screens/main_screen.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/notice_bar.h"
 #include "ui/widgets/wheel_guard.h"
 #include "ui/widgets/window_placement.h"
+#include "updates/daily_update_check.h"
 #include "updates/win_sparkle.h"
 #include "utils/async.h"
 #include "utils/log.h"
@@ -251,6 +255,42 @@ void QuillbeamApp::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
+void QuillbeamApp::showNotice(const Notice& notice)
+{
+    if (auto* home = dynamic_cast<MainScreen*>(m_home)) {
+        home->noticeBar()->showNotice(notice);
+    }
+}
+
+namespace {
+
+// The daily check where the update library does not check: it reads the feed as the update section
+// does and tells of a newer version on the notice bar.
+void startDailyUpdateCheck(QuillbeamApp* window)
+{
+    DailyUpdateCheck::Collaborators c;
+    c.store = tryLogged(lcUpdates, "Error opening the preference store: ", [] {
+                  return PreferenceStore::instance();
+              }).value_or(nullptr);
+    c.checkCollaborators = applicationUpdateCollaborators;
+    auto* daily = new DailyUpdateCheck(std::move(c), QCoreApplication::instance());
+    QPointer<QuillbeamApp> target(window);
+    daily->onUpdateFound = [target](const QString& version) {
+        if (target) {
+            target->showNotice({AppLocalizations::of().updateVersionAvailable(version)});
+        }
+    };
+    daily->onWriteFailed = [target](const QString& why) {
+        if (target) {
+            target->showNotice({AppLocalizations::of().changesNotSaved(why), NoticeKind::failure});
+        }
+    };
+    DailyUpdateCheck::setInstance(daily);
+    daily->start();
+}
+
+} // namespace
+
 void initializeWinSparkle(QuillbeamApp* window)
 {
     try {
@@ -271,9 +311,12 @@ void initializeWinSparkle(QuillbeamApp* window)
         if (WinSparkle::initialize(version, SettingsManager::instance().state().updateFeedUrl)) {
             WinSparkle::setUpdateCheckInterval();
             WinSparkle::setAutomaticCheckEnabled(true);
-        } else if (WinSparkle::isAvailable()) {
+            return;
+        }
+        if (WinSparkle::isAvailable()) {
             CrashReporter::instance().captureMessage(QStringLiteral("WinSparkle initialization failed"));
         }
+        startDailyUpdateCheck(window);
     } catch (...) {
         CrashReporter::instance().captureException(std::current_exception());
     }

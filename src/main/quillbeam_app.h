@@ -9,6 +9,8 @@
 
 namespace qb {
 
+struct Notice;
+
 // The window's logical size and limits.
 inline constexpr int kWindowWidth = 389;
 inline constexpr int kWindowMaxHeight = 796;
@@ -41,6 +43,9 @@ public:
     // Switches the window's always-on-top on or off on the live window.
     void setAlwaysOnTop(bool onTop);
 
+    // On the main screen's notice bar; dropped while there is no main screen.
+    void showNotice(const Notice& notice);
+
     // Size, centring, show with focus, view mode, always on top; then the stores, the language and
     // the main screen, if they waited for the show. Waiting, the window takes the focus and view
     // mode in the next turn of the event loop too.
@@ -70,7 +75,8 @@ private:
 // root view. What fails in the first two stops start-up: it is thrown to the caller.
 void runApp(std::unique_ptr<QuillbeamApp>& root);
 
-// Starts the update library and its hooks; never fails.
+// Starts the update library and its hooks; where it does not start, the program's own daily
+// update check takes its place. Never fails.
 void initializeWinSparkle(QuillbeamApp* window);
 
 } // namespace qb

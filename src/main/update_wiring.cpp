@@ -2,6 +2,7 @@
 
 #include "stores/panels_store.h"
 #include "stores/settings_manager.h"
+#include "updates/daily_update_check.h"
 #include "updates/installer_signature.h"
 #include "updates/win_sparkle.h"
 
@@ -31,10 +32,18 @@ UpdateService::Collaborators applicationUpdateCollaborators()
     c.quit = [] {
         QCoreApplication::exit(0);
     };
+    // The daily check of our own stands in where the update library did not start.
     c.readAutoCheck = [] {
+        if (DailyUpdateCheck* daily = DailyUpdateCheck::instance()) {
+            return daily->isEnabled();
+        }
         return WinSparkle::getAutomaticCheckEnabled();
     };
     c.writeAutoCheck = [](bool enabled) {
+        if (DailyUpdateCheck* daily = DailyUpdateCheck::instance()) {
+            daily->setEnabled(enabled);
+            return;
+        }
         WinSparkle::setAutomaticCheckEnabled(enabled);
     };
     return c;

@@ -26,6 +26,9 @@ struct PreferenceKeys
     static inline const QString simpleMode = QStringLiteral("settings.simpleMode");
     static inline const QString tavorinModeUnlocked = QStringLiteral("settings.tavorinModeUnlocked");
     static inline const QString updateFeedUrl = QStringLiteral("settings.updateFeedUrl");
+    // Where no update library checks on its own: the user's choice and when the last check ran.
+    static inline const QString autoUpdateCheck = QStringLiteral("settings.autoUpdateCheck");
+    static inline const QString lastUpdateCheck = QStringLiteral("settings.lastUpdateCheck");
 
     // Custom button sizes, slots 1 to 3.
     static QString customSizeWidth(int slot)

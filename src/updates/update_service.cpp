@@ -1,5 +1,6 @@
 #include "updates/update_service.h"
 
+#include "platform/desktop_opener.h"
 #include "updates/appcast.h"
 #include "updates/update_feed.h"
 #include "updates/win_sparkle.h"
@@ -100,9 +101,44 @@ HttpReply* UpdateService::get(const QUrl& url, QString& why)
 void UpdateService::toggleAutoCheck(bool enabled)
 {
     if (m_collaborators.writeAutoCheck) {
-        m_collaborators.writeAutoCheck(enabled);
+        try {
+            m_collaborators.writeAutoCheck(enabled);
+        } catch (...) {
+            const QString why = describeError(std::current_exception());
+            qbWarning(lcUpdates) << "Error saving the automatic update check: " << why;
+            // Redrawn with the old value, so the switch shows what is kept.
+            update([](UpdateSectionState&) {});
+            if (onAutoCheckWriteFailed) {
+                onAutoCheckWriteFailed(why);
+            }
+            return;
+        }
     }
     update([enabled](UpdateSectionState& s) { s.autoCheckEnabled = enabled; });
+}
+
+void UpdateService::openOfferedItem()
+{
+    const UpdateSectionState& current = state();
+    if (!current.downloadUrl || current.status != UpdateCheckStatus::updateAvailable) {
+        return;
+    }
+    const QUrl url(*current.downloadUrl);
+    if (!isHttps(url)) {
+        qbWarning(lcUpdates) << "Update addresses are opened over https only, not " << url.toDisplayString();
+        update([](UpdateSectionState& s) {
+            s.status = UpdateCheckStatus::error;
+            s.error = UpdateError::downloadFailed;
+        });
+        return;
+    }
+    if (!DesktopOpener::current().openUrl(url)) {
+        qbWarning(lcUpdates) << "The browser did not take the update's address";
+        update([](UpdateSectionState& s) {
+            s.status = UpdateCheckStatus::error;
+            s.error = UpdateError::downloadFailed;
+        });
+    }
 }
 
 void UpdateService::checkNow()

@@ -92,7 +92,8 @@ public:
         std::function<bool(const QString& path)> startInstaller;
         // Ends the program.
         std::function<void()> quit;
-        // The automatic checks of the update library.
+        // The automatic checks: the update library's, or the program's own daily check where there
+        // is no library. A write that fails throws; the switch then keeps its value.
         std::function<bool()> readAutoCheck;
         std::function<void(bool)> writeAutoCheck;
         // More than this ends the download.
@@ -102,17 +103,25 @@ public:
     explicit UpdateService(Collaborators collaborators, QObject* parent = nullptr);
     ~UpdateService() override;
 
+    // A choice that could not be kept leaves the switch as it was and is reported to
+    // onAutoCheckWriteFailed.
     void toggleAutoCheck(bool enabled);
     // Reads the feed; ignored while a check or a download runs.
     void checkNow();
     // Downloads, verifies and starts the offered installer; does nothing without one.
     void downloadAndInstall();
+    // Where no installer may start: hands the offered item's address to the browser, https only;
+    // any other address is refused and ends in the error status. Does nothing without an offer.
+    void openOfferedItem();
     // Whether this platform can verify, and so start, an installer at all.
     bool canInstall() const { return static_cast<bool>(m_collaborators.signatureCheck); }
 
     // The file name a download address gives: the last segment of its path, or none when that is
     // empty, "." or "..", or holds a separator.
     static std::optional<QString> installerFileName(const QUrl& url);
+
+    // The reason a choice of the switch could not be kept.
+    std::function<void(const QString& why)> onAutoCheckWriteFailed;
 
 private:
     void finishCheck(HttpReply* reply, const QByteArray& body, bool timedOut, bool tooLarge);

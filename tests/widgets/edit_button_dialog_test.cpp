@@ -313,6 +313,12 @@ TEST_F(EditButtonDialogTest, EscapeCancelAndAClickOutsideLeaveTheButtonAlone)
          [&](auto&) {
              clickAt(&outside, QPointF(50, 50));
          }},
+        {"click in another program",
+         [](auto& t) {
+             QApplication::setActiveWindow(t.dialog);
+             QCoreApplication::processEvents();
+             QApplication::setActiveWindow(nullptr);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -323,6 +329,8 @@ TEST_F(EditButtonDialogTest, EscapeCancelAndAClickOutsideLeaveTheButtonAlone)
         ASSERT_TRUE(waitFor(closed));
         EXPECT_EQ(saved().label(), QStringLiteral("Knee"));
         EXPECT_EQ(writer.writes.size(), 0);
+        // Back in view mode, as after Cancel.
+        EXPECT_FALSE(WindowModeManager::instance().isEditMode());
     }
 }
 

@@ -305,6 +305,51 @@ TEST_F(QuickActionsBarTest, ThePickerChoosesKindsAndCustomTexts)
     EXPECT_EQ(store.getCustomText(0), "");
 }
 
+// Whichever way the picker is left without a choice, nothing is stored and the window is back in
+// view mode.
+TEST_F(QuickActionsBarTest, ThePickerClosedOutsideStoresNothing)
+{
+    store.updateAction(2, Q::custom1);
+    store.setCustomText(2, "Kept");
+    auto bar = makeBar();
+    bar->show();
+    const struct Case
+    {
+        const char* name;
+        std::function<void(QuickActionPickerDialog&)> close;
+    } cases[] = {
+        {"escape",
+         [](QuickActionPickerDialog& picker) {
+             test::pressKey(picker.customTextField(), Qt::Key_Escape);
+         }},
+        {"click outside",
+         [&](QuickActionPickerDialog&) {
+             test::clickAt(bar.get(), QPointF(2, 2));
+         }},
+        {"click in another program",
+         [](QuickActionPickerDialog& picker) {
+             QApplication::setActiveWindow(&picker);
+             QCoreApplication::processEvents();
+             QApplication::setActiveWindow(nullptr);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFuture<void> closed = bar->showPicker(2);
+        QCoreApplication::processEvents();
+        QuickActionPickerDialog* picker = openPicker();
+        ASSERT_TRUE(picker);
+        EXPECT_TRUE(WindowModeManager::instance().isEditMode());
+        picker->findChild<QAbstractButton*>(QStringLiteral("actionRow_custom2"))->click();
+        picker->customTextField()->setText("never");
+        c.close(*picker);
+        ASSERT_TRUE(test::waitFor(closed));
+        EXPECT_EQ(store.state().actions[2], Q::custom1);
+        EXPECT_EQ(store.getCustomText(2), "Kept");
+        EXPECT_FALSE(WindowModeManager::instance().isEditMode());
+    }
+}
+
 } // namespace
 
 // The fill follows the pointer over 120 ms rather than at once, and the label waits 600 ms.

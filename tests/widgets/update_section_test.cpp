@@ -4,9 +4,11 @@
 
 #include "l10n/generated/app_localizations.h"
 #include "l10n/localization_scope.h"
+#include "services/preference_store.h"
 #include "support/direct_http_transport.h"
 #include "support/recording_desktop_opener.h"
 #include "support/update_server_test.h"
+#include "updates/daily_update_check.h"
 #include "utils/site_links.h"
 
 #include <QCheckBox>
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -290,12 +293,12 @@ TEST_F(UpdateSectionTest, ADownloadShowsItsProgressAndItsFailures)
     EXPECT_TRUE(started.isEmpty());
 }
 
-TEST_F(UpdateSectionTest, WithoutATrustCheckTheUpdateComesFromTheWebsite)
+TEST_F(UpdateSectionTest, WithoutATrustCheckTheBrowserFetchesTheOfferedItem)
 {
     withTrustCheck = false;
+    const QString installer = server.url(QStringLiteral("/S.exe")).toString();
     server.respond(QStringLiteral("/appcast.xml"),
-                   TestResponse{200, feedWith(QStringLiteral("1.5"),
-                                              server.url(QStringLiteral("/S.exe")).toString(), {})});
+                   TestResponse{200, feedWith(QStringLiteral("1.5"), installer, {})});
     UpdateSection section(collaborators());
     check(section);
     EXPECT_FALSE(section.findChild<QPushButton*>(QStringLiteral("downloadButton")));
@@ -303,8 +306,88 @@ TEST_F(UpdateSectionTest, WithoutATrustCheckTheUpdateComesFromTheWebsite)
     ASSERT_TRUE(website);
     EXPECT_EQ(website->text(), QStringLiteral("Website"));
     website->click();
-    EXPECT_EQ(opener.urls, QList<QUrl>{QUrl(site::rootPage())});
+    EXPECT_EQ(opener.urls, QList<QUrl>{QUrl(installer)});
+    EXPECT_NE(QUrl(installer), QUrl(site::rootPage()));
+    // The browser fetches it, not the program.
     EXPECT_FALSE(server.requests.contains(QStringLiteral("/S.exe")));
+}
+
+TEST_F(UpdateSectionTest, AnItemAddressOtherThanHttpsIsNotOpened)
+{
+    withTrustCheck = false;
+    for (const QString& address :
+         {QStringLiteral("http://127.0.0.1/S.exe"), QStringLiteral("file:///tmp/S.exe"),
+          QStringLiteral("javascript:alert(1)"), QStringLiteral("https:///S.exe")}) {
+        SCOPED_TRACE(address.toStdString());
+        server.respond(QStringLiteral("/appcast.xml"),
+                       TestResponse{200, feedWith(QStringLiteral("1.5"), address, {})});
+        UpdateSection section(collaborators());
+        check(section);
+        auto* website = section.findChild<QPushButton*>(QStringLiteral("websiteButton"));
+        ASSERT_TRUE(website);
+        website->click();
+        EXPECT_TRUE(opener.urls.isEmpty());
+        EXPECT_EQ(section.service().state().status, UpdateCheckStatus::error);
+        EXPECT_EQ(statusTexts(section), QStringList{QStringLiteral("Download failed. Please try again.")});
+    }
+}
+
+TEST_F(UpdateSectionTest, AChoiceThatCannotBeKeptLeavesTheSwitchAsItWasAndIsReported)
+{
+    UpdateService::Collaborators c = collaborators();
+    c.writeAutoCheck = [](bool) {
+        throw Error(QStringLiteral("disk full"));
+    };
+    UpdateSection section(std::move(c));
+    QStringList reported;
+    section.service().onAutoCheckWriteFailed = [&reported](const QString& why) {
+        reported.append(why);
+    };
+    auto* toggle = section.findChild<QCheckBox*>(QStringLiteral("autoCheckSwitch"));
+    toggle->click();
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_TRUE(section.service().state().autoCheckEnabled);
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported.first().contains(QStringLiteral("disk full")));
+}
+
+TEST_F(UpdateSectionTest, WithTheDailyCheckTheSwitchSurvivesARestart)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("preferences.json"));
+    const auto sectionOverStore = [this, &path](std::unique_ptr<DailyUpdateCheck>& daily) {
+        daily = std::make_unique<DailyUpdateCheck>(
+            DailyUpdateCheck::Collaborators{PreferenceStore::open(path), {}});
+        DailyUpdateCheck* d = daily.get();
+        UpdateService::Collaborators c = collaborators();
+        c.readAutoCheck = [d] {
+            return d->isEnabled();
+        };
+        c.writeAutoCheck = [d](bool on) {
+            d->setEnabled(on);
+        };
+        return std::make_unique<UpdateSection>(std::move(c));
+    };
+    const auto switchOf = [](UpdateSection& section) {
+        return section.findChild<QCheckBox*>(QStringLiteral("autoCheckSwitch"));
+    };
+
+    std::unique_ptr<DailyUpdateCheck> daily;
+    auto section = sectionOverStore(daily);
+    EXPECT_TRUE(switchOf(*section)->isChecked());
+    switchOf(*section)->click();
+    EXPECT_FALSE(daily->isEnabled());
+
+    section.reset();
+    daily.reset();
+    section = sectionOverStore(daily);
+    EXPECT_FALSE(switchOf(*section)->isChecked());
+    switchOf(*section)->click();
+
+    section.reset();
+    daily.reset();
+    section = sectionOverStore(daily);
+    EXPECT_TRUE(switchOf(*section)->isChecked());
 }
 
 TEST_F(UpdateSectionTest, ADownloadGoesOnAfterTheSectionIsClosed)

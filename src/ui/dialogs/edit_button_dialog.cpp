@@ -5,20 +5,19 @@
 #include "stores/panels_store.h"
 #include "ui/dialogs/dialog_in_front.h"
 #include "ui/dialogs/file_dialogs.h"
+#include "ui/dialogs/outside_click.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/exact_text.h"
 #include "ui/widgets/glyphs.h"
 #include "variables_system/variables_system.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -220,6 +219,7 @@ EditButtonDialog::EditButtonDialog(const QString& buttonId, Collaborators collab
     const AppLocalizations& l10n = AppLocalizations::of();
     setWindowTitle(l10n.editButtonTitle());
     setFixedWidth(kWidth);
+    new OutsideClickCloser(*this);
 
     // The button as it is now; one that is gone reads as an empty label and output.
     QString label;
@@ -322,10 +322,7 @@ EditButtonDialog::EditButtonDialog(const QString& buttonId, Collaborators collab
     m_labelField->setFocus();
 }
 
-EditButtonDialog::~EditButtonDialog()
-{
-    qApp->removeEventFilter(this);
-}
+EditButtonDialog::~EditButtonDialog() = default;
 
 QWidget* EditButtonDialog::buildTextPage()
 {
@@ -531,52 +528,6 @@ void EditButtonDialog::save()
     // The store changes nothing when the button has gone meanwhile; the dialog closes either way.
     m_panels.updateButtonContent(m_buttonId, label, output, imagePath);
     accept();
-}
-
-void EditButtonDialog::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    qApp->installEventFilter(this);
-}
-
-void EditButtonDialog::hideEvent(QHideEvent* event)
-{
-    qApp->removeEventFilter(this);
-    QDialog::hideEvent(event);
-}
-
-bool EditButtonDialog::belongsHere(const QWidget* widget) const
-{
-    for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        if (w == this) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool EditButtonDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
-        type != QEvent::MouseButtonRelease) {
-        return false;
-    }
-    const auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || belongsHere(widget)) {
-        return false;
-    }
-    if (type == QEvent::MouseButtonRelease) {
-        if (!m_swallowRelease) {
-            return false;
-        }
-        m_swallowRelease = false;
-        // Closed on the release, so that the whole click reaches nothing behind the dialog.
-        reject();
-        return true;
-    }
-    m_swallowRelease = true;
-    return true;
 }
 
 } // namespace qb

@@ -52,11 +52,6 @@ public:
     const QString& buttonId() const { return m_buttonId; }
     OutputType outputType() const { return m_outputType; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
     QWidget* buildTextPage();
     QWidget* buildImagePage();
@@ -70,8 +65,6 @@ private:
     void save();
     // The label picture once the output is no longer the image: dropped when it was that image.
     std::optional<QString> imagePathAfterLeavingImage() const;
-    // Whether the widget lies in this dialog or in a window opened from it.
-    bool belongsHere(const QWidget* widget) const;
 
     QString m_buttonId;
     PanelsStore& m_panels;
@@ -83,8 +76,6 @@ private:
     std::optional<QString> m_filePath;
     std::optional<QString> m_initialInjectedImagePath;
     std::optional<QString> m_initialImagePath;
-    // A click outside the dialog closes it; its press and release reach nothing else.
-    bool m_swallowRelease = false;
 
     QLineEdit* m_labelField = nullptr;
     QPlainTextEdit* m_textField = nullptr;

@@ -521,7 +521,11 @@ QWidget* MainScreen::buildSidePanel(RightPanel panel, QWidget* parent)
         auto* settings = new SettingsDialog(std::move(c), content);
         // A new section each time the panel opens: it starts idle and reads the switch again.
         if (m_updates) {
-            settings->setUpdateSection(new UpdateSection(m_updates()));
+            auto* updates = new UpdateSection(m_updates());
+            updates->service().onAutoCheckWriteFailed = [this](const QString& why) {
+                m_notices->showNotice({AppLocalizations::of().changesNotSaved(why), NoticeKind::failure});
+            };
+            settings->setUpdateSection(updates);
         }
         column->addWidget(settings, 1);
         break;

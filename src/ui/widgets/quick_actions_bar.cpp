@@ -6,6 +6,7 @@
 #include "stores/quick_actions_store.h"
 #include "stores/settings_manager.h"
 #include "ui/dialogs/dialog_in_front.h"
+#include "ui/dialogs/outside_click.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/material_icons.h"
 #include "ui/widgets/danger_menu.h"
@@ -429,7 +430,8 @@ QuickActionPickerDialog::QuickActionPickerDialog(int slot, QuickActionsStore& st
     : QDialog(parent), m_slot(slot), m_store(store)
 {
     setObjectName(QStringLiteral("quickActionPicker"));
-    setModal(true);
+    // A click outside closes the picker and stores nothing, as Escape does.
+    new OutsideClickCloser(*this);
     setFixedSize(kWidth, kHeight);
     const AppLocalizations& messages = AppLocalizations::of();
     const QuickActionType current = store.state().actions.value(slot, QuickActionType::none);

@@ -2,12 +2,10 @@
 
 #include "l10n/generated/app_localizations.h"
 #include "l10n/localization_scope.h"
-#include "platform/desktop_opener.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/glyphs.h"
 #include "ui/widgets/shown_text.h"
 #include "ui/widgets/spinner.h"
-#include "utils/site_links.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -275,11 +273,10 @@ QWidget* UpdateSection::buildStatusWidget(const UpdateSectionState& state)
         action->setText(messages.actionDownloadAndInstall());
         connect(action, &QPushButton::clicked, this, [this] { m_service->downloadAndInstall(); });
     } else {
-        // Without a trust check no installer may start: the update comes from the download page.
+        // Without a trust check no installer may start: the browser fetches the offered item.
         action->setObjectName(QStringLiteral("websiteButton"));
         action->setText(messages.actionWebsite());
-        connect(action, &QPushButton::clicked, this,
-                [] { DesktopOpener::current().openUrl(QUrl(site::rootPage())); });
+        connect(action, &QPushButton::clicked, this, [this] { m_service->openOfferedItem(); });
     }
     layout->addWidget(action);
     return panel;

@@ -1,5 +1,6 @@
 #include "ui/widgets/variables_picker_view.h"
 
+#include "ui/dialogs/outside_click.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/glyphs.h"
 
@@ -210,7 +211,8 @@ QFuture<void> VariablesPickerView::show(QWidget* context, const std::function<vo
     dialog->setObjectName(QStringLiteral("variablesPickerDialog"));
     dialog->setWindowTitle(QStringLiteral("Insert Variable"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setModal(true);
+    // A click beside the dialog closes it without a pick, as Done and Escape do.
+    new OutsideClickCloser(*dialog);
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     QPointer<QDialog> guard(dialog);
@@ -235,8 +237,10 @@ QFuture<void> VariablesPickerView::show(QWidget* context, const std::function<vo
             promise->finish();
         }
     });
-    // Modal without blocking the caller: the event loop goes on, so nothing waits inside a nested loop.
-    dialog->open();
+    // Shown without a nested event loop, so the caller waits for nothing inside one.
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
     return promise->future();
 }
 
