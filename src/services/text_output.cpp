@@ -34,7 +34,8 @@ QFuture<void> TextOutput::send(const QString& output, OutputPace pace)
                       return injector.sendUndo();
                   }
                   const QString& text = std::get<TypeOutput>(*action).text;
-                  const InjectionStrategy s = InjectionSpeed::strategyForText(pace.speed, text, pace.autoTypingSpeedMs);
+                  const InjectionStrategy s =
+                      InjectionSpeed::strategyForText(pace.speed, text, pace.autoTypingSpeedMs);
                   return injector.inject(text, s.delayMs, s.usePaste);
               })
         .unwrap()
