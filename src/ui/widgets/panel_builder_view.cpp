@@ -4,6 +4,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/panel_canvas.h"
+#include "ui/widgets/vertical_scroll_area.h"
 #include "utils/async.h"
 #include "utils/log.h"
 #include "variables_system/variables_system.h"
@@ -396,11 +397,8 @@ QWidget* PanelBuilderView::buildCategorySidebar()
     spinnerLayout->addWidget(progress, 0, Qt::AlignCenter);
     m_sidebarContent->addWidget(m_spinner);
 
-    m_categoryScroll = new QScrollArea(m_sidebarContent);
+    m_categoryScroll = new VerticalScrollArea(m_sidebarContent);
     m_categoryScroll->setObjectName(QStringLiteral("categoryList"));
-    m_categoryScroll->setFrameShape(QFrame::NoFrame);
-    m_categoryScroll->setWidgetResizable(true);
-    m_categoryScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_sidebarContent->addWidget(m_categoryScroll);
 
     m_emptyCategories = buildEmptyCategories();
@@ -467,11 +465,8 @@ QWidget* PanelBuilderView::buildMainContent()
     none->addStretch();
     m_bodyContent->addWidget(m_noneFound);
 
-    m_chipScroll = new QScrollArea(m_bodyContent);
+    m_chipScroll = new VerticalScrollArea(m_bodyContent);
     m_chipScroll->setObjectName(QStringLiteral("templateArea"));
-    m_chipScroll->setFrameShape(QFrame::NoFrame);
-    m_chipScroll->setWidgetResizable(true);
-    m_chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_bodyContent->addWidget(m_chipScroll);
     column->addWidget(m_bodyContent, 1);
 
@@ -567,11 +562,8 @@ QWidget* PanelBuilderView::buildVariablesSection()
             [this] { setVariablesExpanded(!m_variablesExpanded); });
     column->addWidget(m_variablesBar);
 
-    m_variablesTable = new QScrollArea(section);
+    m_variablesTable = new VerticalScrollArea(section);
     m_variablesTable->setObjectName(QStringLiteral("variablesTable"));
-    m_variablesTable->setFrameShape(QFrame::NoFrame);
-    m_variablesTable->setWidgetResizable(true);
-    m_variablesTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_variablesTable->setMaximumHeight(kVariablesTableHeight);
     m_variablesTable->hide();
     column->addWidget(m_variablesTable);
@@ -621,7 +613,7 @@ void PanelBuilderView::rebuildCategoryList()
         addItem(category, static_cast<int>(group->buttons.size()));
     }
     column->addStretch();
-    m_categoryScroll->setWidget(list);
+    m_categoryScroll->setContent(list);
     m_sidebarContent->setCurrentWidget(m_categoryScroll);
 }
 
@@ -638,7 +630,7 @@ void PanelBuilderView::rebuildBody()
     for (const ButtonTemplate& t : shown) {
         flow->addWidget(new TemplateChip(t, m_sizePreset, m_chipArea));
     }
-    m_chipScroll->setWidget(m_chipArea);
+    m_chipScroll->setContent(m_chipArea);
     m_bodyContent->setCurrentWidget(m_chipScroll);
 }
 
@@ -705,7 +697,7 @@ void PanelBuilderView::rebuildVariables()
             ++index;
         }
     }
-    m_variablesTable->setWidget(table);
+    m_variablesTable->setContent(table);
 }
 
 void PanelBuilderView::refreshToggles()

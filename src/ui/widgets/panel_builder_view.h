@@ -16,7 +16,6 @@ class QComboBox;
 class QMimeData;
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -24,6 +23,7 @@ class QVBoxLayout;
 namespace qb {
 
 class TemplateChip;
+class VerticalScrollArea;
 
 // The panel builder side panel's content: the buttons of every template as chips to drag onto the
 // canvas, by category, with a size preset, an A-Z sort and a duplicate filter; ".pnx" files dropped
@@ -101,17 +101,17 @@ private:
 
     QStackedWidget* m_sidebarContent = nullptr;
     QWidget* m_spinner = nullptr;
-    QScrollArea* m_categoryScroll = nullptr;
+    VerticalScrollArea* m_categoryScroll = nullptr;
     QWidget* m_emptyCategories = nullptr;
     QComboBox* m_presets = nullptr;
     QToolButton* m_sortToggle = nullptr;
     QToolButton* m_duplicatesToggle = nullptr;
     QStackedWidget* m_bodyContent = nullptr;
     QWidget* m_noneFound = nullptr;
-    QScrollArea* m_chipScroll = nullptr;
+    VerticalScrollArea* m_chipScroll = nullptr;
     QWidget* m_chipArea = nullptr;
     QToolButton* m_variablesBar = nullptr;
-    QScrollArea* m_variablesTable = nullptr;
+    VerticalScrollArea* m_variablesTable = nullptr;
     QWidget* m_dropOverlay = nullptr;
 };
 
