@@ -2,6 +2,8 @@
 
 #include "models/color_string.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/elided_label.h"
+#include "ui/widgets/fade.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/panel_canvas.h"
 #include "ui/widgets/vertical_scroll_area.h"
@@ -16,6 +18,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -31,6 +34,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <cmath>
 
 namespace qb {
@@ -40,6 +44,7 @@ namespace {
 constexpr int kSidebarWidth = 160;
 constexpr int kVariablesTableHeight = 260;
 constexpr int kInsertWidth = 80;
+constexpr std::chrono::milliseconds kVariablesFade{200};
 
 enum class Icon
 {
@@ -566,7 +571,20 @@ QWidget* PanelBuilderView::buildVariablesSection()
     m_variablesTable->setObjectName(QStringLiteral("variablesTable"));
     m_variablesTable->setMaximumHeight(kVariablesTableHeight);
     m_variablesTable->hide();
+    m_variablesOpacity = new QGraphicsOpacityEffect(m_variablesTable);
+    m_variablesTable->setGraphicsEffect(m_variablesOpacity);
+    m_variablesFade = new Fade(m_variablesTable, kVariablesFade);
+    connect(m_variablesFade, &Fade::changed, this, [this](double value) {
+        m_variablesOpacity->setOpacity(value);
+        // Drawn straight once opaque: the effect paints the table through an extra image.
+        m_variablesOpacity->setEnabled(value < 1.0);
+        if (value <= 0.0 && !m_variablesFade->isOn()) {
+            m_variablesTable->hide();
+        }
+    });
+    m_variablesFade->jumpTo(false);
     column->addWidget(m_variablesTable);
+    rebuildVariables();
     return section;
 }
 
@@ -619,6 +637,8 @@ void PanelBuilderView::rebuildCategoryList()
 
 void PanelBuilderView::rebuildBody()
 {
+    // The variables' values are part of every redraw, so dates, times and the clipboard are current.
+    refreshVariableOutputs();
     const QList<ButtonTemplate> shown = filteredTemplates();
     if (shown.isEmpty() && !m_categories.isEmpty()) {
         m_bodyContent->setCurrentWidget(m_noneFound);
@@ -673,14 +693,11 @@ void PanelBuilderView::rebuildVariables()
             auto* variable = new QLabel(text, row);
             variable->setFont(codeFont(11));
             cells->addWidget(variable, 1);
-            auto* output = textLabel(QString(), 11, QFont::Normal, ColorRole::builderMutedText, row);
+            auto* output = new ElidedLabel(QString(), row);
             output->setObjectName(QStringLiteral("variableOutput"));
-            output->setMinimumWidth(0);
+            output->setFont(pixelFont(11));
+            output->setStyleSheet(QStringLiteral("color: %1;").arg(themeCss(ColorRole::builderMutedText)));
             output->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            // A line break or tab in the expansion would make the row grow; it shows as one line.
-            const QString expanded = VariablesSystem::expand(text).simplified();
-            output->setText(output->fontMetrics().elidedText(expanded, Qt::ElideRight, 90));
-            output->setToolTip(expanded);
             cells->addWidget(output, 1);
             auto* insert = new QPushButton(QStringLiteral("+ Insert"), row);
             insert->setObjectName(QStringLiteral("insertVariableButton"));
@@ -698,6 +715,24 @@ void PanelBuilderView::rebuildVariables()
         }
     }
     m_variablesTable->setContent(table);
+    refreshVariableOutputs();
+}
+
+void PanelBuilderView::refreshVariableOutputs()
+{
+    if (!m_variablesTable || !m_variablesTable->widget()) {
+        return;
+    }
+    for (QWidget* row : m_variablesTable->widget()->findChildren<QWidget*>(QStringLiteral("variableRow"))) {
+        auto* output = row->findChild<ElidedLabel*>(QStringLiteral("variableOutput"));
+        if (!output) {
+            continue;
+        }
+        // A line break or tab in the expansion would make the row grow; it shows as one line.
+        const QString expanded = VariablesSystem::expand(row->property("variable").toString()).simplified();
+        output->setFullText(expanded);
+        output->setToolTip(expanded);
+    }
 }
 
 void PanelBuilderView::refreshToggles()
@@ -743,11 +778,12 @@ void PanelBuilderView::setSizePreset(ButtonSizePreset::Value preset)
 void PanelBuilderView::setVariablesExpanded(bool expanded)
 {
     m_variablesExpanded = expanded;
+    refreshVariableOutputs();
     if (expanded) {
-        // Made afresh at each opening, so dates, times and the clipboard show their current values.
-        rebuildVariables();
+        m_variablesTable->show();
     }
-    m_variablesTable->setVisible(expanded);
+    // Closed, it stays until it has faded out.
+    m_variablesFade->setOn(expanded);
     if (auto* arrow = m_variablesBar->findChild<QLabel*>(QStringLiteral("variablesArrow"))) {
         arrow->setPixmap(
             drawIcon(expanded ? Icon::arrowDown : Icon::arrowUp, themeColor(ColorRole::sectionIcon), 18));
@@ -823,6 +859,7 @@ void PanelBuilderView::handleFileDrop(const QStringList& paths)
 void PanelBuilderView::setDragging(bool dragging)
 {
     m_dragging = dragging;
+    refreshVariableOutputs();
     m_dropOverlay->setGeometry(rect());
     m_dropOverlay->setVisible(dragging);
     if (dragging) {

@@ -13,6 +13,7 @@
 #include <functional>
 
 class QComboBox;
+class QGraphicsOpacityEffect;
 class QMimeData;
 class QLabel;
 class QPushButton;
@@ -22,6 +23,7 @@ class QVBoxLayout;
 
 namespace qb {
 
+class Fade;
 class TemplateChip;
 class VerticalScrollArea;
 
@@ -86,6 +88,8 @@ private:
     void rebuildCategoryList();
     void rebuildBody();
     void rebuildVariables();
+    // Expands every row's example anew.
+    void refreshVariableOutputs();
     void refreshToggles();
     void setDragging(bool dragging);
     void notify(const QString& text, NoticeKind kind);
@@ -112,6 +116,8 @@ private:
     QWidget* m_chipArea = nullptr;
     QToolButton* m_variablesBar = nullptr;
     VerticalScrollArea* m_variablesTable = nullptr;
+    QGraphicsOpacityEffect* m_variablesOpacity = nullptr;
+    Fade* m_variablesFade = nullptr;
     QWidget* m_dropOverlay = nullptr;
 };
 
