@@ -1,7 +1,12 @@
 #include "ui/dialogs/file_dialogs.h"
 
+#include "ui/widgets/mac_section.h"
+
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QImage>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -18,6 +23,8 @@ struct Seen
     QString title;
     QStringList filters;
     QString offeredName;
+    // The dialog's accept button as drawn, while nothing is chosen.
+    QImage acceptButton;
 };
 
 // Runs `ask` and answers the file dialog it opens: with `path` chosen, or cancelled when empty.
@@ -32,8 +39,18 @@ std::optional<QString> answer(const std::function<std::optional<QString>()>& ask
             return;
         }
         poll.stop();
+        QImage accept;
+        if (auto* box = dialog->findChild<QDialogButtonBox*>()) {
+            QAbstractButton* button = box->button(QDialogButtonBox::Open);
+            if (!button) {
+                button = box->button(QDialogButtonBox::Save);
+            }
+            if (button) {
+                accept = button->grab().toImage();
+            }
+        }
         seen = {dialog->windowTitle(), dialog->nameFilters(),
-                dialog->selectedFiles().value(0).section(QLatin1Char('/'), -1)};
+                dialog->selectedFiles().value(0).section(QLatin1Char('/'), -1), accept};
         if (path.isEmpty()) {
             dialog->reject();
         } else {
@@ -81,6 +98,34 @@ TEST(FileDialogs, AskGivesTheChosenPathOrNothing)
     EXPECT_EQ(seen.title, "Export Panel");
     EXPECT_EQ(seen.offeredName, "Neck.pnx");
     EXPECT_EQ(answer([&] { return askForFileToSave(nullptr, save); }, {}, seen), std::nullopt);
+}
+
+TEST(FileDialogs, OurStyleSheetsStayOffQtsDialogs)
+{
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    // A view styled as the side panels are, whose disabled buttons are filled dark.
+    QWidget styled;
+    styled.setStyleSheet(macButtonStyle() +
+                         QStringLiteral("QPushButton:disabled { background-color: black; color: black; }"));
+    auto* child = new QWidget(&styled);
+    styled.show();
+
+    const FileDialogRequest request{QStringLiteral("Select Backup to Restore"), {}, {"pnx", "ipnx", "json"}};
+    Seen plain;
+    EXPECT_EQ(answer([&] { return askForFileToOpen(nullptr, request); }, {}, plain), std::nullopt);
+    ASSERT_FALSE(plain.acceptButton.isNull());
+    for (QWidget* parent : {&styled, child}) {
+        Seen seen;
+        EXPECT_EQ(answer([&] { return askForFileToOpen(parent, request); }, {}, seen), std::nullopt);
+        EXPECT_EQ(seen.title, "Select Backup to Restore");
+        // The accept button, disabled while the name field is empty, looks as Qt draws it.
+        EXPECT_TRUE(seen.acceptButton == plain.acceptButton);
+    }
+    Seen folder;
+    EXPECT_EQ(
+        answer([&] { return askForFolder(child, QStringLiteral("Backups Folder"), QString()); }, {}, folder),
+        std::nullopt);
+    EXPECT_EQ(folder.title, "Backups Folder");
 }
 
 } // namespace

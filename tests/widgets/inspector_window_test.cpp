@@ -473,3 +473,48 @@ TEST_F(InspectorTest, CustomSlotsDrawClampedAndResizeToTheStoredSize)
     QApplication::processEvents();
     EXPECT_EQ(manager.state().customSizes.value(3), (CustomSize{100, 200}));
 }
+
+// Every shown control lies inside the inspector's width, so none is cut or out of reach.
+void expectEverythingWithin(const InspectorWindow* inspector, int width)
+{
+    EXPECT_EQ(inspector->width(), width);
+    EXPECT_LE(inspector->minimumSizeHint().width(), width);
+    const QWidget* content = inspector->findChild<QWidget*>(QStringLiteral("inspectorContent"));
+    ASSERT_TRUE(content);
+    EXPECT_LE(content->width(), width);
+    for (const QWidget* w : content->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(inspector)) {
+            continue;
+        }
+        const QRect box(w->mapTo(inspector, QPoint(0, 0)), w->size());
+        EXPECT_GE(box.left(), 0) << w->objectName().toStdString();
+        EXPECT_LE(box.right(), width - 1)
+            << w->objectName().toStdString() << " " << w->metaObject()->className();
+    }
+}
+
+TEST_F(InspectorTest, ALongLabelNeverWidensTheInspector)
+{
+    // The narrowest the side panel gets, and its usual width.
+    for (const int width : {320, 380}) {
+        for (const int length : {40, 1200}) {
+            SCOPED_TRACE(testing::Message() << width << " px, " << length << " characters");
+            const QString label = QString(length, QLatin1Char('W'));
+            edit({panel("One", {button(label), button("B", 100)})});
+            window->layout()->setContentsMargins(0, 0, 0, 0);
+            window->resize(width, 900);
+            QApplication::processEvents();
+            // The long-labelled button is the reference of a two-button selection: the badge shows it.
+            select({0, 1});
+            store->updateButton(id(0), working(0));
+            QApplication::processEvents();
+            ASSERT_TRUE(shown("matchBadge"));
+            EXPECT_TRUE(find<QLabel>("matchBadge")->text().endsWith(QChar(0x2026)));
+            expectEverythingWithin(inspector, width);
+
+            // One selected button: its label in the text editor, and the Text | Image switch.
+            select({0});
+            expectEverythingWithin(inspector, width);
+        }
+    }
+}

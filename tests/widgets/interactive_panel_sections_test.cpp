@@ -29,6 +29,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -696,3 +698,40 @@ TEST_F(InteractiveSectionsTest, AnswersOfAnotherPanelAreNotGivenThisPanel)
 }
 
 } // namespace
+
+TEST_F(InteractiveSectionsTest, TheInspectorNeverScrollsSideways)
+{
+    edit();
+    // Short enough that the new rows bring the vertical scroll bar, which takes width from the column.
+    window->resize(380, 500);
+    settle();
+    auto* scroll = inspector->findChild<QScrollArea*>(QStringLiteral("inspectorScroll"));
+    ASSERT_TRUE(scroll);
+    const QWidget* content = scroll->widget();
+    const auto expectFlush = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(scroll->horizontalScrollBar()->value(), 0);
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+        EXPECT_EQ(content->mapTo(scroll->viewport(), QPoint(0, 0)).x(), 0);
+        EXPECT_EQ(content->width(), scroll->viewport()->width());
+        // Nothing in the column is cut at its right.
+        for (const QWidget* w : content->findChildren<QWidget*>()) {
+            if (w->isVisibleTo(content)) {
+                EXPECT_LE(w->mapTo(content, QPoint(w->width(), 0)).x(), content->width())
+                    << w->objectName().toStdString() << " " << w->metaObject()->className();
+            }
+        }
+    };
+    expectFlush("at first");
+    for (int i = 0; i < 3; ++i) {
+        menu("addItemMenu", 1);
+        auto* editor = one<QLineEdit>("headingEditor");
+        ASSERT_TRUE(editor);
+        EXPECT_TRUE(editor->hasFocus());
+        expectFlush("with the new heading's field open");
+        pressKey(editor, Qt::Key_Return);
+        settle();
+        expectFlush("after the heading is stored");
+    }
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+}

@@ -1,26 +1,32 @@
 #include "ui/widgets/panel_builder_view.h"
 #include "ui/widgets/shown_text.h"
 
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/panel_canvas.h"
 #include "utils/json.h"
 #include "variables_system/variables_system.h"
 
 #include "support/fake_time.h"
+#include "support/manual_animation_driver.h"
 #include "support/recording_desktop_opener.h"
 #include "support/scoped_support_folder.h"
 #include "support/test_files.h"
+#include "widgets/widget_events.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QGraphicsOpacityEffect>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace qb;
 
@@ -340,6 +346,84 @@ TEST_F(PanelBuilderViewTest, TheVariablesTableInsertsAVariableAsAButton)
     EXPECT_EQ(inserted[0].width(), 40);
     EXPECT_EQ(inserted[0].height(), 20);
     EXPECT_FALSE(inserted[0].colorHex());
+}
+
+// The expansion each row shows, by its example.
+QMap<QString, QString> shownOutputs(const PanelBuilderView& v)
+{
+    QMap<QString, QString> shown;
+    for (QWidget* row : v.findChildren<QWidget*>(QStringLiteral("variableRow"))) {
+        if (auto* output = row->findChild<ElidedLabel*>(QStringLiteral("variableOutput"))) {
+            shown.insert(row->property("variable").toString(), output->fullText());
+        }
+    }
+    return shown;
+}
+
+TEST_F(PanelBuilderViewTest, TheVariablesTableShowsCurrentValuesAtEveryRedraw)
+{
+    PanelBuilderView& v = makeView();
+    v.setVariablesExpanded(true);
+    EXPECT_EQ(shownOutputs(v).value("{{time:HH:mm}}"), "10:15");
+    EXPECT_EQ(shownOutputs(v).value("{{date}}"), "Apr 9, 2026");
+
+    // Past midnight, with the table open all along: each change of the view shows the new values.
+    time.clock.set(QDateTime(QDate(2026, 4, 10), QTime(0, 5)));
+    const std::function<void()> redraws[] = {
+        [&] { v.setSortAlphabetically(false); },
+        [&] { v.setHideDuplicates(false); },
+        [&] { v.setSizePreset(ButtonSizePreset::large); },
+        [&] { v.setSelectedCategory("Other"); },
+        [&] { v.refreshTemplates(); },
+    };
+    int minute = 5;
+    for (const auto& redraw : redraws) {
+        time.clock.set(QDateTime(QDate(2026, 4, 10), QTime(0, ++minute)));
+        redraw();
+        EXPECT_EQ(shownOutputs(v).value("{{time:HH:mm}}"),
+                  QStringLiteral("00:%1").arg(minute, 2, 10, QLatin1Char('0')));
+        EXPECT_EQ(shownOutputs(v).value("{{date}}"), "Apr 10, 2026");
+    }
+    EXPECT_EQ(shownOutputs(v).size(), v.findChildren<QWidget*>(QStringLiteral("variableRow")).size());
+}
+
+TEST_F(PanelBuilderViewTest, TheVariablesTableFadesInAndOut)
+{
+    test::ManualAnimationDriver animations;
+    PanelBuilderView& v = makeView();
+    auto* table = v.findChild<QScrollArea*>("variablesTable");
+    auto* bar = v.findChild<QToolButton*>("variablesBar");
+    ASSERT_TRUE(table && bar);
+    const auto opacity = [&] {
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(table->graphicsEffect());
+        return effect && effect->isEnabled() ? effect->opacity() : 1.0;
+    };
+    EXPECT_FALSE(table->isVisible());
+
+    test::clickAt(bar, QPointF(bar->width() / 2.0, bar->height() / 2.0));
+    EXPECT_TRUE(v.variablesExpanded());
+    EXPECT_TRUE(table->isVisible());
+    animations.advanceBy(0);
+    EXPECT_LT(opacity(), 0.1);
+    animations.advanceBy(100);
+    EXPECT_NEAR(opacity(), 0.5, 0.1);
+    animations.advanceBy(110);
+    EXPECT_DOUBLE_EQ(opacity(), 1.0);
+
+    // Closing fades it out and only then takes it away; a click half-way turns back from there.
+    test::clickAt(bar, QPointF(bar->width() / 2.0, bar->height() / 2.0));
+    EXPECT_FALSE(v.variablesExpanded());
+    animations.advanceBy(100);
+    EXPECT_TRUE(table->isVisible());
+    EXPECT_NEAR(opacity(), 0.5, 0.1);
+    test::clickAt(bar, QPointF(bar->width() / 2.0, bar->height() / 2.0));
+    animations.advanceBy(50);
+    EXPECT_GT(opacity(), 0.6);
+    animations.advanceBy(60);
+    EXPECT_DOUBLE_EQ(opacity(), 1.0);
+    test::clickAt(bar, QPointF(bar->width() / 2.0, bar->height() / 2.0));
+    animations.advanceBy(210);
+    EXPECT_FALSE(table->isVisible());
 }
 
 } // namespace

@@ -10,9 +10,11 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/color_picker_dialog.h"
 #include "ui/widgets/exact_text.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/glyphs.h"
 #include "ui/widgets/mac_section.h"
 #include "ui/widgets/panel_header.h"
+#include "ui/widgets/vertical_scroll_area.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -269,11 +271,8 @@ InspectorWindow::InspectorWindow(Collaborators collaborators, QWidget* parent)
     titleBar->closeButton()->hide();
     column->addWidget(titleBar);
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new VerticalScrollArea(this);
     scroll->setObjectName(QStringLiteral("inspectorScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("inspectorContent"));
     content->setStyleSheet(macButtonStyle());
@@ -298,7 +297,7 @@ InspectorWindow::InspectorWindow(Collaborators collaborators, QWidget* parent)
     m_propertiesSection = buildPropertiesSection();
     sections->addWidget(m_propertiesSection);
     sections->addStretch();
-    scroll->setWidget(content);
+    scroll->setContent(content);
     column->addWidget(scroll, 1);
 
     auto* eliding = new ElidingFilter(this);
@@ -530,7 +529,13 @@ QWidget* InspectorWindow::buildResizeSection()
     children.append(m_saveRow);
     children.append(new MacDivider);
 
-    m_badge = plainLabel(QString(), nullptr, "matchBadge", 11, kBadgeText);
+    // The reference button's label, which can be of any length, ends in an ellipsis.
+    m_badge = new ElidedLabel;
+    m_badge->setObjectName(QStringLiteral("matchBadge"));
+    m_badge->setFont(pixelFont(11));
+    QPalette badgePalette = m_badge->palette();
+    badgePalette.setColor(QPalette::WindowText, QColor(kBadgeText));
+    m_badge->setPalette(badgePalette);
     m_badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px; padding: 1px 6px;")
                                .arg(QColor(kBadgeBackground).name()));
     children.append(
@@ -648,7 +653,7 @@ void InspectorWindow::refresh()
     }
     const bool referenceSelected = ui.lastEditedButtonID && ui.selection.contains(*ui.lastEditedButtonID);
     m_badge->setVisible(referenceSelected);
-    m_badge->setText(QStringLiteral("● ") + ui.lastEditedLabel.value_or(QString()));
+    m_badge->setFullText(QStringLiteral("● ") + ui.lastEditedLabel.value_or(QString()));
     for (QPushButton* button : std::as_const(m_matchButtons)) {
         button->setEnabled(selected > 1);
     }

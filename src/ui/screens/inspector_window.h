@@ -21,6 +21,7 @@ namespace qb {
 class ButtonPropertyControls;
 class ButtonTextFields;
 class ColorPickerDialog;
+class ElidedLabel;
 class FileDialogs;
 class InteractiveFindingsNotifier;
 class InteractivePanelSections;
@@ -123,7 +124,7 @@ private:
     QList<QPushButton*> m_customTiles;
     QWidget* m_saveRow = nullptr;
     QLabel* m_saveLabel = nullptr;
-    QLabel* m_badge = nullptr;
+    ElidedLabel* m_badge = nullptr;
     QList<QPushButton*> m_matchButtons;
     QLabel* m_matchHint = nullptr;
     QWidget* m_buttonsSection = nullptr;

@@ -17,6 +17,7 @@
 #include "ui/widgets/fade.h"
 #include "ui/widgets/glyphs.h"
 #include "ui/widgets/mac_section.h"
+#include "ui/widgets/vertical_scroll_area.h"
 #include "utils/async.h"
 #include "utils/clock.h"
 #include "utils/log.h"
@@ -618,15 +619,12 @@ void SettingsDialog::rebuild()
 
 QWidget* SettingsDialog::scrolling(QWidget* content, const char* name)
 {
-    auto* scroll = new QScrollArea(m_pages);
+    auto* scroll = new VerticalScrollArea(m_pages);
     scroll->setObjectName(QLatin1String(name));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(true);
     scroll->viewport()->setPalette(QPalette(themeColor(ColorRole::surface)));
     content->setParent(scroll);
-    scroll->setWidget(content);
+    scroll->setContent(content);
     return scroll;
 }
 

@@ -2,9 +2,12 @@
 
 #include "models/color_string.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/elided_label.h"
+#include "ui/widgets/fade.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/panel_canvas.h"
 #include "ui/widgets/shown_text.h"
+#include "ui/widgets/vertical_scroll_area.h"
 #include "utils/async.h"
 #include "utils/log.h"
 #include "variables_system/variables_system.h"
@@ -16,6 +19,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -31,6 +35,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <cmath>
 
 namespace qb {
@@ -40,6 +45,7 @@ namespace {
 constexpr int kSidebarWidth = 160;
 constexpr int kVariablesTableHeight = 260;
 constexpr int kInsertWidth = 80;
+constexpr std::chrono::milliseconds kVariablesFade{200};
 
 enum class Icon
 {
@@ -399,11 +405,8 @@ QWidget* PanelBuilderView::buildCategorySidebar()
     spinnerLayout->addWidget(progress, 0, Qt::AlignCenter);
     m_sidebarContent->addWidget(m_spinner);
 
-    m_categoryScroll = new QScrollArea(m_sidebarContent);
+    m_categoryScroll = new VerticalScrollArea(m_sidebarContent);
     m_categoryScroll->setObjectName(QStringLiteral("categoryList"));
-    m_categoryScroll->setFrameShape(QFrame::NoFrame);
-    m_categoryScroll->setWidgetResizable(true);
-    m_categoryScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_sidebarContent->addWidget(m_categoryScroll);
 
     m_emptyCategories = buildEmptyCategories();
@@ -470,11 +473,8 @@ QWidget* PanelBuilderView::buildMainContent()
     none->addStretch();
     m_bodyContent->addWidget(m_noneFound);
 
-    m_chipScroll = new QScrollArea(m_bodyContent);
+    m_chipScroll = new VerticalScrollArea(m_bodyContent);
     m_chipScroll->setObjectName(QStringLiteral("templateArea"));
-    m_chipScroll->setFrameShape(QFrame::NoFrame);
-    m_chipScroll->setWidgetResizable(true);
-    m_chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_bodyContent->addWidget(m_chipScroll);
     column->addWidget(m_bodyContent, 1);
 
@@ -570,14 +570,24 @@ QWidget* PanelBuilderView::buildVariablesSection()
             [this] { setVariablesExpanded(!m_variablesExpanded); });
     column->addWidget(m_variablesBar);
 
-    m_variablesTable = new QScrollArea(section);
+    m_variablesTable = new VerticalScrollArea(section);
     m_variablesTable->setObjectName(QStringLiteral("variablesTable"));
-    m_variablesTable->setFrameShape(QFrame::NoFrame);
-    m_variablesTable->setWidgetResizable(true);
-    m_variablesTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_variablesTable->setMaximumHeight(kVariablesTableHeight);
     m_variablesTable->hide();
+    m_variablesOpacity = new QGraphicsOpacityEffect(m_variablesTable);
+    m_variablesTable->setGraphicsEffect(m_variablesOpacity);
+    m_variablesFade = new Fade(m_variablesTable, kVariablesFade);
+    connect(m_variablesFade, &Fade::changed, this, [this](double value) {
+        m_variablesOpacity->setOpacity(value);
+        // Drawn straight once opaque: the effect paints the table through an extra image.
+        m_variablesOpacity->setEnabled(value < 1.0);
+        if (value <= 0.0 && !m_variablesFade->isOn()) {
+            m_variablesTable->hide();
+        }
+    });
+    m_variablesFade->jumpTo(false);
     column->addWidget(m_variablesTable);
+    rebuildVariables();
     return section;
 }
 
@@ -624,12 +634,14 @@ void PanelBuilderView::rebuildCategoryList()
         addItem(category, static_cast<int>(group->buttons.size()));
     }
     column->addStretch();
-    m_categoryScroll->setWidget(list);
+    m_categoryScroll->setContent(list);
     m_sidebarContent->setCurrentWidget(m_categoryScroll);
 }
 
 void PanelBuilderView::rebuildBody()
 {
+    // The variables' values are part of every redraw, so dates, times and the clipboard are current.
+    refreshVariableOutputs();
     const QList<ButtonTemplate> shown = filteredTemplates();
     if (shown.isEmpty() && !m_categories.isEmpty()) {
         m_bodyContent->setCurrentWidget(m_noneFound);
@@ -641,7 +653,7 @@ void PanelBuilderView::rebuildBody()
     for (const ButtonTemplate& t : shown) {
         flow->addWidget(new TemplateChip(t, m_sizePreset, m_chipArea));
     }
-    m_chipScroll->setWidget(m_chipArea);
+    m_chipScroll->setContent(m_chipArea);
     m_bodyContent->setCurrentWidget(m_chipScroll);
 }
 
@@ -685,14 +697,11 @@ void PanelBuilderView::rebuildVariables()
             variable->setTextFormat(Qt::PlainText);
             variable->setFont(codeFont(11));
             cells->addWidget(variable, 1);
-            auto* output = textLabel(QString(), 11, QFont::Normal, ColorRole::builderMutedText, row);
+            auto* output = new ElidedLabel(QString(), row);
             output->setObjectName(QStringLiteral("variableOutput"));
-            output->setMinimumWidth(0);
+            output->setFont(pixelFont(11));
+            output->setStyleSheet(QStringLiteral("color: %1;").arg(themeCss(ColorRole::builderMutedText)));
             output->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            // A line break or tab in the expansion would make the row grow; it shows as one line.
-            const QString expanded = VariablesSystem::expand(text).simplified();
-            output->setText(output->fontMetrics().elidedText(expanded, Qt::ElideRight, 90));
-            output->setToolTip(dataToolTip(expanded));
             cells->addWidget(output, 1);
             auto* insert = new QPushButton(QStringLiteral("+ Insert"), row);
             insert->setObjectName(QStringLiteral("insertVariableButton"));
@@ -709,7 +718,25 @@ void PanelBuilderView::rebuildVariables()
             ++index;
         }
     }
-    m_variablesTable->setWidget(table);
+    m_variablesTable->setContent(table);
+    refreshVariableOutputs();
+}
+
+void PanelBuilderView::refreshVariableOutputs()
+{
+    if (!m_variablesTable || !m_variablesTable->widget()) {
+        return;
+    }
+    for (QWidget* row : m_variablesTable->widget()->findChildren<QWidget*>(QStringLiteral("variableRow"))) {
+        auto* output = row->findChild<ElidedLabel*>(QStringLiteral("variableOutput"));
+        if (!output) {
+            continue;
+        }
+        // A line break or tab in the expansion would make the row grow; it shows as one line.
+        const QString expanded = VariablesSystem::expand(row->property("variable").toString()).simplified();
+        output->setFullText(expanded);
+        output->setToolTip(dataToolTip(expanded));
+    }
 }
 
 void PanelBuilderView::refreshToggles()
@@ -755,11 +782,12 @@ void PanelBuilderView::setSizePreset(ButtonSizePreset::Value preset)
 void PanelBuilderView::setVariablesExpanded(bool expanded)
 {
     m_variablesExpanded = expanded;
+    refreshVariableOutputs();
     if (expanded) {
-        // Made afresh at each opening, so dates, times and the clipboard show their current values.
-        rebuildVariables();
+        m_variablesTable->show();
     }
-    m_variablesTable->setVisible(expanded);
+    // Closed, it stays until it has faded out.
+    m_variablesFade->setOn(expanded);
     if (auto* arrow = m_variablesBar->findChild<QLabel*>(QStringLiteral("variablesArrow"))) {
         arrow->setPixmap(
             drawIcon(expanded ? Icon::arrowDown : Icon::arrowUp, themeColor(ColorRole::sectionIcon), 18));
@@ -836,6 +864,7 @@ void PanelBuilderView::handleFileDrop(const QStringList& paths)
 void PanelBuilderView::setDragging(bool dragging)
 {
     m_dragging = dragging;
+    refreshVariableOutputs();
     m_dropOverlay->setGeometry(rect());
     m_dropOverlay->setVisible(dragging);
     if (dragging) {

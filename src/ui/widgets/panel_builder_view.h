@@ -13,17 +13,19 @@
 #include <functional>
 
 class QComboBox;
+class QGraphicsOpacityEffect;
 class QMimeData;
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 
 namespace qb {
 
+class Fade;
 class TemplateChip;
+class VerticalScrollArea;
 
 // The panel builder side panel's content: the buttons of every template as chips to drag onto the
 // canvas, by category, with a size preset, an A-Z sort and a duplicate filter; ".pnx" files dropped
@@ -86,6 +88,8 @@ private:
     void rebuildCategoryList();
     void rebuildBody();
     void rebuildVariables();
+    // Expands every row's example anew.
+    void refreshVariableOutputs();
     void refreshToggles();
     void setDragging(bool dragging);
     void notify(const QString& text, NoticeKind kind);
@@ -101,17 +105,19 @@ private:
 
     QStackedWidget* m_sidebarContent = nullptr;
     QWidget* m_spinner = nullptr;
-    QScrollArea* m_categoryScroll = nullptr;
+    VerticalScrollArea* m_categoryScroll = nullptr;
     QWidget* m_emptyCategories = nullptr;
     QComboBox* m_presets = nullptr;
     QToolButton* m_sortToggle = nullptr;
     QToolButton* m_duplicatesToggle = nullptr;
     QStackedWidget* m_bodyContent = nullptr;
     QWidget* m_noneFound = nullptr;
-    QScrollArea* m_chipScroll = nullptr;
+    VerticalScrollArea* m_chipScroll = nullptr;
     QWidget* m_chipArea = nullptr;
     QToolButton* m_variablesBar = nullptr;
-    QScrollArea* m_variablesTable = nullptr;
+    VerticalScrollArea* m_variablesTable = nullptr;
+    QGraphicsOpacityEffect* m_variablesOpacity = nullptr;
+    Fade* m_variablesFade = nullptr;
     QWidget* m_dropOverlay = nullptr;
 };
 
