@@ -75,7 +75,7 @@ private:
     // long runs first, and the levels no pressable modifiers reach dropped.
     void readModifiers(Display* display, const XModifierKeymap& modmap, std::vector<bool>& inModmap);
     void readKeys(XkbDescPtr xkb, const std::vector<bool>& inModmap, int minKeycode, int maxKeycode);
-    void readKeyLevels(XkbDescPtr xkb, int keycode, int groups);
+    void readKeyLevels(XkbDescPtr xkb, int kc, int groups);
     void orderSpareByRuns();
     void dropUnpressable();
 

@@ -381,6 +381,18 @@ QRect FindingsListView::entryRect(int row) const
     return {kMargin, m_tops[row], rowWidth(), m_heights[row]};
 }
 
+void FindingsListView::dropLiveOutside(int from, int to)
+{
+    for (auto it = m_live.begin(); it != m_live.end();) {
+        if (it.key() < from || it.key() >= to) {
+            delete it.value();
+            it = m_live.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void FindingsListView::layoutEntries()
 {
     if (!m_model || !m_delegate) {
@@ -417,14 +429,7 @@ void FindingsListView::layoutEntries()
         const auto last = std::lower_bound(m_tops.begin(), m_tops.end() - 1, bottom) - m_tops.begin();
         const int from = static_cast<int>(std::max<qsizetype>(0, first));
         const int to = static_cast<int>(std::min<qsizetype>(last, static_cast<qsizetype>(m_heights.size())));
-        for (auto it = m_live.begin(); it != m_live.end();) {
-            if (it.key() < from || it.key() >= to) {
-                delete it.value();
-                it = m_live.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        dropLiveOutside(from, to);
         bool changed = false;
         for (int row = from; row < to; ++row) {
             QWidget* widget = m_live.value(row, nullptr);

@@ -149,6 +149,8 @@ protected:
 
 private:
     void reset();
+    // Deletes the widgets of the entries outside [from, to).
+    void dropLiveOutside(int from, int to);
     void layoutEntries();
     int rowWidth() const;
     int measure(int row, QWidget* widget) const;
