@@ -314,7 +314,7 @@ private:
     void step(int delta)
     {
         m_owner.updateThreshold(
-            m_kind, m_id, [delta](NumericThreshold& t) { InteractiveSpecEditor::stepThreshold(t, delta); });
+            m_kind, m_id, [delta](NumericThreshold& t) { InteractiveItemsEditor::stepThreshold(t, delta); });
     }
 
     InteractivePanelSections& m_owner;
@@ -360,7 +360,7 @@ public:
             m_include->setObjectName(QStringLiteral("includeFinding"));
             connect(m_include, &QCheckBox::toggled, this, [this](bool on) {
                 m_owner.change([this, on](const InteractivePanelSpec& spec) {
-                    return InteractiveSpecEditor::setIncluded(spec, m_id, on);
+                    return InteractiveItemsEditor::setIncluded(spec, m_id, on);
                 });
             });
             layout->addWidget(m_include);
@@ -821,29 +821,30 @@ void InteractivePanelSections::refreshItems()
 
 // --- writing ---
 
-void InteractivePanelSections::change(const InteractiveSpecEditor::Edit& edit)
+void InteractivePanelSections::change(const InteractiveItemsEditor::Edit& edit)
 {
     m_editor.apply(edit);
 }
 
 void InteractivePanelSections::addThreshold(ThresholdKind kind)
 {
-    change(
-        [kind](const InteractivePanelSpec& spec) { return InteractiveSpecEditor::addThreshold(spec, kind); });
+    change([kind](const InteractivePanelSpec& spec) {
+        return InteractiveItemsEditor::addThreshold(spec, kind);
+    });
 }
 
 void InteractivePanelSections::updateThreshold(ThresholdKind kind, const QString& id,
                                                const std::function<void(NumericThreshold&)>& edit)
 {
     change([&](const InteractivePanelSpec& spec) {
-        return InteractiveSpecEditor::updateThreshold(spec, kind, id, edit);
+        return InteractiveItemsEditor::updateThreshold(spec, kind, id, edit);
     });
 }
 
 void InteractivePanelSections::removeThreshold(ThresholdKind kind, const QString& id)
 {
     change([&](const InteractivePanelSpec& spec) {
-        return InteractiveSpecEditor::removeThreshold(spec, kind, id);
+        return InteractiveItemsEditor::removeThreshold(spec, kind, id);
     });
 }
 
@@ -854,20 +855,20 @@ void InteractivePanelSections::addItem(AddItemType type)
         m_editingHeadingId = id;
         m_headingText.clear();
     }
-    const PanelItem item = InteractiveSpecEditor::newItem(type, id);
-    change([&](const InteractivePanelSpec& spec) { return InteractiveSpecEditor::appendItem(spec, item); });
+    const PanelItem item = InteractiveItemsEditor::newItem(type, id);
+    change([&](const InteractivePanelSpec& spec) { return InteractiveItemsEditor::appendItem(spec, item); });
 }
 
 void InteractivePanelSections::reorderItems(int oldIndex, int newIndex)
 {
     change([&](const InteractivePanelSpec& spec) {
-        return InteractiveSpecEditor::moveItem(spec, oldIndex, newIndex);
+        return InteractiveItemsEditor::moveItem(spec, oldIndex, newIndex);
     });
 }
 
 void InteractivePanelSections::deleteItem(const QString& id)
 {
-    change([&](const InteractivePanelSpec& spec) { return InteractiveSpecEditor::deleteItem(spec, id); });
+    change([&](const InteractivePanelSpec& spec) { return InteractiveItemsEditor::deleteItem(spec, id); });
 }
 
 void InteractivePanelSections::beginHeadingEdit(const QString& id, const QString& title)
@@ -888,7 +889,7 @@ void InteractivePanelSections::commitHeadingEdit(const QString& id, const QStrin
     // The edit ends before the write, so the redraw it causes shows the title again.
     m_editingHeadingId.reset();
     change([&](const InteractivePanelSpec& spec) {
-        return InteractiveSpecEditor::renameHeading(spec, id, text);
+        return InteractiveItemsEditor::renameHeading(spec, id, text);
     });
     if (m_shownSpec) {
         refreshItems();
@@ -943,7 +944,7 @@ void InteractivePanelSections::pickImage(const QString& id)
         return;
     }
     change(
-        [&](const InteractivePanelSpec& spec) { return InteractiveSpecEditor::setImage(spec, id, *path); });
+        [&](const InteractivePanelSpec& spec) { return InteractiveItemsEditor::setImage(spec, id, *path); });
 }
 
 void InteractivePanelSections::editFinding(const QString& id)
@@ -973,7 +974,7 @@ void InteractivePanelSections::editFinding(const QString& id)
     connect(dialog, &QDialog::accepted, this, [this, dialog, id] {
         const InteractiveFinding result = dialog->result();
         change([&](const InteractivePanelSpec& current) {
-            return InteractiveSpecEditor::replaceFinding(current, id, result);
+            return InteractiveItemsEditor::replaceFinding(current, id, result);
         });
     });
     dialog->open();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/interactive_panel_spec.h"
-#include "stores/interactive_spec_editor.h"
+#include "stores/interactive_items_editor.h"
 #include "ui/widgets/notice_bar.h"
 
 #include <QHash>
@@ -30,7 +30,7 @@ class PanelsStore;
 // the review's prefix and suffix. They keep no copy of the panel's data: every change starts from
 // the panel store's current interactive panel, so a change written a moment earlier (a field left
 // by the very click that makes this one) is never undone, and the whole new interactive panel goes
-// to the panel store and to the answers (what an edit does is InteractiveSpecEditor's). Rows are kept by the
+// to the panel store and to the answers (what an edit does is InteractiveItemsEditor's). Rows are kept by the
 // id of what they show and refilled in place, so a click that follows a write still lands on the row it was
 // aimed at.
 class InteractivePanelSections : public QWidget
@@ -60,8 +60,8 @@ protected:
 private:
     class ThresholdRow;
     class ItemRow;
-    using ThresholdKind = InteractiveSpecEditor::ThresholdKind;
-    using AddItemType = InteractiveSpecEditor::NewItem;
+    using ThresholdKind = InteractiveItemsEditor::ThresholdKind;
+    using AddItemType = InteractiveItemsEditor::NewItem;
 
     QWidget* buildSettingsSection();
     QWidget* buildListSection();
@@ -74,7 +74,7 @@ private:
     std::optional<InteractivePanelSpec> currentSpec() const;
     std::optional<QString> selectedPanelId() const;
     // Applies the change to the current interactive panel and saves the result.
-    void change(const InteractiveSpecEditor::Edit& edit);
+    void change(const InteractiveItemsEditor::Edit& edit);
 
     void addThreshold(ThresholdKind kind);
     void updateThreshold(ThresholdKind kind, const QString& id,
@@ -96,7 +96,7 @@ private:
     FileDialogs& m_dialogs;
     PanelImageService* m_images;
     std::function<void(const Notice&)> m_showNotice;
-    InteractiveSpecEditor m_editor;
+    InteractiveItemsEditor m_editor;
 
     std::optional<QString> m_shownPanelId;
     std::optional<InteractivePanelSpec> m_shownSpec;

@@ -22,7 +22,7 @@ class FindingRow;
 class SettingsManager;
 
 // The entries of the findings list in the order they are shown: the findings with the headings,
-// dividers and pictures between them. It holds the slice of the specification the list shows;
+// dividers and pictures between them. It holds the slice of the panel's content the list shows;
 // the answers stay in the answer store.
 class FindingsListModel final : public QAbstractListModel
 {

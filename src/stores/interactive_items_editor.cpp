@@ -1,4 +1,4 @@
-#include "stores/interactive_spec_editor.h"
+#include "stores/interactive_items_editor.h"
 
 #include "stores/interactive_findings_store.h"
 #include "stores/panels_store.h"
@@ -11,28 +11,28 @@ namespace qb {
 namespace {
 
 const QList<NumericThreshold>& thresholds(const InteractivePanelSpec& spec,
-                                          InteractiveSpecEditor::ThresholdKind kind)
+                                          InteractiveItemsEditor::ThresholdKind kind)
 {
-    return kind == InteractiveSpecEditor::ThresholdKind::critical ? spec.criticalThresholds
-                                                                  : spec.totalThresholds;
+    return kind == InteractiveItemsEditor::ThresholdKind::critical ? spec.criticalThresholds
+                                                                   : spec.totalThresholds;
 }
 
 InteractivePanelSpec withThresholds(const InteractivePanelSpec& spec,
-                                    InteractiveSpecEditor::ThresholdKind kind,
+                                    InteractiveItemsEditor::ThresholdKind kind,
                                     const QList<NumericThreshold>& list)
 {
-    return kind == InteractiveSpecEditor::ThresholdKind::critical
+    return kind == InteractiveItemsEditor::ThresholdKind::critical
                ? spec.copyWith({.criticalThresholds = list})
                : spec.copyWith({.totalThresholds = list});
 }
 
 } // namespace
 
-InteractiveSpecEditor::InteractiveSpecEditor(PanelsStore& panels, InteractiveFindingsNotifier& findings)
+InteractiveItemsEditor::InteractiveItemsEditor(PanelsStore& panels, InteractiveFindingsNotifier& findings)
     : m_panels(panels), m_findings(findings)
 {}
 
-std::optional<InteractivePanelSpec> InteractiveSpecEditor::current() const
+std::optional<InteractivePanelSpec> InteractiveItemsEditor::current() const
 {
     const std::optional<PanelDefinition> panel = m_panels.state().selectedPanel();
     if (!panel || !panel->isInteractive()) {
@@ -41,7 +41,7 @@ std::optional<InteractivePanelSpec> InteractiveSpecEditor::current() const
     return panel->interactiveSpec();
 }
 
-void InteractiveSpecEditor::apply(const Edit& edit)
+void InteractiveItemsEditor::apply(const Edit& edit)
 {
     const std::optional<InteractivePanelSpec> spec = current();
     if (!spec) {
@@ -58,7 +58,8 @@ void InteractiveSpecEditor::apply(const Edit& edit)
     m_panels.updateSelectedPanelInteractiveSpec(next);
 }
 
-InteractivePanelSpec InteractiveSpecEditor::addThreshold(const InteractivePanelSpec& spec, ThresholdKind kind)
+InteractivePanelSpec InteractiveItemsEditor::addThreshold(const InteractivePanelSpec& spec,
+                                                          ThresholdKind kind)
 {
     QList<NumericThreshold> list = thresholds(spec, kind);
     list.append(NumericThreshold(NumericOperator::greaterThanOrEqual, 0));
@@ -66,8 +67,8 @@ InteractivePanelSpec InteractiveSpecEditor::addThreshold(const InteractivePanelS
 }
 
 InteractivePanelSpec
-InteractiveSpecEditor::updateThreshold(const InteractivePanelSpec& spec, ThresholdKind kind,
-                                       const QString& id, const std::function<void(NumericThreshold&)>& edit)
+InteractiveItemsEditor::updateThreshold(const InteractivePanelSpec& spec, ThresholdKind kind,
+                                        const QString& id, const std::function<void(NumericThreshold&)>& edit)
 {
     QList<NumericThreshold> list = thresholds(spec, kind);
     for (NumericThreshold& threshold : list) {
@@ -79,8 +80,8 @@ InteractiveSpecEditor::updateThreshold(const InteractivePanelSpec& spec, Thresho
     return withThresholds(spec, kind, list);
 }
 
-InteractivePanelSpec InteractiveSpecEditor::removeThreshold(const InteractivePanelSpec& spec,
-                                                            ThresholdKind kind, const QString& id)
+InteractivePanelSpec InteractiveItemsEditor::removeThreshold(const InteractivePanelSpec& spec,
+                                                             ThresholdKind kind, const QString& id)
 {
     QList<NumericThreshold> list = thresholds(spec, kind);
     const auto at =
@@ -91,7 +92,7 @@ InteractivePanelSpec InteractiveSpecEditor::removeThreshold(const InteractivePan
     return withThresholds(spec, kind, list);
 }
 
-void InteractiveSpecEditor::stepThreshold(NumericThreshold& threshold, int delta)
+void InteractiveItemsEditor::stepThreshold(NumericThreshold& threshold, int delta)
 {
     if (delta < 0 && !(threshold.value > 0)) {
         return;
@@ -102,7 +103,7 @@ void InteractiveSpecEditor::stepThreshold(NumericThreshold& threshold, int delta
     }
 }
 
-PanelItem InteractiveSpecEditor::newItem(NewItem type, const QString& id)
+PanelItem InteractiveItemsEditor::newItem(NewItem type, const QString& id)
 {
     switch (type) {
     case NewItem::finding: {
@@ -121,15 +122,15 @@ PanelItem InteractiveSpecEditor::newItem(NewItem type, const QString& id)
     return SectionBreakItem{id};
 }
 
-InteractivePanelSpec InteractiveSpecEditor::appendItem(const InteractivePanelSpec& spec,
-                                                       const PanelItem& item)
+InteractivePanelSpec InteractiveItemsEditor::appendItem(const InteractivePanelSpec& spec,
+                                                        const PanelItem& item)
 {
     QList<PanelItem> items = spec.items;
     items.append(item);
     return spec.copyWith({.items = items});
 }
 
-InteractivePanelSpec InteractiveSpecEditor::moveItem(const InteractivePanelSpec& spec, int from, int gap)
+InteractivePanelSpec InteractiveItemsEditor::moveItem(const InteractivePanelSpec& spec, int from, int gap)
 {
     QList<PanelItem> items = spec.items;
     if (from < 0 || from >= items.size() || gap < 0 || gap > items.size()) {
@@ -141,7 +142,7 @@ InteractivePanelSpec InteractiveSpecEditor::moveItem(const InteractivePanelSpec&
     return spec.copyWith({.items = items});
 }
 
-InteractivePanelSpec InteractiveSpecEditor::deleteItem(const InteractivePanelSpec& spec, const QString& id)
+InteractivePanelSpec InteractiveItemsEditor::deleteItem(const InteractivePanelSpec& spec, const QString& id)
 {
     QList<PanelItem> items = spec.items;
     items.removeIf([&](const PanelItem& item) { return item.id() == id; });
@@ -149,8 +150,8 @@ InteractivePanelSpec InteractiveSpecEditor::deleteItem(const InteractivePanelSpe
 }
 
 InteractivePanelSpec
-InteractiveSpecEditor::replaceItems(const InteractivePanelSpec& spec, const QString& id,
-                                    const std::function<PanelItem(const PanelItem&)>& edit)
+InteractiveItemsEditor::replaceItems(const InteractivePanelSpec& spec, const QString& id,
+                                     const std::function<PanelItem(const PanelItem&)>& edit)
 {
     QList<PanelItem> items = spec.items;
     for (PanelItem& item : items) {
@@ -161,8 +162,8 @@ InteractiveSpecEditor::replaceItems(const InteractivePanelSpec& spec, const QStr
     return spec.copyWith({.items = items});
 }
 
-InteractivePanelSpec InteractiveSpecEditor::setIncluded(const InteractivePanelSpec& spec, const QString& id,
-                                                        bool on)
+InteractivePanelSpec InteractiveItemsEditor::setIncluded(const InteractivePanelSpec& spec, const QString& id,
+                                                         bool on)
 {
     return replaceItems(spec, id, [on](const PanelItem& current) -> PanelItem {
         const auto* finding = current.as<FindingItem>();
@@ -170,8 +171,8 @@ InteractivePanelSpec InteractiveSpecEditor::setIncluded(const InteractivePanelSp
     });
 }
 
-InteractivePanelSpec InteractiveSpecEditor::renameHeading(const InteractivePanelSpec& spec, const QString& id,
-                                                          const QString& title)
+InteractivePanelSpec InteractiveItemsEditor::renameHeading(const InteractivePanelSpec& spec,
+                                                           const QString& id, const QString& title)
 {
     return replaceItems(spec, id, [&title](const PanelItem& item) -> PanelItem {
         const auto* heading = item.as<SectionHeadingItem>();
@@ -179,8 +180,8 @@ InteractivePanelSpec InteractiveSpecEditor::renameHeading(const InteractivePanel
     });
 }
 
-InteractivePanelSpec InteractiveSpecEditor::setImage(const InteractivePanelSpec& spec, const QString& id,
-                                                     const QString& path)
+InteractivePanelSpec InteractiveItemsEditor::setImage(const InteractivePanelSpec& spec, const QString& id,
+                                                      const QString& path)
 {
     return replaceItems(spec, id, [&path](const PanelItem& item) -> PanelItem {
         const auto* image = item.as<ImageItem>();
@@ -188,9 +189,9 @@ InteractivePanelSpec InteractiveSpecEditor::setImage(const InteractivePanelSpec&
     });
 }
 
-InteractivePanelSpec InteractiveSpecEditor::replaceFinding(const InteractivePanelSpec& spec,
-                                                           const QString& id,
-                                                           const InteractiveFinding& finding)
+InteractivePanelSpec InteractiveItemsEditor::replaceFinding(const InteractivePanelSpec& spec,
+                                                            const QString& id,
+                                                            const InteractiveFinding& finding)
 {
     return replaceItems(spec, id, [&finding](const PanelItem& item) -> PanelItem {
         return item.as<FindingItem>() ? PanelItem(FindingItem{finding}) : item;

@@ -1,4 +1,4 @@
-#include "stores/interactive_spec_editor.h"
+#include "stores/interactive_items_editor.h"
 
 #include "stores/interactive_findings_store.h"
 
@@ -13,7 +13,7 @@ using namespace qb::test;
 
 namespace {
 
-using Editor = InteractiveSpecEditor;
+using Editor = InteractiveItemsEditor;
 
 InteractivePanelSpec specFrom(const char* text)
 {
@@ -48,7 +48,7 @@ const char* const kItems = R"({"items":[
   {"image":{"id":"i"}},
   {"finding":{"id":"a","testName":"A twin"}}]})";
 
-TEST(InteractiveSpecEditorTest, ItemEditsTable)
+TEST(InteractiveItemsEditorTest, ItemEditsTable)
 {
     InteractiveFinding edited;
     edited.id = QStringLiteral("b");
@@ -114,7 +114,7 @@ TEST(InteractiveSpecEditorTest, ItemEditsTable)
     EXPECT_TRUE(added.findings().last().includeInOutput);
 }
 
-TEST(InteractiveSpecEditorTest, Thresholds)
+TEST(InteractiveItemsEditorTest, Thresholds)
 {
     const InteractivePanelSpec start = specFrom(R"({"items":[],
         "criticalThresholds":[{"op":">=","value":2,"label":"c"}],
@@ -166,13 +166,13 @@ TEST(InteractiveSpecEditorTest, Thresholds)
     }
 }
 
-class InteractiveSpecEditorStoreTest : public PanelsStoreTest
+class InteractiveItemsEditorStoreTest : public PanelsStoreTest
 {
 };
 
-// The answers take the new specification only while they belong to the selected panel, and
+// The answers take the new content only while they belong to the selected panel, and
 // before the panel store does.
-TEST_F(InteractiveSpecEditorStoreTest, ApplyGoesToTheAnswersThenThePanel)
+TEST_F(InteractiveItemsEditorStoreTest, ApplyGoesToTheAnswersThenThePanel)
 {
     const InteractivePanelSpec spec = specFrom(kItems);
     writePanelsFile({PanelDefinition("p", "P", "#10b981", {}, PanelDefinition::interactiveKind, spec),

@@ -15,9 +15,9 @@ class PanelsStore;
 // What an edit of the selected interactive panel does, apart from any view. Every edit starts
 // from the panel store's current interactive panel, never from a copy a view holds, so a change
 // written a moment earlier (a field left by the very click that makes this one) is never undone;
-// the whole new specification then goes to the answers (while they belong to this panel) and to
+// the whole new panel content then goes to the answers (while they belong to this panel) and to
 // the panel store.
-class InteractiveSpecEditor
+class InteractiveItemsEditor
 {
 public:
     enum class ThresholdKind
@@ -34,14 +34,14 @@ public:
     };
     using Edit = std::function<InteractivePanelSpec(const InteractivePanelSpec&)>;
 
-    InteractiveSpecEditor(PanelsStore& panels, InteractiveFindingsNotifier& findings);
+    InteractiveItemsEditor(PanelsStore& panels, InteractiveFindingsNotifier& findings);
 
-    // The selected panel's specification when it is an interactive panel.
+    // The selected panel's content when it is an interactive panel.
     std::optional<InteractivePanelSpec> current() const;
-    // Applies the edit to the current specification and saves the result; nothing without one.
+    // Applies the edit to the current content and saves the result; nothing without one.
     void apply(const Edit& edit);
 
-    // --- The edits, each a new specification made from the one given.
+    // --- The edits, each new content made from the one given.
     static InteractivePanelSpec addThreshold(const InteractivePanelSpec& spec, ThresholdKind kind);
     static InteractivePanelSpec updateThreshold(const InteractivePanelSpec& spec, ThresholdKind kind,
                                                 const QString& id,
