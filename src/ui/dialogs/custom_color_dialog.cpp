@@ -25,6 +25,9 @@ CustomColorDialog::CustomColorDialog(const QColor& start, QWidget* parent)
     m_picker->setOptions(QColorDialog::DontUseNativeDialog | QColorDialog::NoButtons);
     connect(m_picker, &QColorDialog::currentColorChanged, this,
             [this](const QColor& color) { m_picked = QColor(color.rgb()); });
+    // The picker is a dialog of its own: Escape in one of its fields would only hide it and leave
+    // this one empty. It is Cancel.
+    connect(m_picker, &QDialog::rejected, this, &QDialog::reject);
     layout->addWidget(m_picker);
 
     auto* buttons = new QDialogButtonBox(this);

@@ -31,6 +31,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qb {
@@ -275,8 +276,13 @@ public:
         arrows->setSpacing(0);
         m_up = iconButton(Glyph::chevronUp, kAction, {}, "thresholdUp", 12);
         m_down = iconButton(Glyph::chevronDown, kAction, {}, "thresholdDown", 12);
-        m_up->setFixedSize(18, 12);
-        m_down->setFixedSize(18, 12);
+        // The section's button face (padding, least height, fill) leaves no room for a 12-pixel
+        // chevron: the stepper's arrows are bare icons.
+        for (QToolButton* arrow : {m_up, m_down}) {
+            arrow->setFixedSize(18, 12);
+            arrow->setStyleSheet(QStringLiteral(
+                "QToolButton { background: transparent; border: none; padding: 0; min-height: 0; }"));
+        }
         connect(m_up, &QToolButton::clicked, this, [this] { step(1); });
         connect(m_down, &QToolButton::clicked, this, [this] { step(-1); });
         arrows->addWidget(m_up);
@@ -302,7 +308,10 @@ public:
     {
         m_shownValue = threshold.value;
         m_operator->setCurrentIndex(static_cast<int>(threshold.op));
-        m_value->setText(wholePart(threshold.value));
+        const QString shown = wholePart(threshold.value);
+        m_value->setText(shown);
+        // The number whole, never a cut run of its digits: the drop-down beside it gives way.
+        m_value->setMinimumWidth(std::max(22, m_value->fontMetrics().horizontalAdvance(shown) + 2));
         // Down stays clickable but does nothing at 0 or below; it is drawn grey then.
         const bool canGoDown = threshold.value > 0;
         m_down->setIcon(glyphIcon(Glyph::chevronDown, QColor(canGoDown ? kAction : kStepperDisabled), 12));
