@@ -265,7 +265,14 @@ TEST_F(PanelBuilderViewTest, AChipsTooltipIsCutFromALongOutput)
     addTemplate("long.pnx", templateFile("Long", {{"l", output}}));
     PanelBuilderView& v = makeView();
     ASSERT_EQ(v.chips().size(), 1);
-    EXPECT_EQ(v.chips()[0]->toolTip(), output.left(kToolTipMaxChars) + QChar(0x2026));
+    // Its first 400 characters in lines of 80, so that the tooltip is no wider than a few hundred
+    // pixels either, and the ellipsis.
+    QStringList lines;
+    for (qsizetype start = 0; start < kToolTipMaxChars; start += kToolTipLineChars) {
+        lines.append(output.mid(start, kToolTipLineChars));
+    }
+    lines.append(QString(QChar(0x2026)));
+    EXPECT_EQ(v.chips()[0]->toolTip(), lines.join(QLatin1Char('\n')));
     EXPECT_EQ(v.chips()[0]->buttonTemplate().output(), output);
 }
 

@@ -38,15 +38,17 @@ wheel() {
     done
     handled
 }
-# unchanged WHAT: panels.json holds the very bytes it was given.
+# unchanged WHAT: panels.json holds the very bytes it held after the step before (at first, the
+# file it was given).
+cp "$panels" "$work/before.json"
 unchanged() {
-    if cmp -s "$panels" "$saved"; then
+    if cmp -s "$work/before.json" "$saved"; then
         echo "ok: $1 left panels.json byte for byte"
     else
         fail "$1 changed panels.json:"
-        diff "$panels" "$saved" | cut -c1-160
-        cp "$panels" "$saved"
+        diff "$work/before.json" "$saved" | cut -c1-160
     fi
+    cp "$saved" "$work/before.json"
 }
 grab() { "$tool" grab "$win" "$work/$1.png" >/dev/null || fail "no screenshot $1"; }
 # box IMAGE COLOUR: "x,y,w,h" of every pixel of that colour (a small tolerance), or nothing.
@@ -123,7 +125,7 @@ click 570 417
 click 470 334
 # The inspector's fill colour opens its own "Pick a color".
 click 575 605
-escape_closes "Pick a color" 428 352 "the inspector's colour dialog"
+escape_closes "Pick a color" 428 380 "the inspector's colour dialog"
 
 # The interactive panel, its inspector at the top. Wheel steps up, where the inspector cannot
 # scroll, over the first threshold's drop-down, then below it where the second one lies; then one
