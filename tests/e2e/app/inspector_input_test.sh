@@ -52,7 +52,7 @@ unchanged() {
 }
 grab() { "$tool" grab "$win" "$work/$1.png" >/dev/null || fail "no screenshot $1"; }
 # box IMAGE COLOUR: "x,y,w,h" of every pixel of that colour (a small tolerance), or nothing.
-box() { "$tool" find "$work/$1.png" "$2" 2>/dev/null; }
+box() { "$tool" find "$work/$1.png" "$2" 2>/dev/null | grep -E '^[0-9]+,[0-9]+,[0-9]+,[0-9]+$'; }
 # left_edge IMAGE Y: the first x right of the inspector's edge where a section's grey box starts.
 left_edge() {
     "$tool" print "$work/$1.png" "392,$2,60,1" | tr ' ' '\n' | sed 1d |
@@ -83,7 +83,7 @@ escape_closes() {
         echo "ok: Escape closes $4"
     else
         fail "Escape left $4 open"
-        xdotool key --window "$picker" Escape
+        xdotool key Escape
     fi
     handled
 }
@@ -167,29 +167,13 @@ wait_tries 30 has_geometry 769x796
 # Long enough for any slide the clicks started to have ended.
 sleep 1
 check "three quick clicks end in edit mode with the inspector" "$(geometry)" "769x796"
-has_geometry 769x796 || { click_switch; wait_until has_geometry 769x796; }
-
-# The long-labelled button, made the reference of "Match Size to Edited" by an edit of its label.
-click 54 24
-click 280 $((edit_canvas_top + 50))
-wheel 580 400 20 5
-click 570 417
-xdotool key End
-xdotool type "X"
-click 470 334
-grab long
-badge=$(box long '#e8f5e9')
-toggle=$(box long '#2f7cf6~2')
-IFS=, read -r bx by bw bh <<EOF
-${badge:-0,0,9999,0}
-EOF
-IFS=, read -r tx ty tw th <<EOF
-${toggle:-0,0,9999,0}
-EOF
-check "the window keeps its width" "$(geometry)" "769x796"
-check "the match badge ends inside its section" "$([ $((bx + bw)) -le 735 ] && echo inside)" "inside"
-check "the Text | Image switch is in reach" "$([ $((tx + tw)) -le 735 ] && [ "$tw" -gt 20 ] && echo inside)" \
-    "inside"
+# The steps below start from a fresh program in edit mode, whatever the clicks left.
+kill "${pids##* }"
+wait "${pids##* }" 2>/dev/null
+xdotool mousemove 0 0
+start_app "$panels" env LANGUAGE=en LANG=en_US.UTF-8 "$quillbeam"
+click_switch
+wait_until has_geometry 769x796 || { fail "no inspector after the restart"; finish; }
 
 # The interactive panel's findings list at the inspector's end: Add, then its second entry.
 click 138 24
@@ -206,4 +190,26 @@ xdotool key Return
 handled
 grab heading-stored
 check "the stored heading leaves it too" "$(left_edge heading-stored 330)" "$edge"
+wait_until grep -q '"Exam"' "$saved"
+check "the heading is stored" "$(grep -c '"Exam"' "$saved")" "1"
+
+# The long-labelled button, made the reference of "Match Size to Edited" by an edit of its label.
+click 54 24
+click 280 $((edit_canvas_top + 50))
+wheel 580 400 20 5
+click 570 417
+xdotool key End
+xdotool type "X"
+click 470 334
+grab long
+badge=$(box long '#e8f5e9')
+IFS=, read -r bx by bw bh <<EOF
+${badge:-0,0,9999,0}
+EOF
+check "the window keeps its width" "$(geometry)" "769x796"
+check "the match badge ends inside its section" "$([ $((bx + bw)) -le 735 ] && echo inside)" "inside"
+# The properties section ends inside the column, the page's background right of it.
+"$tool" check "$work/long.png" "740,600=#faf9ff~3" >/dev/null
+check "the properties section ends inside the inspector" "$?" "0"
+
 finish
