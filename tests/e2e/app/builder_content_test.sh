@@ -31,7 +31,7 @@ xdotool mousemove 0 0
 "$tool" wait "$win" 389,0,500,796 '#ff00ff' 1000 >/dev/null
 
 "$tool" grab "$win" "$work/builder.png" >/dev/null || { echo "FAILED: no screenshot"; exit 1; }
-green=$("$tool" find "$work/builder.png" '#00ff00~8')
+green=$("$tool" find "$work/builder.png" '#00ff00~8' | grep -E '^[0-9]+,[0-9]+,[0-9]+,[0-9]+$')
 check "the '##00FF00' chip is green" "${green:+found}" "found"
 
 chip=$("$tool" find "$work/builder.png" '#ff00ff') || { echo "FAILED: no long chip"; finish; }

@@ -33,6 +33,46 @@ start_sink "$sink_bin"
 start_app "$panels" env LANGUAGE=de LANG=de_DE.UTF-8 "$quillbeam"
 xdotool windowactivate --sync "$sink"
 
+# Settings: the gear, then General's Layout row, once the panel has stopped sliding in.
+xdotool mousemove --window "$win" $((column_left + 18)) "$footer_y" click 1
+wait_tries 50 has_geometry 869x796 || fail "no settings panel (the window is $(geometry))"
+xdotool mousemove 0 0
+"$tool" wait "$win" 630,595,20,10 '#0057bf' 200 >/dev/null
+"$tool" grab "$win" "$work/general.png" >/dev/null || fail "no screenshot of the settings"
+# Along the right-hand button's middle row: its blue face starts, then its text, which starts at
+# least its padding further in: a text wider than the button is cut at both ends instead.
+gap=$("$tool" print "$work/general.png" 600,603,120,1 | tr ' ' '\n' | sed 1d | awk '
+    $1 == "0057bf" && face == "" { face = NR }
+    face != "" && NR > face && $1 != "0057bf" { print NR - face; exit }')
+check "the Layout button's text starts clear of its edge" "$([ "${gap:-0}" -ge 6 ] && echo clear)" "clear"
+
+# Backup, then Restore's button: Qt's file picker.
+xdotool mousemove --window "$win" 600 73 click 1
+handled
+xdotool mousemove --window "$win" 738 702 click 1
+# xdotool's name match does not take the title's "ä": its start is enough.
+dialog=$(wait_for xdotool search --onlyvisible --name '^Sicherung zum Wiederherstellen ausw' | head -n 1)
+if [ -z "$dialog" ]; then
+    fail "no file picker"
+else
+    xdotool mousemove 0 0
+    "$tool" grab "$dialog" "$work/picker.png" >/dev/null || fail "no screenshot of the file picker"
+    # The accept button sits right of the empty name field, above Cancel: its face is light.
+    size=$(xdotool getwindowgeometry "$dialog" | sed -n 's/.*Geometry: //p')
+    width=${size%x*}
+    height=${size#*x}
+    dark=$("$tool" print "$work/picker.png" "$((width - 80)),$((height - 55)),60,12" | tr ' ' '\n' |
+        grep -c '^[0-3].[0-3].[0-3].$')
+    check "the disabled accept button is no dark box" \
+        "$([ "$dark" -lt 60 ] && echo light || echo "$dark dark pixels")" "light"
+    xdotool key --window "$dialog" Escape
+    wait_until window_gone 'Sicherung zum Wiederherstellen ausw.*' || fail "Escape did not close the file picker"
+fi
+# The header's close button, at the panel's top right.
+xdotool mousemove --window "$win" 841 28 click 1
+wait_tries 50 has_geometry 389x796 || fail "the settings panel did not close"
+xdotool windowactivate --sync "$sink"
+
 # The slot's menu, its first entry: the picker opens on the custom text's field.
 slot_x=$((column_left + 20 + 320 / 12 + 5 * 320 / 6))
 slot_y=$((bar_top + 8 + 16))
@@ -70,37 +110,4 @@ received_whole() { cmp -s "$work/received.txt" "$work/long.txt"; }
 wait_tries 300 received_whole
 check "the notes client received all 100,000 characters" \
     "$(received_whole && echo whole || wc -c <"$work/received.txt")" "whole"
-
-# Settings: the gear, then General's Layout row, once the panel has stopped sliding in.
-xdotool mousemove --window "$win" $((column_left + 18)) "$footer_y" click 1
-wait_tries 50 has_geometry 869x796 || fail "no settings panel (the window is $(geometry))"
-xdotool mousemove 0 0
-"$tool" wait "$win" 630,595,20,10 '#0057bf' 200 >/dev/null
-"$tool" grab "$win" "$work/general.png" >/dev/null || fail "no screenshot of the settings"
-# Along the right-hand button's middle row: its blue face starts, then its text, which starts at
-# least its padding further in: a text wider than the button is cut at both ends instead.
-gap=$("$tool" print "$work/general.png" 600,603,120,1 | tr ' ' '\n' | sed 1d | awk '
-    $1 == "0057bf" && face == "" { face = NR }
-    face != "" && NR > face && $1 != "0057bf" { print NR - face; exit }')
-check "the Layout button's text starts clear of its edge" "$([ "${gap:-0}" -ge 6 ] && echo clear)" "clear"
-
-# Backup, then Restore's button: Qt's file picker.
-xdotool mousemove --window "$win" 600 73 click 1
-handled
-xdotool mousemove --window "$win" 738 702 click 1
-# xdotool's name match does not take the title's "ä": its start is enough.
-dialog=$(wait_for xdotool search --onlyvisible --name '^Sicherung zum Wiederherstellen ausw' | head -n 1)
-[ -n "$dialog" ] || { fail "no file picker"; finish; }
-xdotool mousemove 0 0
-"$tool" grab "$dialog" "$work/picker.png" >/dev/null || fail "no screenshot of the file picker"
-# The accept button sits right of the empty name field, above Cancel: its face is light.
-size=$(xdotool getwindowgeometry "$dialog" | sed -n 's/.*Geometry: //p')
-width=${size%x*}
-height=${size#*x}
-dark=$("$tool" print "$work/picker.png" "$((width - 80)),$((height - 55)),60,12" | tr ' ' '\n' |
-    grep -c '^[0-3].[0-3].[0-3].$')
-check "the disabled accept button is no dark box" "$([ "$dark" -lt 60 ] && echo light || echo "$dark dark pixels")" \
-    "light"
-xdotool key --window "$dialog" Escape
-wait_until window_gone 'Sicherung zum Wiederherstellen ausw.*' || fail "Escape did not close the file picker"
 finish
