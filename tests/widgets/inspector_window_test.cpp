@@ -650,3 +650,26 @@ TEST_F(InspectorTest, TheMatchHintFitsItsLinesAboveTheNextSection)
         }
     }
 }
+
+// The row that saves a button's size to a slot shows its whole text beside its three chips.
+TEST_F(InspectorTest, TheSaveToSlotRowShowsItsWholeText)
+{
+    for (const int width : {320, 380}) {
+        SCOPED_TRACE(testing::Message() << width << " px");
+        edit({panel("One", {button("A", 20, 20, 120, 60)})});
+        window->layout()->setContentsMargins(0, 0, 0, 0);
+        window->resize(width, 900);
+        select({0});
+        auto* text = find<QLabel>("saveToSlotLabel");
+        ASSERT_TRUE(text->isVisibleTo(inspector));
+        EXPECT_EQ(text->text(), "Save 120×60 to:");
+        EXPECT_GE(text->width(), text->sizeHint().width());
+        QRect previous = text->geometry();
+        for (const char* name : {"saveToSlot1", "saveToSlot2", "saveToSlot3"}) {
+            const QRect chip = push(name)->geometry();
+            EXPECT_GT(chip.left(), previous.right()) << name;
+            EXPECT_LE(chip.right(), text->parentWidget()->width() - 1) << name;
+            previous = chip;
+        }
+    }
+}

@@ -516,6 +516,8 @@ QWidget* InspectorWindow::buildResizeSection()
 
     m_saveRow = new QWidget;
     m_saveRow->setObjectName(QStringLiteral("saveToSlotRow"));
+    // Across the whole box: at its own width the row squeezed its text behind the chips.
+    m_saveRow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* saveLayout = new QHBoxLayout(m_saveRow);
     saveLayout->setContentsMargins(0, 0, 0, 0);
     m_saveLabel = plainLabel(QString(), m_saveRow, "saveToSlotLabel", 11);
