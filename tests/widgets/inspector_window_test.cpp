@@ -673,3 +673,21 @@ TEST_F(InspectorTest, TheSaveToSlotRowShowsItsWholeText)
         }
     }
 }
+
+// The panel's title field spans its section's box, inside the box's margins.
+TEST_F(InspectorTest, TheTitleFieldIsAsWideAsItsSection)
+{
+    for (const int width : {320, 380}) {
+        SCOPED_TRACE(testing::Message() << width << " px");
+        edit({panel("One")});
+        window->layout()->setContentsMargins(0, 0, 0, 0);
+        window->resize(width, 900);
+        QApplication::processEvents();
+        auto* title = find<QLineEdit>("panelTitleField");
+        const QWidget* box = title->parentWidget()->parentWidget();
+        ASSERT_EQ(box->objectName(), "macSectionBox");
+        const QRect field(title->mapTo(box, QPoint(0, 0)), title->size());
+        EXPECT_EQ(field.left(), 12);
+        EXPECT_EQ(field.right(), box->width() - 13);
+    }
+}

@@ -336,6 +336,8 @@ QWidget* InspectorWindow::buildPanelSection()
     const AppLocalizations& messages = AppLocalizations::of();
     QList<QWidget*> children;
     auto* titleBox = new QWidget;
+    // Across the whole box, so the field is as wide as the section.
+    titleBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* titleColumn = new QVBoxLayout(titleBox);
     titleColumn->setContentsMargins(0, 0, 0, 0);
     titleColumn->setSpacing(2);
