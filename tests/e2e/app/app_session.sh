@@ -11,12 +11,15 @@ pids=
 failures=0
 cleanup() {
     stop_all
+    clean=$?
     rm -rf "$work"
+    [ $clean -eq 0 ] || exit 1
 }
 trap cleanup EXIT INT TERM
 
-# stop_all: ends every program the test started, then fails the test when anything the program
-# wrote to its log or to a crash report holds the marker. A test that replaces the trap calls it.
+# stop_all: ends every program the test started, then fails (returns 1) when anything the program
+# wrote to its log or to a crash report holds the marker. A test that replaces the trap calls it
+# and ends with exit 1 on that failure, once it has cleaned up.
 stop_all() {
     [ -n "$pids" ] && kill $pids 2>/dev/null
     wait 2>/dev/null
@@ -25,7 +28,7 @@ stop_all() {
     if [ -n "$leaks" ]; then
         echo "FAILED: user text in what the program wrote:"
         grep -n -- "$private_marker" $leaks
-        exit 1
+        return 1
     fi
 }
 QT_QPA_PLATFORM=xcb

@@ -24,8 +24,10 @@ fi
 trap 'cleanup_disk' EXIT INT TERM
 cleanup_disk() {
     stop_all
+    clean=$?
     umount -l "$work/data"
     rm -rf "$work"
+    [ $clean -eq 0 ] || exit 1
 }
 
 # The disk fills up: every free page, then the last bytes one by one.
