@@ -131,20 +131,21 @@ escape_closes "Pick a color" 428 380 "the inspector's colour dialog"
 # scroll, over the first threshold's drop-down, then below it where the second one lies; then one
 # step down over the first, which scrolls the inspector by a step.
 click 138 24
+# To the inspector's top, with the pointer right of the sections, where no control lies.
+wheel 741 300 30 4
 grab thresholds
-wheel 580 580 2 4
-wheel 580 654 2 4
-wheel 580 694 2 4
-wheel 580 580 1 5
+wheel 540 590 2 4
+wheel 540 694 2 4
+wheel 540 590 1 5
 grab scrolled
 check "a wheel step over a drop-down scrolls the inspector" \
     "$([ "$(box scrolled '#f57c00~8')" != "$(box thresholds '#f57c00~8')" ] && echo scrolled)" "scrolled"
-wheel 580 580 4 5
+wheel 540 590 4 5
 
 # The first threshold's value, 1e300, in the screenshot taken at the top: dark text between the
 # drop-down (blue text, grey border) and the stepper's arrows, as wide as six characters and clear
 # of both ends of that stretch.
-value=$("$tool" print "$work/thresholds.png" 560,566,96,20 | awk '
+value=$("$tool" print "$work/thresholds.png" 560,580,96,20 | awk '
     { for (i = 2; i <= NF; i++) {
           r = index("0123456789abcdef", substr($i, 1, 1)); g = index("0123456789abcdef", substr($i, 3, 1))
           b = index("0123456789abcdef", substr($i, 5, 1))
