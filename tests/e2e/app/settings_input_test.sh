@@ -65,7 +65,7 @@ else
         grep -c '^[0-3].[0-3].[0-3].$')
     check "the disabled accept button is no dark box" \
         "$([ "$dark" -lt 60 ] && echo light || echo "$dark dark pixels")" "light"
-    xdotool key --window "$dialog" Escape
+    xdotool key Escape
     wait_until window_gone 'Sicherung zum Wiederherstellen ausw.*' || fail "Escape did not close the file picker"
 fi
 # The header's close button, at the panel's top right.
