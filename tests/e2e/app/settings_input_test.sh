@@ -92,9 +92,9 @@ sleep 600 >"$work/clipboard" & pids="$pids $!"
 "$clipboard_tool" take "$(cat "$work/long.txt")" <"$work/clipboard" >"$work/clipboard.log" 2>&1 & pids="$pids $!"
 clipboard_ready() { grep -q ready "$work/clipboard.log"; }
 wait_until clipboard_ready || fail "the clipboard tool did not start"
-xdotool key --window "$picker" ctrl+v
+xdotool key ctrl+v
 handled
-xdotool key --window "$picker" Return
+xdotool key Return
 wait_until window_gone 'Schnellaktion 6' || fail "Return did not close the picker"
 stored_text() {
     python3 -c 'import json, sys; print(json.load(open(sys.argv[1])).get("quickAction_customText_5", ""), end="")' "$prefs"
@@ -103,8 +103,10 @@ stored_whole() { [ "$(stored_text | wc -c)" -eq 100000 ]; }
 wait_until stored_whole
 check "the custom text is stored whole" "$(stored_text | cmp -s - "$work/long.txt" && echo whole)" "whole"
 
-# A click on the slot types it, whole, into the notes client.
+# A click on the slot types it, whole, into the notes client, emptied first: on a busy machine a
+# Return of the menu or the picker above can still repeat into it once it is in front.
 xdotool windowactivate --sync "$sink"
+sink_command clear
 xdotool mousemove --window "$win" "$slot_x" "$slot_y" click 1
 received_whole() { cmp -s "$work/received.txt" "$work/long.txt"; }
 wait_tries 300 received_whole
