@@ -172,6 +172,10 @@ enum class ColorRole
     updateNotes,
     updateAction,
     updateActionText,
+    // The colour picker: the ring that marks the picked point on the palette and the hue bar,
+    // and the thin edge that keeps it visible on light colours.
+    pickerMarker,
+    pickerMarkerEdge,
 
     count,
 };
@@ -408,6 +412,10 @@ constexpr RoleColor roleColor(ColorRole role)
         return design(0xff1e88e5);
     case ColorRole::updateActionText:
         return design(0xffffffff);
+    case ColorRole::pickerMarker:
+        return design(0xffffffff);
+    case ColorRole::pickerMarkerEdge:
+        return design(0xff000000, 0.45);
     case ColorRole::count:
         break;
     }
@@ -467,6 +475,8 @@ inline QString themeCss(ColorRole role)
 QColor blend(const QColor& from, const QColor& to, double t);
 // The colour at an opacity from 0 to 1.
 QColor withAlpha(QColor color, double opacity);
+// Any colour as a style sheet writes it (a role's is `themeCss`).
+QString cssColor(const QColor& color);
 
 // The side panels and the inspector, by role.
 namespace side_panel_colors {
