@@ -67,12 +67,13 @@ protected:
         p.setClipPath(clip);
         p.fillRect(rect(), QColor::fromHsvF(static_cast<float>(m_picker.hue() / 360.0), 1, 1));
         QLinearGradient towardsHue(0, 0, width(), 0);
-        towardsHue.setColorAt(0, Qt::white);
-        towardsHue.setColorAt(1, QColor(255, 255, 255, 0));
+        // The palette is the colour space itself: no saturation at the left, no value at the bottom.
+        towardsHue.setColorAt(0, QColor::fromHsvF(0, 0, 1));
+        towardsHue.setColorAt(1, QColor::fromHsvF(0, 0, 1, 0));
         p.fillRect(rect(), towardsHue);
         QLinearGradient towardsBlack(0, 0, 0, height());
-        towardsBlack.setColorAt(0, QColor(0, 0, 0, 0));
-        towardsBlack.setColorAt(1, Qt::black);
+        towardsBlack.setColorAt(0, QColor::fromHsvF(0, 0, 0, 0));
+        towardsBlack.setColorAt(1, QColor::fromHsvF(0, 0, 0));
         p.fillRect(rect(), towardsBlack);
         p.setClipping(false);
         drawMarker(p, QPointF(m_picker.saturation() * width(), (1 - m_picker.value()) * height()),
@@ -253,7 +254,7 @@ ColorPicker::ColorPicker(const QColor& initial, QWidget* parent) : QWidget(paren
     }
     column->addLayout(grid);
 
-    m_color = opaque8(initial.isValid() ? initial : QColor(Qt::white));
+    m_color = opaque8(initial);
     takeHsvFrom(m_color);
     fillRows(std::nullopt);
 }
