@@ -177,9 +177,15 @@ void FindingsScoring::rebuildPanel(const InteractiveFindingsState& state)
     if (!state.spec) {
         return;
     }
-    const InteractivePanelSpec& spec = *state.spec;
-    m_findings = spec.findings();
-    m_activeCategories = activeCategoriesOf(spec, m_findings);
+    m_findings = state.spec->findings();
+    m_activeCategories = activeCategoriesOf(*state.spec, m_findings);
+    rebuildBars(*state.spec);
+    countFindings();
+    m_scores.resize(static_cast<size_t>(m_findings.size()));
+}
+
+void FindingsScoring::rebuildBars(const InteractivePanelSpec& spec)
+{
     if (spec.displayBars && !spec.displayBars->isEmpty()) {
         m_bars = *spec.displayBars;
     } else {
@@ -200,6 +206,11 @@ void FindingsScoring::rebuildPanel(const InteractiveFindingsState& state)
             }
         }
     }
+    m_barSides.resize(static_cast<size_t>(m_bars.size()));
+}
+
+void FindingsScoring::countFindings()
+{
     QSet<QString> seenCategories;
     for (int i = 0; i < m_findings.size(); ++i) {
         const InteractiveFinding& f = m_findings[i];
@@ -221,8 +232,6 @@ void FindingsScoring::rebuildPanel(const InteractiveFindingsState& state)
             }
         }
     }
-    m_scores.resize(static_cast<size_t>(m_findings.size()));
-    m_barSides.resize(static_cast<size_t>(m_bars.size()));
 }
 
 void FindingsScoring::rebuild(const InteractiveFindingsState& state)
@@ -309,9 +318,14 @@ void FindingsScoring::apply(int index, const FindingScore& score, int sign)
     if (!score.contributions.isEmpty()) {
         sign > 0 ? void(m_contributing.insert(index)) : void(m_contributing.erase(index));
     }
-    if (!f.includeInOutput) {
-        return;
+    if (f.includeInOutput) {
+        applyIncluded(index, score, sign);
     }
+}
+
+void FindingsScoring::applyIncluded(int index, const FindingScore& score, int sign)
+{
+    const InteractiveFinding& f = m_findings[index];
     if (score.fails) {
         m_yesNoFails += sign;
         if (f.isCritical) {

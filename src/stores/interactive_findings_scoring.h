@@ -84,8 +84,14 @@ private:
     };
 
     void rebuildPanel(const InteractiveFindingsState& state);
+    // The bars shown and which of them each category feeds.
+    void rebuildBars(const InteractivePanelSpec& spec);
+    // What the findings give whatever the answers: counts, maxima, categories.
+    void countFindings();
     FindingScore scoreOf(const InteractiveFindingsState& state, int index) const;
     void apply(int index, const FindingScore& score, int sign);
+    // The counts and scores only findings in the output take part in.
+    void applyIncluded(int index, const FindingScore& score, int sign);
     void addToBars(const ScoredContribution& contribution, int sign);
 
     // --- The panel's own.

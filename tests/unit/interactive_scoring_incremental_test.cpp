@@ -29,6 +29,29 @@ struct PanelShape
     bool bars;
 };
 
+// Side select, yes/no (failing on yes, or on either answer), numeric with the shape's graded
+// responses, and graded by side, in turn.
+InteractiveFindingInput inputOf(const PanelShape& shape, int i, qint64 weight, InteractiveFinding& f)
+{
+    switch (i % 4) {
+    case 0:
+        return SideSelectInput{};
+    case 1:
+        return YesNoInput{i % 8 == 1 ? std::optional<bool>() : std::optional<bool>(true)};
+    case 2:
+        if (!shape.scoreKeys.isEmpty()) {
+            QList<std::pair<QString, GradedResponseInfo>> responses;
+            for (const QString& key : shape.scoreKeys) {
+                responses.append({key, GradedResponseInfo{}});
+            }
+            f.gradedResponses = responses;
+        }
+        return NumericInput{{NumericThreshold(NumericOperator::greaterThanOrEqual, 2)}};
+    default:
+        return GradedBySideInput{3, {{"miss", "Miss", weight}, {"slow", "Slow", 2}}};
+    }
+}
+
 InteractivePanelSpec panelOf(const PanelShape& shape)
 {
     const QStringList categories = {"A", "B", "C", "D"};
@@ -63,27 +86,7 @@ InteractivePanelSpec panelOf(const PanelShape& shape)
         f.isCritical = i % 5 == 0;
         f.includeInOutput = i % 11 != 10;
         f.reverseScore = i % 6 == 2;
-        switch (i % 4) {
-        case 0:
-            f.input = SideSelectInput{};
-            break;
-        case 1:
-            f.input = YesNoInput{i % 8 == 1 ? std::optional<bool>() : std::optional<bool>(true)};
-            break;
-        case 2:
-            f.input = NumericInput{{NumericThreshold(NumericOperator::greaterThanOrEqual, 2)}};
-            if (!shape.scoreKeys.isEmpty()) {
-                QList<std::pair<QString, GradedResponseInfo>> responses;
-                for (const QString& key : shape.scoreKeys) {
-                    responses.append({key, GradedResponseInfo{}});
-                }
-                f.gradedResponses = responses;
-            }
-            break;
-        default:
-            f.input = GradedBySideInput{3, {{"miss", "Miss", weight}, {"slow", "Slow", 2}}};
-            break;
-        }
+        f.input = inputOf(shape, i, weight, f);
         spec.items.append(FindingItem{f});
         if (i % 9 == 4) {
             spec.items.append(SectionHeadingItem{QStringLiteral("h%1").arg(i), QStringLiteral("Part")});
