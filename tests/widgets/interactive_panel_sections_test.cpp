@@ -679,6 +679,27 @@ TEST_F(InteractiveSectionsTest, ALongListFollowsEveryWrite)
     EXPECT_LT(rowsBuilt(), 200);
     // The list is as tall as all its rows; the inspector scrolls.
     EXPECT_EQ(list->height(), list->rowRect(9999).bottom() + 1);
+    // Every row the inspector shows has its widget, also when the sections above the list shrink
+    // and bring more of it on screen.
+    auto* scroll = inspector->findChild<QScrollArea*>(QStringLiteral("inspectorScroll"));
+    const auto shownRowsBuilt = [&] {
+        const QRect shown =
+            QRect(list->mapFrom(scroll->viewport(), QPoint(0, 0)), scroll->viewport()->size()) & list->rect();
+        int built = 0;
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            if (list->rowRect(row).intersects(shown)) {
+                EXPECT_TRUE(list->rowWidget(row)) << "row " << row;
+                ++built;
+            }
+        }
+        return built;
+    };
+    menu("addThresholdMenu", 0);
+    menu("addThresholdMenu", 1);
+    const int shownBefore = shownRowsBuilt();
+    click("removeThreshold", 0);
+    click("removeThreshold", 0);
+    EXPECT_GT(shownRowsBuilt(), shownBefore);
 
     list->reveal(5000);
     settle();
