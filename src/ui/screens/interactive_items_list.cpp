@@ -25,8 +25,6 @@
 
 namespace qb {
 
-using namespace side_panel_colors;
-
 namespace {
 
 // Rows built beyond each edge of the screen, so that a step of the wheel finds them ready.
@@ -37,11 +35,11 @@ bool sameItem(const PanelItem& a, const PanelItem& b)
     return a.kind().index() == b.kind().index() && a.id() == b.id();
 }
 
-QToolButton* iconButton(Glyph glyph, QRgb color, const QString& tooltip, const char* name, int size)
+QToolButton* iconButton(Glyph glyph, ColorRole color, const QString& tooltip, const char* name, int size)
 {
     auto* button = new QToolButton;
     button->setObjectName(QLatin1String(name));
-    button->setIcon(glyphIcon(glyph, QColor(color), size));
+    button->setIcon(glyphIcon(glyph, themeColor(color), size));
     button->setIconSize(QSize(size, size));
     button->setToolTip(tooltip);
     button->setAutoRaise(true);
@@ -91,7 +89,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        drawGlyph(p, Glyph::dragHandle, QRectF(-2, 0, 20, 20), QColor(kDragHandle));
+        drawGlyph(p, Glyph::dragHandle, QRectF(-2, 0, 20, 20), themeColor(ColorRole::dragHandle));
     }
     void mousePressEvent(QMouseEvent* event) override { m_pressed = event->button() == Qt::LeftButton; }
     void mouseMoveEvent(QMouseEvent* event) override
@@ -134,10 +132,10 @@ protected:
         const int textWidth = p.fontMetrics().horizontalAdvance(word) + 12;
         const int middle = height() / 2;
         const int left = (width() - textWidth) / 2;
-        p.setPen(QPen(QColor(kEditorCardBorder), 1));
+        p.setPen(QPen(themeColor(ColorRole::editorCardBorder), 1));
         p.drawLine(0, middle, left, middle);
         p.drawLine(left + textWidth, middle, width(), middle);
-        p.setPen(QColor(kMutedText));
+        p.setPen(themeColor(ColorRole::sectionSecondaryText));
         p.drawText(QRect(left, 0, textWidth, height()), Qt::AlignCenter, word);
     }
 };
@@ -184,7 +182,8 @@ public:
         } else {
             addImageContent(layout);
         }
-        auto* remove = iconButton(Glyph::bin, kDestructive, messages.menuDelete(), "deleteItem", 16);
+        auto* remove =
+            iconButton(Glyph::bin, ColorRole::destructiveAction, messages.menuDelete(), "deleteItem", 16);
         connect(remove, &QToolButton::clicked, this, [this] { m_hooks.deleteItem(m_id); });
         layout->addWidget(remove);
     }
@@ -202,13 +201,13 @@ public:
         } else if (const auto* heading = item.as<SectionHeadingItem>()) {
             m_text->setProperty("title", heading->title);
             m_text->setFont(pixelFont(12, heading->title.isEmpty() ? QFont::Normal : QFont::Bold));
-            setColor(heading->title.isEmpty() ? kMutedText : kAction);
+            setColor(heading->title.isEmpty() ? ColorRole::sectionSecondaryText : ColorRole::sectionTitle);
             setElided(heading->title.isEmpty() ? messages.clickToSetHeadingPlaceholder() : heading->title);
             m_text->setVisible(!editingHeading);
             m_editor->setVisible(editingHeading);
         } else if (const auto* image = item.as<ImageItem>()) {
             const bool set = image->imagePath && !image->imagePath->isEmpty();
-            setColor(set ? kAction : kMutedText);
+            setColor(set ? ColorRole::sectionTitle : ColorRole::sectionSecondaryText);
             setElided(set ? PanelImageService::lastPathComponent(*image->imagePath)
                           : messages.noImageSetLabel());
             m_imageButton->setText(set ? messages.actionChange() : messages.actionAddImageEllipsis());
@@ -236,7 +235,8 @@ private:
         m_text = new ClickLabel("findingName", [this] { m_hooks.editFinding(m_id); });
         m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         layout->addWidget(m_text, 1);
-        auto* edit = iconButton(Glyph::pencil, kAction, messages.editFindingTooltip(), "editFinding", 16);
+        auto* edit = iconButton(Glyph::pencil, ColorRole::sectionTitle, messages.editFindingTooltip(),
+                                "editFinding", 16);
         connect(edit, &QToolButton::clicked, this, [this] { m_hooks.editFinding(m_id); });
         layout->addWidget(edit);
     }
@@ -264,7 +264,8 @@ private:
     {
         auto* icon = new QLabel;
         icon->setTextFormat(Qt::PlainText);
-        icon->setPixmap(glyphIcon(Glyph::photo, QColor(kMutedText), 16).pixmap(16, 16));
+        icon->setPixmap(
+            glyphIcon(Glyph::photo, themeColor(ColorRole::sectionSecondaryText), 16).pixmap(16, 16));
         layout->addWidget(icon);
         m_text = new ClickLabel("imageName", nullptr);
         m_text->setCursor(Qt::ArrowCursor);
@@ -289,10 +290,10 @@ private:
         m_text->setText(
             m_text->fontMetrics().elidedText(text, Qt::ElideRight, std::max(m_text->width(), 40)));
     }
-    void setColor(QRgb color)
+    void setColor(ColorRole color)
     {
         QPalette palette = m_text->palette();
-        palette.setColor(QPalette::WindowText, QColor(color));
+        palette.setColor(QPalette::WindowText, themeColor(color));
         m_text->setPalette(palette);
     }
 
@@ -492,7 +493,8 @@ InteractiveItemsView::InteractiveItemsView(QWidget* parent) : QWidget(parent)
     m_dropMarker = new QFrame(this);
     m_dropMarker->setObjectName(QStringLiteral("dropMarker"));
     m_dropMarker->setFixedHeight(2);
-    m_dropMarker->setStyleSheet(QStringLiteral("background: %1;").arg(QColor(kPrimary).name()));
+    m_dropMarker->setStyleSheet(
+        QStringLiteral("background: %1;").arg(themeColor(ColorRole::inspectorAccent).name()));
     m_dropMarker->hide();
 }
 

@@ -33,8 +33,6 @@
 
 namespace qb {
 
-using namespace side_panel_colors;
-
 namespace {
 
 constexpr int kSectionGap = 18;
@@ -76,24 +74,24 @@ QString wholePart(double value)
     return QString::number(whole, 'g', 3);
 }
 
-QLabel* label(const QString& text, const char* name, double size = 12, QRgb color = kAction,
-              QFont::Weight weight = QFont::Normal)
+QLabel* label(const QString& text, const char* name, double size = 12,
+              ColorRole color = ColorRole::sectionTitle, QFont::Weight weight = QFont::Normal)
 {
     auto* l = new QLabel(text);
     l->setTextFormat(Qt::PlainText);
     l->setObjectName(QLatin1String(name));
     l->setFont(pixelFont(size, weight));
     QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, QColor(color));
+    palette.setColor(QPalette::WindowText, themeColor(color));
     l->setPalette(palette);
     return l;
 }
 
-QToolButton* iconButton(Glyph glyph, QRgb color, const QString& tooltip, const char* name, int size = 18)
+QToolButton* iconButton(Glyph glyph, ColorRole color, const QString& tooltip, const char* name, int size = 18)
 {
     auto* button = new QToolButton;
     button->setObjectName(QLatin1String(name));
-    button->setIcon(glyphIcon(glyph, QColor(color), size));
+    button->setIcon(glyphIcon(glyph, themeColor(color), size));
     button->setIconSize(QSize(size, size));
     button->setToolTip(tooltip);
     button->setAutoRaise(true);
@@ -148,18 +146,19 @@ public:
         setObjectName(QStringLiteral("thresholdRow"));
         setStyleSheet(
             QStringLiteral("#thresholdRow { background: %1; border: 1px solid %2; border-radius: 6px; }")
-                .arg(QColor(kThresholdCard).name(), QColor(kThresholdCardBorder).name()));
+                .arg(themeColor(ColorRole::thresholdCard).name(), themeColor(ColorRole::hairline).name()));
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(8, 6, 8, 6);
         column->setSpacing(6);
         auto* top = new QHBoxLayout;
         top->setSpacing(4);
         auto* warning = new QLabel(this);
-        warning->setPixmap(glyphIcon(Glyph::warning, QColor(kThresholdWarning), 14).pixmap(14, 14));
+        warning->setPixmap(
+            glyphIcon(Glyph::warning, themeColor(ColorRole::thresholdWarning), 14).pixmap(14, 14));
         top->addWidget(warning);
         m_title = label(kind == ThresholdKind::critical ? messages.criticalItemsLabel()
                                                         : messages.totalScoreLabel(),
-                        "thresholdTitle", 11, kAction, QFont::DemiBold);
+                        "thresholdTitle", 11, ColorRole::sectionTitle, QFont::DemiBold);
         top->addWidget(m_title);
         top->addStretch();
         m_operator = new QComboBox(this);
@@ -172,14 +171,14 @@ public:
             m_owner.updateThreshold(m_kind, m_id, [index](NumericThreshold& t) { t.op = kOperators[index]; });
         });
         top->addWidget(m_operator);
-        m_value = label(QString(), "thresholdValue", 12, kAction, QFont::DemiBold);
+        m_value = label(QString(), "thresholdValue", 12, ColorRole::sectionTitle, QFont::DemiBold);
         m_value->setAlignment(Qt::AlignCenter);
         m_value->setMinimumWidth(22);
         top->addWidget(m_value);
         auto* arrows = new QVBoxLayout;
         arrows->setSpacing(0);
-        m_up = iconButton(Glyph::chevronUp, kAction, {}, "thresholdUp", 12);
-        m_down = iconButton(Glyph::chevronDown, kAction, {}, "thresholdDown", 12);
+        m_up = iconButton(Glyph::chevronUp, ColorRole::sectionTitle, {}, "thresholdUp", 12);
+        m_down = iconButton(Glyph::chevronDown, ColorRole::sectionTitle, {}, "thresholdDown", 12);
         m_up->setFixedSize(18, 12);
         m_down->setFixedSize(18, 12);
         connect(m_up, &QToolButton::clicked, this, [this] { step(1); });
@@ -187,8 +186,8 @@ public:
         arrows->addWidget(m_up);
         arrows->addWidget(m_down);
         top->addLayout(arrows);
-        auto* remove = iconButton(Glyph::removeCircle, kRemoveAction, messages.removeThresholdTooltip(),
-                                  "removeThreshold", 16);
+        auto* remove = iconButton(Glyph::removeCircle, ColorRole::removeAction,
+                                  messages.removeThresholdTooltip(), "removeThreshold", 16);
         connect(remove, &QToolButton::clicked, this, [this] { m_owner.removeThreshold(m_kind, m_id); });
         top->addWidget(remove);
         column->addLayout(top);
@@ -210,7 +209,9 @@ public:
         m_value->setText(wholePart(threshold.value));
         // Down stays clickable but does nothing at 0 or below; it is drawn grey then.
         const bool canGoDown = threshold.value > 0;
-        m_down->setIcon(glyphIcon(Glyph::chevronDown, QColor(canGoDown ? kAction : kStepperDisabled), 12));
+        m_down->setIcon(
+            glyphIcon(Glyph::chevronDown,
+                      themeColor(canGoDown ? ColorRole::sectionTitle : ColorRole::stepperDisabled), 12));
         m_down->setProperty("active", canGoDown);
         m_label->setValue(QStringLiteral("threshold_") + threshold.id, threshold.label);
     }
@@ -282,16 +283,16 @@ QWidget* InteractivePanelSections::buildSettingsSection()
     m_attribution->setObjectName(QStringLiteral("attributionField"));
     body->addWidget(m_attribution);
     body->addWidget(new MacDivider);
-    body->addWidget(
-        label(messages.screeningThresholds(), "screeningThresholdsCaption", 11, kMutedText, QFont::Bold));
+    body->addWidget(label(messages.screeningThresholds(), "screeningThresholdsCaption", 11,
+                          ColorRole::sectionSecondaryText, QFont::Bold));
     auto* rows = new QWidget;
     m_thresholdRows = new QVBoxLayout(rows);
     m_thresholdRows->setContentsMargins(0, 0, 0, 0);
     m_thresholdRows->setSpacing(8);
     body->addWidget(rows);
 
-    auto* add =
-        new QPushButton(glyphIcon(Glyph::plus, QColor(kAction), 14), messages.actionAddScreeningThreshold());
+    auto* add = new QPushButton(glyphIcon(Glyph::plus, themeColor(ColorRole::sectionTitle), 14),
+                                messages.actionAddScreeningThreshold());
     add->setObjectName(QStringLiteral("addScreeningThreshold"));
     add->setToolTip(messages.addScreeningThresholdTooltip());
     auto* menu = new QMenu(add);
@@ -340,7 +341,7 @@ QWidget* InteractivePanelSections::buildSettingsSection()
         body->addWidget(box);
     }
     auto* section = new MacSection(messages.findingsSectionTitle(), {m_settingsBody},
-                                   glyphIcon(Glyph::tune, QColor(kAction), 15));
+                                   glyphIcon(Glyph::tune, themeColor(ColorRole::sectionTitle), 15));
     section->setObjectName(QStringLiteral("findingsSettingsSection"));
     return section;
 }
@@ -356,7 +357,8 @@ QWidget* InteractivePanelSections::buildListSection()
     body->setSpacing(6);
     auto* header = new QHBoxLayout;
     header->addStretch();
-    auto* add = new QPushButton(glyphIcon(Glyph::plus, QColor(kAction), 14), messages.actionAddGeneric());
+    auto* add = new QPushButton(glyphIcon(Glyph::plus, themeColor(ColorRole::sectionTitle), 14),
+                                messages.actionAddGeneric());
     add->setObjectName(QStringLiteral("addItem"));
     add->setToolTip(messages.addItemTooltip());
     auto* menu = new QMenu(add);
@@ -369,7 +371,7 @@ QWidget* InteractivePanelSections::buildListSection()
     add->setMenu(menu);
     header->addWidget(add);
     body->addLayout(header);
-    m_noItems = label(messages.noFindingsItemsYet(), "noItems", 11, kMutedText);
+    m_noItems = label(messages.noFindingsItemsYet(), "noItems", 11, ColorRole::sectionSecondaryText);
     m_noItems->setWordWrap(true);
     body->addWidget(m_noItems);
     m_itemsModel = new InteractiveItemsModel(this);
@@ -378,7 +380,7 @@ QWidget* InteractivePanelSections::buildListSection()
     m_itemList->setModel(m_itemsModel, m_itemsDelegate);
     body->addWidget(m_itemList);
     auto* section = new MacSection(messages.findingsListSectionTitle(), {m_listBody},
-                                   glyphIcon(Glyph::tune, QColor(kAction), 15));
+                                   glyphIcon(Glyph::tune, themeColor(ColorRole::sectionTitle), 15));
     section->setObjectName(QStringLiteral("findingsListSection"));
     return section;
 }
@@ -392,8 +394,8 @@ QWidget* InteractivePanelSections::buildReviewSection()
     auto* body = new QVBoxLayout(m_reviewBody);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(6);
-    auto* explainer =
-        label(messages.prefixSuffixExplainer(), "prefixSuffixExplainer", 11, kMutedText, QFont::DemiBold);
+    auto* explainer = label(messages.prefixSuffixExplainer(), "prefixSuffixExplainer", 11,
+                            ColorRole::sectionSecondaryText, QFont::DemiBold);
     explainer->setWordWrap(true);
     body->addWidget(explainer);
     const auto commit = [this](Clearable<QString> InteractivePanelSpecChanges::*field) {
@@ -406,19 +408,19 @@ QWidget* InteractivePanelSections::buildReviewSection()
         };
     };
     body->addWidget(new MacDivider);
-    body->addWidget(label(messages.prefixLabel(), "prefixCaption", 11, kMutedText));
+    body->addWidget(label(messages.prefixLabel(), "prefixCaption", 11, ColorRole::sectionSecondaryText));
     m_prefix = new IsolatedTextField(messages.prefixHintExample(), 1, 70,
                                      commit(&InteractivePanelSpecChanges::reviewPrefix));
     m_prefix->setObjectName(QStringLiteral("prefixField"));
     body->addWidget(m_prefix);
     body->addWidget(new MacDivider);
-    body->addWidget(label(messages.suffixLabel(), "suffixCaption", 11, kMutedText));
+    body->addWidget(label(messages.suffixLabel(), "suffixCaption", 11, ColorRole::sectionSecondaryText));
     m_suffix = new IsolatedTextField(messages.suffixHintExample(), 1, 70,
                                      commit(&InteractivePanelSpecChanges::reviewSuffix));
     m_suffix->setObjectName(QStringLiteral("suffixField"));
     body->addWidget(m_suffix);
     auto* section = new MacSection(messages.reviewAndInsert(), {m_reviewBody},
-                                   glyphIcon(Glyph::tune, QColor(kAction), 15));
+                                   glyphIcon(Glyph::tune, themeColor(ColorRole::sectionTitle), 15));
     section->setObjectName(QStringLiteral("reviewInsertSection"));
     return section;
 }
