@@ -697,8 +697,14 @@ TEST_F(InteractiveSectionsTest, ALongListFollowsEveryWrite)
     menu("addThresholdMenu", 0);
     menu("addThresholdMenu", 1);
     const int shownBefore = shownRowsBuilt();
+    const int topBefore = list->mapTo(scroll->widget(), QPoint(0, 0)).y();
     click("removeThreshold", 0);
     click("removeThreshold", 0);
+    // The sections' layouts take a turn of the event loop per level to shrink.
+    for (int turn = 0; turn < 10; ++turn) {
+        settle();
+    }
+    EXPECT_LT(list->mapTo(scroll->widget(), QPoint(0, 0)).y(), topBefore);
     EXPECT_GT(shownRowsBuilt(), shownBefore);
 
     list->reveal(5000);
