@@ -25,6 +25,32 @@ QList<PanelItem> itemsOf(const char* names)
     return items;
 }
 
+// What the model tells its views while it takes the new items.
+QStringList changesReported(InteractiveItemsModel& model, const QList<PanelItem>& items)
+{
+    QStringList reported;
+    QObject context;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, &context, [&] { reported.append("reset"); });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &context,
+                     [&](const QModelIndex&, int first, int last) {
+                         reported.append(QStringLiteral("insert %1-%2").arg(first).arg(last));
+                     });
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &context,
+                     [&](const QModelIndex&, int first, int last) {
+                         reported.append(QStringLiteral("remove %1-%2").arg(first).arg(last));
+                     });
+    QObject::connect(&model, &QAbstractItemModel::rowsMoved, &context,
+                     [&](const QModelIndex&, int first, int last, const QModelIndex&, int to) {
+                         reported.append(QStringLiteral("move %1-%2>%3").arg(first).arg(last).arg(to));
+                     });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, &context,
+                     [&](const QModelIndex& from, const QModelIndex& to) {
+                         reported.append(QStringLiteral("data %1-%2").arg(from.row()).arg(to.row()));
+                     });
+    model.setItems(items);
+    return reported;
+}
+
 } // namespace
 
 // A new item list is reported as the smallest change the views can follow, so that rows in place
@@ -59,26 +85,8 @@ TEST(InteractiveItemsModel, ReportsEachNewListAsTheChangeItIs)
         SCOPED_TRACE(std::string(c.before) + " -> " + c.after);
         InteractiveItemsModel model;
         model.setItems(itemsOf(c.before));
-        QStringList reported;
-        QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { reported.append("reset"); });
-        QObject::connect(&model, &QAbstractItemModel::rowsInserted,
-                         [&](const QModelIndex&, int first, int last) {
-                             reported.append(QStringLiteral("insert %1-%2").arg(first).arg(last));
-                         });
-        QObject::connect(&model, &QAbstractItemModel::rowsRemoved,
-                         [&](const QModelIndex&, int first, int last) {
-                             reported.append(QStringLiteral("remove %1-%2").arg(first).arg(last));
-                         });
-        QObject::connect(&model, &QAbstractItemModel::rowsMoved,
-                         [&](const QModelIndex&, int first, int last, const QModelIndex&, int to) {
-                             reported.append(QStringLiteral("move %1-%2>%3").arg(first).arg(last).arg(to));
-                         });
-        QObject::connect(&model, &QAbstractItemModel::dataChanged,
-                         [&](const QModelIndex& from, const QModelIndex& to) {
-                             reported.append(QStringLiteral("data %1-%2").arg(from.row()).arg(to.row()));
-                         });
         const QList<PanelItem> after = itemsOf(c.after);
-        model.setItems(after);
+        const QStringList reported = changesReported(model, after);
         EXPECT_EQ(reported, c.reported);
         ASSERT_EQ(model.rowCount(), after.size());
         for (int row = 0; row < model.rowCount(); ++row) {
