@@ -287,8 +287,8 @@ private:
     // Saves asked for and not yet run; those asked for during a save run after it.
     int m_savesPending = 0;
     std::optional<int> m_lastWrittenCount;
-    // Panel id and JSON object of each panel as it was when this edit mode first showed it.
-    QList<QPair<QString, json::Json>> m_panelsAtEditStart;
+    // Panel id and record of each panel as it was when this edit mode first showed it.
+    QList<QPair<QString, PanelDefinition>> m_panelsAtEditStart;
 
     // The panels whose templates are still to be refreshed, from the next one on. A new load
     // starts a new generation, which ends the steps of the one before.
