@@ -56,10 +56,14 @@ template <typename V> std::optional<QString> optionalString(const V& object, con
 
 template <typename V> QString requiredString(const V& object, const char* key)
 {
-    if (!present(object, key)) {
+    const std::optional<V> value = present(object, key);
+    if (!value) {
         fail(key, "is missing");
     }
-    return *optionalString(object, key);
+    if (!value->isString()) {
+        fail(key, "is not a string");
+    }
+    return value->string();
 }
 
 template <typename V> V requiredNumberValue(const V& object, const char* key)
@@ -261,8 +265,12 @@ template <typename V> struct Reader
 
     static void gradedResponses(const V& object, InteractiveFinding& f)
     {
-        const char* key = present(object, "gradedResponses") ? "gradedResponses" : "gradedImages";
-        const std::optional<V> responses = present(object, key);
+        const char* key = "gradedResponses";
+        std::optional<V> responses = present(object, key);
+        if (!responses) {
+            key = "gradedImages";
+            responses = present(object, key);
+        }
         if (!responses) {
             return;
         }
