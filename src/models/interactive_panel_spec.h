@@ -16,6 +16,10 @@
 // decides what an unreadable assessment leads to.
 namespace qb {
 
+namespace json {
+class DomValue;
+}
+
 class NumericOperator
 {
 public:
@@ -307,7 +311,11 @@ struct InteractivePanelSpec
     bool isUnchangedCopyOf(const InteractivePanelSpec& other) const;
 
     json::Json toJson() const;
+    // The same bytes as json::dump of toJson() gives, written as they are made.
+    void write(json::Writer& writer) const;
     static InteractivePanelSpec fromJson(const json::Json& object);
+    // The same records and refusals from the fast parser's document.
+    static InteractivePanelSpec fromDom(const json::DomValue& object);
 };
 
 struct InteractivePanelSpecChanges

@@ -57,6 +57,10 @@ public:
     static PanelDefinition fromMembers(std::optional<QString> id, std::optional<QString> title,
                                        std::optional<QString> accentHex, QList<PanelButton> buttons,
                                        std::optional<QString> kind, const json::Json* interactiveSpec);
+    // The same from the fast parser's document.
+    static PanelDefinition fromMembers(std::optional<QString> id, std::optional<QString> title,
+                                       std::optional<QString> accentHex, QList<PanelButton> buttons,
+                                       std::optional<QString> kind, const json::DomValue* interactiveSpec);
 
     // Identity, title and accent only: a panel whose buttons changed still equals its earlier version.
     bool operator==(const PanelDefinition& other) const;
@@ -64,6 +68,10 @@ public:
 
 private:
     template <typename Out> void putMembers(Out& out) const;
+    template <typename V, typename Read>
+    static PanelDefinition fromMembersWith(std::optional<QString> id, std::optional<QString> title,
+                                           std::optional<QString> accentHex, QList<PanelButton> buttons,
+                                           std::optional<QString> kind, const V* interactiveSpec, Read read);
 
     QString m_id;
     QString m_title;

@@ -223,7 +223,6 @@ private:
     QStringList finishAdding(const QList<PanelButton>& added);
 
 private:
-    static json::Json regenerateIds(json::Json panel);
     // Titles of imported panels: a title already taken gets " (2)", " (3)", ... the first free
     // number, in time linear in the number of panels.
     class TitleNumbering
