@@ -54,6 +54,10 @@ namespace qb {
 
 namespace {
 
+// How long the window stays idle before the inspector is built behind it: after the start's own
+// work, and well before a clinician reaches for the edit switch.
+constexpr int kPrepareInspectorDelayMs = 400;
+
 // The canvas area's vertical scroll bar, no wider than the card's margin: it sits beside the
 // canvas, never over it, so the canvas keeps its whole width and needs no horizontal scrolling.
 class MarginScrollBar : public QScrollBar
@@ -300,9 +304,31 @@ void MainScreen::afterFirstFrame()
     centreOnScreenUnderPointer(w);
     m_host->refreshBasePhysicalWidth();
     m_firstFrameDone = true;
+    prepareInspectorSoon();
     for (const Notice& notice : std::exchange(m_noticesBeforeFirstFrame, {})) {
         m_notices->showNotice(notice);
     }
+}
+
+void MainScreen::prepareInspectorSoon()
+{
+    if (!m_prepareTimer) {
+        m_prepareTimer = new QTimer(this);
+        m_prepareTimer->setSingleShot(true);
+        m_prepareTimer->setInterval(kPrepareInspectorDelayMs);
+        connect(m_prepareTimer, &QTimer::timeout, this, [this] {
+            if (m_settings.state().simpleMode || m_panels.state().isLoading) {
+                return;
+            }
+            // Never in the frames of a running change: a build there is a frame too long.
+            if (m_host->isBusy()) {
+                m_prepareTimer->start();
+                return;
+            }
+            m_host->prepare(RightPanel::inspector);
+        });
+    }
+    m_prepareTimer->start();
 }
 
 void MainScreen::showFailureNotice(const Notice& notice)
@@ -491,6 +517,12 @@ void MainScreen::buildMainPage(QWidget* page)
     m_host->setContentFactory(
         [this](RightPanel panel, QWidget* parent) { return buildSidePanel(panel, parent); });
     connect(m_host, &SidePanelHost::openPanelChanged, this, &MainScreen::refreshFooter);
+    // The inspector that closed is gone with its card; the next one is built while nothing happens.
+    connect(m_host, &SidePanelHost::openPanelChanged, this, [this](RightPanel open) {
+        if (open != RightPanel::inspector && m_firstFrameDone) {
+            prepareInspectorSoon();
+        }
+    });
     pageLayout->addWidget(m_host);
 }
 
