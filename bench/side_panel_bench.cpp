@@ -55,6 +55,13 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
+// Windows come and go between two requests (the peer's, once it is ended); their errors are
+// expected, and the default handler would end the bench.
+int ignoreErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 Window findByName(Display* dpy, Window root, const char* name)
 {
     Window parent = 0;
@@ -260,8 +267,12 @@ std::optional<Rounds> runPeer(Display* dpy, const QString& peer, int rounds)
 
 void print(const char* who, const Rounds& r, int rounds)
 {
-    std::printf("%s: click to the first size change: median %.1f ms, worst %.1f ms (%d rounds)\n", who,
+    std::printf("%s: click to the first size change: median %.1f ms, worst %.1f ms (%d rounds:", who,
                 median(r.firsts), worst(r.firsts), rounds);
+    for (const double first : r.firsts) {
+        std::printf(" %.0f", first);
+    }
+    std::printf(")\n");
     std::printf("%s: click to the end of the widening: median %.1f ms, worst %.1f ms\n", who,
                 median(r.durations), worst(r.durations));
     std::printf("%s: frames while widening: %zu, median %.1f ms, worst %.1f ms\n", who, r.frames.size(),
@@ -300,6 +311,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "no X display\n");
         return 2;
     }
+    XSetErrorHandler(ignoreErrors);
 
     QTemporaryDir data;
     QDir(data.path()).mkpath(QStringLiteral("Quillbeam"));

@@ -100,7 +100,7 @@ private:
 
     void afterFirstFrame();
     // Builds the inspector ahead of its opening, once the window has been idle for a moment.
-    void prepareInspectorSoon();
+    void prepareInspectorSoon(int delayMs);
     void ensureRecoveryScreen();
     void buildMainPage(QWidget* page);
     QWidget* buildFooter();

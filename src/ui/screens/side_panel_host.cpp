@@ -6,6 +6,7 @@
 
 #include <QEasingCurve>
 #include <QLayout>
+#include <QPixmap>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -342,6 +343,10 @@ QFuture<void> SidePanelHost::animate(bool forward, std::function<void(double)> o
     m_animation->setEasingCurve(forward ? QEasingCurve::OutQuart : QEasingCurve::InQuart);
     m_animation->setDirection(forward ? QAbstractAnimation::Forward : QAbstractAnimation::Backward);
     m_animation->start();
+    // The first frame at once: the window starts to change with the click, not a frame of the
+    // animation timer and a paint later.
+    m_animation->setCurrentTime(forward ? kFirstFrameMs : kAnimationMs - kFirstFrameMs);
+    applyPendingBounds();
     return done.then(this, [this](QFuture<void>) { m_onTick = nullptr; });
 }
 
@@ -401,6 +406,12 @@ void SidePanelHost::prepare(RightPanel panel)
     if (QLayout* layout = card->layout()) {
         layout->activate();
     }
+    // Drawn once off screen: the first paint of a new tree lays out its texts and fills the
+    // caches of glyphs and styled frames, a frame too long in the middle of the widening.
+    const qreal ratio = devicePixelRatioF();
+    QPixmap warm(card->size() * ratio);
+    warm.setDevicePixelRatio(ratio);
+    card->render(&warm);
     m_preparedCard = card;
     m_preparedPanel = panel;
 }

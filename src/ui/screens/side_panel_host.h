@@ -44,6 +44,8 @@ class SidePanelHost : public QWidget
     Q_OBJECT
 public:
     static constexpr int kAnimationMs = 160;
+    // One frame of the animation timer.
+    static constexpr int kFirstFrameMs = 16;
     // The window's minimum size without a side panel, logical pixels.
     static constexpr int kMinimumWidth = 389;
     static constexpr int kMinimumHeight = 740;
