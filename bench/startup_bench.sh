@@ -242,8 +242,10 @@ measure() {
     echo "$child" >&"$watch_in"
     # The watcher answers with the time of the map and the window; waiting in short steps notices a
     # program that ended first.
-    local deadline=$((start + 30000000))
-    while ! read -r -t 0.2 seen window <&"$watch_out"; do
+    local deadline=$((start + 30000000)) line= part
+    # A read cut short by its timeout keeps what it had read: the line goes on in the next one.
+    while ! IFS= read -r -t 0.2 part <&"$watch_out"; do
+        line+=$part
         if ! kill -0 "$watch_pid" 2>/dev/null; then
             echo "first_window_watch ended without an answer" >&2
             stop_child
@@ -263,11 +265,13 @@ measure() {
             return 1
         fi
     done
+    line+=$part
+    read -r seen window <<<"$line"
     cpu=$(cpu_us "$child")
     m_settled_ms=
     if [ -n "${settle:-}" ]; then
         local word settled_at=
-        read -r -t 30 word settled_at <&"$watch_out" || true
+        IFS=' ' read -r -t 30 word settled_at <&"$watch_out" || true
         [ "$word" = settled ] && [ -n "$settled_at" ] && m_settled_ms=$(((settled_at - start + 500) / 1000))
     fi
     wait "$watch_pid" 2>/dev/null
@@ -385,7 +389,7 @@ for p in "${!programs[@]}"; do
         fi
         ;;
     bare-qt)
-        if [ -n "${med_settled[$p]:-}" ] && [ -n "${med_settled[0]:-}" ]; then
+        if [ -n "${bare_text:-}" ] && [ -n "${med_settled[$p]:-}" ] && [ -n "${med_settled[0]:-}" ]; then
             if verdict "${med_settled[0]}" "${med_settled[$p]}" 1.3; then result=holds; else result=FAILS status=1; fi
             echo "At rest within 1.3 x the bare window's last pixel change: $result ($(ratio "${med_settled[0]}" "${med_settled[$p]}") x)"
         fi
