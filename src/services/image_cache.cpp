@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace qb {
 
@@ -19,17 +20,56 @@ ImageCache& ImageCache::instance()
     return cache;
 }
 
-ImageCache::ImageCache()
+namespace {
+
+// A few workers: enough for a panel of large photos to fill in quickly, few enough to leave the
+// other cores to the program the clinician types into.
+size_t maxWorkers()
 {
-    // A few workers: enough for a panel of large photos to fill in quickly, few enough to leave
-    // the other cores to the program the clinician types into.
-    m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 1, 4));
+    return static_cast<size_t>(std::clamp(QThread::idealThreadCount() / 2, 1, 4));
 }
+
+} // namespace
+
+ImageCache::ImageCache() = default;
 
 ImageCache::~ImageCache()
 {
-    m_pool.clear();
-    m_pool.waitForDone();
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        m_jobs.clear();
+    }
+    m_jobsChanged.notify_all();
+    for (std::thread& worker : m_workers) {
+        worker.join();
+    }
+}
+
+void ImageCache::work()
+{
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::unique_lock lock(m_mutex);
+            ++m_idleWorkers;
+            m_jobsChanged.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            --m_idleWorkers;
+            if (m_stopping) {
+                return;
+            }
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            ++m_runningJobs;
+        }
+        job();
+        job = nullptr;
+        {
+            const std::lock_guard lock(m_mutex);
+            --m_runningJobs;
+        }
+        m_jobsChanged.notify_all();
+    }
 }
 
 QImage ImageCache::decode(const QString& path, QSize cover)
@@ -77,7 +117,13 @@ namespace {
 
 QString cacheKey(const QFileInfo& info)
 {
-    return info.filePath() + QLatin1Char('\n') + QString::number(info.lastModified().toMSecsSinceEpoch()) +
+    // The stamp from the file system itself: QFileInfo's is a local time, made through the C
+    // library's time zone, which is not safe to use from several threads at once.
+    std::error_code error;
+    const auto stamp =
+        std::filesystem::last_write_time(std::filesystem::path(info.filePath().toStdU16String()), error);
+    return info.filePath() + QLatin1Char('\n') +
+           QString::number(error ? 0 : static_cast<qint64>(stamp.time_since_epoch().count())) +
            QLatin1Char('\n') + QString::number(info.size());
 }
 
@@ -146,20 +192,31 @@ QImage ImageCache::load(const QString& path, QSize cover)
 void ImageCache::loadLater(const QString& path, QSize cover, QObject* receiver,
                            std::function<void(const QImage&)> done)
 {
-    m_pool.start([this, path, cover, receiver = QPointer<QObject>(receiver),
-                  done = std::move(done)]() mutable {
+    auto job = [this, path, cover, receiver = QPointer<QObject>(receiver), done = std::move(done)]() mutable {
         QImage image = load(path, cover);
         postToUiThread([receiver = std::move(receiver), done = std::move(done), image = std::move(image)] {
             if (receiver) {
                 done(image);
             }
         });
-    });
+    };
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_stopping) {
+            return;
+        }
+        m_jobs.push_back(std::move(job));
+        if (m_idleWorkers == 0 && m_workers.size() < maxWorkers()) {
+            m_workers.emplace_back([this] { work(); });
+        }
+    }
+    m_jobsChanged.notify_all();
 }
 
 void ImageCache::waitForWorkers()
 {
-    m_pool.waitForDone();
+    std::unique_lock lock(m_mutex);
+    m_jobsChanged.wait(lock, [this] { return m_stopping || (m_jobs.empty() && m_runningJobs == 0); });
 }
 
 int ImageCache::decodeCount() const

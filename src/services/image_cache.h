@@ -6,12 +6,14 @@
 #include <QSet>
 #include <QSize>
 #include <QString>
-#include <QThreadPool>
 
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 class QObject;
 
@@ -79,8 +81,17 @@ private:
     QSet<QString> m_decoding;
     std::condition_variable m_decoded;
     int m_decodes = 0;
-    // Last, so that it stops (and its workers with it) before the cache they fill goes.
-    QThreadPool m_pool;
+
+    // The workers of loadLater: standard threads taking their jobs from a queue under m_mutex, so
+    // that ThreadSanitizer sees every hand-over (Qt's thread pool hands over under locks it cannot
+    // see). Made as jobs come, up to a few; joined when the cache goes.
+    void work();
+    std::deque<std::function<void()>> m_jobs;
+    std::condition_variable m_jobsChanged;
+    std::vector<std::thread> m_workers;
+    int m_idleWorkers = 0;
+    int m_runningJobs = 0;
+    bool m_stopping = false;
 };
 
 } // namespace qb
