@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/theme/app_theme.h"
+
 #include <QColor>
 #include <QLabel>
 #include <QList>
@@ -7,6 +9,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <optional>
 
 namespace qb {
 
@@ -30,11 +33,16 @@ struct Notice
     QString text;
     NoticeKind kind = NoticeKind::plain;
     std::chrono::milliseconds duration = kDefaultDuration;
+    // A shade of its own in place of its kind's, for results the design draws apart (a size
+    // match's warning and success).
+    std::optional<ColorRole> background = std::nullopt;
 
     bool operator==(const Notice& other) const = default;
 };
 
 QColor noticeBackground(NoticeKind kind);
+// The notice's own shade when it has one, else its kind's.
+QColor noticeBackground(const Notice& notice);
 
 // The one bar every transient message of the window goes through. Bars queue one after another;
 // a replacing one takes the place of the bar showing and drops the queue. Waits go through the
