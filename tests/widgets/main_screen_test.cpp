@@ -110,7 +110,18 @@ protected:
         return *screen;
     }
 
-    template <typename T = QWidget> T* find(const char* name) const { return screen->findChild<T*>(name); }
+    // The inspector is built ahead of its opening and waits hidden in the tree: what the user sees
+    // comes first.
+    template <typename T = QWidget> T* find(const char* name) const
+    {
+        const QList<T*> all = screen->findChildren<T*>(name);
+        for (T* widget : all) {
+            if (widget->isVisibleTo(screen.get())) {
+                return widget;
+            }
+        }
+        return all.isEmpty() ? nullptr : all.first();
+    }
     bool shown(const char* name) const { return find(name)->isVisibleTo(screen.get()); }
     void setSimpleMode(bool on)
     {
