@@ -3,6 +3,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace qb {
 
@@ -18,9 +20,21 @@ QList<ButtonTemplate> filterTemplates(const QList<TemplateGroup>& groups, const 
         }
     }
     if (filter.sortAlphabetically) {
-        std::stable_sort(shown.begin(), shown.end(), [](const ButtonTemplate& a, const ButtonTemplate& b) {
-            return a.label().toLower() < b.label().toLower();
-        });
+        // Each label lower-cased once, not once per comparison: thousands of templates sort in a
+        // few milliseconds.
+        std::vector<std::pair<QString, qsizetype>> keys;
+        keys.reserve(static_cast<size_t>(shown.size()));
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            keys.emplace_back(shown[i].label().toLower(), i);
+        }
+        std::stable_sort(keys.begin(), keys.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        QList<ButtonTemplate> sorted;
+        sorted.reserve(shown.size());
+        for (const auto& key : keys) {
+            sorted.append(shown[key.second]);
+        }
+        shown = std::move(sorted);
     }
     if (filter.hideDuplicates) {
         QSet<QString> seen;

@@ -26,6 +26,11 @@ QColor noticeBackground(NoticeKind kind)
     return themeColor(ColorRole::noticePlain);
 }
 
+QColor noticeBackground(const Notice& notice)
+{
+    return notice.background ? themeColor(*notice.background) : noticeBackground(notice.kind);
+}
+
 NoticeBar::NoticeBar(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("noticeBar"));
@@ -75,7 +80,7 @@ void NoticeBar::present(const Notice& notice)
     // The application style sheet stops colours reaching children, so both are set here.
     setStyleSheet(QStringLiteral("#noticeBar { background-color: %1; border-radius: 4px; }"
                                  "#noticeText { color: %2; font-size: 14px; }")
-                      .arg(noticeBackground(notice.kind).name(), themeCss(ColorRole::noticeText)));
+                      .arg(noticeBackground(notice).name(), themeCss(ColorRole::noticeText)));
     m_label->setText(notice.text);
     placeInParent();
     show();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/theme/app_theme.h"
+
 #include <QColor>
 #include <QLabel>
 #include <QList>
@@ -7,6 +9,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <optional>
 
 namespace qb {
 
@@ -30,11 +33,14 @@ struct Notice
     QString text;
     NoticeKind kind = NoticeKind::plain;
     std::chrono::milliseconds duration = kDefaultDuration;
+    // A bar of a view that has colours of its own for its messages; else the kind's colour.
+    std::optional<ColorRole> background = std::nullopt;
 
     bool operator==(const Notice& other) const = default;
 };
 
 QColor noticeBackground(NoticeKind kind);
+QColor noticeBackground(const Notice& notice);
 
 // The one bar every transient message of the window goes through. Bars queue one after another;
 // a replacing one takes the place of the bar showing and drops the queue. Waits go through the
