@@ -1,7 +1,7 @@
 // The panel builder with 10,084 templates beside the same builder with 84, each in a process of its
 // own on the offscreen platform with the application's theme: the longest turn of the event loop
 // (a frame the window could not draw in) from the builder's creation through its load and a round
-// of use (each category kind, the sort and duplicate toggles, the large preset, a scroll to the
+// of use (a category and "All", the sort and duplicate toggles, the large preset, a scroll to the
 // end and back), and the process's memory. The large case is printed as ratios over the small one
 // measured in the same run, so that the figures hold whatever the machine.
 // Usage: panel_builder_bench                 runs both cases and prints the ratios
@@ -12,14 +12,13 @@
 #include "utils/file_io.h"
 #include "utils/json.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -96,31 +95,7 @@ long statusKb(const char* field)
     return -1;
 }
 
-// The longest stretch the user-interface thread spent between two waits of its event loop.
-class TurnWatch
-{
-public:
-    explicit TurnWatch(QAbstractEventDispatcher* dispatcher)
-    {
-        m_clock.start();
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake,
-                         [this] { m_awake = m_clock.nsecsElapsed(); });
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] {
-            if (m_awake >= 0) {
-                m_longest = std::max(m_longest, m_clock.nsecsElapsed() - m_awake);
-            }
-            m_awake = -1;
-        });
-    }
-    double longestMs() const { return static_cast<double>(m_longest) / 1e6; }
-
-private:
-    QElapsedTimer m_clock;
-    qint64 m_awake = -1;
-    qint64 m_longest = 0;
-};
-
-// One case in this process: prints "longest-frame-ms load-ms rss-before-kb rss-after-kb peak-kb chips".
+// One case in this process: prints its figures as "name=value" pairs on one line.
 int runCase(const QString& dataHome)
 {
     qputenv("XDG_DATA_HOME", dataHome.toUtf8());
@@ -139,18 +114,61 @@ int runCase(const QString& dataHome)
     }
     const long before = statusKb("VmRSS:");
 
-    TurnWatch watch(QAbstractEventDispatcher::instance());
+    // A frame is what one step of use (or the arrival of the templates) holds the thread for,
+    // with the turns of the event loop that lay out and paint after it.
+    double created = 0;
+    double arrived = 0;
+    double stepped = 0;
+    double longest = 0;
+    const auto turn = [] {
+        QElapsedTimer t;
+        t.start();
+        QCoreApplication::processEvents();
+        return static_cast<double>(t.nsecsElapsed()) / 1e6;
+    };
+    const auto frame = [&](double already, double& kept) {
+        const double spent = already + turn() + turn();
+        kept = std::max(kept, spent);
+        longest = std::max(longest, spent);
+    };
+    const auto timed = [](const std::function<void()>& step) {
+        QElapsedTimer t;
+        t.start();
+        step();
+        return static_cast<double>(t.nsecsElapsed()) / 1e6;
+    };
+
     std::unique_ptr<PanelBuilderView> view;
     QElapsedTimer sinceStart;
-    double loadMs = -1;
+    sinceStart.start();
+    frame(timed([&] {
+              view = std::make_unique<PanelBuilderView>(PanelBuilderView::Collaborators{});
+              view->resize(500, 796);
+              view->show();
+          }),
+          created);
+    QElapsedTimer bound;
+    bound.start();
+    while (view->isLoading()) {
+        const double spent = turn();
+        if (!view->isLoading()) {
+            // The turn that took the templates in, and the paint after it.
+            frame(spent, arrived);
+            break;
+        }
+        longest = std::max(longest, spent);
+        if (bound.elapsed() > 120'000) {
+            std::fprintf(stderr, "the templates did not arrive\n");
+            return 1;
+        }
+        if (spent < 1) {
+            usleep(1000);
+        }
+    }
+    const double loadMs = static_cast<double>(sinceStart.nsecsElapsed()) / 1e6;
+    const long loaded = statusKb("VmRSS:");
+
     std::vector<std::function<void()>> steps;
-    // Each step runs in a turn of its own, 40 ms after the one before, so each is a frame.
-    steps.emplace_back([&] {
-        sinceStart.start();
-        view = std::make_unique<PanelBuilderView>(PanelBuilderView::Collaborators{});
-        view->resize(500, 796);
-        view->show();
-    });
     for (int round = 0; round < kRounds; ++round) {
         steps.emplace_back([&] { view->setSelectedCategory(QStringLiteral("Default 1")); });
         steps.emplace_back([&] { view->setSelectedCategory(TemplateFilter::kAll); });
@@ -170,48 +188,20 @@ int runCase(const QString& dataHome)
         steps.emplace_back([&] { view->setSortAlphabetically(true); });
         steps.emplace_back([&] { view->chipsView()->verticalScrollBar()->setValue(0); });
     }
-    size_t next = 0;
-    QTimer pace;
-    pace.setInterval(40);
-    QObject::connect(&pace, &QTimer::timeout, [&] {
-        if (next == 1 && view->isLoading()) {
-            // The steps of use begin once the templates are there.
-            return;
-        }
-        if (next == 1 && loadMs < 0) {
-            loadMs = static_cast<double>(sinceStart.nsecsElapsed()) / 1e6;
-        }
-        if (next == steps.size()) {
-            pace.stop();
-            QCoreApplication::quit();
-            return;
-        }
-        steps[next++]();
-    });
-    pace.start();
-    QTimer::singleShot(120'000, [] { QCoreApplication::exit(1); });
-    if (QApplication::exec() != 0) {
-        std::fprintf(stderr, "the builder did not finish its round\n");
-        return 1;
+    for (const auto& step : steps) {
+        frame(timed(step), stepped);
     }
     const long after = statusKb("VmRSS:");
-    std::printf("%.2f %.1f %ld %ld %ld %d\n", watch.longestMs(), loadMs, before, after, statusKb("VmHWM:"),
-                view->chips().rowCount());
+    std::printf(
+        "longest=%.2f created=%.2f arrived=%.2f stepped=%.2f load=%.1f before=%ld loaded=%ld after=%ld "
+        "peak=%ld chips=%d\n",
+        longest, created, arrived, stepped, loadMs, before, loaded, after, statusKb("VmHWM:"),
+        view->chips().rowCount());
     return 0;
 }
 
-struct Figures
-{
-    double longestMs = 0;
-    double loadMs = 0;
-    long beforeKb = 0;
-    long afterKb = 0;
-    long peakKb = 0;
-    int chips = 0;
-    bool ok = false;
-};
-
-Figures measure(const char* self, const QString& dataHome)
+// The figures one case's process printed, by name; empty when it failed.
+QMap<QString, double> measure(const char* self, const QString& dataHome)
 {
     int out[2];
     if (pipe(out) != 0) {
@@ -234,18 +224,17 @@ Figures measure(const char* self, const QString& dataHome)
     close(out[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    Figures f;
-    const QList<QByteArray> fields = said.trimmed().split(' ');
-    if (fields.size() == 6) {
-        f.longestMs = fields[0].toDouble();
-        f.loadMs = fields[1].toDouble();
-        f.beforeKb = fields[2].toLong();
-        f.afterKb = fields[3].toLong();
-        f.peakKb = fields[4].toLong();
-        f.chips = fields[5].toInt();
+    QMap<QString, double> figures;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return figures;
     }
-    f.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && fields.size() == 6;
-    return f;
+    for (const QByteArray& pair : said.trimmed().split(' ')) {
+        const qsizetype eq = pair.indexOf('=');
+        if (eq > 0) {
+            figures.insert(QString::fromLatin1(pair.left(eq)), pair.mid(eq + 1).toDouble());
+        }
+    }
+    return figures;
 }
 
 double median(std::vector<double> values)
@@ -271,32 +260,40 @@ int main(int argc, char** argv)
     // The cases in turn, five times, so that a machine that grows busy weighs on both alike; each
     // figure is the median of its runs.
     constexpr int kRuns = 5;
-    std::vector<double> longest[2], load[2], grown[2], peak[2];
-    int chips[2] = {0, 0};
+    QMap<QString, std::vector<double>> runs[2];
     for (int run = 0; run < kRuns; ++run) {
         for (int c = 0; c < 2; ++c) {
-            const Figures f = measure(argv[0], c == 0 ? small : large);
-            if (!f.ok) {
+            const QMap<QString, double> f = measure(argv[0], c == 0 ? small : large);
+            if (!f.contains(QStringLiteral("chips"))) {
                 std::fprintf(stderr, "the %s case failed\n", c == 0 ? "small" : "large");
                 return 1;
             }
-            longest[c].push_back(f.longestMs);
-            load[c].push_back(f.loadMs);
-            grown[c].push_back(static_cast<double>(f.afterKb - f.beforeKb) / 1024);
-            peak[c].push_back(static_cast<double>(f.peakKb) / 1024);
-            chips[c] = f.chips;
+            for (auto it = f.begin(); it != f.end(); ++it) {
+                runs[c][it.key()].push_back(it.value());
+            }
+            // Memory in MB: what the builder added to the process, and the process's peak.
+            runs[c][QStringLiteral("grown")].push_back((f["after"] - f["before"]) / 1024);
+            runs[c][QStringLiteral("peakMb")].push_back(f["peak"] / 1024);
         }
     }
+    const auto m = [&](int c, const char* name) {
+        return median(runs[c][QString::fromLatin1(name)]);
+    };
     std::printf("panel builder, offscreen, medians of %d runs of each case\n", kRuns);
     for (int c = 0; c < 2; ++c) {
-        std::printf("  %5d templates: longest frame %.1f ms, created to chips %.0f ms, builder's memory "
-                    "%.1f MB, peak resident %.1f MB\n",
-                    chips[c], median(longest[c]), median(load[c]), median(grown[c]), median(peak[c]));
+        std::printf(
+            "  %5.0f templates: frames: built %.1f ms, templates taken in %.1f ms, longest step of use "
+            "%.1f ms; created to chips %.0f ms; builder's memory %.1f MB, peak resident %.1f MB\n",
+            m(c, "chips"), m(c, "created"), m(c, "arrived"), m(c, "stepped"), m(c, "load"), m(c, "grown"),
+            m(c, "peakMb"));
     }
-    std::printf("  %d / %d templates: longest frame %.2fx, peak resident %.2fx (within 1.5x), builder's "
-                "memory %.2fx\n",
-                chips[1], chips[0], median(longest[1]) / median(longest[0]),
-                median(peak[1]) / median(peak[0]), median(grown[1]) / std::max(0.1, median(grown[0])));
-    std::printf("  longest frame of the large case %.1f ms (at most 50 ms)\n", median(longest[1]));
+    std::printf(
+        "  %.0f / %.0f templates: longest frame %.2fx (built %.2fx, taken in %.2fx, step %.2fx), peak "
+        "resident %.2fx (expected within 1.5x), builder's memory %.2fx\n",
+        m(1, "chips"), m(0, "chips"), m(1, "longest") / m(0, "longest"), m(1, "created") / m(0, "created"),
+        m(1, "arrived") / m(0, "arrived"), m(1, "stepped") / m(0, "stepped"), m(1, "peakMb") / m(0, "peakMb"),
+        m(1, "grown") / std::max(0.1, m(0, "grown")));
+    std::printf("  longest frame with %.0f templates: %.1f ms (expected at most 50 ms)\n", m(1, "chips"),
+                m(1, "longest"));
     return 0;
 }

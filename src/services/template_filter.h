@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <vector>
+
 namespace qb {
 
 // Which templates the panel builder shows.
@@ -23,6 +25,9 @@ struct TemplateFilter
 // by label ignoring letter case (equal labels keep their order), then only the first of each
 // label and output.
 QList<ButtonTemplate> filterTemplates(const QList<TemplateGroup>& groups, const TemplateFilter& filter);
+// The same as pointers into groups, valid while groups is neither changed nor freed.
+std::vector<const ButtonTemplate*> filterTemplateRefs(const QList<TemplateGroup>& groups,
+                                                      const TemplateFilter& filter);
 
 // The group titles sorted by character codes (upper-case letters before lower-case).
 QStringList sortedCategories(const QList<TemplateGroup>& groups);

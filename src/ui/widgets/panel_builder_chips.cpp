@@ -67,25 +67,28 @@ ChipColors chipColors(const ButtonTemplate& buttonTemplate)
 
 // --- Chips
 
-void TemplateChipsModel::setTemplates(QList<ButtonTemplate> templates, ButtonSizePreset::Value preset)
+void TemplateChipsModel::setTemplates(Groups groups, std::vector<const ButtonTemplate*> shown,
+                                      ButtonSizePreset::Value preset)
 {
     beginResetModel();
-    m_templates = std::move(templates);
+    // The new pointers are taken with their groups; the old ones go only after both are replaced.
+    m_shown = std::move(shown);
+    m_groups = std::move(groups);
     m_preset = preset;
     endResetModel();
 }
 
 int TemplateChipsModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_templates.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_shown.size());
 }
 
 QVariant TemplateChipsModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_templates.size()) {
+    if (!index.isValid() || index.row() >= rowCount()) {
         return {};
     }
-    const ButtonTemplate& t = m_templates[index.row()];
+    const ButtonTemplate& t = templateAt(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return t.label();

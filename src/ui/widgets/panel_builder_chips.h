@@ -2,6 +2,7 @@
 
 #include "models/button_size_preset.h"
 #include "models/button_template.h"
+#include "services/template_panel_loader.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -10,7 +11,9 @@
 #include <QStringList>
 #include <QStyledItemDelegate>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QMimeData;
 
@@ -30,26 +33,31 @@ ChipColors chipColors(const ButtonTemplate& buttonTemplate);
 // half of 255.
 bool isLightColor(const QColor& color);
 
-// The templates the panel builder shows, in order, at one size preset. Rows are drawn by
-// TemplateChipDelegate from the roles: the label (display), the cut output (tooltip) and the
-// chip's colours (background, foreground).
+// The templates the panel builder shows, in order, at one size preset: pointers into the loaded
+// groups, which the model holds on to, so that filtering thousands of templates copies none. Rows
+// are drawn by TemplateChipDelegate from the roles: the label (display), the cut output (tooltip)
+// and the chip's colours (background, foreground).
 class TemplateChipsModel final : public QAbstractListModel
 {
     Q_OBJECT
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    void setTemplates(QList<ButtonTemplate> templates, ButtonSizePreset::Value preset);
+    using Groups = std::shared_ptr<const QList<TemplateGroup>>;
+    // shown points into groups.
+    void setTemplates(Groups groups, std::vector<const ButtonTemplate*> shown,
+                      ButtonSizePreset::Value preset);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    const ButtonTemplate& templateAt(int row) const { return m_templates[row]; }
+    const ButtonTemplate& templateAt(int row) const { return *m_shown[static_cast<size_t>(row)]; }
     ButtonSizePreset::Value preset() const { return m_preset; }
     QSize chipSize() const;
 
 private:
-    QList<ButtonTemplate> m_templates;
+    Groups m_groups;
+    std::vector<const ButtonTemplate*> m_shown;
     ButtonSizePreset::Value m_preset = ButtonSizePreset::standard;
 };
 

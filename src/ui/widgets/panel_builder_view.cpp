@@ -449,8 +449,8 @@ void PanelBuilderView::refreshTemplates()
 
 void PanelBuilderView::takeTemplates(QList<TemplateGroup> groups)
 {
-    m_templatesByCategory = std::move(groups);
-    m_categories = sortedCategories(m_templatesByCategory);
+    m_templatesByCategory = std::make_shared<const QList<TemplateGroup>>(std::move(groups));
+    m_categories = sortedCategories(*m_templatesByCategory);
     m_loading = false;
     rebuildCategoryList();
     rebuildBody();
@@ -470,7 +470,7 @@ void PanelBuilderView::rebuildCategoryList()
         return;
     }
     QHash<QString, int> countOf;
-    for (const TemplateGroup& group : m_templatesByCategory) {
+    for (const TemplateGroup& group : *m_templatesByCategory) {
         countOf.insert(group.title, static_cast<int>(group.buttons.size()));
     }
     QList<int> counts;
@@ -486,13 +486,13 @@ void PanelBuilderView::rebuildBody()
 {
     // The variables' values are part of every redraw, so dates, times and the clipboard are current.
     refreshVariableOutputs();
-    QList<ButtonTemplate> shown = filteredTemplates();
-    if (shown.isEmpty() && !m_categories.isEmpty()) {
-        m_chipsView->chipsModel()->setTemplates({}, m_sizePreset);
+    std::vector<const ButtonTemplate*> shown = filterTemplateRefs(*m_templatesByCategory, m_filter);
+    if (shown.empty() && !m_categories.isEmpty()) {
+        m_chipsView->chipsModel()->setTemplates(nullptr, {}, m_sizePreset);
         m_bodyContent->setCurrentWidget(m_noneFound);
         return;
     }
-    m_chipsView->chipsModel()->setTemplates(std::move(shown), m_sizePreset);
+    m_chipsView->chipsModel()->setTemplates(m_templatesByCategory, std::move(shown), m_sizePreset);
     m_bodyContent->setCurrentWidget(m_chipsView);
 }
 
@@ -576,7 +576,8 @@ void PanelBuilderView::rebuildVariables()
 
 void PanelBuilderView::refreshVariableOutputs()
 {
-    if (!m_variablesTable || !m_variablesTable->widget()) {
+    // A closed table shows nothing; it takes the current values as it opens.
+    if (!m_variablesExpanded || !m_variablesTable || !m_variablesTable->widget()) {
         return;
     }
     for (QWidget* row : m_variablesTable->widget()->findChildren<QWidget*>(QStringLiteral("variableRow"))) {
@@ -648,13 +649,13 @@ void PanelBuilderView::setVariablesExpanded(bool expanded)
 
 QList<ButtonTemplate> PanelBuilderView::filteredTemplates() const
 {
-    return filterTemplates(m_templatesByCategory, m_filter);
+    return filterTemplates(*m_templatesByCategory, m_filter);
 }
 
 int PanelBuilderView::totalTemplateCount() const
 {
     int total = 0;
-    for (const TemplateGroup& group : m_templatesByCategory) {
+    for (const TemplateGroup& group : *m_templatesByCategory) {
         total += static_cast<int>(group.buttons.size());
     }
     return total;

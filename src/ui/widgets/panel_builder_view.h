@@ -104,7 +104,9 @@ private:
     void notify(const QString& text, NoticeKind kind, std::optional<ColorRole> background = std::nullopt);
 
     Collaborators m_collaborators;
-    QList<TemplateGroup> m_templatesByCategory;
+    // Shared with the chips' model, which points into it.
+    std::shared_ptr<const QList<TemplateGroup>> m_templatesByCategory =
+        std::make_shared<QList<TemplateGroup>>();
     QStringList m_categories;
     TemplateFilter m_filter;
     ButtonSizePreset::Value m_sizePreset = ButtonSizePreset::standard;
