@@ -24,14 +24,12 @@
 
 namespace qb {
 
-using namespace side_panel_colors;
-
 namespace {
 
 QString fieldStyle()
 {
     return QStringLiteral("background: %1; border: 1px solid %2; border-radius: 4px; padding: 2px 4px;")
-        .arg(QColor(kFieldBackground).name(), QColor(kEditorCardBorder).name());
+        .arg(themeColor(ColorRole::surface).name(), themeColor(ColorRole::editorCardBorder).name());
 }
 
 QLineEdit* lineField(const QString& text, const QString& hint, const char* name, QWidget* parent = nullptr)
@@ -75,16 +73,16 @@ QLabel* smallCaption(const QString& text, const char* name = "caption")
     label->setFont(pixelFont(11));
     label->setWordWrap(true);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(kMutedText));
+    palette.setColor(QPalette::WindowText, themeColor(ColorRole::sectionSecondaryText));
     label->setPalette(palette);
     return label;
 }
 
-QToolButton* iconButton(Glyph glyph, QRgb color, const QString& tooltip, const char* name)
+QToolButton* iconButton(Glyph glyph, ColorRole color, const QString& tooltip, const char* name)
 {
     auto* button = new QToolButton;
     button->setObjectName(QLatin1String(name));
-    button->setIcon(glyphIcon(glyph, QColor(color), 18));
+    button->setIcon(glyphIcon(glyph, themeColor(color), 18));
     button->setToolTip(tooltip);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
@@ -93,7 +91,7 @@ QToolButton* iconButton(Glyph glyph, QRgb color, const QString& tooltip, const c
 
 QPushButton* addButton(const QString& text, const char* name)
 {
-    auto* button = new QPushButton(glyphIcon(Glyph::plus, QColor(kPrimary), 14), text);
+    auto* button = new QPushButton(glyphIcon(Glyph::plus, themeColor(ColorRole::inspectorAccent), 14), text);
     button->setObjectName(QLatin1String(name));
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
@@ -139,8 +137,8 @@ QFrame* cardDivider()
 {
     auto* line = new QFrame;
     line->setFixedHeight(1);
-    line->setStyleSheet(
-        QStringLiteral("background: %1; margin: 0 12px;").arg(QColor(kEditorCardBorder).name()));
+    line->setStyleSheet(QStringLiteral("background: %1; margin: 0 12px;")
+                            .arg(themeColor(ColorRole::editorCardBorder).name()));
     return line;
 }
 
@@ -162,7 +160,8 @@ QWidget* sectionCard(const QString& title, const QList<QWidget*>& rows, QWidget*
     box->setObjectName(QStringLiteral("cardBox"));
     box->setStyleSheet(
         QStringLiteral("#cardBox { background: %1; border: 1px solid %2; border-radius: 10px; }")
-            .arg(QColor(kEditorCardBox).name(), QColor(kEditorCardBorder).name()));
+            .arg(themeColor(ColorRole::editorCardBox).name(),
+                 themeColor(ColorRole::editorCardBorder).name()));
     auto* inner = new QVBoxLayout(box);
     inner->setContentsMargins(0, 4, 0, 4);
     inner->setSpacing(0);
@@ -376,8 +375,8 @@ void FindingEditorForm::rebuildInputRows()
             auto* label = lineField(type.label, messages.labelHint(), "failureTypeLabel");
             auto* weight = lineField(wholeText(type.weight), messages.weightHint(), "failureTypeWeight");
             weight->setInputMethodHints(Qt::ImhDigitsOnly);
-            auto* remove = iconButton(Glyph::bin, kDestructive, messages.removeFailureTypeTooltip(),
-                                      "removeFailureType");
+            auto* remove = iconButton(Glyph::bin, ColorRole::destructiveAction,
+                                      messages.removeFailureTypeTooltip(), "removeFailureType");
             connect(label, &QLineEdit::textChanged, this, [this, i](const QString& text) {
                 QList<GradedFailureType> next = m_failureTypes;
                 next[i] = {next[i].id, text, next[i].weight};
@@ -438,8 +437,8 @@ void FindingEditorForm::rebuildInputRows()
             auto* value = lineField(writeDecimal(threshold.value), messages.valueHint(), "thresholdValue");
             value->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
             auto* label = lineField(threshold.label, messages.labelHint(), "thresholdLabel");
-            auto* remove =
-                iconButton(Glyph::bin, kDestructive, messages.removeThresholdTooltip(), "removeThreshold");
+            auto* remove = iconButton(Glyph::bin, ColorRole::destructiveAction,
+                                      messages.removeThresholdTooltip(), "removeThreshold");
             const auto replace = [this, i](const std::function<void(NumericThreshold&)>& change) {
                 QList<NumericThreshold> next = m_thresholds;
                 change(next[i]);
@@ -512,8 +511,8 @@ void FindingEditorForm::rebuildImplicationRows()
                                    static_cast<int>(implication.rule), "implicationRule");
         auto* weight = lineField(wholeText(implication.weight), messages.weightHint(), "implicationWeight");
         weight->setInputMethodHints(Qt::ImhDigitsOnly);
-        auto* remove =
-            iconButton(Glyph::bin, kDestructive, messages.removeImplicationTooltip(), "removeImplication");
+        auto* remove = iconButton(Glyph::bin, ColorRole::destructiveAction,
+                                  messages.removeImplicationTooltip(), "removeImplication");
         const auto replace = [this, i](const std::function<void(InteractiveImplication&)>& change) {
             QList<InteractiveImplication> next = m_implications;
             change(next[i]);
@@ -582,14 +581,16 @@ void FindingEditorForm::rebuildGradedRows()
         key->setAlignment(Qt::AlignCenter);
         key->setFont(pixelFont(12, QFont::DemiBold));
         key->setStyleSheet(QStringLiteral("background: %1; border: none; border-radius: 6px; padding: 2px;")
-                               .arg(QColor(kGradeKeyBox).name()));
+                               .arg(themeColor(ColorRole::gradeKeyBox).name()));
         const bool hasImage = !row.info.imagePath.isEmpty();
-        auto* image = iconButton(Glyph::photo, hasImage ? kPrimary : kMutedText, {}, "gradeImage");
+        auto* image =
+            iconButton(Glyph::photo, hasImage ? ColorRole::inspectorAccent : ColorRole::sectionSecondaryText,
+                       {}, "gradeImage");
         image->setProperty("hasImage", hasImage);
         auto* description = lineField(row.info.description.value_or(QString()), messages.descriptionLabel(),
                                       "gradeDescription");
-        auto* remove = iconButton(Glyph::bin, kDestructive, messages.removeGradeResponseTooltip(),
-                                  "removeGradeResponse");
+        auto* remove = iconButton(Glyph::bin, ColorRole::destructiveAction,
+                                  messages.removeGradeResponseTooltip(), "removeGradeResponse");
         connect(key, &QLineEdit::textChanged, this, [this, i](const QString& text) {
             // The embedded picture stays with the response while only its score changes.
             QList<GradedRow> next = m_gradedResponseRows;

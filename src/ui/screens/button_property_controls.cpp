@@ -23,8 +23,6 @@
 
 namespace qb {
 
-using namespace side_panel_colors;
-
 namespace {
 
 double luminance(const QColor& color)
@@ -59,14 +57,15 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setOpacity(m_faded ? 0.5 : 1.0);
-        p.setPen(QPen(QColor::fromRgba(kSwatchBorder), 1));
+        p.setPen(QPen(themeColor(ColorRole::swatchBorder), 1));
         p.setBrush(m_color);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
         QFont font(QStringLiteral("monospace"));
         font.setStyleHint(QFont::Monospace);
         font.setPixelSize(12);
         p.setFont(font);
-        p.setPen(QColor(luminance(m_color) > 0.5 ? kSwatchDarkText : kSwatchLightText));
+        p.setPen(
+            themeColor(luminance(m_color) > 0.5 ? ColorRole::swatchDarkText : ColorRole::swatchLightText));
         p.drawText(rect(), Qt::AlignCenter, text());
     }
 
@@ -158,7 +157,7 @@ ButtonPropertyControls::ButtonPropertyControls(PanelsStore& panels, QWidget* par
     m_sizeShown->setFlat(true);
     m_sizeShown->setStyleSheet(
         QStringLiteral("border: 1px solid %1; border-radius: 4px; background: white; padding: 0;")
-            .arg(QColor(kFieldBorder).name()));
+            .arg(themeColor(ColorRole::fieldBorder).name()));
     connect(m_sizeShown, &QPushButton::clicked, this, &ButtonPropertyControls::openSizeBox);
     m_sizeBox->addWidget(m_sizeShown);
     m_sizeField = new QLineEdit(m_sizeBox);

@@ -24,8 +24,6 @@
 
 namespace qb {
 
-using namespace side_panel_colors;
-
 namespace {
 
 QLabel* sectionCaption(const QString& text, QWidget* parent, const char* name)
@@ -108,7 +106,8 @@ ButtonTextFields::ButtonTextFields(PanelsStore& panels, FileDialogs& dialogs, QW
         QStringLiteral(
             "QPushButton { border: 1px solid %1; padding: 2px 10px; background: white; color: %3; }"
             "QPushButton:checked { background: %2; color: white; border-color: %2; }")
-            .arg(QColor(kFieldBorder).name(), QColor(kPrimary).name(), QColor(kAction).name());
+            .arg(themeColor(ColorRole::fieldBorder).name(), themeColor(ColorRole::inspectorAccent).name(),
+                 themeColor(ColorRole::sectionTitle).name());
     m_textHalf = new QPushButton(QStringLiteral("Text"), this);
     m_textHalf->setObjectName(QStringLiteral("labelTextHalf"));
     m_imageHalf = new QPushButton(QStringLiteral("Image"), this);
@@ -173,7 +172,7 @@ ButtonTextFields::ButtonTextFields(PanelsStore& panels, FileDialogs& dialogs, QW
     box->setAttribute(Qt::WA_StyledBackground, true);
     box->setStyleSheet(
         QStringLiteral("#outputBox { border: 1px solid %1; border-radius: 6px; background: white; }")
-            .arg(QColor(kFieldBorder).name()));
+            .arg(themeColor(ColorRole::fieldBorder).name()));
     auto* boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(4, 4, 4, 4);
     auto* kindList = new QWidget(box);
@@ -192,8 +191,9 @@ ButtonTextFields::ButtonTextFields(PanelsStore& panels, FileDialogs& dialogs, QW
             "QPushButton { border: none; border-radius: 4px; padding: 4px; text-align: left; color: %1; "
             "background-color: transparent; }"
             "QPushButton:checked { background-color: %2; color: %3; font-weight: bold; }")
-            .arg(QColor(kAction).name(), QColor::fromRgba(kPrimaryFaint).name(QColor::HexArgb),
-                 QColor(kPrimary).name());
+            .arg(themeColor(ColorRole::sectionTitle).name(),
+                 themeColor(ColorRole::inspectorAccentFaint).name(QColor::HexArgb),
+                 themeColor(ColorRole::inspectorAccent).name());
     for (const auto& [kind, text] : kinds) {
         auto* button = new QPushButton(text, kindList);
         button->setObjectName(QStringLiteral("kind%1").arg(static_cast<int>(kind)));
@@ -275,7 +275,7 @@ ButtonTextFields::ButtonTextFields(PanelsStore& panels, FileDialogs& dialogs, QW
     m_fileClose = new QPushButton(m_fileChip);
     m_fileClose->setObjectName(QStringLiteral("fileCloseButton"));
     m_fileClose->setFlat(true);
-    m_fileClose->setIcon(glyphIcon(Glyph::close, QColor(kMutedText), 14));
+    m_fileClose->setIcon(glyphIcon(Glyph::close, themeColor(ColorRole::sectionSecondaryText), 14));
     m_fileClose->setFixedSize(20, 20);
     connect(m_fileClose, &QPushButton::clicked, this,
             [this] { write([](const PanelButton& b) { return b.copyWith({.output = QString()}); }); });
@@ -296,7 +296,8 @@ ButtonTextFields::ButtonTextFields(PanelsStore& panels, FileDialogs& dialogs, QW
     m_urlField->setObjectName(QStringLiteral("urlField"));
     m_urlField->setFont(pixelFont(12));
     m_urlField->setPlaceholderText(QStringLiteral("https://example.com"));
-    m_urlField->addAction(glyphIcon(Glyph::link, QColor(kMutedText), 16), QLineEdit::LeadingPosition);
+    m_urlField->addAction(glyphIcon(Glyph::link, themeColor(ColorRole::sectionSecondaryText), 16),
+                          QLineEdit::LeadingPosition);
     connect(m_urlField, &QLineEdit::textEdited, this, [this](const QString& text) {
         // Keystroke by keystroke, exactly as typed, without an undo step.
         write(
@@ -549,7 +550,8 @@ void ButtonTextFields::refresh()
         const FileKind fileKind = fileKindFor(filePath);
         m_fileIcon->setProperty("fileKind", static_cast<int>(fileKind));
         m_fileIcon->setPixmap(
-            glyphIcon(icons[static_cast<int>(fileKind)], QColor(kAction), 18).pixmap(18, 18));
+            glyphIcon(icons[static_cast<int>(fileKind)], themeColor(ColorRole::sectionTitle), 18)
+                .pixmap(18, 18));
         const QString name = fileNameOf(filePath);
         m_fileName->setProperty("fullName", name);
         m_fileName->setText(QFontMetrics(m_fileName->font()).elidedText(name, Qt::ElideRight, 150));

@@ -32,26 +32,24 @@
 
 namespace qb {
 
-using namespace side_panel_colors;
-
 namespace {
 
 constexpr int kSectionGap = 18;
 
 QIcon sectionIcon()
 {
-    return glyphIcon(Glyph::tune, QColor(kAction), 15);
+    return glyphIcon(Glyph::tune, themeColor(ColorRole::sectionTitle), 15);
 }
 
 QPushButton* actionButton(const QString& text, const char* name, QWidget* parent,
-                          std::optional<Glyph> icon = {}, QRgb iconColor = kAction)
+                          std::optional<Glyph> icon = {}, ColorRole iconColor = ColorRole::sectionTitle)
 {
     auto* button = new QPushButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setProperty("fullText", text);
     button->setToolTip(text);
     if (icon) {
-        button->setIcon(glyphIcon(*icon, QColor(iconColor), 16));
+        button->setIcon(glyphIcon(*icon, themeColor(iconColor), 16));
     }
     button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     button->setText(text);
@@ -76,14 +74,14 @@ public:
 };
 
 QLabel* plainLabel(const QString& text, QWidget* parent, const char* name, double size = 12,
-                   QRgb color = kAction)
+                   ColorRole color = ColorRole::sectionTitle)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setObjectName(QLatin1String(name));
     label->setFont(pixelFont(size));
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(color));
+    palette.setColor(QPalette::WindowText, themeColor(color));
     label->setPalette(palette);
     return label;
 }
@@ -138,18 +136,19 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box((width() - m_box.width()) / 2.0, 2, m_box.width(), m_box.height());
         if (m_empty) {
-            p.setPen(QPen(QColor(kTileOutline), 1, Qt::DashLine));
+            p.setPen(QPen(themeColor(ColorRole::sizeTileEmptyOutline), 1, Qt::DashLine));
             p.setBrush(Qt::NoBrush);
         } else {
             p.setPen(Qt::NoPen);
-            p.setBrush(QColor(isEnabled() ? kTileFill : kTileFillDisabled));
+            p.setBrush(themeColor(isEnabled() ? ColorRole::sizeTile : ColorRole::sizeTileDisabled));
         }
         p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
         p.setFont(pixelFont(11));
-        p.setPen(QColor(m_empty || !isEnabled() ? kMutedText : kAction));
+        p.setPen(
+            themeColor(m_empty || !isEnabled() ? ColorRole::sectionSecondaryText : ColorRole::sectionTitle));
         p.drawText(QRectF(0, box.bottom() + 2, width(), 16), Qt::AlignHCenter | Qt::AlignTop, m_caption);
         if (!m_size.isEmpty()) {
-            p.setPen(QColor(kMutedText));
+            p.setPen(themeColor(ColorRole::sectionSecondaryText));
             p.drawText(QRectF(0, box.bottom() + 16, width(), 16), Qt::AlignHCenter | Qt::AlignTop, m_size);
         }
     }
@@ -184,7 +183,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor::fromRgba(kSwatchBorder), 1));
+        p.setPen(QPen(themeColor(ColorRole::swatchBorder), 1));
         p.setBrush(m_color);
         p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     }
@@ -337,7 +336,8 @@ QWidget* InspectorWindow::buildPanelSection()
     auto* titleColumn = new QVBoxLayout(titleBox);
     titleColumn->setContentsMargins(0, 0, 0, 0);
     titleColumn->setSpacing(2);
-    titleColumn->addWidget(plainLabel(messages.titleLabel(), titleBox, "titleCaption", 11, kMutedText));
+    titleColumn->addWidget(
+        plainLabel(messages.titleLabel(), titleBox, "titleCaption", 11, ColorRole::sectionSecondaryText));
     m_title = newTextLine(QString(), titleBox);
     m_title->setObjectName(QStringLiteral("panelTitleField"));
     // Each keystroke renames the panel; the store saves at once.
@@ -369,7 +369,8 @@ QWidget* InspectorWindow::buildPanelSection()
     connect(addInteractive, &QPushButton::clicked, this, [this] { m_panels.newInteractivePanel(); });
     children.append(new MacButtonRow({addPanel, addInteractive}));
 
-    m_deletePanel = actionButton(messages.menuDelete(), "deletePanel", nullptr, Glyph::bin, kDestructive);
+    m_deletePanel =
+        actionButton(messages.menuDelete(), "deletePanel", nullptr, Glyph::bin, ColorRole::destructiveAction);
     connect(m_deletePanel, &QPushButton::clicked, this, &InspectorWindow::confirmDelete);
     auto* save = actionButton(messages.actionSave(), "savePanel", nullptr);
     connect(save, &QPushButton::clicked, this, [this] {
@@ -428,7 +429,8 @@ QWidget* InspectorWindow::buildButtonsSection()
     auto* add = actionButton(messages.actionAddNew(), "addButton", nullptr);
     m_selectAll = actionButton(messages.actionSelectAll(), "selectAllButtons", nullptr);
     m_deselect = actionButton(messages.actionDeselect(), "deselectButtons", nullptr);
-    m_deleteButtons = actionButton(messages.menuDelete(), "deleteButtons", nullptr, Glyph::bin, kDestructive);
+    m_deleteButtons = actionButton(messages.menuDelete(), "deleteButtons", nullptr, Glyph::bin,
+                                   ColorRole::destructiveAction);
     m_cut = actionButton(messages.actionCut(), "cutButtons", nullptr);
     m_copy = actionButton(messages.actionCopy(), "copyButtons", nullptr);
     m_paste = actionButton(messages.actionPaste(), "pasteButtons", nullptr);
@@ -449,7 +451,7 @@ QWidget* InspectorWindow::buildButtonsSection()
     });
     connect(m_undo, &QPushButton::clicked, this, [this] { m_panels.undo(); });
     connect(m_redo, &QPushButton::clicked, this, [this] { m_panels.redo(); });
-    m_clipboard = plainLabel(QString(), nullptr, "clipboardCount", 11, kClipboardText);
+    m_clipboard = plainLabel(QString(), nullptr, "clipboardCount", 11, ColorRole::clipboardCount);
     m_buttonCount = new QLabel;
     m_buttonCount->setTextFormat(Qt::PlainText);
     m_buttonCount->setObjectName(QStringLiteral("buttonCount"));
@@ -534,10 +536,10 @@ QWidget* InspectorWindow::buildResizeSection()
     m_badge->setObjectName(QStringLiteral("matchBadge"));
     m_badge->setFont(pixelFont(11));
     QPalette badgePalette = m_badge->palette();
-    badgePalette.setColor(QPalette::WindowText, QColor(kBadgeText));
+    badgePalette.setColor(QPalette::WindowText, themeColor(ColorRole::referenceBadgeText));
     m_badge->setPalette(badgePalette);
     m_badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px; padding: 1px 6px;")
-                               .arg(QColor(kBadgeBackground).name()));
+                               .arg(themeColor(ColorRole::referenceBadge).name()));
     children.append(
         row(nullptr, {plainLabel(messages.matchSizeToEdited(), nullptr, "matchCaption"), m_badge}, true));
     struct Match
@@ -565,7 +567,7 @@ QWidget* InspectorWindow::buildResizeSection()
         matchButtons.append(button);
     }
     children.append(new MacButtonRow(matchButtons));
-    m_matchHint = plainLabel(QString(), nullptr, "matchHint", 11, kMutedText);
+    m_matchHint = plainLabel(QString(), nullptr, "matchHint", 11, ColorRole::sectionSecondaryText);
     QFont italic = m_matchHint->font();
     italic.setItalic(true);
     m_matchHint->setFont(italic);
@@ -585,13 +587,13 @@ QWidget* InspectorWindow::buildPropertiesSection()
     m_banner->setObjectName(QStringLiteral("multiselectBanner"));
     m_banner->setAttribute(Qt::WA_StyledBackground, true);
     m_banner->setStyleSheet(QStringLiteral("#multiselectBanner { background: %1; border-radius: 6px; }")
-                                .arg(QColor(kBannerBackground).name()));
+                                .arg(themeColor(ColorRole::infoBanner).name()));
     auto* bannerRow = new QHBoxLayout(m_banner);
     bannerRow->setContentsMargins(8, 8, 8, 8);
     auto* info = new QLabel(m_banner);
-    info->setPixmap(glyphIcon(Glyph::info, QColor(kBannerText), 18).pixmap(18, 18));
+    info->setPixmap(glyphIcon(Glyph::info, themeColor(ColorRole::infoBannerText), 18).pixmap(18, 18));
     bannerRow->addWidget(info, 0, Qt::AlignTop);
-    m_bannerText = plainLabel(QString(), m_banner, "multiselectBannerText", 11, kBannerText);
+    m_bannerText = plainLabel(QString(), m_banner, "multiselectBannerText", 11, ColorRole::infoBannerText);
     m_bannerText->setWordWrap(true);
     bannerRow->addWidget(m_bannerText, 1);
     m_propertyControls = new ButtonPropertyControls(m_panels);
@@ -706,7 +708,7 @@ void InspectorWindow::confirmDelete()
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     auto* confirm = new QPushButton(messages.menuDelete(), dialog);
     confirm->setObjectName(QStringLiteral("deleteConfirmButton"));
-    confirm->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(kDestructive).name()));
+    confirm->setStyleSheet(QStringLiteral("color: %1;").arg(themeColor(ColorRole::destructiveAction).name()));
     connect(confirm, &QPushButton::clicked, dialog, [this, dialog] {
         m_panels.deleteCurrentPanel();
         dialog->accept();

@@ -35,8 +35,6 @@
 
 namespace qb {
 
-using namespace side_panel_colors;
-
 namespace {
 
 constexpr int kSectionGap = 18;
@@ -78,24 +76,24 @@ QString wholePart(double value)
     return QString::number(whole, 'g', 3);
 }
 
-QLabel* label(const QString& text, const char* name, double size = 12, QRgb color = kAction,
-              QFont::Weight weight = QFont::Normal)
+QLabel* label(const QString& text, const char* name, double size = 12,
+              ColorRole color = ColorRole::sectionTitle, QFont::Weight weight = QFont::Normal)
 {
     auto* l = new QLabel(text);
     l->setTextFormat(Qt::PlainText);
     l->setObjectName(QLatin1String(name));
     l->setFont(pixelFont(size, weight));
     QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, QColor(color));
+    palette.setColor(QPalette::WindowText, themeColor(color));
     l->setPalette(palette);
     return l;
 }
 
-QToolButton* iconButton(Glyph glyph, QRgb color, const QString& tooltip, const char* name, int size = 18)
+QToolButton* iconButton(Glyph glyph, ColorRole color, const QString& tooltip, const char* name, int size = 18)
 {
     auto* button = new QToolButton;
     button->setObjectName(QLatin1String(name));
-    button->setIcon(glyphIcon(glyph, QColor(color), size));
+    button->setIcon(glyphIcon(glyph, themeColor(color), size));
     button->setIconSize(QSize(size, size));
     button->setToolTip(tooltip);
     button->setAutoRaise(true);
@@ -145,7 +143,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        drawGlyph(p, Glyph::dragHandle, QRectF(-2, 0, 20, 20), QColor(kDragHandle));
+        drawGlyph(p, Glyph::dragHandle, QRectF(-2, 0, 20, 20), themeColor(ColorRole::dragHandle));
     }
     void mousePressEvent(QMouseEvent* event) override { m_pressed = event->button() == Qt::LeftButton; }
     void mouseMoveEvent(QMouseEvent* event) override
@@ -188,10 +186,10 @@ protected:
         const int textWidth = p.fontMetrics().horizontalAdvance(word) + 12;
         const int middle = height() / 2;
         const int left = (width() - textWidth) / 2;
-        p.setPen(QPen(QColor(kEditorCardBorder), 1));
+        p.setPen(QPen(themeColor(ColorRole::editorCardBorder), 1));
         p.drawLine(0, middle, left, middle);
         p.drawLine(left + textWidth, middle, width(), middle);
-        p.setPen(QColor(kMutedText));
+        p.setPen(themeColor(ColorRole::sectionSecondaryText));
         p.drawText(QRect(left, 0, textWidth, height()), Qt::AlignCenter, word);
     }
 };
@@ -243,18 +241,19 @@ public:
         setObjectName(QStringLiteral("thresholdRow"));
         setStyleSheet(
             QStringLiteral("#thresholdRow { background: %1; border: 1px solid %2; border-radius: 6px; }")
-                .arg(QColor(kThresholdCard).name(), QColor(kThresholdCardBorder).name()));
+                .arg(themeColor(ColorRole::thresholdCard).name(), themeColor(ColorRole::hairline).name()));
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(8, 6, 8, 6);
         column->setSpacing(6);
         auto* top = new QHBoxLayout;
         top->setSpacing(4);
         auto* warning = new QLabel(this);
-        warning->setPixmap(glyphIcon(Glyph::warning, QColor(kThresholdWarning), 14).pixmap(14, 14));
+        warning->setPixmap(
+            glyphIcon(Glyph::warning, themeColor(ColorRole::thresholdWarning), 14).pixmap(14, 14));
         top->addWidget(warning);
         m_title = label(kind == ThresholdKind::critical ? messages.criticalItemsLabel()
                                                         : messages.totalScoreLabel(),
-                        "thresholdTitle", 11, kAction, QFont::DemiBold);
+                        "thresholdTitle", 11, ColorRole::sectionTitle, QFont::DemiBold);
         top->addWidget(m_title);
         top->addStretch();
         m_operator = new QComboBox(this);
@@ -267,14 +266,14 @@ public:
             m_owner.updateThreshold(m_kind, m_id, [index](NumericThreshold& t) { t.op = kOperators[index]; });
         });
         top->addWidget(m_operator);
-        m_value = label(QString(), "thresholdValue", 12, kAction, QFont::DemiBold);
+        m_value = label(QString(), "thresholdValue", 12, ColorRole::sectionTitle, QFont::DemiBold);
         m_value->setAlignment(Qt::AlignCenter);
         m_value->setMinimumWidth(22);
         top->addWidget(m_value);
         auto* arrows = new QVBoxLayout;
         arrows->setSpacing(0);
-        m_up = iconButton(Glyph::chevronUp, kAction, {}, "thresholdUp", 12);
-        m_down = iconButton(Glyph::chevronDown, kAction, {}, "thresholdDown", 12);
+        m_up = iconButton(Glyph::chevronUp, ColorRole::sectionTitle, {}, "thresholdUp", 12);
+        m_down = iconButton(Glyph::chevronDown, ColorRole::sectionTitle, {}, "thresholdDown", 12);
         m_up->setFixedSize(18, 12);
         m_down->setFixedSize(18, 12);
         connect(m_up, &QToolButton::clicked, this, [this] { step(1); });
@@ -282,8 +281,8 @@ public:
         arrows->addWidget(m_up);
         arrows->addWidget(m_down);
         top->addLayout(arrows);
-        auto* remove = iconButton(Glyph::removeCircle, kRemoveAction, messages.removeThresholdTooltip(),
-                                  "removeThreshold", 16);
+        auto* remove = iconButton(Glyph::removeCircle, ColorRole::removeAction,
+                                  messages.removeThresholdTooltip(), "removeThreshold", 16);
         connect(remove, &QToolButton::clicked, this, [this] { m_owner.removeThreshold(m_kind, m_id); });
         top->addWidget(remove);
         column->addLayout(top);
@@ -305,7 +304,9 @@ public:
         m_value->setText(wholePart(threshold.value));
         // Down stays clickable but does nothing at 0 or below; it is drawn grey then.
         const bool canGoDown = threshold.value > 0;
-        m_down->setIcon(glyphIcon(Glyph::chevronDown, QColor(canGoDown ? kAction : kStepperDisabled), 12));
+        m_down->setIcon(
+            glyphIcon(Glyph::chevronDown,
+                      themeColor(canGoDown ? ColorRole::sectionTitle : ColorRole::stepperDisabled), 12));
         m_down->setProperty("active", canGoDown);
         m_label->setValue(QStringLiteral("threshold_") + threshold.id, threshold.label);
     }
@@ -367,7 +368,8 @@ public:
             m_text = new ClickLabel("findingName", [this] { m_owner.editFinding(m_id); });
             m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             layout->addWidget(m_text, 1);
-            auto* edit = iconButton(Glyph::pencil, kAction, messages.editFindingTooltip(), "editFinding", 16);
+            auto* edit = iconButton(Glyph::pencil, ColorRole::sectionTitle, messages.editFindingTooltip(),
+                                    "editFinding", 16);
             connect(edit, &QToolButton::clicked, this, [this] { m_owner.editFinding(m_id); });
             layout->addWidget(edit);
         } else if (item.as<SectionHeadingItem>()) {
@@ -391,7 +393,8 @@ public:
         } else {
             auto* icon = new QLabel;
             icon->setTextFormat(Qt::PlainText);
-            icon->setPixmap(glyphIcon(Glyph::photo, QColor(kMutedText), 16).pixmap(16, 16));
+            icon->setPixmap(
+                glyphIcon(Glyph::photo, themeColor(ColorRole::sectionSecondaryText), 16).pixmap(16, 16));
             layout->addWidget(icon);
             m_text = new ClickLabel("imageName", nullptr);
             m_text->setCursor(Qt::ArrowCursor);
@@ -403,7 +406,8 @@ public:
             connect(m_imageButton, &QPushButton::clicked, this, [this] { m_owner.pickImage(m_id); });
             layout->addWidget(m_imageButton);
         }
-        auto* remove = iconButton(Glyph::bin, kDestructive, messages.menuDelete(), "deleteItem", 16);
+        auto* remove =
+            iconButton(Glyph::bin, ColorRole::destructiveAction, messages.menuDelete(), "deleteItem", 16);
         connect(remove, &QToolButton::clicked, this, [this] { m_owner.deleteItem(m_id); });
         layout->addWidget(remove);
     }
@@ -425,13 +429,13 @@ public:
         } else if (const auto* heading = item.as<SectionHeadingItem>()) {
             m_text->setProperty("title", heading->title);
             m_text->setFont(pixelFont(12, heading->title.isEmpty() ? QFont::Normal : QFont::Bold));
-            setColor(heading->title.isEmpty() ? kMutedText : kAction);
+            setColor(heading->title.isEmpty() ? ColorRole::sectionSecondaryText : ColorRole::sectionTitle);
             setElided(heading->title.isEmpty() ? messages.clickToSetHeadingPlaceholder() : heading->title);
             m_text->setVisible(!editingHeading);
             m_editor->setVisible(editingHeading);
         } else if (const auto* image = item.as<ImageItem>()) {
             const bool set = image->imagePath && !image->imagePath->isEmpty();
-            setColor(set ? kAction : kMutedText);
+            setColor(set ? ColorRole::sectionTitle : ColorRole::sectionSecondaryText);
             setElided(set ? PanelImageService::lastPathComponent(*image->imagePath)
                           : messages.noImageSetLabel());
             m_imageButton->setText(set ? messages.actionChange() : messages.actionAddImageEllipsis());
@@ -460,10 +464,10 @@ private:
         m_text->setText(
             m_text->fontMetrics().elidedText(text, Qt::ElideRight, std::max(m_text->width(), 40)));
     }
-    void setColor(QRgb color)
+    void setColor(ColorRole color)
     {
         QPalette palette = m_text->palette();
-        palette.setColor(QPalette::WindowText, QColor(color));
+        palette.setColor(QPalette::WindowText, themeColor(color));
         m_text->setPalette(palette);
     }
 
@@ -527,16 +531,16 @@ QWidget* InteractivePanelSections::buildSettingsSection()
     m_attribution->setObjectName(QStringLiteral("attributionField"));
     body->addWidget(m_attribution);
     body->addWidget(new MacDivider);
-    body->addWidget(
-        label(messages.screeningThresholds(), "screeningThresholdsCaption", 11, kMutedText, QFont::Bold));
+    body->addWidget(label(messages.screeningThresholds(), "screeningThresholdsCaption", 11,
+                          ColorRole::sectionSecondaryText, QFont::Bold));
     auto* rows = new QWidget;
     m_thresholdRows = new QVBoxLayout(rows);
     m_thresholdRows->setContentsMargins(0, 0, 0, 0);
     m_thresholdRows->setSpacing(8);
     body->addWidget(rows);
 
-    auto* add =
-        new QPushButton(glyphIcon(Glyph::plus, QColor(kAction), 14), messages.actionAddScreeningThreshold());
+    auto* add = new QPushButton(glyphIcon(Glyph::plus, themeColor(ColorRole::sectionTitle), 14),
+                                messages.actionAddScreeningThreshold());
     add->setObjectName(QStringLiteral("addScreeningThreshold"));
     add->setToolTip(messages.addScreeningThresholdTooltip());
     auto* menu = new QMenu(add);
@@ -585,7 +589,7 @@ QWidget* InteractivePanelSections::buildSettingsSection()
         body->addWidget(box);
     }
     auto* section = new MacSection(messages.findingsSectionTitle(), {m_settingsBody},
-                                   glyphIcon(Glyph::tune, QColor(kAction), 15));
+                                   glyphIcon(Glyph::tune, themeColor(ColorRole::sectionTitle), 15));
     section->setObjectName(QStringLiteral("findingsSettingsSection"));
     return section;
 }
@@ -601,7 +605,8 @@ QWidget* InteractivePanelSections::buildListSection()
     body->setSpacing(6);
     auto* header = new QHBoxLayout;
     header->addStretch();
-    auto* add = new QPushButton(glyphIcon(Glyph::plus, QColor(kAction), 14), messages.actionAddGeneric());
+    auto* add = new QPushButton(glyphIcon(Glyph::plus, themeColor(ColorRole::sectionTitle), 14),
+                                messages.actionAddGeneric());
     add->setObjectName(QStringLiteral("addItem"));
     add->setToolTip(messages.addItemTooltip());
     auto* menu = new QMenu(add);
@@ -614,7 +619,7 @@ QWidget* InteractivePanelSections::buildListSection()
     add->setMenu(menu);
     header->addWidget(add);
     body->addLayout(header);
-    m_noItems = label(messages.noFindingsItemsYet(), "noItems", 11, kMutedText);
+    m_noItems = label(messages.noFindingsItemsYet(), "noItems", 11, ColorRole::sectionSecondaryText);
     m_noItems->setWordWrap(true);
     body->addWidget(m_noItems);
     m_itemList = new QWidget;
@@ -625,11 +630,12 @@ QWidget* InteractivePanelSections::buildListSection()
     m_dropMarker = new QFrame(m_itemList);
     m_dropMarker->setObjectName(QStringLiteral("dropMarker"));
     m_dropMarker->setFixedHeight(2);
-    m_dropMarker->setStyleSheet(QStringLiteral("background: %1;").arg(QColor(kPrimary).name()));
+    m_dropMarker->setStyleSheet(
+        QStringLiteral("background: %1;").arg(themeColor(ColorRole::inspectorAccent).name()));
     m_dropMarker->hide();
     body->addWidget(m_itemList);
     auto* section = new MacSection(messages.findingsListSectionTitle(), {m_listBody},
-                                   glyphIcon(Glyph::tune, QColor(kAction), 15));
+                                   glyphIcon(Glyph::tune, themeColor(ColorRole::sectionTitle), 15));
     section->setObjectName(QStringLiteral("findingsListSection"));
     return section;
 }
@@ -643,8 +649,8 @@ QWidget* InteractivePanelSections::buildReviewSection()
     auto* body = new QVBoxLayout(m_reviewBody);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(6);
-    auto* explainer =
-        label(messages.prefixSuffixExplainer(), "prefixSuffixExplainer", 11, kMutedText, QFont::DemiBold);
+    auto* explainer = label(messages.prefixSuffixExplainer(), "prefixSuffixExplainer", 11,
+                            ColorRole::sectionSecondaryText, QFont::DemiBold);
     explainer->setWordWrap(true);
     body->addWidget(explainer);
     const auto commit = [this](Clearable<QString> InteractivePanelSpecChanges::*field) {
@@ -657,19 +663,19 @@ QWidget* InteractivePanelSections::buildReviewSection()
         };
     };
     body->addWidget(new MacDivider);
-    body->addWidget(label(messages.prefixLabel(), "prefixCaption", 11, kMutedText));
+    body->addWidget(label(messages.prefixLabel(), "prefixCaption", 11, ColorRole::sectionSecondaryText));
     m_prefix = new IsolatedTextField(messages.prefixHintExample(), 1, 70,
                                      commit(&InteractivePanelSpecChanges::reviewPrefix));
     m_prefix->setObjectName(QStringLiteral("prefixField"));
     body->addWidget(m_prefix);
     body->addWidget(new MacDivider);
-    body->addWidget(label(messages.suffixLabel(), "suffixCaption", 11, kMutedText));
+    body->addWidget(label(messages.suffixLabel(), "suffixCaption", 11, ColorRole::sectionSecondaryText));
     m_suffix = new IsolatedTextField(messages.suffixHintExample(), 1, 70,
                                      commit(&InteractivePanelSpecChanges::reviewSuffix));
     m_suffix->setObjectName(QStringLiteral("suffixField"));
     body->addWidget(m_suffix);
     auto* section = new MacSection(messages.reviewAndInsert(), {m_reviewBody},
-                                   glyphIcon(Glyph::tune, QColor(kAction), 15));
+                                   glyphIcon(Glyph::tune, themeColor(ColorRole::sectionTitle), 15));
     section->setObjectName(QStringLiteral("reviewInsertSection"));
     return section;
 }

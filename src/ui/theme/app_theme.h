@@ -64,7 +64,8 @@ enum class ColorRole
     noticePlain,
     noticeText,
 
-    // Side-panel sections; the secondary text is a section's trailing text and the captions.
+    // Side-panel sections. The title colour is also the dark text and icons inside a section, and
+    // the secondary text is a section's trailing text, its captions and hints, and its grey icons.
     sectionTitle,
     sectionIcon,
     sectionSecondaryText,
@@ -176,6 +177,46 @@ enum class ColorRole
     updateAction,
     updateActionText,
 
+    // A side panel's header band and its icons (its line is the hairline, its title the section
+    // title); the builder header's bin while buttons are selected.
+    panelHeader,
+    panelHeaderIcon,
+    panelHeaderDeleteArmed,
+    // The inspector: icons and text of enabled destructive actions; its blue (a focused field's
+    // edge, add icons, an item's drop marker) and that blue faint; the clipboard count; the light
+    // blue banner over a multiple selection with its text; the bars of a size match, by outcome;
+    // the green badge of the reference button; the size tiles (filled, disabled, an empty slot's
+    // dashed outline); the edge of its text fields; the colour swatches' edge and the label drawn
+    // on a swatch, dark or light by the swatch's brightness.
+    destructiveAction,
+    inspectorAccent,
+    inspectorAccentFaint,
+    clipboardCount,
+    infoBanner,
+    infoBannerText,
+    matchWarning,
+    matchSuccess,
+    referenceBadge,
+    referenceBadgeText,
+    sizeTile,
+    sizeTileDisabled,
+    sizeTileEmptyOutline,
+    fieldBorder,
+    swatchBorder,
+    swatchDarkText,
+    swatchLightText,
+    // The sections of interactive panels and the finding editor: the editor's cards, a threshold's
+    // card (its border is the hairline) with its warning icon, its remove action and a stepper
+    // arrow that cannot step, the box of a graded response's key, and an item's drag handle.
+    editorCardBorder,
+    editorCardBox,
+    thresholdCard,
+    thresholdWarning,
+    removeAction,
+    stepperDisabled,
+    gradeKeyBox,
+    dragHandle,
+
     count,
 };
 
@@ -210,6 +251,7 @@ constexpr RoleColor roleColor(ColorRole role)
         return design(0xff2196f3);
     case ColorRole::onSelection:
         return design(0xffffffff);
+    case ColorRole::inspectorAccent:
     case ColorRole::activeIcon:
         return design(0xff2f7cf6);
     case ColorRole::idleIcon:
@@ -224,6 +266,7 @@ constexpr RoleColor roleColor(ColorRole role)
     case ColorRole::fileDropTint:
         // 10 % opacity, as the 26 of 255 a style sheet makes of "10%".
         return design(0x1a2196f3);
+    case ColorRole::clipboardCount:
     case ColorRole::fileDropAccent:
         return design(0xff1e88e5);
     case ColorRole::buttonLightening:
@@ -265,6 +308,7 @@ constexpr RoleColor roleColor(ColorRole role)
         return design(0xfff4f4f6);
     case ColorRole::sectionDivider:
         return design(0xffe2e2e6);
+    case ColorRole::gradeKeyBox:
     case ColorRole::sectionButton:
         return design(0xffe6e6ea);
     case ColorRole::sectionButtonText:
@@ -306,6 +350,7 @@ constexpr RoleColor roleColor(ColorRole role)
     case ColorRole::findingsEmptyBar:
     case ColorRole::findingsCardBorder:
         return design(0xffe0e0e0);
+    case ColorRole::stepperDisabled:
     case ColorRole::findingsChoiceBorder:
     case ColorRole::findingsDisabledIcon:
         return design(0xffbdbdbd);
@@ -320,6 +365,7 @@ constexpr RoleColor roleColor(ColorRole role)
         return design(0xffffffff);
     case ColorRole::findingsScrim:
         return design(0xff000000, 0.4);
+    case ColorRole::removeAction:
     case ColorRole::menuDanger:
         return design(0xffe53935);
     case ColorRole::badgeChosen:
@@ -328,6 +374,7 @@ constexpr RoleColor roleColor(ColorRole role)
         return design(0xffffffff);
     case ColorRole::badgeIdle:
         return design(0xffeeeeee);
+    case ColorRole::panelHeaderIcon:
     case ColorRole::badgeIdleIcon:
         return design(0xff616161);
     case ColorRole::filledAction:
@@ -342,10 +389,13 @@ constexpr RoleColor roleColor(ColorRole role)
         return design(0xffe0e0e0);
     case ColorRole::missingImageWarning:
         return design(0xffff9800);
+    case ColorRole::matchWarning:
+    case ColorRole::thresholdWarning:
     case ColorRole::recoveryIcon:
         return design(0xfff57c00);
     case ColorRole::recoveryBody:
         return design(0xff616161);
+    case ColorRole::panelHeader:
     case ColorRole::recoveryPathBox:
         return design(0xfff5f5f5);
     case ColorRole::settingsTabSelectedFill:
@@ -376,8 +426,10 @@ constexpr RoleColor roleColor(ColorRole role)
         return scheme(&S::surfaceContainerHighest, 0.3);
     case ColorRole::builderChipDefault:
         return design(0xff2196f3);
+    case ColorRole::swatchLightText:
     case ColorRole::builderChipLightText:
         return design(0xffffffff);
+    case ColorRole::swatchDarkText:
     case ColorRole::builderChipDarkText:
         return design(0xff000000);
     case ColorRole::builderDropRefused:
@@ -396,6 +448,7 @@ constexpr RoleColor roleColor(ColorRole role)
         return design(0xffbdbdbd);
     case ColorRole::quickSlotEmptyHovered:
         return scheme(&S::primary);
+    case ColorRole::panelHeaderDeleteArmed:
     case ColorRole::quickActionDanger:
         return design(0xffef5350);
     case ColorRole::quickActionQuietText:
@@ -407,14 +460,45 @@ constexpr RoleColor roleColor(ColorRole role)
         return design(0xff43a047);
     case ColorRole::updateError:
         return design(0xffe53935);
+    case ColorRole::infoBanner:
     case ColorRole::updatePanel:
         return design(0xffe3f2fd);
+    case ColorRole::infoBannerText:
     case ColorRole::updatePanelText:
         return design(0xff0d47a1);
     case ColorRole::updateAction:
         return design(0xff1e88e5);
     case ColorRole::updateActionText:
         return design(0xffffffff);
+    case ColorRole::destructiveAction:
+        return design(0xffd93025);
+    case ColorRole::inspectorAccentFaint:
+        return design(0x142f7cf6);
+    case ColorRole::matchSuccess:
+        return design(0xff388e3c);
+    case ColorRole::referenceBadge:
+        return design(0xffe8f5e9);
+    case ColorRole::referenceBadgeText:
+        return design(0xff2e7d32);
+    case ColorRole::sizeTile:
+        return design(0xffdcdce2);
+    case ColorRole::sizeTileDisabled:
+        return design(0xffececf0);
+    case ColorRole::sizeTileEmptyOutline:
+        return design(0xffb8b8bf);
+    case ColorRole::fieldBorder:
+        return design(0xffc7c7cc);
+    case ColorRole::swatchBorder:
+        // Black at 20 % opacity, 51 of 255.
+        return design(0x33000000);
+    case ColorRole::editorCardBorder:
+        return design(0xffd8d8dc);
+    case ColorRole::editorCardBox:
+        return design(0xfff7f7f9);
+    case ColorRole::thresholdCard:
+        return design(0xfffafafa);
+    case ColorRole::dragHandle:
+        return design(0xffaeaeb2);
     case ColorRole::count:
         break;
     }
@@ -474,47 +558,6 @@ inline QString themeCss(ColorRole role)
 QColor blend(const QColor& from, const QColor& to, double t);
 // The colour at an opacity from 0 to 1.
 QColor withAlpha(QColor color, double opacity);
-
-// The side panels and the inspector, by role.
-namespace side_panel_colors {
-inline constexpr QRgb kHeaderBackground = 0xfff5f5f5;
-inline constexpr QRgb kHeaderLine = 0xffe0e0e0;
-inline constexpr QRgb kHeaderText = 0xff1d1d1f;
-inline constexpr QRgb kHeaderIcon = 0xff616161;
-// The builder header's bin while buttons are selected.
-inline constexpr QRgb kDeleteSelected = 0xffef5350;
-// Icons of enabled destructive actions in the inspector.
-inline constexpr QRgb kDestructive = 0xffd93025;
-inline constexpr QRgb kAction = 0xff1d1d1f;
-inline constexpr QRgb kMutedText = 0xff8a8a8f;
-inline constexpr QRgb kPrimary = 0xff2f7cf6;
-inline constexpr QRgb kPrimaryFaint = 0x142f7cf6;
-inline constexpr QRgb kClipboardText = 0xff1e88e5;
-inline constexpr QRgb kBannerBackground = 0xffe3f2fd;
-inline constexpr QRgb kBannerText = 0xff0d47a1;
-inline constexpr QRgb kMatchWarning = 0xfff57c00;
-inline constexpr QRgb kMatchSuccess = 0xff388e3c;
-inline constexpr QRgb kBadgeText = 0xff2e7d32;
-inline constexpr QRgb kBadgeBackground = 0xffe8f5e9;
-inline constexpr QRgb kTileFill = 0xffdcdce2;
-inline constexpr QRgb kTileFillDisabled = 0xffececf0;
-inline constexpr QRgb kTileOutline = 0xffb8b8bf;
-inline constexpr QRgb kFieldBorder = 0xffc7c7cc;
-inline constexpr QRgb kFieldBackground = 0xffffffff;
-inline constexpr QRgb kSwatchBorder = 0x33000000;
-inline constexpr QRgb kSwatchDarkText = 0xff000000;
-inline constexpr QRgb kSwatchLightText = 0xffffffff;
-// The sections of interactive panels and the finding editor.
-inline constexpr QRgb kEditorCardBorder = 0xffd8d8dc;
-inline constexpr QRgb kEditorCardBox = 0xfff7f7f9;
-inline constexpr QRgb kThresholdCard = 0xfffafafa;
-inline constexpr QRgb kThresholdCardBorder = 0xffe0e0e0;
-inline constexpr QRgb kThresholdWarning = 0xfff57c00;
-inline constexpr QRgb kRemoveAction = 0xffe53935;
-inline constexpr QRgb kStepperDisabled = 0xffbdbdbd;
-inline constexpr QRgb kGradeKeyBox = 0xffe6e6ea;
-inline constexpr QRgb kDragHandle = 0xffaeaeb2;
-} // namespace side_panel_colors
 
 // The application font at a size in logical pixels. Qt takes whole pixel sizes only; a fractional
 // size goes through the equivalent point size at the screen's logical DPI.

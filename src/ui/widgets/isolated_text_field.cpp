@@ -13,8 +13,6 @@
 
 namespace qb {
 
-using namespace side_panel_colors;
-
 LeaveCommitField::LeaveCommitField(std::function<void(const QString&)> onCommit, QWidget* parent)
     : QWidget(parent), m_onCommit(std::move(onCommit))
 {}
@@ -30,7 +28,7 @@ QWidget* LeaveCommitField::makeEditor(const QString& hint, std::optional<int> he
 {
     const QString style =
         QStringLiteral("background: %1; border: 1px solid %2; border-radius: 4px; padding: 3px;")
-            .arg(QColor(kFieldBackground).name(), QColor(kFieldBorder).name());
+            .arg(themeColor(ColorRole::surface).name(), themeColor(ColorRole::fieldBorder).name());
     QWidget* editor = nullptr;
     if (!height) {
         m_line = newTextLine(QString(), this);
@@ -119,7 +117,7 @@ IsolatedButtonTextField::IsolatedButtonTextField(const QString& itemId, const QS
     m_caption->setObjectName(QStringLiteral("fieldCaption"));
     m_caption->setFont(pixelFont(11));
     QPalette captionPalette = m_caption->palette();
-    captionPalette.setColor(QPalette::WindowText, QColor(kMutedText));
+    captionPalette.setColor(QPalette::WindowText, themeColor(ColorRole::sectionSecondaryText));
     m_caption->setPalette(captionPalette);
     column->addWidget(m_caption);
 

@@ -12,8 +12,6 @@
 
 namespace qb {
 
-using namespace side_panel_colors;
-
 namespace {
 
 QToolButton* compactButton(QWidget* parent, const QString& name, const QIcon& icon)
@@ -38,19 +36,19 @@ PanelHeader::PanelHeader(Glyph icon, const QString& title, std::function<void()>
     m_row->setContentsMargins(12, 6, 6, 7);
     m_row->setSpacing(6);
     auto* iconLabel = new QLabel(this);
-    iconLabel->setPixmap(glyphIcon(icon, QColor(kHeaderIcon), 18).pixmap(18, 18));
+    iconLabel->setPixmap(glyphIcon(icon, themeColor(ColorRole::panelHeaderIcon), 18).pixmap(18, 18));
     m_row->addWidget(iconLabel);
     m_title = new QLabel(title, this);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setObjectName(QStringLiteral("panelHeaderTitle"));
     m_title->setFont(pixelFont(14, QFont::DemiBold));
     QPalette palette = m_title->palette();
-    palette.setColor(QPalette::WindowText, QColor(kHeaderText));
+    palette.setColor(QPalette::WindowText, themeColor(ColorRole::sectionTitle));
     m_title->setPalette(palette);
     m_row->addWidget(m_title);
     m_row->addStretch();
-    m_close =
-        compactButton(this, QStringLiteral("panelCloseButton"), glyphIcon(Glyph::close, QColor(kHeaderIcon)));
+    m_close = compactButton(this, QStringLiteral("panelCloseButton"),
+                            glyphIcon(Glyph::close, themeColor(ColorRole::panelHeaderIcon)));
     connect(m_close, &QToolButton::clicked, this, [onClose = std::move(onClose)] {
         if (onClose) {
             onClose();
@@ -66,7 +64,7 @@ void PanelHeader::setTitle(const QString& title)
 
 QToolButton* PanelHeader::addIconButton(const QString& name, Glyph glyph, const QString& toolTip)
 {
-    QToolButton* button = compactButton(this, name, glyphIcon(glyph, QColor(kHeaderIcon)));
+    QToolButton* button = compactButton(this, name, glyphIcon(glyph, themeColor(ColorRole::panelHeaderIcon)));
     button->setToolTip(toolTip);
     m_row->insertWidget(m_row->indexOf(m_close), button);
     return button;
@@ -75,8 +73,8 @@ QToolButton* PanelHeader::addIconButton(const QString& name, Glyph glyph, const 
 void PanelHeader::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(kHeaderBackground));
-    painter.fillRect(QRect(0, height() - 1, width(), 1), QColor(kHeaderLine));
+    painter.fillRect(rect(), themeColor(ColorRole::panelHeader));
+    painter.fillRect(QRect(0, height() - 1, width(), 1), themeColor(ColorRole::hairline));
 }
 
 PanelBuilderHeader::PanelBuilderHeader(PanelsStore& panels, std::function<void()> onClose, QWidget* parent)
@@ -118,7 +116,8 @@ void PanelBuilderHeader::refresh()
     m_delete->setEnabled(selected);
     if (selected != m_deleteRed) {
         m_deleteRed = selected;
-        m_delete->setIcon(glyphIcon(Glyph::bin, QColor(selected ? kDeleteSelected : kHeaderIcon)));
+        m_delete->setIcon(glyphIcon(Glyph::bin, themeColor(selected ? ColorRole::panelHeaderDeleteArmed
+                                                                    : ColorRole::panelHeaderIcon)));
     }
 }
 

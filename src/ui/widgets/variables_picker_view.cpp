@@ -18,8 +18,6 @@
 
 namespace qb {
 
-using namespace side_panel_colors;
-
 namespace {
 
 QFont monospaceFont(double pixels, QFont::Weight weight)
@@ -37,7 +35,7 @@ QLabel* mutedLabel(const QString& text, QWidget* parent)
     label->setTextFormat(Qt::PlainText);
     label->setFont(pixelFont(11));
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(kMutedText));
+    palette.setColor(QPalette::WindowText, themeColor(ColorRole::sectionSecondaryText));
     label->setPalette(palette);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setWordWrap(true);
@@ -67,7 +65,8 @@ public:
         texts->addWidget(mutedLabel(QStringLiteral("→ ") + result, this));
         row->addLayout(texts, 1);
         auto* add = new QLabel(this);
-        add->setPixmap(glyphIcon(Glyph::addCircle, QColor(kPrimary), 22).pixmap(22, 22));
+        add->setPixmap(
+            glyphIcon(Glyph::addCircle, themeColor(ColorRole::inspectorAccent), 22).pixmap(22, 22));
         add->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(add);
     }
@@ -134,7 +133,8 @@ VariableRow::VariableRow(const VariableDocumentation& documentation,
     }
     m_examples->hide();
     column->addWidget(m_examples);
-    arrow->setPixmap(glyphIcon(Glyph::chevronDown, QColor(kMutedText), 18).pixmap(18, 18));
+    arrow->setPixmap(
+        glyphIcon(Glyph::chevronDown, themeColor(ColorRole::sectionSecondaryText), 18).pixmap(18, 18));
 }
 
 void VariableRow::toggle()
@@ -142,7 +142,8 @@ void VariableRow::toggle()
     m_expanded = !m_expanded;
     m_examples->setVisible(m_expanded);
     if (auto* arrow = findChild<QLabel*>(QStringLiteral("variableArrow"))) {
-        arrow->setPixmap(glyphIcon(m_expanded ? Glyph::chevronUp : Glyph::chevronDown, QColor(kMutedText), 18)
+        arrow->setPixmap(glyphIcon(m_expanded ? Glyph::chevronUp : Glyph::chevronDown,
+                                   themeColor(ColorRole::sectionSecondaryText), 18)
                              .pixmap(18, 18));
     }
     update();
@@ -152,7 +153,7 @@ void VariableRow::paintEvent(QPaintEvent*)
 {
     if (m_expanded) {
         QPainter painter(this);
-        QColor tint(kPrimary);
+        QColor tint = themeColor(ColorRole::inspectorAccent);
         tint.setAlphaF(0.04);
         painter.fillRect(rect(), tint);
     }
@@ -194,7 +195,7 @@ VariablesPickerView::VariablesPickerView(const std::function<void(const QString&
             divider->setFrameShape(QFrame::HLine);
             divider->setFixedHeight(1);
             divider->setStyleSheet(
-                QStringLiteral("background: %1; border: none;").arg(QColor(kHeaderLine).name()));
+                QStringLiteral("background: %1; border: none;").arg(themeColor(ColorRole::hairline).name()));
             rows->addWidget(divider);
         }
         first = false;
