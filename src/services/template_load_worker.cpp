@@ -47,7 +47,7 @@ void TemplateLoadWorker::load(Done done)
         qbWarning(lcServices) << "❌ Error reading the templates folder: " << logText(e);
         postToUiThread([target] {
             if (const auto shared = target.lock(); shared && shared->done) {
-                shared->done({});
+                shared->done(std::make_shared<const TemplateCatalogue>());
             }
         });
         return;
@@ -58,16 +58,17 @@ void TemplateLoadWorker::load(Done done)
         const auto stopped = [&flagOwner] {
             return flagOwner->stopped.load();
         };
-        QList<TemplateGroup> groups = TemplatePanelLoader::loadTemplatesFrom(folder, stopped);
+        std::shared_ptr<const TemplateCatalogue> catalogue = std::make_shared<const TemplateCatalogue>(
+            TemplatePanelLoader::loadTemplatesFrom(folder, stopped));
         const bool wasStopped = stopped();
         flagOwner.reset();
         if (wasStopped) {
             return;
         }
-        postToUiThread([target, groups = std::move(groups)]() mutable {
+        postToUiThread([target, catalogue = std::move(catalogue)]() mutable {
             if (const auto shared = target.lock(); shared && shared->done) {
                 const Done done = shared->done;
-                done(std::move(groups));
+                done(std::move(catalogue));
             }
         });
     });

@@ -90,11 +90,11 @@ protected:
             notices.append(n);
         };
         if (loading == Loading::immediate) {
-            c.loadTemplates = [](const std::function<void(QList<TemplateGroup>)>& done) {
-                done(TemplatePanelLoader::loadAllTemplates());
+            c.loadTemplates = [](const TemplateLoadWorker::Done& done) {
+                done(std::make_shared<const TemplateCatalogue>(TemplatePanelLoader::loadAllTemplates()));
             };
         } else if (loading == Loading::held) {
-            c.loadTemplates = [this](std::function<void(QList<TemplateGroup>)> done) {
+            c.loadTemplates = [this](TemplateLoadWorker::Done done) {
                 heldLoads.append(std::move(done));
             };
         }
@@ -108,7 +108,8 @@ protected:
     // Hands the folder's templates to the held load of that number.
     void release(qsizetype load)
     {
-        heldLoads.at(load)(TemplatePanelLoader::loadAllTemplates());
+        heldLoads.at(load)(
+            std::make_shared<const TemplateCatalogue>(TemplatePanelLoader::loadAllTemplates()));
         QCoreApplication::processEvents();
     }
 
@@ -158,7 +159,7 @@ protected:
     std::unique_ptr<PanelBuilderView> view;
     QList<ButtonTemplate> inserted;
     QList<Notice> notices;
-    QList<std::function<void(QList<TemplateGroup>)>> heldLoads;
+    QList<TemplateLoadWorker::Done> heldLoads;
 };
 
 TEST_F(PanelBuilderViewTest, StartsWithItsDefaultsAndAnEmptyStateWithoutTemplates)

@@ -67,13 +67,13 @@ ChipColors chipColors(const ButtonTemplate& buttonTemplate)
 
 // --- Chips
 
-void TemplateChipsModel::setTemplates(Groups groups, std::vector<const ButtonTemplate*> shown,
+void TemplateChipsModel::setTemplates(Catalogue catalogue, std::vector<const ButtonTemplate*> shown,
                                       ButtonSizePreset::Value preset)
 {
     beginResetModel();
-    // The new pointers are taken with their groups; the old ones go only after both are replaced.
+    // The new pointers are taken with their catalogue; the old one goes only after both are replaced.
     m_shown = std::move(shown);
-    m_groups = std::move(groups);
+    m_catalogue = std::move(catalogue);
     m_preset = preset;
     endResetModel();
 }

@@ -2,7 +2,7 @@
 
 #include "models/button_size_preset.h"
 #include "models/button_template.h"
-#include "services/template_panel_loader.h"
+#include "services/template_filter.h"
 
 #include <QAbstractListModel>
 #include <QColor>
@@ -34,7 +34,7 @@ ChipColors chipColors(const ButtonTemplate& buttonTemplate);
 bool isLightColor(const QColor& color);
 
 // The templates the panel builder shows, in order, at one size preset: pointers into the loaded
-// groups, which the model holds on to, so that filtering thousands of templates copies none. Rows
+// catalogue, which the model holds on to, so that filtering thousands of templates copies none. Rows
 // are drawn by TemplateChipDelegate from the roles: the label (display), the cut output (tooltip)
 // and the chip's colours (background, foreground).
 class TemplateChipsModel final : public QAbstractListModel
@@ -43,9 +43,9 @@ class TemplateChipsModel final : public QAbstractListModel
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    using Groups = std::shared_ptr<const QList<TemplateGroup>>;
-    // shown points into groups.
-    void setTemplates(Groups groups, std::vector<const ButtonTemplate*> shown,
+    using Catalogue = std::shared_ptr<const TemplateCatalogue>;
+    // shown points into catalogue.
+    void setTemplates(Catalogue catalogue, std::vector<const ButtonTemplate*> shown,
                       ButtonSizePreset::Value preset);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -56,7 +56,7 @@ public:
     QSize chipSize() const;
 
 private:
-    Groups m_groups;
+    Catalogue m_catalogue;
     std::vector<const ButtonTemplate*> m_shown;
     ButtonSizePreset::Value m_preset = ButtonSizePreset::standard;
 };

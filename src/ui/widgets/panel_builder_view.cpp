@@ -1,6 +1,5 @@
 #include "ui/widgets/panel_builder_view.h"
 
-#include "services/template_load_worker.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/fade.h"
@@ -432,9 +431,9 @@ void PanelBuilderView::refreshTemplates()
     m_sidebarContent->setCurrentWidget(m_spinner);
     const quint64 generation = ++m_loadGeneration;
     QPointer<PanelBuilderView> self(this);
-    auto done = [self, generation](QList<TemplateGroup> groups) {
+    auto done = [self, generation](std::shared_ptr<const TemplateCatalogue> catalogue) {
         if (self && self->m_loadGeneration == generation) {
-            self->takeTemplates(std::move(groups));
+            self->takeTemplates(std::move(catalogue));
         }
     };
     if (m_collaborators.loadTemplates) {
@@ -447,10 +446,10 @@ void PanelBuilderView::refreshTemplates()
     m_loader->load(std::move(done));
 }
 
-void PanelBuilderView::takeTemplates(QList<TemplateGroup> groups)
+void PanelBuilderView::takeTemplates(std::shared_ptr<const TemplateCatalogue> catalogue)
 {
-    m_templatesByCategory = std::make_shared<const QList<TemplateGroup>>(std::move(groups));
-    m_categories = sortedCategories(*m_templatesByCategory);
+    m_catalogue = catalogue ? std::move(catalogue) : std::make_shared<const TemplateCatalogue>();
+    m_categories = sortedCategories(m_catalogue->groups());
     m_loading = false;
     rebuildCategoryList();
     rebuildBody();
@@ -470,7 +469,7 @@ void PanelBuilderView::rebuildCategoryList()
         return;
     }
     QHash<QString, int> countOf;
-    for (const TemplateGroup& group : *m_templatesByCategory) {
+    for (const TemplateGroup& group : m_catalogue->groups()) {
         countOf.insert(group.title, static_cast<int>(group.buttons.size()));
     }
     QList<int> counts;
@@ -486,13 +485,13 @@ void PanelBuilderView::rebuildBody()
 {
     // The variables' values are part of every redraw, so dates, times and the clipboard are current.
     refreshVariableOutputs();
-    std::vector<const ButtonTemplate*> shown = filterTemplateRefs(*m_templatesByCategory, m_filter);
+    std::vector<const ButtonTemplate*> shown = m_catalogue->filter(m_filter);
     if (shown.empty() && !m_categories.isEmpty()) {
         m_chipsView->chipsModel()->setTemplates(nullptr, {}, m_sizePreset);
         m_bodyContent->setCurrentWidget(m_noneFound);
         return;
     }
-    m_chipsView->chipsModel()->setTemplates(m_templatesByCategory, std::move(shown), m_sizePreset);
+    m_chipsView->chipsModel()->setTemplates(m_catalogue, std::move(shown), m_sizePreset);
     m_bodyContent->setCurrentWidget(m_chipsView);
 }
 
@@ -649,13 +648,17 @@ void PanelBuilderView::setVariablesExpanded(bool expanded)
 
 QList<ButtonTemplate> PanelBuilderView::filteredTemplates() const
 {
-    return filterTemplates(*m_templatesByCategory, m_filter);
+    QList<ButtonTemplate> shown;
+    for (const ButtonTemplate* t : m_catalogue->filter(m_filter)) {
+        shown.append(*t);
+    }
+    return shown;
 }
 
 int PanelBuilderView::totalTemplateCount() const
 {
     int total = 0;
-    for (const TemplateGroup& group : *m_templatesByCategory) {
+    for (const TemplateGroup& group : m_catalogue->groups()) {
         total += static_cast<int>(group.buttons.size());
     }
     return total;

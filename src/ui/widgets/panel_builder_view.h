@@ -3,6 +3,7 @@
 #include "models/button_size_preset.h"
 #include "models/button_template.h"
 #include "services/template_filter.h"
+#include "services/template_load_worker.h"
 #include "ui/widgets/notice_bar.h"
 #include "ui/widgets/panel_builder_chips.h"
 
@@ -26,7 +27,6 @@ class QVBoxLayout;
 namespace qb {
 
 class Fade;
-class TemplateLoadWorker;
 class VerticalScrollArea;
 
 // The panel builder side panel's content: the buttons of every template as chips to drag onto the
@@ -43,16 +43,16 @@ public:
         std::function<void(const ButtonTemplate&)> onInsertTemplate;
         // The window's notice bar.
         std::function<void(const Notice&)> showNotice;
-        // Reads every template and hands the groups to done on the user-interface thread, at once
-        // or in a later turn. None: the Templates folder is read on a worker thread.
-        std::function<void(std::function<void(QList<TemplateGroup>)> done)> loadTemplates;
+        // Reads every template and hands their catalogue to done on the user-interface thread, at
+        // once or in a later turn. None: the Templates folder is read on a worker thread.
+        std::function<void(TemplateLoadWorker::Done done)> loadTemplates;
     };
 
     explicit PanelBuilderView(Collaborators collaborators, QWidget* parent = nullptr);
     ~PanelBuilderView() override;
 
-    // Loads the templates again, with the sidebar's spinner until they are there; the groups of
-    // an earlier load still under way are dropped.
+    // Loads the templates again, with the sidebar's spinner until they are there; what an earlier
+    // load still under way gives is dropped.
     void refreshTemplates();
     // Copies the ".pnx" files into the Templates folder one after another, with a bar for each.
     void handleFileDrop(const QStringList& paths);
@@ -95,7 +95,7 @@ private:
     QWidget* buildVariablesSection();
     void rebuildCategoryList();
     void rebuildBody();
-    void takeTemplates(QList<TemplateGroup> groups);
+    void takeTemplates(std::shared_ptr<const TemplateCatalogue> catalogue);
     void rebuildVariables();
     // Expands every row's example anew.
     void refreshVariableOutputs();
@@ -104,9 +104,8 @@ private:
     void notify(const QString& text, NoticeKind kind, std::optional<ColorRole> background = std::nullopt);
 
     Collaborators m_collaborators;
-    // Shared with the chips' model, which points into it.
-    std::shared_ptr<const QList<TemplateGroup>> m_templatesByCategory =
-        std::make_shared<QList<TemplateGroup>>();
+    // The loaded templates by category, shared with the chips' model, which points into it.
+    std::shared_ptr<const TemplateCatalogue> m_catalogue = std::make_shared<const TemplateCatalogue>();
     QStringList m_categories;
     TemplateFilter m_filter;
     ButtonSizePreset::Value m_sizePreset = ButtonSizePreset::standard;
