@@ -287,12 +287,17 @@ int main(int argc, char** argv)
             m(c, "chips"), m(c, "created"), m(c, "arrived"), m(c, "stepped"), m(c, "load"), m(c, "grown"),
             m(c, "peakMb"));
     }
-    std::printf(
-        "  %.0f / %.0f templates: longest frame %.2fx (built %.2fx, taken in %.2fx, step %.2fx), peak "
-        "resident %.2fx (expected within 1.5x), builder's memory %.2fx\n",
-        m(1, "chips"), m(0, "chips"), m(1, "longest") / m(0, "longest"), m(1, "created") / m(0, "created"),
-        m(1, "arrived") / m(0, "arrived"), m(1, "stepped") / m(0, "stepped"), m(1, "peakMb") / m(0, "peakMb"),
-        m(1, "grown") / std::max(0.1, m(0, "grown")));
+    // A small folder is read while the first frame is still being built: its templates come in
+    // within that frame, and that ratio has no floor.
+    const auto ratio = [&](const char* name) {
+        return m(0, name) > 0 ? QString::asprintf("%.2fx", m(1, name) / m(0, name))
+                              : QStringLiteral("n/a, the small case takes them in with the first frame");
+    };
+    std::printf("  %.0f / %.0f templates: longest frame %s (built %s, templates taken in %s, step %s), peak "
+                "resident %s (expected within 1.5x), builder's memory %s\n",
+                m(1, "chips"), m(0, "chips"), qPrintable(ratio("longest")), qPrintable(ratio("created")),
+                qPrintable(ratio("arrived")), qPrintable(ratio("stepped")), qPrintable(ratio("peakMb")),
+                qPrintable(ratio("grown")));
     std::printf("  longest frame with %.0f templates: %.1f ms (expected at most 50 ms)\n", m(1, "chips"),
                 m(1, "longest"));
     return 0;
