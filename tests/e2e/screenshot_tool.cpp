@@ -10,7 +10,8 @@
 //   screenshot_tool wait WINDOW X,Y,W,H #rrggbb[~tol] N
 //                                                    grabs the window again and again until the
 //                                                    rectangle holds at least N pixels of that colour
-//                                                    (20 s at most), to catch what shows only briefly
+//                                                    (20 s at most), to catch what shows only briefly;
+//                                                    a window named is waited for too
 // CHECK is "size=WxH" or "x,y=#rrggbb[~tolerance]", the tolerance being the largest difference
 // allowed in each of red, green and blue (0 when not given). Every failed check is printed; the
 // exit status is 1 when any failed, 2 on a usage or X error.
@@ -332,15 +333,26 @@ int waitForColour(const QByteArray& target, const QString& rectSpec, const QStri
         return 2;
     }
     XSetErrorHandler(recordError);
-    const Window window = findWindow(display, target);
     using namespace std::chrono_literals;
     const auto until = std::chrono::steady_clock::now() + 20s;
     int best = 0;
     bool found = false;
-    while (window && !found && std::chrono::steady_clock::now() < until) {
-        if (const std::optional<QImage> shot = grabOnce(display, window)) {
+    // A window named rather than given by id may not exist yet: a program being started is
+    // watched from before its window shows, so that a bar of its first seconds is not missed.
+    // Until one named so can be grabbed, the name is looked up again (a program may make and drop
+    // windows of that name before it shows the one that stays).
+    bool isId = false;
+    target.toULong(&isId, 0);
+    Window window = 0;
+    while (!found && std::chrono::steady_clock::now() < until) {
+        if (!window) {
+            window = findWindow(display, target);
+        }
+        if (const std::optional<QImage> shot = window ? grabOnce(display, window) : std::nullopt) {
             best = std::max(best, countColour(*shot, rect, *wanted));
             found = best >= needed;
+        } else if (!isId) {
+            window = 0;
         }
         if (!found) {
             std::this_thread::sleep_for(20ms);

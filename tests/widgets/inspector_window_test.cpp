@@ -6,6 +6,7 @@
 #include "ui/screens/button_text_fields.h"
 #include "ui/widgets/color_picker_dialog.h"
 #include "ui/widgets/isolated_text_field.h"
+#include "ui/widgets/notice_bar.h"
 #include "ui/widgets/variables_picker_view.h"
 
 #include "support/fake_file_dialogs.h"
@@ -15,10 +16,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -516,5 +519,175 @@ TEST_F(InspectorTest, ALongLabelNeverWidensTheInspector)
             select({0});
             expectEverythingWithin(inspector, width);
         }
+    }
+}
+
+// The swatches keep their own sizes inside the section's button style: the accent a whole circle,
+// the fill and text colours boxes filled to their edges.
+TEST_F(InspectorTest, SwatchesAreDrawnAtTheirSizes)
+{
+    QList<PanelButton> buttons = {button("A")};
+    buttons[0] = buttons[0].copyWith(
+        {.colorHex = QStringLiteral("#336699"), .textColorHex = QStringLiteral("#ffcc00")});
+    edit({PanelDefinition(std::nullopt, "One", QStringLiteral("#cc3333"), buttons)});
+    select({0});
+    struct Case
+    {
+        const char* name;
+        QSize size;
+        QRgb colour;
+        bool round;
+    };
+    const Case cases[] = {
+        {"accentSwatch", {22, 22}, 0xffcc3333, true},
+        {"fillSwatch", {100, 32}, 0xff336699, false},
+        {"textSwatch", {100, 32}, 0xffffcc00, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* swatch = find(c.name);
+        ASSERT_TRUE(swatch);
+        EXPECT_EQ(swatch->size(), c.size);
+        const QImage image = swatch->grab().toImage();
+        ASSERT_EQ(image.size(), c.size);
+        const int w = c.size.width();
+        const int h = c.size.height();
+        // Its colour reaches near every edge (left and right of the written digits in a box).
+        for (const QPoint p :
+             {QPoint(w / 2, 2), QPoint(w / 2, h - 3), QPoint(2, h / 2), QPoint(w - 3, h / 2)}) {
+            EXPECT_EQ(image.pixel(p), c.colour) << p.x() << "," << p.y();
+        }
+        if (c.round) {
+            // A circle leaves its corners empty.
+            for (const QPoint p : {QPoint(1, 1), QPoint(w - 2, 1), QPoint(1, h - 2), QPoint(w - 2, h - 2)}) {
+                EXPECT_NE(image.pixel(p), c.colour) << p.x() << "," << p.y();
+            }
+        }
+    }
+}
+
+// A size match's outcome shows in its own shades, deeper than the ordinary bars' green and orange.
+TEST_F(InspectorTest, MatchResultsShowInTheirOwnGreenAndOrange)
+{
+    edit({panel("One", {button("A"), button("B", 100, 20, 80, 40)})});
+    struct Case
+    {
+        bool twoSelected;
+        NoticeKind kind;
+        QRgb colour;
+    };
+    const Case cases[] = {
+        {true, NoticeKind::success, 0xff388e3c},
+        // The store refuses an empty selection with a warning, should a click reach it then.
+        {false, NoticeKind::warning, 0xfff57c00},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.twoSelected);
+        notices.clear();
+        QPushButton* width = push("matchWidth");
+        if (c.twoSelected) {
+            select({0, 1});
+            store->updateButton(id(0), working(0));
+            QApplication::processEvents();
+            width->click();
+        } else {
+            store->clearSelection();
+            QApplication::processEvents();
+            EXPECT_FALSE(width->isEnabled());
+            Q_EMIT width->clicked();
+        }
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_EQ(notices[0].kind, c.kind);
+        NoticeBar bar(window.get());
+        bar.showNotice(notices[0]);
+        QApplication::processEvents();
+        const QImage image = bar.grab().toImage();
+        EXPECT_EQ(image.pixel(8, image.height() / 2), c.colour);
+    }
+}
+
+// With nothing selected no output kind can be chosen, the shown one ("Text") included.
+TEST_F(InspectorTest, OutputKindsAreEnabledOnlyForASelectedButton)
+{
+    edit({panel("One", {button("A")})});
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected);
+        if (selected) {
+            select({0});
+        }
+        const QList<QPushButton*> kinds = inspector->textFields()->findChildren<QPushButton*>(
+            QRegularExpression(QStringLiteral("^kind\\d$")));
+        ASSERT_EQ(kinds.size(), 4);
+        for (const QPushButton* kind : kinds) {
+            EXPECT_EQ(kind->isEnabled(), selected) << kind->text().toStdString();
+        }
+    }
+}
+
+// The grey hint under the match buttons is as tall as its wrapped lines and ends above the section
+// that follows, at the narrowest width of the side panel and at its usual one.
+TEST_F(InspectorTest, TheMatchHintFitsItsLinesAboveTheNextSection)
+{
+    for (const int width : {320, 380}) {
+        for (const bool reference : {false, true}) {
+            SCOPED_TRACE(testing::Message() << width << " px, reference " << reference);
+            edit({panel("One", {button("A"), button("B", 100)})});
+            window->layout()->setContentsMargins(0, 0, 0, 0);
+            window->resize(width, 900);
+            select({0, 1});
+            if (reference) {
+                store->updateButton(id(0), working(0));
+            }
+            QApplication::processEvents();
+            auto* hint = find<QLabel>("matchHint");
+            ASSERT_TRUE(hint->isVisibleTo(inspector));
+            EXPECT_GE(hint->height(), hint->heightForWidth(hint->width()));
+            const QRect hintBox(hint->mapTo(inspector, QPoint(0, 0)), hint->size());
+            const QWidget* box = hint->parentWidget();
+            EXPECT_LE(hint->geometry().bottom(), box->height() - 1);
+            const QWidget* below = find("propertiesSection");
+            EXPECT_LT(hintBox.bottom(), below->mapTo(inspector, QPoint(0, 0)).y());
+        }
+    }
+}
+
+// The row that saves a button's size to a slot shows its whole text beside its three chips.
+TEST_F(InspectorTest, TheSaveToSlotRowShowsItsWholeText)
+{
+    for (const int width : {320, 380}) {
+        SCOPED_TRACE(testing::Message() << width << " px");
+        edit({panel("One", {button("A", 20, 20, 120, 60)})});
+        window->layout()->setContentsMargins(0, 0, 0, 0);
+        window->resize(width, 900);
+        select({0});
+        auto* text = find<QLabel>("saveToSlotLabel");
+        ASSERT_TRUE(text->isVisibleTo(inspector));
+        EXPECT_EQ(text->text(), "Save 120×60 to:");
+        EXPECT_GE(text->width(), text->sizeHint().width());
+        QRect previous = text->geometry();
+        for (const char* name : {"saveToSlot1", "saveToSlot2", "saveToSlot3"}) {
+            const QRect chip = push(name)->geometry();
+            EXPECT_GT(chip.left(), previous.right()) << name;
+            EXPECT_LE(chip.right(), text->parentWidget()->width() - 1) << name;
+            previous = chip;
+        }
+    }
+}
+
+// The panel's title field spans its section's box, inside the box's margins.
+TEST_F(InspectorTest, TheTitleFieldIsAsWideAsItsSection)
+{
+    for (const int width : {320, 380}) {
+        SCOPED_TRACE(testing::Message() << width << " px");
+        edit({panel("One")});
+        window->layout()->setContentsMargins(0, 0, 0, 0);
+        window->resize(width, 900);
+        QApplication::processEvents();
+        auto* title = find<QLineEdit>("panelTitleField");
+        const QWidget* box = title->parentWidget()->parentWidget();
+        ASSERT_EQ(box->objectName(), "macSectionBox");
+        const QRect field(title->mapTo(box, QPoint(0, 0)), title->size());
+        EXPECT_EQ(field.left(), 12);
+        EXPECT_EQ(field.right(), box->width() - 13);
     }
 }

@@ -735,3 +735,94 @@ TEST_F(InteractiveSectionsTest, TheInspectorNeverScrollsSideways)
     }
     EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
 }
+
+namespace {
+
+// The colour of the most opaque pixels of a widget drawn on nothing: the core of a glyph in one colour.
+QRgb inkOf(QWidget* widget)
+{
+    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QRgb ink = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > qAlpha(ink)) {
+                ink = image.pixel(x, y);
+            }
+        }
+    }
+    return ink;
+}
+
+} // namespace
+
+TEST_F(InteractiveSectionsTest, TheStepperDrawsArrowsBlackWhileTheyStepAndGreyWhenNot)
+{
+    edit({assessment(
+        kPanel, "Reflexes",
+        specFrom(R"({"items":[],"criticalThresholds":[{"op":">=","value":0},{"op":">=","value":2}]})"))});
+    struct Case
+    {
+        int row;
+        const char* arrow;
+        QRgb ink;
+    };
+    const Case cases[] = {
+        {0, "thresholdUp", 0xff000000},
+        {0, "thresholdDown", 0xffbdbdbd},
+        {1, "thresholdUp", 0xff000000},
+        {1, "thresholdDown", 0xff000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.arrow << " of row " << c.row);
+        QWidget* arrow = one(c.arrow, c.row);
+        ASSERT_TRUE(arrow);
+        EXPECT_EQ(arrow->size(), QSize(18, 12));
+        const QRgb ink = inkOf(arrow);
+        EXPECT_GT(qAlpha(ink), 200) << "the arrow is not drawn";
+        EXPECT_NEAR(qRed(ink), qRed(c.ink), 2);
+        EXPECT_NEAR(qGreen(ink), qGreen(c.ink), 2);
+        EXPECT_NEAR(qBlue(ink), qBlue(c.ink), 2);
+    }
+}
+
+// A threshold's controls never overlap, and its drop-down is wide enough for its longest operator,
+// at the narrowest width of the side panel and at its usual one.
+TEST_F(InteractiveSectionsTest, AThresholdRowGivesEachControlItsRoom)
+{
+    edit();
+    menu("addThresholdMenu", 1);
+    window->layout()->setContentsMargins(0, 0, 0, 0);
+    for (const int width : {320, 380}) {
+        SCOPED_TRACE(testing::Message() << width << " px");
+        window->resize(width, 1400);
+        settle();
+        const QList<QWidget*> rows = all("thresholdRow");
+        ASSERT_EQ(rows.size(), 2);
+        for (QWidget* row : rows) {
+            auto* op = row->findChild<QComboBox*>(QStringLiteral("thresholdOperator"));
+            ASSERT_TRUE(op);
+            int longest = 0;
+            for (int i = 0; i < op->count(); ++i) {
+                longest = std::max(longest, op->fontMetrics().horizontalAdvance(op->itemText(i)));
+            }
+            EXPECT_GT(op->sizeHint().width(), longest);
+            EXPECT_GE(op->width(), op->sizeHint().width());
+            QList<QWidget*> controls;
+            for (QWidget* w : row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (w->isVisibleTo(row)) {
+                    controls.append(w);
+                }
+            }
+            EXPECT_GE(controls.size(), 7);
+            for (int i = 0; i < controls.size(); ++i) {
+                const QRect a = controls[i]->geometry();
+                EXPECT_TRUE(row->rect().contains(a)) << controls[i]->objectName().toStdString();
+                for (int j = i + 1; j < controls.size(); ++j) {
+                    EXPECT_FALSE(a.intersects(controls[j]->geometry()))
+                        << controls[i]->objectName().toStdString() << " and "
+                        << controls[j]->objectName().toStdString();
+                }
+            }
+        }
+    }
+}

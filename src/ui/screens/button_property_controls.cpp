@@ -4,6 +4,7 @@
 #include "stores/panels_store.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/color_picker_dialog.h"
+#include "ui/widgets/mac_section.h"
 #include "utils/number_text.h"
 
 #include <QApplication>
@@ -37,10 +38,13 @@ double luminance(const QColor& color)
 class Swatch : public QPushButton
 {
 public:
+    static constexpr QSize kSize{100, 32};
+
     Swatch(const char* name, QWidget* parent) : QPushButton(parent)
     {
         setObjectName(QLatin1String(name));
-        setFixedSize(100, 32);
+        setStyleSheet(macBareButtonStyle(kSize));
+        setFixedSize(kSize);
         setCursor(Qt::PointingHandCursor);
     }
     void setColor(const QColor& color, bool faded)

@@ -523,7 +523,7 @@ void ButtonTextFields::refresh()
     const ButtonActionType::Value kind = shownKind();
     for (int i = 0; i < m_kinds.size(); ++i) {
         m_kinds[i]->setChecked(i == kind);
-        m_kinds[i]->setEnabled(usable || i == kind);
+        m_kinds[i]->setEnabled(usable);
     }
     m_editors->setCurrentIndex(kind);
     m_editors->setEnabled(m_enabled);

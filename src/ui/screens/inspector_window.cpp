@@ -165,10 +165,13 @@ private:
 class AccentSwatch : public QToolButton
 {
 public:
+    static constexpr int kDiameter = 22;
+
     explicit AccentSwatch(QWidget* parent) : QToolButton(parent)
     {
         setObjectName(QStringLiteral("accentSwatch"));
-        setFixedSize(22, 22);
+        setStyleSheet(macBareButtonStyle(QSize(kDiameter, kDiameter)));
+        setFixedSize(kDiameter, kDiameter);
         setCursor(Qt::PointingHandCursor);
     }
     void setColor(const QColor& color)
@@ -333,6 +336,8 @@ QWidget* InspectorWindow::buildPanelSection()
     const AppLocalizations& messages = AppLocalizations::of();
     QList<QWidget*> children;
     auto* titleBox = new QWidget;
+    // Across the whole box, so the field is as wide as the section.
+    titleBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* titleColumn = new QVBoxLayout(titleBox);
     titleColumn->setContentsMargins(0, 0, 0, 0);
     titleColumn->setSpacing(2);
@@ -513,6 +518,8 @@ QWidget* InspectorWindow::buildResizeSection()
 
     m_saveRow = new QWidget;
     m_saveRow->setObjectName(QStringLiteral("saveToSlotRow"));
+    // Across the whole box: at its own width the row squeezed its text behind the chips.
+    m_saveRow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* saveLayout = new QHBoxLayout(m_saveRow);
     saveLayout->setContentsMargins(0, 0, 0, 0);
     m_saveLabel = plainLabel(QString(), m_saveRow, "saveToSlotLabel", 11);
@@ -560,18 +567,23 @@ QWidget* InspectorWindow::buildResizeSection()
         connect(button, &QPushButton::clicked, this, [this, run] {
             const auto result = (m_panels.*run)();
             if (result) {
-                notify({result->message, result->isWarning ? NoticeKind::warning : NoticeKind::success});
+                const bool warning = result->isWarning;
+                notify({result->message, warning ? NoticeKind::warning : NoticeKind::success,
+                        Notice::kDefaultDuration,
+                        warning ? ColorRole::matchWarning : ColorRole::matchSuccess});
             }
         });
         m_matchButtons.append(button);
         matchButtons.append(button);
     }
     children.append(new MacButtonRow(matchButtons));
-    m_matchHint = plainLabel(QString(), nullptr, "matchHint", 11, ColorRole::sectionSecondaryText);
+    // A caption fills the row and so is as tall as its wrapped lines; a label that keeps its own
+    // width is given the height of fewer lines than it draws, and runs into the section below.
+    m_matchHint = new MacCaption(QString());
+    m_matchHint->setObjectName(QStringLiteral("matchHint"));
     QFont italic = m_matchHint->font();
     italic.setItalic(true);
     m_matchHint->setFont(italic);
-    m_matchHint->setWordWrap(true);
     children.append(m_matchHint);
 
     auto* section = new MacSection(messages.resizeSectionTitle(), children, sectionIcon());

@@ -234,6 +234,8 @@ std::optional<QString> clearedWhenBlank(const QString& text)
 class InteractivePanelSections::ThresholdRow : public QFrame
 {
 public:
+    static constexpr QSize kArrowSize{18, 12};
+
     ThresholdRow(InteractivePanelSections& owner, ThresholdKind kind, const QString& id)
         : m_owner(owner), m_kind(kind), m_id(id)
     {
@@ -256,6 +258,11 @@ public:
                         "thresholdTitle", 11, ColorRole::sectionTitle, QFont::DemiBold);
         top->addWidget(m_title);
         top->addStretch();
+        column->addLayout(top);
+        // The drop-down and the stepper on a line of their own: beside the label the drop-down was
+        // squeezed narrower than its longest operator.
+        auto* controls = new QHBoxLayout;
+        controls->setSpacing(4);
         m_operator = new QComboBox(this);
         m_operator->setObjectName(QStringLiteral("thresholdOperator"));
         m_operator->setFont(pixelFont(11));
@@ -265,27 +272,31 @@ public:
         connect(m_operator, &QComboBox::activated, this, [this](int index) {
             m_owner.updateThreshold(m_kind, m_id, [index](NumericThreshold& t) { t.op = kOperators[index]; });
         });
-        top->addWidget(m_operator);
+        controls->addWidget(m_operator);
+        controls->addStretch();
         m_value = label(QString(), "thresholdValue", 12, ColorRole::sectionTitle, QFont::DemiBold);
         m_value->setAlignment(Qt::AlignCenter);
         m_value->setMinimumWidth(22);
-        top->addWidget(m_value);
+        controls->addWidget(m_value);
         auto* arrows = new QVBoxLayout;
         arrows->setSpacing(0);
-        m_up = iconButton(Glyph::chevronUp, ColorRole::sectionTitle, {}, "thresholdUp", 12);
-        m_down = iconButton(Glyph::chevronDown, ColorRole::sectionTitle, {}, "thresholdDown", 12);
-        m_up->setFixedSize(18, 12);
-        m_down->setFixedSize(18, 12);
+        m_up = iconButton(Glyph::chevronUp, ColorRole::stepperActive, {}, "thresholdUp", 12);
+        m_down = iconButton(Glyph::chevronDown, ColorRole::stepperActive, {}, "thresholdDown", 12);
+        for (QToolButton* arrow : {m_up, m_down}) {
+            // The section's button padding left the arrows no room to be drawn in.
+            arrow->setStyleSheet(macBareButtonStyle(kArrowSize));
+            arrow->setFixedSize(kArrowSize);
+        }
         connect(m_up, &QToolButton::clicked, this, [this] { step(1); });
         connect(m_down, &QToolButton::clicked, this, [this] { step(-1); });
         arrows->addWidget(m_up);
         arrows->addWidget(m_down);
-        top->addLayout(arrows);
+        controls->addLayout(arrows);
         auto* remove = iconButton(Glyph::removeCircle, ColorRole::removeAction,
                                   messages.removeThresholdTooltip(), "removeThreshold", 16);
         connect(remove, &QToolButton::clicked, this, [this] { m_owner.removeThreshold(m_kind, m_id); });
-        top->addWidget(remove);
-        column->addLayout(top);
+        controls->addWidget(remove);
+        column->addLayout(controls);
         m_label = new IsolatedTextField(
             messages.thresholdLabelHint(), 1, std::nullopt, [this](const QString& text) {
                 m_owner.updateThreshold(m_kind, m_id, [text](NumericThreshold& t) { t.label = text; });
@@ -306,7 +317,7 @@ public:
         const bool canGoDown = threshold.value > 0;
         m_down->setIcon(
             glyphIcon(Glyph::chevronDown,
-                      themeColor(canGoDown ? ColorRole::sectionTitle : ColorRole::stepperDisabled), 12));
+                      themeColor(canGoDown ? ColorRole::stepperActive : ColorRole::stepperDisabled), 12));
         m_down->setProperty("active", canGoDown);
         m_label->setValue(QStringLiteral("threshold_") + threshold.id, threshold.label);
     }

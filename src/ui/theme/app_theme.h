@@ -206,13 +206,15 @@ enum class ColorRole
     swatchDarkText,
     swatchLightText,
     // The sections of interactive panels and the finding editor: the editor's cards, a threshold's
-    // card (its border is the hairline) with its warning icon, its remove action and a stepper
-    // arrow that cannot step, the box of a graded response's key, and an item's drag handle.
+    // card (its border is the hairline) with its warning icon, its remove action and its stepper's
+    // arrows (one that can step and one that cannot), the box of a graded response's key, and an item's drag
+    // handle.
     editorCardBorder,
     editorCardBox,
     thresholdCard,
     thresholdWarning,
     removeAction,
+    stepperActive,
     stepperDisabled,
     gradeKeyBox,
     dragHandle,
@@ -430,6 +432,7 @@ constexpr RoleColor roleColor(ColorRole role)
     case ColorRole::builderChipLightText:
         return design(0xffffffff);
     case ColorRole::swatchDarkText:
+    case ColorRole::stepperActive:
     case ColorRole::builderChipDarkText:
         return design(0xff000000);
     case ColorRole::builderDropRefused:

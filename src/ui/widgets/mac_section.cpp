@@ -99,6 +99,15 @@ QPushButton:disabled, QToolButton:disabled {
              themeCss(ColorRole::sectionButtonDisabled), themeCss(ColorRole::sectionButtonDisabledText));
 }
 
+QString macBareButtonStyle(QSize size)
+{
+    // The style sheet's sizes win over a fixed size set in code, so the size is written here too.
+    return QStringLiteral("QPushButton, QToolButton { background: transparent; border: none; padding: 0px; "
+                          "min-width: %1px; max-width: %1px; min-height: %2px; max-height: %2px; }")
+        .arg(size.width())
+        .arg(size.height());
+}
+
 MacSection::MacSection(const QString& title, const QList<QWidget*>& children, const QIcon& icon,
                        QWidget* trailing, QWidget* parent)
     : QWidget(parent), m_title(title)

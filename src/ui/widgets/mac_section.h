@@ -15,6 +15,9 @@ namespace qb {
 // Style sheet for the filled and outlined buttons of the side panels; install it on a container to
 // style every QPushButton and QToolButton inside.
 QString macButtonStyle();
+// Style sheet for a button inside such a container that keeps exactly this size and draws no face
+// of its own (a swatch, a small arrow): the buttons' padding and least height would stretch it.
+QString macBareButtonStyle(QSize size);
 
 // A title row (optional icon, title, optional trailing view) above a rounded grey box holding the
 // children in a left-aligned column. Children that expand horizontally fill the box's width;

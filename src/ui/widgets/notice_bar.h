@@ -33,13 +33,15 @@ struct Notice
     QString text;
     NoticeKind kind = NoticeKind::plain;
     std::chrono::milliseconds duration = kDefaultDuration;
-    // A bar of a view that has colours of its own for its messages; else the kind's colour.
+    // A shade of its own in place of its kind's, for results the design draws apart (a size
+    // match's warning and success).
     std::optional<ColorRole> background = std::nullopt;
 
     bool operator==(const Notice& other) const = default;
 };
 
 QColor noticeBackground(NoticeKind kind);
+// The notice's own shade when it has one, else its kind's.
 QColor noticeBackground(const Notice& notice);
 
 // The one bar every transient message of the window goes through. Bars queue one after another;

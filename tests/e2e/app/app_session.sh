@@ -2,15 +2,35 @@
 # removed at exit, polling, checks, the notes client that holds the focus and the program itself.
 # After start_sink: $sink (its window) and $work/received.txt (its text). After start_app: $win.
 
-work=$(mktemp -d)
+# Text the user could have written: every path of a test lies under a folder named with it, and the
+# tests' panel data carry it in titles, labels, outputs and file names. The program may log what
+# failed and the system's reason, never this.
+private_marker=QbPrivateText7Q
+work=$(mktemp -d -t "$private_marker.XXXXXX")
 pids=
 failures=0
 cleanup() {
-    [ -n "$pids" ] && kill $pids 2>/dev/null
-    wait 2>/dev/null
+    stop_all
+    clean=$?
     rm -rf "$work"
+    [ $clean -eq 0 ] || exit 1
 }
 trap cleanup EXIT INT TERM
+
+# stop_all: ends every program the test started, then fails (returns 1) when anything the program
+# wrote to its log or to a crash report holds the marker. A test that replaces the trap calls it
+# and ends with exit 1 on that failure, once it has cleaned up.
+stop_all() {
+    [ -n "$pids" ] && kill $pids 2>/dev/null
+    wait 2>/dev/null
+    pids=
+    leaks=$(grep -l -- "$private_marker" "$work"/app*.log* "$work"/data/Quillbeam/CrashReports/* 2>/dev/null)
+    if [ -n "$leaks" ]; then
+        echo "FAILED: user text in what the program wrote:"
+        grep -n -- "$private_marker" $leaks
+        return 1
+    fi
+}
 QT_QPA_PLATFORM=xcb
 export QT_QPA_PLATFORM
 
@@ -94,13 +114,20 @@ templates_are() { [ "$(ls "$work/data/Quillbeam/Templates" 2>/dev/null | grep -c
 
 # start_app PANELS_FILE COMMAND...: the program on a fresh data folder holding that panel file,
 # once its window has settled at its size. A test whose program takes long to show its window sets
-# start_tries (tries 0.1 s apart; 200 when unset).
+# start_tries (tries 0.1 s apart; 200 when unset). Its output goes to $work/app.log; the log of a
+# start before is kept beside it (app.log.N), for the check at the end.
 start_app() {
     mkdir -p "$work/data/Quillbeam"
     cp "$1" "$work/data/Quillbeam/panels.json"
     shift
     # The migration has nothing to move here.
     echo complete >"$work/data/Quillbeam/.migration_v1_complete"
+    launch_app "$@"
+}
+
+# launch_app COMMAND...: the program on the data folder as it is, as start_app starts it.
+launch_app() {
+    keep_app_log
     XDG_DATA_HOME="$work/data" "$@" >"$work/app.log" 2>&1 & pids="$pids $!"
     win=$(wait_for_tries "${start_tries:-200}" xdotool search --onlyvisible --name '^Quillbeam$' | head -n 1)
     [ -n "$win" ] || { echo "FAILED: no Quillbeam window"; cat "$work/app.log"; exit 1; }
@@ -108,6 +135,14 @@ start_app() {
     # The window was shown before this asks: the program has drawn its first frame once it has
     # handled what the show brought it.
     handled
+}
+
+# keep_app_log: moves the program's log aside (app.log.N) for a new start.
+keep_app_log() {
+    [ -e "$work/app.log" ] || return 0
+    kept=1
+    while [ -e "$work/app.log.$kept" ]; do kept=$((kept + 1)); done
+    mv "$work/app.log" "$work/app.log.$kept"
 }
 
 # window_size WINDOW: the window's size now, as WxH.

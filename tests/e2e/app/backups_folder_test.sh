@@ -29,7 +29,8 @@ for kind in file link; do
         ln -s "$work/unplugged-drive/Backups" "$support/Backups"
     fi
     cat >"$work/Launched $kind.pnx" <<JSON
-{ "title": "Launched $kind", "buttons": [] }
+{ "title": "Launched $kind", "buttons": [ { "label": "Launched", "output": "$private_marker", "x": 20.0, "y": 20.0,
+  "width": 60.0, "height": 30.0 } ] }
 JSON
     cp "$panels" "$work/before.json"
     before=$(grep -o '"title": "[^"]*"' "$work/before.json" | sed 's/"title": //' | tr '\n' ' ')

@@ -15,7 +15,7 @@ xdotool windowactivate --sync "$sink"
 # The one button, 100 pixels high, fills the top of the canvas below the quick-actions bar.
 xdotool mousemove --window "$win" 195 $((canvas_top + 50)) click 1
 
-expected="Seen $(date +%Y): ß ü € — ok"
+expected="Seen $(date +%Y): ß ü € — ok $private_marker"
 wait_until received_is "$expected"
 check "the button's expanded output arrived exactly" "$(cat "$work/received.txt" 2>/dev/null)" "$expected"
 check "the focus stayed in the notes client" "$(xdotool getactivewindow)" "$sink"

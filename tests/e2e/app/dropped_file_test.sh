@@ -22,13 +22,14 @@ bar_shows() { "$tool" wait "$win" "$((column_left + 180)),0,1,796" "#$1" 11; }
 # A panel whose button holds 100,000 nested arrays under a key the program does not know.
 deep=100000
 {
-    printf '{"title":"Deep","buttons":[{"label":"A","x":0,"y":0,"width":60,"height":30,"later":'
+    printf '{"title":"Deep %s","buttons":[{"label":"A","x":0,"y":0,"width":60,"height":30,"later":' \
+        "$private_marker"
     head -c $deep /dev/zero | tr '\0' '['
     head -c $deep /dev/zero | tr '\0' ']'
     printf '}]}'
 } >"$work/deep.pnx"
-cat >"$work/Dropped.pnx" <<'JSON'
-{ "title": "Dropped", "buttons": [ { "label": "From the drop", "output": "dropped text", "x": 20.0,
+cat >"$work/Dropped.pnx" <<JSON
+{ "title": "Dropped", "buttons": [ { "label": "From the drop", "output": "dropped text $private_marker", "x": 20.0,
   "y": 20.0, "width": 60.0, "height": 30.0 } ] }
 JSON
 
@@ -55,7 +56,7 @@ check "the panel file's drop is taken and finished" \
     "$("$drop" "$win" $drop_x $drop_y "$work/Dropped.pnx" | tr '\n' ' ')" "accepted finished "
 wait_until grep -q '"title": "Dropped"' "$saved"
 check "the dropped panel is in the panel file" "$(grep -c '"title": "Dropped"' "$saved")" "1"
-check "with its button" "$(grep -c '"output": "dropped text"' "$saved")" "1"
+check "with its button" "$(grep -c "\"output\": \"dropped text $private_marker\"" "$saved")" "1"
 check "the first panel is kept" "$(grep -c '"title": "Typing"' "$saved")" "1"
 check "the green imported bar shows" "$(bar_shows 4caf50 && echo shown)" "shown"
 check "running after the panel file's drop" "$(app_alive)" "yes"

@@ -30,7 +30,7 @@ click() {
 
 expected=$(printf '%s\n' "Reflexes Assessment" "" "Grade Score: 2" "Graded: 1 / 1" "Criteria Absent: 1 / 1" \
     "Combined Score: 3" "" "⚠️ Critical Items Flagged:" "  • Babinski" "" "Clinical Rationale:" \
-    "  • Babinski: Upgoing toe: upper motor neuron." "" "Seen — ü")
+    "  • Babinski: Upgoing toe: upper motor neuron." "" "Seen — ü $private_marker")
 
 start_sink "$sink_bin"
 start_app "$panels" "$quillbeam" "$assessment"

@@ -36,13 +36,13 @@ echo plain >"$work/not-a-folder"
 ahead=
 [ "$(id -u)" = 0 ] && ahead="nice -n -15"
 start=$(now_ms)
-XDG_DATA_HOME="$work/not-a-folder/data" $ahead timeout 10 "$quillbeam" >"$work/failed.out" 2>"$work/failed.err"
+XDG_DATA_HOME="$work/not-a-folder/data" $ahead timeout 10 "$quillbeam" >"$work/app-failed.out.log" 2>"$work/app-failed.err.log"
 code=$?
 took=$(($(now_ms) - start))
 check "exit code when the support folder cannot be made" "$([ $code -ne 0 ] && [ $code -ne 124 ] && echo non-zero)" "non-zero"
 check "ends within a second" "$([ $took -lt 1000 ] && echo yes)" "yes"
-check "says why on standard error" "$(grep -c "Quillbeam could not start: File exists" "$work/failed.err")" "1"
-check "without the folder's path, which holds the user's name" "$(grep -c "$work" "$work/failed.err")" "0"
+check "says why on standard error" "$(grep -c "Quillbeam could not start: File exists" "$work/app-failed.err.log")" "1"
+check "without the folder's path, which holds the user's name" "$(grep -c "$work" "$work/app-failed.err.log")" "0"
 
 # 2. The panel file nested 100,000 deep, at the top level and inside "interactiveSpec": the
 # window shows the recovery screen, the file stays as it was and its emergency copy is exact.

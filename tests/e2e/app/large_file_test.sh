@@ -10,13 +10,13 @@ tool=$2
 . "$(dirname "$0")/app_session.sh"
 
 panels=10000
-awk -v panels=$panels 'BEGIN {
+awk -v panels=$panels -v marker="$private_marker" 'BEGIN {
     printf "["
     for (p = 0; p < panels; p++) {
         printf "%s\n  {\n    \"id\": \"panel-%05d\",\n    \"title\": \"Panel %05d\",\n    \"accentHex\": \"#3b82f6\",\n    \"buttons\": [", (p ? "," : ""), p, p
         for (b = 0; b < 20; b++) {
             printf "%s\n      {\n        \"id\": \"button-%05d-%02d\",\n        \"label\": \"Finding %d\",\n", (b ? "," : ""), p, b, b
-            printf "        \"output\": \"Finding %d of panel %d\",\n        \"imagePath\": null,\n", b, p
+            printf "        \"output\": \"Finding %d of panel %d %s\",\n        \"imagePath\": null,\n", b, p, marker
             printf "        \"x\": %d.0,\n        \"y\": %d.0,\n        \"width\": 150.0,\n        \"height\": 24.0,\n", 20 + (b % 2) * 170, 20 + int(b / 2) * 30
             printf "        \"colorHex\": \"#ef4444\",\n        \"textColorHex\": \"#ffffff\",\n        \"fontSize\": null,\n        \"cornerRadius\": null\n      }"
         }

@@ -21,13 +21,13 @@ cat >"$work/one.json" <<'JSON'
 JSON
 # The first imported panel shares the title of the one already there; every panel and button
 # carries an id that the import must replace.
-awk -v panels=$panels 'BEGIN {
+awk -v panels=$panels -v marker="$private_marker" 'BEGIN {
     printf "["
     for (p = 0; p < panels; p++) {
         title = p ? sprintf("Imported %05d", p) : "Neuro"
         printf "%s{\"id\":\"in-%05d\",\"title\":\"%s\",\"buttons\":[", (p ? "," : ""), p, title
         for (b = 0; b < 2; b++) {
-            printf "%s{\"id\":\"in-%05d-%d\",\"label\":\"B%d\",\"output\":\"Text %d\",\"x\":%d.0,\"y\":20.0,\"width\":150.0,\"height\":30.0}", (b ? "," : ""), p, b, b, p, 20 + b * 170
+            printf "%s{\"id\":\"in-%05d-%d\",\"label\":\"B%d\",\"output\":\"Text %d %s\",\"x\":%d.0,\"y\":20.0,\"width\":150.0,\"height\":30.0}", (b ? "," : ""), p, b, b, p, marker, 20 + b * 170
         }
         printf "]}"
     }

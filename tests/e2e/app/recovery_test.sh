@@ -9,7 +9,8 @@ tool=$2
 . "$(dirname "$0")/app_session.sh"
 
 # A panel file cut off in the middle of its first panel.
-printf '[{"id": "a1", "title": "Knee", "buttons": [{"id": "b1", "label": "Flex' >"$work/broken.json"
+printf '[{"id": "a1", "title": "Knee %s", "buttons": [{"id": "b1", "label": "Flex %s' "$private_marker" \
+    "$private_marker" >"$work/broken.json"
 # In English, so that the confirmation can be found by its title.
 start_app "$work/broken.json" env LANGUAGE=en LANG=en_US.UTF-8 "$quillbeam"
 saved="$work/data/Quillbeam/panels.json"
