@@ -1,4 +1,5 @@
 #include "models/panel_definition.h"
+#include "utils/json.h"
 
 #include "models/color_string.h"
 #include "utils/log.h"
@@ -111,7 +112,9 @@ PanelDefinition PanelDefinition::fromMembers(std::optional<QString> id, std::opt
     }
     PanelDefinition panel(std::move(id), title ? std::move(*title) : QStringLiteral("Untitled"),
                           std::move(accentHex), std::move(buttons), std::move(kind), std::move(spec));
-    panel.m_unreadableSpec = std::move(unreadable);
+    if (unreadable) {
+        panel.m_unreadableSpec = std::make_shared<const json::Json>(std::move(*unreadable));
+    }
     return panel;
 }
 
