@@ -4,7 +4,7 @@
 #include "stores/observable_store.h"
 #include "stores/panels_state.h"
 #include "stores/settings_state.h"
-#include "utils/json.h"
+#include "utils/json_fwd.h"
 
 #include <QFuture>
 #include <QHash>
@@ -288,7 +288,7 @@ private:
     int m_savesPending = 0;
     std::optional<int> m_lastWrittenCount;
     // Panel id and JSON object of each panel as it was when this edit mode first showed it.
-    QList<QPair<QString, json::Json>> m_panelsAtEditStart;
+    QList<PanelDefinition> m_panelsAtEditStart;
 
     // The panels whose templates are still to be refreshed, from the next one on. A new load
     // starts a new generation, which ends the steps of the one before.

@@ -115,19 +115,17 @@ void PanelsStore::endEditing()
     // History keeps, for each panel changed in this edit mode, its version from before.
     const auto recorded = std::exchange(m_panelsAtEditStart, {});
     const std::optional<QString> folder = settings().customBackupFolder;
-    for (const auto& entry : recorded) {
-        const auto& panelId = entry.first;
-        const auto& before = entry.second;
+    for (const PanelDefinition& before : recorded) {
         const auto current = std::find_if(state().panels.begin(), state().panels.end(),
-                                          [&](const PanelDefinition& p) { return p.id() == panelId; });
+                                          [&](const PanelDefinition& p) { return p.id() == before.id(); });
         if (current == state().panels.end()) {
             continue;
         }
         try {
-            if (json::dumpCompact(current->toJson()) == json::dumpCompact(before)) {
+            if (json::dumpCompact(current->toJson()) == json::dumpCompact(before.toJson())) {
                 continue;
             }
-            recordBackupOutcome(m_services.backups->backupPanel(PanelDefinition::fromJson(before), folder));
+            recordBackupOutcome(m_services.backups->backupPanel(before, folder));
         } catch (...) {
             qbWarning(lcStores) << "Error backing up an edited panel: " << logText(std::current_exception());
         }
@@ -145,9 +143,9 @@ void PanelsStore::refillWorkingButtons()
 void PanelsStore::recordPanelAtEditStart(const PanelDefinition& panel)
 {
     const bool known = std::any_of(m_panelsAtEditStart.begin(), m_panelsAtEditStart.end(),
-                                   [&](const auto& entry) { return entry.first == panel.id(); });
+                                   [&](const PanelDefinition& entry) { return entry.id() == panel.id(); });
     if (!known) {
-        m_panelsAtEditStart.append({panel.id(), panel.toJson()});
+        m_panelsAtEditStart.append(panel);
     }
 }
 
