@@ -22,9 +22,14 @@ SANITIZE_FLAGS = -DQB_SANITIZERS=address;undefined -DQB_WARNINGS_AS_ERRORS=ON -D
 
 # The ThreadSanitizer build: unit, widget and end-to-end tests, in a folder of its own. A report
 # fails its test (the runtime exits with 66); races inside Qt and Xlib are suppressed in
-# cmake/tsan.supp, each with its reason.
+# cmake/tsan.supp, each with its reason. Its programs run several times slower, so the end-to-end
+# tests' bounded waits (their polls, the event barrier, the X server's start) and their ctest time
+# limits are TSAN_TIME_SCALE times longer: the CMake cache variable QB_TEST_TIME_SCALE, which the
+# tests read from the environment variable of that name. A wait still ends once its event is seen.
 TSAN_DIR ?= build-tsan
-TSAN_FLAGS = -DQB_SANITIZERS=thread -DQB_WARNINGS_AS_ERRORS=ON -DQB_BUILD_FUZZ=OFF -DQB_BUILD_BENCH=OFF
+TSAN_TIME_SCALE ?= 5
+TSAN_FLAGS = -DQB_SANITIZERS=thread -DQB_WARNINGS_AS_ERRORS=ON -DQB_BUILD_FUZZ=OFF -DQB_BUILD_BENCH=OFF \
+             -DQB_TEST_TIME_SCALE=$(TSAN_TIME_SCALE)
 
 .PHONY: run test test-unsanitized sanitize tsan lint deps configure build clean format
 

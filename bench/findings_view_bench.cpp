@@ -147,6 +147,8 @@ int main(int argc, char* argv[])
     {
         double firstFrame;
         double answer;
+        // The store and the views brought up to date, before the frame is painted.
+        double update;
     };
     // Selecting the panel from a button panel, to its first frame; then 50 answers.
     const auto measure = [&](int size) -> std::optional<Figures> {
@@ -162,6 +164,7 @@ int main(int argc, char* argv[])
         screen.repaint();
         const double firstFrame = timer.nsecsElapsed() / 1e6;
         std::vector<double> answers;
+        std::vector<double> updates;
         for (int i = 0; i < 50; ++i) {
             // Side, yes/no, stepper and graded findings in turn, each tapped once, scattered over
             // the list: each is scrolled to first, outside the time.
@@ -183,6 +186,7 @@ int main(int argc, char* argv[])
             timer.restart();
             control->click();
             QCoreApplication::processEvents();
+            updates.push_back(timer.nsecsElapsed() / 1e6);
             screen.repaint();
             answers.push_back(timer.nsecsElapsed() / 1e6);
         }
@@ -191,7 +195,7 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "the answers did not arrive\n");
             return std::nullopt;
         }
-        return Figures{firstFrame, median(answers)};
+        return Figures{firstFrame, median(answers), median(updates)};
     };
 
     // The sizes in turn, round after round, so that a machine that grows busy during the run weighs
@@ -199,6 +203,7 @@ int main(int argc, char* argv[])
     constexpr int kRounds = 5;
     QMap<int, std::vector<double>> firstFrames;
     QMap<int, std::vector<double>> answerTimes;
+    QMap<int, std::vector<double>> updateTimes;
     for (int round = 0; round < kRounds; ++round) {
         for (const int size : sizes) {
             findings.reset();
@@ -208,23 +213,29 @@ int main(int argc, char* argv[])
             }
             firstFrames[size].push_back(measured->firstFrame);
             answerTimes[size].push_back(measured->answer);
+            updateTimes[size].push_back(measured->update);
         }
     }
     QMap<int, Figures> figures;
     for (const int size : sizes) {
-        figures.insert(size, Figures{median(firstFrames[size]), median(answerTimes[size])});
+        figures.insert(
+            size, Figures{median(firstFrames[size]), median(answerTimes[size]), median(updateTimes[size])});
     }
     std::printf("findings view, 6 categories, 10 balance bars\n");
     for (const int size : sizes) {
-        std::printf("  %5d findings: tab selected to first frame %.1f ms, answer to rebuilt frame %.2f ms "
-                    "(medians of "
-                    "%d rounds of 50 answers)\n",
-                    size, figures[size].firstFrame, figures[size].answer, kRounds);
+        std::printf(
+            "  %5d findings: tab selected to first frame %.1f ms, answer to rebuilt frame %.2f ms, of "
+            "which the store and views %.2f ms (medians of %d rounds of 50 answers)\n",
+            size, figures[size].firstFrame, figures[size].answer, figures[size].update, kRounds);
     }
     // A list ten times longer should cost about ten times as much to open at most, and no more to answer.
     std::printf(
-        "  10,000 / 1,000 findings: first frame %.1fx (linear: 10x), answer %.2fx (expected about 1x)\n",
-        figures[10000].firstFrame / figures[1000].firstFrame, figures[10000].answer / figures[1000].answer);
+        "  10,000 / 1,000 findings: first frame %.1fx (linear: 10x), answer %.2fx, store and views %.2fx "
+        "(expected about 1x)\n",
+        figures[10000].firstFrame / figures[1000].firstFrame, figures[10000].answer / figures[1000].answer,
+        figures[10000].update / figures[1000].update);
+    std::printf("  1,000 / 300 findings: answer %.2fx (expected about 1x)\n",
+                figures[1000].answer / figures[300].answer);
     std::printf("  1,000 / 300 findings: first frame %.1fx (linear: 3.3x)\n",
                 figures[1000].firstFrame / figures[300].firstFrame);
     return 0;

@@ -187,5 +187,6 @@ int main(int argc, char** argv)
 
     run("1000 panels x 20 buttons", storage, buttonPanels(1000, 20), backups);
     run("100 interactive x 50 findings", storage, interactivePanels(100, 50), backups);
+    run("1 interactive x 10000 findings", storage, interactivePanels(1, 10000), backups);
     return 0;
 }

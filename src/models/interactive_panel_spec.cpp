@@ -1,4 +1,5 @@
 #include "models/interactive_panel_spec.h"
+#include "utils/json.h"
 
 #include "utils/uuid.h"
 
@@ -11,102 +12,6 @@ namespace qb {
 using json::Json;
 
 namespace {
-
-[[noreturn]] void fail(const char* key, const char* what)
-{
-    throw json::JsonError(std::string("\"") + key + "\" " + what);
-}
-
-const Json* present(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null()) {
-        return nullptr;
-    }
-    return &*it;
-}
-
-void requireObject(const Json& value, const char* what)
-{
-    if (!value.is_object()) {
-        throw json::JsonError(std::string(what) + " is not a JSON object");
-    }
-}
-
-// A whole number from a file: integers are taken exactly, reals with their fraction dropped towards
-// zero. Files may hold any number; values beyond 64 bits saturate instead of overflowing.
-qint64 wholeNumber(const Json& value)
-{
-    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
-    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
-    if (value.is_number_unsigned()) {
-        const auto whole = value.get<std::uint64_t>();
-        return whole > static_cast<std::uint64_t>(kMax) ? kMax : static_cast<qint64>(whole);
-    }
-    if (value.is_number_integer()) {
-        return value.get<std::int64_t>();
-    }
-    const double real = value.get<double>();
-    if (std::isnan(real)) {
-        return 0;
-    }
-    // 2^63 itself is out of range; -2^63 is not.
-    if (real >= 9223372036854775808.0) {
-        return kMax;
-    }
-    if (real <= -9223372036854775808.0) {
-        return kMin;
-    }
-    return static_cast<qint64>(real);
-}
-
-qint64 requiredWholeNumber(const Json& object, const char* key)
-{
-    // Refuses a missing member or one that is not a number.
-    (void)json::requiredNumber(object, key);
-    return wholeNumber(*present(object, key));
-}
-
-const Json* optList(const Json& object, const char* key)
-{
-    const Json* v = present(object, key);
-    if (v && !v->is_array()) {
-        fail(key, "is not a list");
-    }
-    return v;
-}
-
-const Json& reqList(const Json& object, const char* key)
-{
-    const Json* v = present(object, key);
-    if (!v) {
-        fail(key, "is missing");
-    }
-    if (!v->is_array()) {
-        fail(key, "is not a list");
-    }
-    return *v;
-}
-
-template <typename T, typename Read> QList<T> readList(const Json& list, Read read)
-{
-    QList<T> out;
-    out.reserve(static_cast<qsizetype>(list.size()));
-    for (const Json& element : list) {
-        out.append(read(element));
-    }
-    return out;
-}
-
-QList<QString> readStrings(const Json& list, const char* key)
-{
-    return readList<QString>(list, [key](const Json& e) {
-        if (!e.is_string()) {
-            fail(key, "holds a value that is not a string");
-        }
-        return json::toQt(e.get_ref<const std::string&>());
-    });
-}
 
 Json stringsToJson(const QList<QString>& list)
 {
@@ -142,25 +47,6 @@ void putIfSet(Json& object, const char* key, const std::optional<QString>& value
     if (value) {
         object[key] = json::toStd(*value);
     }
-}
-
-// The three forms thresholds have had in files: a list, one object, one bare number.
-QList<NumericThreshold> readThresholds(const Json& object, const char* listKey, const char* objectKey,
-                                       const char* numberKey)
-{
-    const auto list = object.find(listKey);
-    if (list != object.end() && list->is_array()) {
-        return readList<NumericThreshold>(*list, NumericThreshold::fromJson);
-    }
-    const auto single = object.find(objectKey);
-    if (single != object.end() && single->is_object()) {
-        return {NumericThreshold::fromJson(*single)};
-    }
-    const auto number = object.find(numberKey);
-    if (number != object.end() && number->is_number()) {
-        return {NumericThreshold(NumericOperator::greaterThanOrEqual, number->get<double>())};
-    }
-    return {};
 }
 
 } // namespace
@@ -295,15 +181,6 @@ Json NumericThreshold::toJson() const
     return j;
 }
 
-NumericThreshold NumericThreshold::fromJson(const Json& object)
-{
-    requireObject(object, "a threshold");
-    const NumericOperator::Value op = NumericOperator::fromSymbol(json::requiredString(object, "op"));
-    const double value = json::requiredNumber(object, "value");
-    return NumericThreshold(op, value, std::nullopt,
-                            json::optionalString(object, "label").value_or(QString()));
-}
-
 Json CategoryThreshold::toJson() const
 {
     Json j = Json::object();
@@ -316,17 +193,6 @@ Json CategoryThreshold::toJson() const
     return j;
 }
 
-CategoryThreshold CategoryThreshold::fromJson(const Json& object)
-{
-    requireObject(object, "a category threshold");
-    CategoryThreshold t;
-    t.category = json::requiredString(object, "category");
-    t.op = NumericOperator::fromSymbol(json::requiredString(object, "op"));
-    t.value = json::requiredNumber(object, "value");
-    t.label = json::optionalString(object, "label").value_or(QString());
-    return t;
-}
-
 Json DisplayBarSpec::toJson() const
 {
     Json j = Json::object();
@@ -335,17 +201,6 @@ Json DisplayBarSpec::toJson() const
         j["sourceCategories"] = stringsToJson(*sourceCategories);
     }
     return j;
-}
-
-DisplayBarSpec DisplayBarSpec::fromJson(const Json& object)
-{
-    requireObject(object, "a display bar");
-    DisplayBarSpec bar;
-    bar.label = json::requiredString(object, "label");
-    if (const Json* list = optList(object, "sourceCategories")) {
-        bar.sourceCategories = readStrings(*list, "sourceCategories");
-    }
-    return bar;
 }
 
 Json GradedResponseInfo::toJson() const
@@ -357,16 +212,6 @@ Json GradedResponseInfo::toJson() const
     return j;
 }
 
-GradedResponseInfo GradedResponseInfo::fromJson(const Json& value)
-{
-    if (value.is_string()) {
-        return {json::toQt(value.get_ref<const std::string&>()), std::nullopt, std::nullopt};
-    }
-    requireObject(value, "a graded response");
-    return {json::optionalString(value, "imagePath").value_or(QString()),
-            json::optionalString(value, "description"), json::optionalString(value, "imageData")};
-}
-
 Json GradedFailureType::toJson() const
 {
     Json j = Json::object();
@@ -374,13 +219,6 @@ Json GradedFailureType::toJson() const
     j["label"] = json::toStd(label);
     j["weight"] = weight;
     return j;
-}
-
-GradedFailureType GradedFailureType::fromJson(const Json& object)
-{
-    requireObject(object, "a failure type");
-    return {json::requiredString(object, "id"), json::requiredString(object, "label"),
-            requiredWholeNumber(object, "weight")};
 }
 
 Json InteractiveImplication::toJson() const
@@ -392,23 +230,6 @@ Json InteractiveImplication::toJson() const
         j["weight"] = weight;
     }
     return j;
-}
-
-InteractiveImplication InteractiveImplication::fromJson(const Json& object)
-{
-    requireObject(object, "an implication");
-    InteractiveImplication i;
-    i.category = json::requiredString(object, "category");
-    i.rule = InteractiveSideRule::fromString(
-        json::optionalString(object, "rule").value_or(QStringLiteral("sameSide")));
-    const Json* weight = present(object, "weight");
-    if (weight) {
-        if (!weight->is_number()) {
-            fail("weight", "is not a number");
-        }
-        i.weight = wholeNumber(*weight);
-    }
-    return i;
 }
 
 // --- inputs ---
@@ -433,58 +254,6 @@ Json InteractiveFindingInput::toJson() const
         j["numeric"] = std::move(inner);
     }
     return j;
-}
-
-InteractiveFindingInput InteractiveFindingInput::fromJson(const Json& object)
-{
-    requireObject(object, "an input");
-    if (object.contains("sideSelect")) {
-        return SideSelectInput{};
-    }
-    if (const Json* graded = present(object, "gradedBySide")) {
-        requireObject(*graded, "\"gradedBySide\"");
-        GradedBySideInput input;
-        input.maxAttempts = requiredWholeNumber(*graded, "maxAttempts");
-        input.failureTypes =
-            readList<GradedFailureType>(reqList(*graded, "failureTypes"), GradedFailureType::fromJson);
-        return input;
-    }
-    if (const Json* yesNo = present(object, "yesNo")) {
-        requireObject(*yesNo, "\"yesNo\"");
-        YesNoInput input;
-        if (const Json* answer = present(*yesNo, "failingAnswer")) {
-            if (!answer->is_boolean()) {
-                fail("failingAnswer", "is not a boolean");
-            }
-            input.failingAnswer = answer->get<bool>();
-        }
-        return input;
-    }
-    if (const Json* numeric = present(object, "numeric")) {
-        requireObject(*numeric, "\"numeric\"");
-        NumericInput input;
-        const Json* list = optList(*numeric, "thresholds");
-        if (list && !list->empty()) {
-            input.thresholds = readList<NumericThreshold>(*list, NumericThreshold::fromJson);
-            return input;
-        }
-        // Older files flagged a numeric answer by one or two bounds.
-        if (const Json* above = present(*numeric, "flagIfAtOrAbove")) {
-            if (!above->is_number()) {
-                fail("flagIfAtOrAbove", "is not a number");
-            }
-            input.thresholds.append(
-                NumericThreshold(NumericOperator::greaterThanOrEqual, above->get<double>()));
-        }
-        if (const Json* below = present(*numeric, "flagIfAtOrBelow")) {
-            if (!below->is_number()) {
-                fail("flagIfAtOrBelow", "is not a number");
-            }
-            input.thresholds.append(NumericThreshold(NumericOperator::lessThanOrEqual, below->get<double>()));
-        }
-        return input;
-    }
-    return SideSelectInput{};
 }
 
 // --- findings and items ---
@@ -523,48 +292,6 @@ Json InteractiveFinding::toJson() const
     }
     putIfSet(j, "category", category);
     return j;
-}
-
-InteractiveFinding InteractiveFinding::fromJson(const Json& object)
-{
-    requireObject(object, "a finding");
-    InteractiveFinding f;
-    f.id = json::requiredString(object, "id");
-    f.testName = json::requiredString(object, "testName");
-    f.findingDescription = json::optionalString(object, "findingDescription").value_or(QString());
-    if (const Json* list = optList(object, "implications")) {
-        f.implications = readList<InteractiveImplication>(*list, InteractiveImplication::fromJson);
-    }
-    const auto input = object.find("input");
-    if (input != object.end()) {
-        if (!input->is_object()) {
-            fail("input", "is not an object");
-        }
-        f.input = InteractiveFindingInput::fromJson(*input);
-    }
-    f.isCritical = json::boolOr(object, "isCritical", false);
-    f.clinicalRationale = json::optionalString(object, "clinicalRationale");
-    const char* responsesKey = present(object, "gradedResponses") ? "gradedResponses" : "gradedImages";
-    if (const Json* responses = present(object, responsesKey)) {
-        if (!responses->is_object()) {
-            fail(responsesKey, "is not an object");
-        }
-        QList<std::pair<QString, GradedResponseInfo>> list;
-        for (auto it = responses->begin(); it != responses->end(); ++it) {
-            list.append({json::toQt(it.key()), GradedResponseInfo::fromJson(it.value())});
-        }
-        f.gradedResponses = std::move(list);
-    }
-    if (const auto size = json::optionalString(object, "imageSize")) {
-        f.imageSize = InteractiveImageSize::fromName(*size);
-    }
-    if (const auto ratio = json::optionalString(object, "imageAspectRatio")) {
-        f.imageAspectRatio = ImageAspectRatio::fromName(*ratio);
-    }
-    f.includeInOutput = json::boolOr(object, "includeInOutput", true);
-    f.reverseScore = json::boolOr(object, "reverseScore", false);
-    f.category = json::optionalString(object, "category");
-    return f;
 }
 
 ImageItem ImageItem::copyWith(const Clearable<QString>& newImagePath) const
@@ -608,29 +335,6 @@ Json PanelItem::toJson() const
         j["image"] = std::move(inner);
     }
     return j;
-}
-
-PanelItem PanelItem::fromJson(const Json& object)
-{
-    requireObject(object, "an item");
-    if (const Json* heading = present(object, "sectionHeading")) {
-        requireObject(*heading, "\"sectionHeading\"");
-        return SectionHeadingItem{json::requiredString(*heading, "id"),
-                                  json::optionalString(*heading, "title").value_or(QString())};
-    }
-    if (const Json* sectionBreak = present(object, "sectionBreak")) {
-        requireObject(*sectionBreak, "\"sectionBreak\"");
-        return SectionBreakItem{json::requiredString(*sectionBreak, "id")};
-    }
-    if (const Json* image = present(object, "image")) {
-        requireObject(*image, "\"image\"");
-        return ImageItem{json::requiredString(*image, "id"), json::optionalString(*image, "imagePath"),
-                         json::optionalString(*image, "imageData")};
-    }
-    if (const Json* finding = present(object, "finding")) {
-        return FindingItem{InteractiveFinding::fromJson(*finding)};
-    }
-    return FindingItem{InteractiveFinding::fromJson(object)};
 }
 
 // --- the whole interactive panel ---
@@ -722,45 +426,6 @@ Json InteractivePanelSpec::toJson() const
     putIfSet(j, "reviewPrefix", reviewPrefix);
     putIfSet(j, "reviewSuffix", reviewSuffix);
     return j;
-}
-
-InteractivePanelSpec InteractivePanelSpec::fromJson(const Json& object)
-{
-    requireObject(object, "an interactive panel");
-    InteractivePanelSpec spec;
-    spec.criticalThresholds =
-        readThresholds(object, "criticalThresholds", "criticalThreshold", "criticalFailThreshold");
-    spec.totalThresholds = readThresholds(object, "totalThresholds", "totalThreshold", "totalFailThreshold");
-
-    const auto items = object.find("items");
-    if (items != object.end() && items->is_array()) {
-        spec.items = readList<PanelItem>(*items, PanelItem::fromJson);
-    } else if (const Json* findings = optList(object, "findings")) {
-        // Older files: a flat list of findings.
-        spec.items = readList<PanelItem>(*findings, [](const Json& e) -> PanelItem {
-            return FindingItem{InteractiveFinding::fromJson(e)};
-        });
-    }
-
-    if (const Json* order = optList(object, "categoryOrder")) {
-        spec.categoryOrder = readStrings(*order, "categoryOrder");
-    }
-    if (const Json* bars = optList(object, "displayBars")) {
-        spec.displayBars = readList<DisplayBarSpec>(*bars, DisplayBarSpec::fromJson);
-    }
-    if (const Json* thresholds = optList(object, "categoryThresholds")) {
-        spec.categoryThresholds = readList<CategoryThreshold>(*thresholds, CategoryThreshold::fromJson);
-    }
-    spec.attributionText = json::optionalString(object, "attributionText");
-    spec.referenceImagePath = json::optionalString(object, "referenceImagePath");
-    spec.referenceImageData = json::optionalString(object, "referenceImageData");
-    spec.displayVisualSummary = json::boolOr(object, "displayVisualSummary", true);
-    spec.hideValues = json::boolOr(object, "hideValues", false);
-    spec.includeDescription = json::boolOr(object, "includeDescription", false);
-    spec.includeRationaleInReview = json::boolOr(object, "includeRationaleInReview", false);
-    spec.reviewPrefix = json::optionalString(object, "reviewPrefix");
-    spec.reviewSuffix = json::optionalString(object, "reviewSuffix");
-    return spec;
 }
 
 } // namespace qb

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/clearable.h"
-#include "utils/json.h"
+#include "utils/json_fwd.h"
 
 #include <QList>
 #include <QString>
@@ -15,6 +15,10 @@
 // json::JsonError on a missing required key or a value of the wrong type; the panel reader
 // decides what an unreadable assessment leads to.
 namespace qb {
+
+namespace json {
+class DomValue;
+}
 
 class NumericOperator
 {
@@ -307,7 +311,11 @@ struct InteractivePanelSpec
     bool isUnchangedCopyOf(const InteractivePanelSpec& other) const;
 
     json::Json toJson() const;
+    // The same bytes as json::dump of toJson() gives, written as they are made.
+    void write(json::Writer& writer) const;
     static InteractivePanelSpec fromJson(const json::Json& object);
+    // The same records and refusals from the fast parser's document.
+    static InteractivePanelSpec fromDom(const json::DomValue& object);
 };
 
 struct InteractivePanelSpecChanges

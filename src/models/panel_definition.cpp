@@ -1,10 +1,15 @@
 #include "models/panel_definition.h"
+#include "utils/json.h"
 
 #include "models/color_string.h"
+#include "utils/json_dom.h"
+#include "utils/json_view.h"
 #include "utils/log.h"
 #include "utils/uuid.h"
 
 #include <QHashFunctions>
+
+#include <type_traits>
 
 namespace qb {
 
@@ -69,7 +74,12 @@ template <typename Out> void PanelDefinition::putMembers(Out& out) const
         out.member("kind", *m_kind);
     }
     if (m_interactiveSpec) {
-        out.member("interactiveSpec", m_interactiveSpec->toJson());
+        if constexpr (std::is_same_v<Out, json::Writer>) {
+            out.key("interactiveSpec");
+            m_interactiveSpec->write(out);
+        } else {
+            out.member("interactiveSpec", m_interactiveSpec->toJson());
+        }
     } else if (m_unreadableSpec) {
         out.member("interactiveSpec", *m_unreadableSpec);
     }
@@ -90,29 +100,70 @@ void PanelDefinition::write(json::Writer& writer) const
     writer.endObject();
 }
 
-PanelDefinition PanelDefinition::fromMembers(std::optional<QString> id, std::optional<QString> title,
-                                             std::optional<QString> accentHex, QList<PanelButton> buttons,
-                                             std::optional<QString> kind, const Json* interactiveSpec)
+namespace {
+
+// The assessment of a panel, or the JSON of one this build cannot read, kept as it is.
+struct ReadSpec
 {
     std::optional<InteractivePanelSpec> spec;
     std::optional<Json> unreadable;
-    if (interactiveSpec && !interactiveSpec->is_null()) {
+};
+
+template <typename V, typename Read> ReadSpec readSpec(const V* value, Read read)
+{
+    ReadSpec out;
+    if (value && !value->isNull()) {
         try {
-            if (!interactiveSpec->is_object()) {
+            if (!value->isObject()) {
                 throw json::JsonError("\"interactiveSpec\" is not an object");
             }
-            spec = InteractivePanelSpec::fromJson(*interactiveSpec);
+            out.spec = read(*value);
         } catch (const std::exception& e) {
             qbWarning(lcModels) << "Keeping unreadable interactive panel data as it is: " << logText(e);
             // As compact text: written back re-indented, a deeply nested value would grow with
             // every save.
-            unreadable = json::rawValue(*interactiveSpec);
+            out.unreadable = json::rawValue(value->toJson());
         }
     }
+    return out;
+}
+
+} // namespace
+
+template <typename V, typename Read>
+PanelDefinition PanelDefinition::fromMembersWith(std::optional<QString> id, std::optional<QString> title,
+                                                 std::optional<QString> accentHex, QList<PanelButton> buttons,
+                                                 std::optional<QString> kind, const V* interactiveSpec,
+                                                 Read read)
+{
+    ReadSpec spec = readSpec(interactiveSpec, read);
     PanelDefinition panel(std::move(id), title ? std::move(*title) : QStringLiteral("Untitled"),
-                          std::move(accentHex), std::move(buttons), std::move(kind), std::move(spec));
-    panel.m_unreadableSpec = std::move(unreadable);
+                          std::move(accentHex), std::move(buttons), std::move(kind), std::move(spec.spec));
+    if (spec.unreadable) {
+        panel.m_unreadableSpec = std::make_shared<const json::Json>(std::move(*spec.unreadable));
+    }
     return panel;
+}
+
+PanelDefinition PanelDefinition::fromMembers(std::optional<QString> id, std::optional<QString> title,
+                                             std::optional<QString> accentHex, QList<PanelButton> buttons,
+                                             std::optional<QString> kind, const Json* interactiveSpec)
+{
+    const std::optional<json::JsonRef> spec =
+        interactiveSpec ? std::optional<json::JsonRef>(json::JsonRef(*interactiveSpec)) : std::nullopt;
+    return fromMembersWith(std::move(id), std::move(title), std::move(accentHex), std::move(buttons),
+                           std::move(kind), spec ? &*spec : nullptr,
+                           [](const json::JsonRef& v) { return InteractivePanelSpec::fromJson(v.value()); });
+}
+
+PanelDefinition PanelDefinition::fromMembers(std::optional<QString> id, std::optional<QString> title,
+                                             std::optional<QString> accentHex, QList<PanelButton> buttons,
+                                             std::optional<QString> kind,
+                                             const json::DomValue* interactiveSpec)
+{
+    return fromMembersWith(std::move(id), std::move(title), std::move(accentHex), std::move(buttons),
+                           std::move(kind), interactiveSpec,
+                           [](const json::DomValue& v) { return InteractivePanelSpec::fromDom(v); });
 }
 
 PanelDefinition PanelDefinition::fromJson(const Json& object)

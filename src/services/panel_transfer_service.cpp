@@ -1,6 +1,7 @@
 #include "services/panel_transfer_service.h"
 
 #include "services/panel_image_service.h"
+#include "services/panels_file.h"
 #include "utils/async.h"
 #include "utils/file_io.h"
 
@@ -12,6 +13,10 @@
 namespace qb {
 
 namespace {
+
+// What the writer's buffer starts with: most exports are a few kilobytes, and a large one grows it
+// a few times only.
+constexpr qsizetype kExportSizeHint = 64 * 1024;
 
 // A file may name any local file as an image without carrying its data; a later export would then
 // embed that file. Only paths inside the images folder are kept.
@@ -126,6 +131,11 @@ QList<json::Json> PanelTransferService::readPanelObjects(const QString& path)
     return objects;
 }
 
+QList<PanelDefinition> PanelTransferService::readPanels(const QString& path, bool freshIds)
+{
+    return PanelsFile::decodePanelObjects(fileio::readFile(path), freshIds);
+}
+
 PanelDefinition PanelTransferService::settleImages(const PanelDefinition& panel) const
 {
     if (!panel.isInteractive() || !panel.interactiveSpec()) {
@@ -155,11 +165,14 @@ QString PanelTransferService::exportPanel(const PanelDefinition& panel, const QS
 {
     const QString ending = QLatin1Char('.') + exportExtension(panel);
     QString target = path.endsWith(ending) ? path : path + ending;
-    json::Json result = panel.toJson();
-    if (panel.isInteractive() && panel.interactiveSpec()) {
-        result["interactiveSpec"] = images().embedImages(*panel.interactiveSpec()).toJson();
-    }
-    fileio::writeFile(target, json::dump(result));
+    // Streamed as the panel file is: the text of json::dump(toJson()) without building the tree.
+    const PanelDefinition written =
+        panel.isInteractive() && panel.interactiveSpec()
+            ? panel.copyWith({.interactiveSpec = images().embedImages(*panel.interactiveSpec())})
+            : panel;
+    json::Writer writer(2, kExportSizeHint);
+    written.write(writer);
+    fileio::writeFile(target, writer.take());
     return target;
 }
 

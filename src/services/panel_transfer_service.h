@@ -31,6 +31,10 @@ public:
     // nothing for any other value. Throws qb::Error when the file cannot be read and
     // json::JsonError when its text is not JSON.
     static QList<json::Json> readPanelObjects(const QString& path);
+    // The panels of the same objects, read straight from the file's text; throws as above, and
+    // json::JsonError when an object is not a readable panel. With freshIds the panels and their
+    // buttons take new ids (an import), otherwise they keep the file's (a restore).
+    static QList<PanelDefinition> readPanels(const QString& path, bool freshIds);
 
     // The panel with its images written to its own folder and every other image path dropped; the
     // panel may come back with another id (see PanelImageService::extractImages). Throws qb::Error.

@@ -1,6 +1,8 @@
 #include "services/panels_file.h"
 
+#include "utils/json_dom.h"
 #include "utils/log.h"
+#include "utils/uuid.h"
 
 #include <simdjson.h>
 
@@ -8,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qb {
@@ -35,65 +38,6 @@ Json parseArray(const QByteArray& bytes)
 // pass. Whatever it does not accept, the general reader reads instead, so that every verdict and
 // every error on unusual input (a byte order mark, whole numbers beyond 64 bits, NUL bytes, deep
 // nesting) stays that reader's.
-
-// A parser's buffers grow with the largest input it read (about 13 bytes per byte of JSON), and
-// fresh pages are costly: one is kept for the next read, unless it grew past this.
-constexpr std::size_t kKeptParserCapacity = 16 * 1024 * 1024;
-
-struct ParserCache
-{
-    std::unique_ptr<dom::parser> parser;
-    // The input with the padding the parser reads past its end, when the bytes lack it.
-    std::vector<char> padded;
-};
-
-ParserCache& parserCache()
-{
-    thread_local ParserCache cache;
-    return cache;
-}
-
-class FastDocument
-{
-public:
-    // Empty when the parser does not take the bytes.
-    static std::optional<dom::element> parse(const QByteArray& bytes, ParserCache& cache)
-    {
-        if (!cache.parser) {
-            cache.parser = std::make_unique<dom::parser>();
-        }
-        dom::parser& parser = *cache.parser;
-        const auto size = static_cast<std::size_t>(bytes.size());
-        if (parser.capacity() < size || parser.max_depth() != json::kMaxNestingDepth) {
-            if (parser.allocate(std::max<std::size_t>(size, 4096), json::kMaxNestingDepth) !=
-                simdjson::SUCCESS) {
-                return std::nullopt;
-            }
-        }
-        const char* data = bytes.constData();
-        if (static_cast<std::size_t>(bytes.capacity() - bytes.size()) < simdjson::SIMDJSON_PADDING) {
-            cache.padded.resize(size + simdjson::SIMDJSON_PADDING);
-            std::memcpy(cache.padded.data(), data, size);
-            data = cache.padded.data();
-        }
-        dom::element root;
-        if (parser.parse(data, size, false).get(root) != simdjson::SUCCESS) {
-            return std::nullopt;
-        }
-        return root;
-    }
-
-    // Frees what the parse grew beyond what is kept.
-    static void release(ParserCache& cache)
-    {
-        if (cache.parser && cache.parser->capacity() > kKeptParserCapacity) {
-            cache.parser.reset();
-        }
-        if (cache.padded.size() > kKeptParserCapacity) {
-            cache.padded = {};
-        }
-    }
-};
 
 std::string_view textOf(dom::element value)
 {
@@ -198,96 +142,32 @@ constexpr std::array<std::string_view, 12> kButtonNames = {
     "id",    "label",  "output",   "imagePath",    "x",        "y",
     "width", "height", "colorHex", "textColorHex", "fontSize", "cornerRadius"};
 
-PanelButton readButton(dom::element value)
+// With fresh ids the members "id" are passed over, whatever they hold: the records draw new ones.
+enum class Ids
+{
+    kept,
+    fresh
+};
+
+PanelButton readButton(dom::element value, Ids ids)
 {
     dom::object object;
     if (value.get_object().get(object) != simdjson::SUCCESS) {
         throw json::JsonError("a button is not a JSON object");
     }
     const Members<12> m(object, kButtonNames);
-    return PanelButton(optionalString(m[0], "id"), requiredString(m[1], "label"),
-                       optionalString(m[2], "output"), requiredNumber(m[4], "x"), requiredNumber(m[5], "y"),
-                       requiredNumber(m[6], "width"), requiredNumber(m[7], "height"),
-                       optionalString(m[3], "imagePath"), optionalString(m[8], "colorHex"),
-                       optionalString(m[9], "textColorHex"), optionalNumber(m[10], "fontSize"),
-                       optionalNumber(m[11], "cornerRadius"));
-}
-
-// The value as the general reader builds it: the same number kinds, a key given twice in the
-// place of its first and with its last value. Without recursion, at any depth.
-Json toJsonValue(dom::element root)
-{
-    const auto scalar = [](dom::element value) -> Json {
-        switch (value.type()) {
-        case dom::element_type::INT64: {
-            const std::int64_t n = value.get_int64().value_unsafe();
-            return n >= 0 ? Json(static_cast<std::uint64_t>(n)) : Json(n);
-        }
-        case dom::element_type::UINT64:
-            return Json(value.get_uint64().value_unsafe());
-        case dom::element_type::DOUBLE:
-            return Json(value.get_double().value_unsafe());
-        case dom::element_type::STRING:
-            return Json(std::string(textOf(value)));
-        case dom::element_type::BOOL:
-            return Json(value.get_bool().value_unsafe());
-        default:
-            return Json(nullptr);
-        }
-    };
-    struct Frame
-    {
-        Json* target;
-        dom::array::iterator arrayAt{}, arrayEnd{};
-        dom::object::iterator objectAt{}, objectEnd{};
-        bool isObject = false;
-    };
-    std::vector<Frame> stack;
-    Json out;
-    // Fills `slot` with `value`; a container is filled by the frame it opens.
-    const auto place = [&](Json& slot, dom::element value) {
-        if (value.is_object()) {
-            slot = Json::object();
-            const dom::object object = value.get_object().value_unsafe();
-            stack.push_back({&slot, {}, {}, object.begin(), object.end(), true});
-        } else if (value.is_array()) {
-            slot = Json::array();
-            const dom::array array = value.get_array().value_unsafe();
-            stack.push_back({&slot, array.begin(), array.end(), {}, {}, false});
-        } else {
-            slot = scalar(value);
-        }
-    };
-    place(out, root);
-    while (!stack.empty()) {
-        Frame& frame = stack.back();
-        if (frame.isObject) {
-            if (!(frame.objectAt != frame.objectEnd)) {
-                stack.pop_back();
-                continue;
-            }
-            const dom::key_value_pair member = *frame.objectAt;
-            ++frame.objectAt;
-            Json& slot = (*frame.target)[std::string(member.key)];
-            place(slot, member.value);
-        } else {
-            if (!(frame.arrayAt != frame.arrayEnd)) {
-                stack.pop_back();
-                continue;
-            }
-            const dom::element element = *frame.arrayAt;
-            ++frame.arrayAt;
-            frame.target->push_back(Json());
-            place(frame.target->back(), element);
-        }
-    }
-    return out;
+    return PanelButton(ids == Ids::fresh ? std::nullopt : optionalString(m[0], "id"),
+                       requiredString(m[1], "label"), optionalString(m[2], "output"),
+                       requiredNumber(m[4], "x"), requiredNumber(m[5], "y"), requiredNumber(m[6], "width"),
+                       requiredNumber(m[7], "height"), optionalString(m[3], "imagePath"),
+                       optionalString(m[8], "colorHex"), optionalString(m[9], "textColorHex"),
+                       optionalNumber(m[10], "fontSize"), optionalNumber(m[11], "cornerRadius"));
 }
 
 constexpr std::array<std::string_view, 6> kPanelNames = {"id",      "title", "accentHex",
                                                          "buttons", "kind",  "interactiveSpec"};
 
-PanelDefinition readPanel(dom::object object)
+PanelDefinition readPanel(dom::object object, Ids ids = Ids::kept)
 {
     const Members<6> m(object, kPanelNames);
     QList<PanelButton> buttons;
@@ -298,17 +178,15 @@ PanelDefinition readPanel(dom::object object)
         }
         buttons.reserve(static_cast<qsizetype>(list.size()));
         for (const dom::element element : list) {
-            buttons.append(readButton(element));
+            buttons.append(readButton(element, ids));
         }
     }
-    // Rare, and read by the assessment's own reader: converted to the general value first.
-    std::optional<Json> spec;
-    if (present(m[5])) {
-        spec = toJsonValue(*m[5]);
-    }
-    return PanelDefinition::fromMembers(optionalString(m[0], "id"), optionalString(m[1], "title"),
-                                        optionalString(m[2], "accentHex"), std::move(buttons),
-                                        optionalString(m[4], "kind"), spec ? &*spec : nullptr);
+    const std::optional<json::DomValue> spec =
+        m[5] ? std::optional<json::DomValue>(json::DomValue(*m[5])) : std::nullopt;
+    return PanelDefinition::fromMembers(ids == Ids::fresh ? std::nullopt : optionalString(m[0], "id"),
+                                        optionalString(m[1], "title"), optionalString(m[2], "accentHex"),
+                                        std::move(buttons), optionalString(m[4], "kind"),
+                                        spec ? &*spec : nullptr);
 }
 
 // The general reader's names of the kinds of values.
@@ -338,11 +216,11 @@ void skipEntry(PanelsFile::Contents& contents, const char* what)
 
 std::optional<PanelsFile::Contents> decodeFast(const QByteArray& bytes)
 {
-    ParserCache& cache = parserCache();
-    const std::optional<dom::element> root = FastDocument::parse(bytes, cache);
+    const json::DomDocument document(bytes);
+    const std::optional<json::DomValue>& root = document.root();
     std::optional<PanelsFile::Contents> result;
     dom::array array;
-    if (root && root->get_array().get(array) == simdjson::SUCCESS) {
+    if (root && root->element().get_array().get(array) == simdjson::SUCCESS) {
         PanelsFile::Contents& contents = result.emplace();
         contents.elementCount = static_cast<int>(array.size());
         contents.panels.reserve(contents.elementCount);
@@ -359,26 +237,83 @@ std::optional<PanelsFile::Contents> decodeFast(const QByteArray& bytes)
             }
         }
     }
-    FastDocument::release(cache);
     return result;
 }
 
 std::optional<QList<Json>> decodeObjectsFast(const QByteArray& bytes)
 {
-    ParserCache& cache = parserCache();
-    const std::optional<dom::element> root = FastDocument::parse(bytes, cache);
+    const json::DomDocument document(bytes);
+    const std::optional<json::DomValue>& root = document.root();
     std::optional<QList<Json>> result;
     dom::array array;
-    if (root && root->get_array().get(array) == simdjson::SUCCESS) {
+    if (root && root->element().get_array().get(array) == simdjson::SUCCESS) {
         QList<Json>& objects = result.emplace();
         for (const dom::element element : array) {
             if (element.is_object()) {
-                objects.append(toJsonValue(element));
+                objects.append(json::DomValue(element).toJson());
             }
         }
     }
-    FastDocument::release(cache);
     return result;
+}
+
+std::optional<QList<PanelDefinition>> decodePanelObjectsFast(const QByteArray& bytes, Ids ids)
+{
+    const json::DomDocument document(bytes);
+    if (!document.root()) {
+        return std::nullopt;
+    }
+    const dom::element root = document.root()->element();
+    QList<PanelDefinition> panels;
+    if (root.is_object()) {
+        panels.append(readPanel(root.get_object().value_unsafe(), ids));
+    } else if (root.is_array()) {
+        const dom::array array = root.get_array().value_unsafe();
+        panels.reserve(static_cast<qsizetype>(array.size()));
+        for (const dom::element element : array) {
+            if (element.is_object()) {
+                panels.append(readPanel(element.get_object().value_unsafe(), ids));
+            }
+        }
+    }
+    return panels;
+}
+
+// The general road's fresh ids: new ones written over the file's before the panel is read.
+Json withFreshIds(Json panel)
+{
+    panel["id"] = json::toStd(newUuid());
+    if (panel.contains("buttons") && panel["buttons"].is_array()) {
+        for (Json& button : panel["buttons"]) {
+            if (button.is_object()) {
+                button["id"] = json::toStd(newUuid());
+            }
+        }
+    }
+    return panel;
+}
+
+QList<PanelDefinition> decodePanelObjectsGenerally(const QByteArray& bytes, Ids ids)
+{
+    Json root = json::parse(bytes);
+    QList<Json> objects;
+    if (root.is_object()) {
+        objects.append(std::move(root));
+    } else if (root.is_array()) {
+        for (Json& element : root) {
+            if (element.is_object()) {
+                objects.append(std::move(element));
+            }
+        }
+    }
+    QList<PanelDefinition> panels;
+    panels.reserve(objects.size());
+    for (Json& object : objects) {
+        // Let go once read, so that the file's tree shrinks while the panels grow.
+        Json taken = std::exchange(object, Json());
+        panels.append(PanelDefinition::fromJson(ids == Ids::fresh ? withFreshIds(std::move(taken)) : taken));
+    }
+    return panels;
 }
 
 // About what a panel of twenty buttons takes, so that the buffer is rarely grown.
@@ -448,6 +383,15 @@ QList<Json> PanelsFile::decodeObjects(const QByteArray& bytes)
         }
     }
     return objects;
+}
+
+QList<PanelDefinition> PanelsFile::decodePanelObjects(const QByteArray& bytes, bool freshIds)
+{
+    const Ids ids = freshIds ? Ids::fresh : Ids::kept;
+    if (std::optional<QList<PanelDefinition>> fast = decodePanelObjectsFast(bytes, ids)) {
+        return std::move(*fast);
+    }
+    return decodePanelObjectsGenerally(bytes, ids);
 }
 
 } // namespace qb

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/panel_definition.h"
+#include "utils/json.h"
 
 #include <QByteArray>
 #include <QList>
@@ -32,6 +33,12 @@ public:
     // Throws json::JsonError when the bytes are not JSON (bad UTF-8 included) or not an array.
     // Elements that are not readable panels are skipped and counted.
     static Contents decode(const QByteArray& bytes);
+
+    // The panels of a file given to an import or a restore: one panel object, or the elements of an
+    // array that are objects; none for any other value. Throws json::JsonError when the bytes are
+    // not JSON or an object is not a readable panel. With freshIds the panels and their buttons
+    // take new ids, whatever the file holds under "id".
+    static QList<PanelDefinition> decodePanelObjects(const QByteArray& bytes, bool freshIds);
 
     // The array's elements that are JSON objects, as they are; throws like decode.
     static QList<json::Json> decodeObjects(const QByteArray& bytes);

@@ -1,5 +1,7 @@
 #include "stores/interactive_findings_store.h"
 
+#include "stores/interactive_findings_scoring.h"
+
 #include "utils/number_text.h"
 
 #include <QSet>
@@ -13,44 +15,6 @@ namespace qb {
 
 namespace {
 
-constexpr qint64 kMaxWeight = std::numeric_limits<qint64>::max();
-constexpr qint64 kMinWeight = std::numeric_limits<qint64>::min();
-
-qint64 saturatingAdd(qint64 a, qint64 b)
-{
-    qint64 out = 0;
-    if (__builtin_add_overflow(a, b, &out)) {
-        return b > 0 ? kMaxWeight : kMinWeight;
-    }
-    return out;
-}
-
-qint64 saturatingMul(qint64 a, qint64 b)
-{
-    qint64 out = 0;
-    if (__builtin_mul_overflow(a, b, &out)) {
-        return (a < 0) != (b < 0) ? kMinWeight : kMaxWeight;
-    }
-    return out;
-}
-
-InteractiveSide otherSide(InteractiveSide side)
-{
-    return side == InteractiveSide::left ? InteractiveSide::right : InteractiveSide::left;
-}
-
-InteractiveSide impliedSide(InteractiveSide side, InteractiveSideRule::Value rule)
-{
-    return rule == InteractiveSideRule::oppositeSide ? otherSide(side) : side;
-}
-
-// A threshold whose value is not a finite number never matches: with NaN, "!=" would match
-// every answer.
-template <typename Threshold> bool matches(const Threshold& threshold, double x)
-{
-    return std::isfinite(threshold.value) && threshold.evaluate(x);
-}
-
 // Among the matching thresholds with a label, the highest value wins; on equal values the
 // earlier one.
 template <typename Threshold>
@@ -59,7 +23,7 @@ std::optional<QString> bestLabel(const QList<Threshold>& thresholds, double x,
 {
     const Threshold* best = nullptr;
     for (const Threshold& t : thresholds) {
-        if (t.label.isEmpty() || (take && !take(t)) || !matches(t, x)) {
+        if (t.label.isEmpty() || (take && !take(t)) || !thresholdMatches(t, x)) {
             continue;
         }
         if (!best || t.value > best->value) {
@@ -119,6 +83,22 @@ InteractiveFindingsNotifier& InteractiveFindingsNotifier::instance()
     return *store;
 }
 
+InteractiveFindingsNotifier::InteractiveFindingsNotifier() : m_scoring(std::make_unique<FindingsScoring>()) {}
+
+InteractiveFindingsNotifier::~InteractiveFindingsNotifier() = default;
+
+void InteractiveFindingsNotifier::commit(InteractiveFindingsState next,
+                                         const std::optional<QString>& changedFinding)
+{
+    // The scores are brought up to date before the watchers hear of the change.
+    if (changedFinding) {
+        m_scoring->rescore(next, *changedFinding);
+    } else {
+        m_scoring->rebuild(next);
+    }
+    setState(std::move(next));
+}
+
 // --- Changes
 
 void InteractiveFindingsNotifier::loadPanel(const QString& panelId, const std::optional<QString>& title,
@@ -131,21 +111,22 @@ void InteractiveFindingsNotifier::loadPanel(const QString& panelId, const std::o
     next.id = panelId;
     next.title = title;
     next.spec = spec;
-    setState(std::move(next));
+    commit(std::move(next), std::nullopt);
 }
 
 void InteractiveFindingsNotifier::updateSpec(const InteractivePanelSpec& spec)
 {
-    setState(state().copyWith({.spec = spec}));
+    commit(state().copyWith({.spec = spec}), std::nullopt);
 }
 
 void InteractiveFindingsNotifier::reset()
 {
-    setState(state().copyWith({.selections = QMap<QString, InteractiveSide>(),
-                               .gradedCounts = QMap<QString, int>(),
-                               .yesNoAnswers = QMap<QString, bool>(),
-                               .numericAnswers = QMap<QString, double>(),
-                               .showScore = false}));
+    commit(state().copyWith({.selections = QMap<QString, InteractiveSide>(),
+                             .gradedCounts = QMap<QString, int>(),
+                             .yesNoAnswers = QMap<QString, bool>(),
+                             .numericAnswers = QMap<QString, double>(),
+                             .showScore = false}),
+           std::nullopt);
 }
 
 void InteractiveFindingsNotifier::revealScore()
@@ -166,7 +147,7 @@ void InteractiveFindingsNotifier::setSelection(const QString& findingId, std::op
     } else {
         next.remove(findingId);
     }
-    setState(state().copyWith({.selections = std::move(next)}));
+    commit(state().copyWith({.selections = std::move(next)}), findingId);
 }
 
 void InteractiveFindingsNotifier::setYesNo(const QString& findingId, std::optional<bool> answer)
@@ -177,7 +158,7 @@ void InteractiveFindingsNotifier::setYesNo(const QString& findingId, std::option
     } else {
         next.remove(findingId);
     }
-    setState(state().copyWith({.yesNoAnswers = std::move(next)}));
+    commit(state().copyWith({.yesNoAnswers = std::move(next)}), findingId);
 }
 
 void InteractiveFindingsNotifier::setNumeric(const QString& findingId, std::optional<double> value)
@@ -192,7 +173,7 @@ void InteractiveFindingsNotifier::setNumeric(const QString& findingId, std::opti
     } else {
         next.remove(findingId);
     }
-    setState(state().copyWith({.numericAnswers = std::move(next)}));
+    commit(state().copyWith({.numericAnswers = std::move(next)}), findingId);
 }
 
 void InteractiveFindingsNotifier::setGradedCount(const QString& findingId, InteractiveSide side,
@@ -205,7 +186,7 @@ void InteractiveFindingsNotifier::setGradedCount(const QString& findingId, Inter
     } else {
         next.remove(key);
     }
-    setState(state().copyWith({.gradedCounts = std::move(next)}));
+    commit(state().copyWith({.gradedCounts = std::move(next)}), findingId);
 }
 
 // --- Queries
@@ -281,7 +262,13 @@ std::optional<QString> InteractiveFindingsNotifier::autoScrollTarget(const Inter
         return std::nullopt;
     }
     bool after = false;
-    for (const InteractiveFinding& f : next.spec->findings()) {
+    // The items themselves, not a copy of every finding: this runs on every answer.
+    for (const PanelItem& item : next.spec->items) {
+        const auto* findingItem = item.as<FindingItem>();
+        if (!findingItem) {
+            continue;
+        }
+        const InteractiveFinding& f = findingItem->finding;
         if (!f.includeInOutput) {
             continue;
         }
@@ -346,15 +333,10 @@ qint64 InteractiveFindingsNotifier::wholeNumber(double value)
 
 // --- Scoring
 
-QList<InteractiveFinding> InteractiveFindingsNotifier::findings() const
-{
-    return state().spec ? state().spec->findings() : QList<InteractiveFinding>();
-}
-
 QList<InteractiveFinding> InteractiveFindingsNotifier::includedFindings() const
 {
     QList<InteractiveFinding> out;
-    for (const InteractiveFinding& f : findings()) {
+    for (const InteractiveFinding& f : m_scoring->findings()) {
         if (f.includeInOutput) {
             out.append(f);
         }
@@ -362,155 +344,36 @@ QList<InteractiveFinding> InteractiveFindingsNotifier::includedFindings() const
     return out;
 }
 
-bool InteractiveFindingsNotifier::yesNoFails(const InteractiveFinding& finding) const
-{
-    const auto* input = finding.input.as<YesNoInput>();
-    if (!input) {
-        return false;
-    }
-    const std::optional<bool> answer = yesNoFor(finding.id);
-    return answer && (!input->failingAnswer || *answer == *input->failingAnswer);
-}
-
-bool InteractiveFindingsNotifier::isFlagged(const InteractiveFinding& finding) const
-{
-    if (const auto* input = finding.input.as<NumericInput>()) {
-        const std::optional<double> answer = numericFor(finding.id);
-        if (!answer) {
-            return false;
-        }
-        for (const NumericThreshold& t : input->thresholds) {
-            if (matches(t, *answer)) {
-                return true;
-            }
-        }
-        return false;
-    }
-    return yesNoFails(finding);
-}
-
-double InteractiveFindingsNotifier::effectiveScore(const InteractiveFinding& finding, double x) const
-{
-    if (finding.reverseScore && hasGradedResponses(finding)) {
-        return highestScoreKey(finding) - x;
-    }
-    return x;
-}
-
 QList<ScoredContribution> InteractiveFindingsNotifier::scoredContributions() const
 {
-    QList<ScoredContribution> out;
-    const QList<InteractiveFinding> all = findings();
-    for (int index = 0; index < all.size(); ++index) {
-        const InteractiveFinding& f = all[index];
-        const auto add = [&](InteractiveSide side, qint64 factor) {
-            for (const InteractiveImplication& imp : f.implications) {
-                out.append({f, imp.category, side, impliedSide(side, imp.rule),
-                            saturatingMul(factor, imp.weight), index});
-            }
-        };
-        const auto& kind = f.input.kind();
-        if (std::holds_alternative<SideSelectInput>(kind)) {
-            if (const auto side = selectionFor(f.id)) {
-                add(*side, 1);
-            }
-        } else if (const auto* graded = f.input.as<GradedBySideInput>()) {
-            for (const InteractiveSide side : {InteractiveSide::left, InteractiveSide::right}) {
-                for (const GradedFailureType& type : graded->failureTypes) {
-                    const int count = gradedCount(f.id, side, type.id);
-                    if (count >= 1) {
-                        add(side, saturatingMul(type.weight, count));
-                    }
-                }
-            }
-        } else if (isFlagged(f)) {
-            // Yes/no and numeric findings have no side of their own: they count as right.
-            add(InteractiveSide::right, 1);
-        }
-    }
-    return out;
+    return m_scoring->scoredContributions();
 }
-
-namespace {
-CategoryBalance sumForBar(const DisplayBarSpec& bar, const QList<ScoredContribution>& contributions)
-{
-    CategoryBalance balance{bar.label, 0, 0};
-    for (const ScoredContribution& c : contributions) {
-        if (bar.sourceCategories && !bar.sourceCategories->contains(c.category)) {
-            continue;
-        }
-        qint64& total = c.impliedSide == InteractiveSide::left ? balance.left : balance.right;
-        total = saturatingAdd(total, c.weight);
-    }
-    return balance;
-}
-} // namespace
 
 CategoryBalance InteractiveFindingsNotifier::balanceForBar(const DisplayBarSpec& bar) const
 {
-    return sumForBar(bar, scoredContributions());
+    return FindingsScoring::sumForBar(bar, scoredContributions());
 }
 
 QList<QString> InteractiveFindingsNotifier::activeCategories() const
 {
-    QList<QString> seen;
-    QSet<QString> present;
-    for (const InteractiveFinding& f : findings()) {
-        for (const InteractiveImplication& imp : f.implications) {
-            if (!present.contains(imp.category)) {
-                present.insert(imp.category);
-                seen.append(imp.category);
-            }
-        }
-    }
-    const std::optional<QList<QString>>& order = state().spec ? state().spec->categoryOrder : std::nullopt;
-    if (!order || order->isEmpty()) {
-        return seen;
-    }
-    QList<QString> out;
-    QSet<QString> taken;
-    for (const QString& category : *order) {
-        // A category listed twice is shown once: two groups would show every finding twice.
-        if (present.contains(category) && !taken.contains(category)) {
-            taken.insert(category);
-            out.append(category);
-        }
-    }
-    return out;
+    return m_scoring->activeCategories();
 }
 
 QList<CategoryBalance> InteractiveFindingsNotifier::displayedBalances() const
 {
-    QList<CategoryBalance> out;
-    if (!state().spec) {
-        return out;
-    }
-    const std::optional<QList<DisplayBarSpec>>& bars = state().spec->displayBars;
-    // The contributions once for all bars.
-    const QList<ScoredContribution> contributions = scoredContributions();
-    if (bars && !bars->isEmpty()) {
-        for (const DisplayBarSpec& bar : *bars) {
-            out.append(sumForBar(bar, contributions));
-        }
-        return out;
-    }
-    for (const QString& category : activeCategories()) {
-        out.append(sumForBar({category, QList<QString>{category}}, contributions));
-    }
-    return out;
+    return m_scoring->displayedBalances();
 }
 
 QList<FindingGroup> InteractiveFindingsNotifier::findingsByCategory() const
 {
     QList<FindingGroup> groups;
-    const QList<QString> categories = activeCategories();
     QMap<QString, int> groupOf;
-    for (const QString& category : categories) {
+    for (const QString& category : m_scoring->activeCategories()) {
         groupOf.insert(category, static_cast<int>(groups.size()));
         groups.append({category, {}});
     }
     FindingGroup rest;
-    for (const InteractiveFinding& f : findings()) {
+    for (const InteractiveFinding& f : m_scoring->findings()) {
         const auto it =
             f.implications.isEmpty() ? groupOf.constEnd() : groupOf.constFind(f.implications[0].category);
         if (it == groupOf.constEnd()) {
@@ -527,117 +390,52 @@ QList<FindingGroup> InteractiveFindingsNotifier::findingsByCategory() const
 
 int InteractiveFindingsNotifier::totalNumericCount() const
 {
-    int count = 0;
-    for (const InteractiveFinding& f : includedFindings()) {
-        count += f.input.as<NumericInput>() ? 1 : 0;
-    }
-    return count;
+    return m_scoring->totalNumericCount();
 }
 
 int InteractiveFindingsNotifier::answeredNumericCount() const
 {
-    int count = 0;
-    for (const InteractiveFinding& f : includedFindings()) {
-        count += f.input.as<NumericInput>() && numericFor(f.id) ? 1 : 0;
-    }
-    return count;
+    return m_scoring->answeredNumericCount();
 }
 
 double InteractiveFindingsNotifier::totalScore() const
 {
-    double total = 0;
-    for (const InteractiveFinding& f : includedFindings()) {
-        if (!f.input.as<NumericInput>()) {
-            continue;
-        }
-        if (const auto answer = numericFor(f.id)) {
-            total += effectiveScore(f, *answer);
-        }
-    }
-    return total;
+    return m_scoring->totalScore();
 }
 
 qint64 InteractiveFindingsNotifier::maxTotalScore() const
 {
-    qint64 total = 0;
-    for (const InteractiveFinding& f : includedFindings()) {
-        if (f.input.as<NumericInput>() && hasGradedResponses(f)) {
-            total += highestScoreKey(f);
-        }
-    }
-    return total;
+    return m_scoring->maxTotalScore();
 }
 
 int InteractiveFindingsNotifier::yesNoFailCount() const
 {
-    int count = 0;
-    for (const InteractiveFinding& f : includedFindings()) {
-        count += yesNoFails(f) ? 1 : 0;
-    }
-    return count;
+    return m_scoring->yesNoFailCount();
 }
 
 QList<QString> InteractiveFindingsNotifier::flaggedCriticalYesNo() const
 {
-    QList<QString> out;
-    for (const InteractiveFinding& f : includedFindings()) {
-        if (f.isCritical && yesNoFails(f)) {
-            out.append(f.testName);
-        }
-    }
-    return out;
+    return m_scoring->flaggedCriticalYesNo();
 }
 
 QList<FlaggedCriticalNumeric> InteractiveFindingsNotifier::flaggedCriticalNumeric() const
 {
-    QList<FlaggedCriticalNumeric> out;
-    for (const InteractiveFinding& f : includedFindings()) {
-        if (!f.isCritical || !f.input.as<NumericInput>()) {
-            continue;
-        }
-        if (const auto answer = numericFor(f.id)) {
-            const double score = effectiveScore(f, *answer);
-            if (score > 0) {
-                out.append({score, f.testName});
-            }
-        }
-    }
-    return out;
+    return m_scoring->flaggedCriticalNumeric();
 }
 
 QList<QString> InteractiveFindingsNotifier::activeFindingCategories() const
 {
-    QList<QString> out;
-    QSet<QString> seen;
-    for (const InteractiveFinding& f : includedFindings()) {
-        if (f.category && !f.category->isEmpty() && !seen.contains(*f.category)) {
-            seen.insert(*f.category);
-            out.append(*f.category);
-        }
-    }
-    return out;
+    return m_scoring->activeFindingCategories();
 }
 
 QMap<QString, int> InteractiveFindingsNotifier::categoryTotalCounts() const
 {
-    QMap<QString, int> out;
-    for (const InteractiveFinding& f : includedFindings()) {
-        if (f.category && !f.category->isEmpty()) {
-            out[*f.category] += 1;
-        }
-    }
-    return out;
+    return m_scoring->categoryTotalCounts();
 }
 
 QMap<QString, int> InteractiveFindingsNotifier::categoryFlaggedCounts() const
 {
-    QMap<QString, int> out;
-    for (const InteractiveFinding& f : includedFindings()) {
-        if (f.category && !f.category->isEmpty() && isFlagged(f)) {
-            out[*f.category] += 1;
-        }
-    }
-    return out;
+    return m_scoring->categoryFlaggedCounts();
 }
 
 std::optional<QString> InteractiveFindingsNotifier::matchedTotalLabel() const
@@ -653,8 +451,8 @@ std::optional<QString> InteractiveFindingsNotifier::matchedCriticalLabel() const
     if (!state().spec) {
         return std::nullopt;
     }
-    const auto flagged = flaggedCriticalNumeric().size() + flaggedCriticalYesNo().size();
-    return bestLabel(state().spec->criticalThresholds, static_cast<double>(flagged));
+    return bestLabel(state().spec->criticalThresholds,
+                     static_cast<double>(m_scoring->flaggedCriticalCount()));
 }
 
 std::optional<QString> InteractiveFindingsNotifier::matchedCategoryLabel(const QString& category,

@@ -7,10 +7,21 @@
 #include <QMap>
 #include <QString>
 
+#include <cmath>
+#include <memory>
 #include <optional>
 #include <utility>
 
 namespace qb {
+
+class FindingsScoring;
+
+// A threshold whose value is not a finite number never matches: with NaN, "!=" would match
+// every answer.
+template <typename Threshold> bool thresholdMatches(const Threshold& threshold, double x)
+{
+    return std::isfinite(threshold.value) && threshold.evaluate(x);
+}
 
 // The answers given to the interactive panel on screen, in memory only. One immutable record,
 // replaced whole on every change.
@@ -91,15 +102,17 @@ struct SummaryOptions
     std::optional<bool> includeSuffix{};
 };
 
-// The store of the answers and the owner of every scoring rule. Scoring reads the current state
-// and is recomputed on every call; without an interactive panel every result is empty or zero.
+// The store of the answers and the owner of every scoring rule. Scoring reads the current state;
+// what it adds up is kept up to date by each change, so an answer costs what its own finding adds
+// whatever the panel's length. Without an interactive panel every result is empty or zero.
 class InteractiveFindingsNotifier : public ObservableStore<InteractiveFindingsState>
 {
 public:
     // The application-wide store, created on first use and kept for the life of the process.
     static InteractiveFindingsNotifier& instance();
 
-    InteractiveFindingsNotifier() = default;
+    InteractiveFindingsNotifier();
+    ~InteractiveFindingsNotifier() override;
 
     // --- Changes
 
@@ -179,11 +192,11 @@ public:
     static qint64 wholeNumber(double value);
 
 private:
-    bool isFlagged(const InteractiveFinding& finding) const;
-    bool yesNoFails(const InteractiveFinding& finding) const;
-    double effectiveScore(const InteractiveFinding& finding, double x) const;
-    QList<InteractiveFinding> findings() const;
+    // Replaces the state; the scores follow the answers of that finding only, or all of them.
+    void commit(InteractiveFindingsState next, const std::optional<QString>& changedFinding);
     QList<InteractiveFinding> includedFindings() const;
+
+    std::unique_ptr<FindingsScoring> m_scoring;
 };
 
 } // namespace qb

@@ -4,7 +4,7 @@
 #include "stores/observable_store.h"
 #include "stores/panels_state.h"
 #include "stores/settings_state.h"
-#include "utils/json.h"
+#include "utils/json_fwd.h"
 
 #include <QFuture>
 #include <QHash>
@@ -223,7 +223,6 @@ private:
     QStringList finishAdding(const QList<PanelButton>& added);
 
 private:
-    static json::Json regenerateIds(json::Json panel);
     // Titles of imported panels: a title already taken gets " (2)", " (3)", ... the first free
     // number, in time linear in the number of panels.
     class TitleNumbering
@@ -287,8 +286,8 @@ private:
     // Saves asked for and not yet run; those asked for during a save run after it.
     int m_savesPending = 0;
     std::optional<int> m_lastWrittenCount;
-    // Panel id and JSON object of each panel as it was when this edit mode first showed it.
-    QList<QPair<QString, json::Json>> m_panelsAtEditStart;
+    // Panel id and record of each panel as it was when this edit mode first showed it.
+    QList<QPair<QString, PanelDefinition>> m_panelsAtEditStart;
 
     // The panels whose templates are still to be refreshed, from the next one on. A new load
     // starts a new generation, which ends the steps of the one before.

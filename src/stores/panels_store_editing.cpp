@@ -124,10 +124,10 @@ void PanelsStore::endEditing()
             continue;
         }
         try {
-            if (json::dumpCompact(current->toJson()) == json::dumpCompact(before)) {
+            if (json::dumpCompact(current->toJson()) == json::dumpCompact(before.toJson())) {
                 continue;
             }
-            recordBackupOutcome(m_services.backups->backupPanel(PanelDefinition::fromJson(before), folder));
+            recordBackupOutcome(m_services.backups->backupPanel(before, folder));
         } catch (...) {
             qbWarning(lcStores) << "Error backing up an edited panel: " << logText(std::current_exception());
         }
@@ -147,7 +147,9 @@ void PanelsStore::recordPanelAtEditStart(const PanelDefinition& panel)
     const bool known = std::any_of(m_panelsAtEditStart.begin(), m_panelsAtEditStart.end(),
                                    [&](const auto& entry) { return entry.first == panel.id(); });
     if (!known) {
-        m_panelsAtEditStart.append({panel.id(), panel.toJson()});
+        // The record itself, which shares its data: writing out a large panel here would hold up
+        // the switch to edit mode.
+        m_panelsAtEditStart.append({panel.id(), panel});
     }
 }
 

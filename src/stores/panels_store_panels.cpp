@@ -169,20 +169,6 @@ void PanelsStore::updateSelectedPanelInteractiveSpec(const InteractivePanelSpec&
 // ---------------------------------------------------------------------------------------------
 // Import and restore
 
-json::Json PanelsStore::regenerateIds(json::Json panel)
-{
-    json::Json copy = std::move(panel);
-    copy["id"] = json::toStd(newUuid());
-    if (copy.contains("buttons") && copy["buttons"].is_array()) {
-        for (json::Json& button : copy["buttons"]) {
-            if (button.is_object()) {
-                button["id"] = json::toStd(newUuid());
-            }
-        }
-    }
-    return copy;
-}
-
 PanelsStore::TitleNumbering::TitleNumbering(const QList<PanelDefinition>& panels)
 {
     m_taken.reserve(panels.size());
@@ -256,22 +242,16 @@ int PanelsStore::importPanelFromPath(const QString& path)
     }
     return tryLogged(lcStores, "Error importing panel from path: ",
                      [&] {
-                         QList<json::Json> objects = PanelTransferService::readPanelObjects(path);
-                         if (objects.isEmpty()) {
+                         // Every panel is read before any image is written, so an unreadable
+                         // panel writes nothing.
+                         QList<PanelDefinition> panels = PanelTransferService::readPanels(path, true);
+                         if (panels.isEmpty()) {
                              return 0;
                          }
-                         // Read every panel before any image is written, so an unreadable panel
-                         // writes nothing. Each object is let go once read, so the file's JSON
-                         // shrinks while the panels grow.
                          TitleNumbering titles(state().panels);
-                         QList<PanelDefinition> panels;
-                         panels.reserve(objects.size());
-                         for (json::Json& object : objects) {
-                             const PanelDefinition read = PanelDefinition::fromJson(
-                                 regenerateIds(std::exchange(object, json::Json())));
-                             panels.append(read.copyWith({.title = titles.take(read.title())}));
+                         for (PanelDefinition& panel : panels) {
+                             panel = panel.copyWith({.title = titles.take(panel.title())});
                          }
-                         objects.clear();
                          for (PanelDefinition& panel : panels) {
                              panel = transfer().settleImages(panel);
                          }
@@ -283,26 +263,21 @@ int PanelsStore::importPanelFromPath(const QString& path)
 
 int PanelsStore::restoreFromBackupFile(const QString& path)
 {
-    QList<json::Json> objects = PanelTransferService::readPanelObjects(path);
-    if (objects.isEmpty()) {
+    QList<PanelDefinition> panels = PanelTransferService::readPanels(path, false);
+    if (panels.isEmpty()) {
         throw json::JsonError("This file contains no panels");
     }
     QSet<QString> ids;
-    ids.reserve(state().panels.size() + objects.size());
+    ids.reserve(state().panels.size() + panels.size());
     for (const PanelDefinition& panel : state().panels) {
         ids.insert(panel.id());
     }
-    QList<PanelDefinition> panels;
-    panels.reserve(objects.size());
-    for (json::Json& object : objects) {
-        // Let go once read, as in an import.
-        PanelDefinition panel = PanelDefinition::fromJson(std::exchange(object, json::Json()));
+    for (PanelDefinition& panel : panels) {
         // The id names the panel's image folder, so only a fresh, well-formed one is kept.
         if (ids.contains(panel.id()) || !isCanonicalUuid(panel.id())) {
             panel = panel.copyWith({.id = newUuid()});
         }
         ids.insert(panel.id());
-        panels.append(panel);
     }
     for (PanelDefinition& panel : panels) {
         panel = transfer().settleImages(panel);

@@ -6,6 +6,8 @@
 // "finished refused") once it says the drop is over; exits 0 after a finished drop, 1 when the
 // window is not drop-aware, refuses the drag or does not answer, 2 on a usage or X error.
 
+#include "../support/time_scale.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -153,7 +155,7 @@ public:
     // Waits for a client message of that type from the target, serving the dropped data meanwhile.
     std::optional<XClientMessageEvent> await(Atom type)
     {
-        const auto deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
+        const auto deadline = std::chrono::steady_clock::now() + qb::test::scaled(kAnswerTimeout);
         while (std::chrono::steady_clock::now() < deadline) {
             if (XPending(m_display) == 0) {
                 pollfd fd{ConnectionNumber(m_display), POLLIN, 0};

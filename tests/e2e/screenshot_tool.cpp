@@ -16,6 +16,8 @@
 // allowed in each of red, green and blue (0 when not given). Every failed check is printed; the
 // exit status is 1 when any failed, 2 on a usage or X error.
 
+#include "../support/time_scale.h"
+
 #include <QColor>
 #include <QImage>
 #include <QRegularExpression>
@@ -334,7 +336,7 @@ int waitForColour(const QByteArray& target, const QString& rectSpec, const QStri
     }
     XSetErrorHandler(recordError);
     using namespace std::chrono_literals;
-    const auto until = std::chrono::steady_clock::now() + 20s;
+    const auto until = std::chrono::steady_clock::now() + qb::test::scaled(20s);
     int best = 0;
     bool found = false;
     // A window named rather than given by id may not exist yet: a program being started is

@@ -37,7 +37,7 @@ TEST_F(TypingTest, WaitsForHeldModifiersAndGivesUpWhenTheyStay)
     display.setKey(0xffe1 /* Shift_L */, true);
     std::optional<bool> result;
     backend->typeText(u"lower", 0, [&result](bool ok) { result = ok; });
-    waitUntil([] { return false; }, 300);
+    test::pauseFor(300);
     EXPECT_FALSE(result.has_value());
     display.setKey(0xffe1, false);
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
@@ -53,7 +53,7 @@ TEST_F(TypingTest, WaitsForHeldModifiersAndGivesUpWhenTheyStay)
     display.setKey(0xffe3, false);
     EXPECT_EQ(held, std::optional<bool>(false));
     EXPECT_GE(timer.elapsed(), 900);
-    waitUntil([] { return false; }, 100);
+    test::pauseFor(100);
     EXPECT_EQ(sink->text(), QString());
     EXPECT_TRUE(display.keysDown().empty());
 }

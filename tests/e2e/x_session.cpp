@@ -1,5 +1,7 @@
 #include "x_session.h"
 
+#include "../support/time_scale.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -107,7 +109,7 @@ bool XSession::start(std::string& error, bool withWindowManager,
 
     // Xvfb writes the display number it chose once it accepts connections.
     std::string number;
-    const auto until = std::chrono::steady_clock::now() + 15s;
+    const auto until = std::chrono::steady_clock::now() + qb::test::scaled(15s);
     while (std::chrono::steady_clock::now() < until) {
         pollfd p{fds[0], POLLIN, 0};
         if (poll(&p, 1, 100) > 0) {
@@ -142,7 +144,7 @@ bool XSession::start(std::string& error, bool withWindowManager,
             return false;
         }
         bool running = false;
-        for (int i = 0; i < 500 && !running; ++i) {
+        for (int i = 0; i < 500 * qb::test::timeScale() && !running; ++i) {
             running = windowManagerRunning(display);
             if (!running) {
                 std::this_thread::sleep_for(10ms);

@@ -184,6 +184,10 @@ TEST_F(PanelTransferServiceTest, ExportOfAnInteractivePanelEmbedsItsImages)
     EXPECT_EQ(QByteArray::fromBase64(image->imageData->toLatin1()), kImage);
     EXPECT_EQ(image->imagePath, "knee.png");
     EXPECT_FALSE(readFile(written).contains(QByteArray("private bytes").toBase64()));
+    // Streamed, the export writes the bytes of the panel's tree with its images embedded.
+    json::Json tree = knee.toJson();
+    tree["interactiveSpec"] = images.embedImages(*knee.interactiveSpec()).toJson();
+    EXPECT_EQ(readFile(written), json::dump(tree));
     // The panel itself is unchanged: its images stay files.
     EXPECT_EQ(knee.interactiveSpec()->items[0].as<ImageItem>()->imagePath,
               imagesFolder() + "/" + knee.id() + "/knee.png");

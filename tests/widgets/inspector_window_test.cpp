@@ -10,6 +10,7 @@
 #include "ui/widgets/variables_picker_view.h"
 
 #include "support/fake_file_dialogs.h"
+#include "support/manual_animation_driver.h"
 #include "unit/panels_store_fixture.h"
 #include "widgets/widget_events.h"
 
@@ -520,6 +521,34 @@ TEST_F(InspectorTest, ALongLabelNeverWidensTheInspector)
             expectEverythingWithin(inspector, width);
         }
     }
+}
+
+// The Text | Image switch moves its fill to the chosen half over 120 ms instead of jumping.
+TEST_F(InspectorTest, TheLabelSwitchFillMovesOverTime)
+{
+    edit({panel("One", {button("A")})});
+    select({0});
+    QPushButton* text = push("labelTextHalf");
+    QPushButton* image = push("labelImageHalf");
+    const auto fillOf = [](QPushButton* half) {
+        return half->grab().toImage().pixelColor(half->width() / 2, 3);
+    };
+    const QColor chosen = fillOf(text);
+    const QColor plain = fillOf(image);
+    ASSERT_NE(chosen, plain);
+
+    test::ManualAnimationDriver animations;
+    image->click();
+    animations.advanceBy(0);
+    EXPECT_EQ(fillOf(image), plain);
+    animations.advanceBy(60);
+    EXPECT_NE(fillOf(image), plain);
+    EXPECT_NE(fillOf(image), chosen);
+    EXPECT_NE(fillOf(text), chosen);
+    animations.advanceBy(60);
+    EXPECT_EQ(fillOf(image), chosen);
+    EXPECT_EQ(fillOf(text), plain);
+    EXPECT_TRUE(image->isChecked());
 }
 
 // The swatches keep their own sizes inside the section's button style: the accent a whole circle,

@@ -7,6 +7,7 @@
 #include "stores/settings_manager.h"
 #include "ui/dialogs/finding_editor.h"
 #include "ui/screens/inspector_window.h"
+#include "ui/screens/interactive_items_list.h"
 #include "ui/widgets/finding_rows.h"
 #include "ui/widgets/interactive_panel_view.h"
 #include "ui/widgets/isolated_text_field.h"
@@ -657,7 +658,8 @@ TEST_F(InteractiveSectionsTest, TheFindingsViewShowsEachWriteAtOnce)
     EXPECT_TRUE(view.rowFor(added));
 }
 
-// Ten thousand items, two of them sharing an id: the rows follow every write.
+// Ten thousand items, two of them sharing an id: only the rows on screen have widgets, they follow
+// every write, and a row keeps its widget through a write that leaves it in place.
 TEST_F(InteractiveSectionsTest, ALongListFollowsEveryWrite)
 {
     InteractivePanelSpec big;
@@ -668,19 +670,66 @@ TEST_F(InteractiveSectionsTest, ALongListFollowsEveryWrite)
         big.items.append(FindingItem{f});
     }
     edit({assessment(kPanel, "Long", big)});
-    ASSERT_EQ(all("itemRow").size(), 10000);
-    // Rows are refilled in place, in their order, however many there are.
-    const QList<QWidget*> rows = all("itemRow");
+    InteractiveItemsView* list = inspector->interactiveSections()->itemList();
+    ASSERT_EQ(list->model()->rowCount(), 10000);
+    const auto rowsBuilt = [&] {
+        return all("itemRow").size();
+    };
+    EXPECT_GT(rowsBuilt(), 10);
+    EXPECT_LT(rowsBuilt(), 200);
+    // The list is as tall as all its rows; the inspector scrolls.
+    EXPECT_EQ(list->height(), list->rowRect(9999).bottom() + 1);
+    // Every row the inspector shows has its widget, also when the sections above the list shrink
+    // and bring more of it on screen.
+    auto* scroll = inspector->findChild<QScrollArea*>(QStringLiteral("inspectorScroll"));
+    const auto shownRowsBuilt = [&] {
+        const QRect shown =
+            QRect(list->mapFrom(scroll->viewport(), QPoint(0, 0)), scroll->viewport()->size()) & list->rect();
+        int built = 0;
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            if (list->rowRect(row).intersects(shown)) {
+                EXPECT_TRUE(list->rowWidget(row)) << "row " << row;
+                ++built;
+            }
+        }
+        return built;
+    };
+    menu("addThresholdMenu", 0);
+    menu("addThresholdMenu", 1);
+    const int shownBefore = shownRowsBuilt();
+    const int topBefore = list->mapTo(scroll->widget(), QPoint(0, 0)).y();
+    click("removeThreshold", 0);
+    click("removeThreshold", 0);
+    // The sections' layouts take a turn of the event loop per level to shrink.
+    for (int turn = 0; turn < 10; ++turn) {
+        settle();
+    }
+    EXPECT_LT(list->mapTo(scroll->widget(), QPoint(0, 0)).y(), topBefore);
+    EXPECT_GT(shownRowsBuilt(), shownBefore);
+
+    list->reveal(5000);
+    settle();
+    EXPECT_LT(rowsBuilt(), 200);
+    QWidget* row = list->rowWidget(5000);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->property("itemId").toString(), "f5000");
+    EXPECT_EQ(row->geometry(), list->rowRect(5000));
     inRow<QCheckBox>("f5000", "includeFinding")->click();
     settle();
     EXPECT_FALSE(spec().findings()[5000].includeInOutput);
-    EXPECT_EQ(all("itemRow"), rows);
+    EXPECT_EQ(list->rowWidget(5000), row);
     EXPECT_FALSE(inRow<QCheckBox>("f5000", "includeFinding")->isChecked());
+
     // Duplicate ids are one item to every operation.
+    list->reveal(0);
+    settle();
     inRow<QToolButton>("f0", "deleteItem")->click();
     settle();
     EXPECT_EQ(spec().items.size(), 9998);
-    EXPECT_EQ(all("itemRow").size(), 9998);
+    EXPECT_EQ(list->model()->rowCount(), 9998);
+    EXPECT_EQ(list->height(), list->rowRect(9997).bottom() + 1);
+    EXPECT_EQ(inRow<QLabel>("f1", "findingName")->property("fullText").toString(), "Finding 1");
+    EXPECT_LT(rowsBuilt(), 200);
     expectSaved();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/window_mode_manager.h"
 #include "stores/settings_manager.h"
 #include "ui/screens/main_screen.h"
+#include "ui/theme/app_theme.h"
 #include "ui/widgets/finding_rows.h"
 #include "ui/widgets/findings_list_view.h"
 #include "ui/widgets/review_overlay.h"
@@ -16,16 +17,18 @@
 #include "widgets/widget_events.h"
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <QVariantAnimation>
 
 #include <gtest/gtest.h>
@@ -507,7 +510,7 @@ TEST_F(InteractivePanelViewTest, ReviewSwitchesAndCount)
 
     const QString base = "Pre\n\nExam Assessment\n\nScreen\n\nCriteria Absent: 1 / 1";
     EXPECT_EQ(overlay->summary(), base);
-    EXPECT_EQ(overlay->findChild<QPlainTextEdit*>("reviewText")->toPlainText(), base);
+    EXPECT_EQ(overlay->findChild<QTextEdit*>("reviewText")->toPlainText(), base);
     EXPECT_EQ(overlay->findChild<QLabel*>("reviewCount")->text(),
               QStringLiteral("%1 characters").arg(base.size()));
 
@@ -734,4 +737,108 @@ TEST_F(InteractivePanelViewTest, TextFromThePanelIsShownPlain)
     EXPECT_TRUE(sequence.contains("<font color=red size=7>URGENT</font>"))
         << sequence.join(" | ").toStdString();
     EXPECT_TRUE(sequence.contains("<b>Hip</b>")) << sequence.join(" | ").toStdString();
+}
+
+// Headings are the panel's own words: a category's case is kept as written.
+TEST_F(InteractivePanelViewTest, CategoryHeadingsKeepTheCaseTheCategoryIsWrittenIn)
+{
+    const InteractivePanelSpec spec = specFrom(R"({"displayVisualSummary":false,
+      "categoryOrder":["Upper limb","mRS","ÄSIA grade","lower"],"items":[
+      {"finding":{"id":"a","testName":"a","implications":[{"category":"Upper limb"}]}},
+      {"finding":{"id":"b","testName":"b","implications":[{"category":"mRS"}]}},
+      {"finding":{"id":"c","testName":"c","implications":[{"category":"ÄSIA grade"}]}},
+      {"finding":{"id":"d","testName":"d","implications":[{"category":"lower"}]}}]})");
+    makeView({assessment("g", "Grouped", spec)});
+    QStringList headings;
+    for (auto* label : find<QWidget>("findingsContent")->findChildren<QLabel*>("categoryHeading")) {
+        headings.append(label->text());
+    }
+    EXPECT_EQ(headings, (QStringList{"Upper limb", "mRS", "ÄSIA grade", "lower"}));
+}
+
+// A score badge is as wide as its key needs (a square for one or two digits), up to a third of the
+// row, and the wording starts after it.
+TEST_F(InteractivePanelViewTest, ScoreBadgesFitTheirKeys)
+{
+    const QString longKey = QStringLiteral("123456789012345678901234567890");
+    const InteractivePanelSpec spec = specFrom(QStringLiteral(R"({"displayVisualSummary":false,"items":[
+      {"finding":{"id":"g","testName":"Grip","input":{"numeric":{}},"gradedResponses":{
+        "1":{"imagePath":"","description":"one"},"10":{"imagePath":"","description":"ten"},"1e999":{"imagePath":"","description":"huge"},
+        "-12.5":{"imagePath":"","description":"below"},"%1":{"imagePath":"","description":"long"}}}}]})")
+                                                   .arg(longKey)
+                                                   .toUtf8());
+    makeView({assessment("p", "Exam", spec)});
+    const QFontMetrics metrics(pixelFont(11, QFont::DemiBold));
+    const QColor badge = themeColor(ColorRole::findingsBadge);
+    const struct
+    {
+        QString key;
+        bool square;
+        bool capped;
+    } cases[] = {
+        {"1", true, false},      {"10", true, false},    {"1e999", false, false},
+        {"-12.5", false, false}, {longKey, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        auto* row = in<QAbstractButton>("g", qPrintable("graded:" + c.key));
+        ASSERT_TRUE(row);
+        const QImage image = row->grab().toImage();
+        // Along a line just inside the badge's top edge, above its text.
+        const int y = (row->height() - 20) / 2 + 2;
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) == badge) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        }
+        ASSERT_GE(first, 0);
+        const int width = last - first + 1;
+        if (c.square) {
+            EXPECT_NEAR(width, 20, 2);
+        } else if (c.capped) {
+            EXPECT_LE(width, row->width() / 3 + 1);
+            EXPECT_GT(width, row->width() / 3 - 4);
+        } else {
+            EXPECT_GE(width, metrics.horizontalAdvance(c.key) + 4);
+        }
+    }
+}
+
+// The summary is set in 12-pixel monospace at one and a half times that height per line.
+TEST_F(InteractivePanelViewTest, TheReviewTextRunsAtALineHeightOfOneAndAHalf)
+{
+    const char* spec = R"({"displayVisualSummary":false,"includeRationaleInReview":true,"items":[
+      {"finding":{"id":"y","testName":"Reflex","input":{"yesNo":{}},"clinicalRationale":"Because."}},
+      {"finding":{"id":"z","testName":"Gait","input":{"yesNo":{}},"clinicalRationale":"So."}}]})";
+    makeView({assessment("p", "Exam", specFrom(spec))});
+    findings.setYesNo("y", true);
+    findings.setYesNo("z", false);
+    find<QPushButton>("reviewButton")->click();
+    ReviewOverlay* overlay = view->reviewOverlay();
+    ASSERT_TRUE(overlay);
+    auto* text = overlay->findChild<QTextEdit*>("reviewText");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->toPlainText(), overlay->summary());
+    EXPECT_EQ(text->font().pixelSize(), 12);
+    QTextDocument* document = text->document();
+    ASSERT_GE(document->blockCount(), 4);
+    QAbstractTextDocumentLayout* layout = document->documentLayout();
+    for (QTextBlock block = document->begin(); block.next().isValid(); block = block.next()) {
+        if (block.layout()->lineCount() != 1) {
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(
+            layout->blockBoundingRect(block.next()).top() - layout->blockBoundingRect(block).top(), 18.0)
+            << block.text().toStdString();
+    }
+
+    // The switches rebuild the text; it keeps its line height.
+    overlay->findChild<QCheckBox*>("includeRationale")->click();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        EXPECT_EQ(block.blockFormat().lineHeightType(), QTextBlockFormat::FixedHeight);
+        EXPECT_DOUBLE_EQ(block.blockFormat().lineHeight(), 18.0);
+    }
 }

@@ -390,3 +390,48 @@ TEST_F(QuickActionsBarTest, AHoveredSlotFillsOverTimeAndShowsItsLabelAfterARest)
     animations.advanceBy(120);
     EXPECT_EQ(fillAt(), resting);
 }
+
+// Choosing a custom kind grows the text entry in from the bottom over 200 ms, easing out, while
+// the list above gives it the room; its field can be typed in at once.
+TEST_F(QuickActionsBarTest, TheCustomTextEntryGrowsInOverItsTime)
+{
+    store.updateAction(0, Q::comma);
+    auto bar = makeBar();
+    test::ManualAnimationDriver animations;
+    QFuture<void> closed = bar->showPicker(0);
+    QCoreApplication::processEvents();
+    QuickActionPickerDialog* picker = openPicker();
+    ASSERT_TRUE(picker);
+    QWidget* entry = picker->customTextEntry();
+    EXPECT_FALSE(entry->isVisible());
+
+    picker->findChild<QAbstractButton*>(QStringLiteral("actionRow_custom2"))->click();
+    EXPECT_TRUE(picker->isCustomEntryShown());
+    EXPECT_EQ(picker->focusWidget(), picker->customTextField());
+    const int full = entry->sizeHint().height();
+    ASSERT_GT(full, 20);
+    const auto heightAfter = [&](int ms) {
+        animations.advanceBy(ms);
+        QCoreApplication::processEvents();
+        return entry->height();
+    };
+    EXPECT_LE(heightAfter(0), 1);
+    const int halfway = heightAfter(100);
+    EXPECT_GT(halfway, full * 3 / 4);
+    EXPECT_LT(halfway, full);
+    EXPECT_EQ(heightAfter(100), full);
+    EXPECT_EQ(picker->size(), QSize(QuickActionPickerDialog::kWidth, QuickActionPickerDialog::kHeight));
+    picker->reject();
+    ASSERT_TRUE(test::waitFor(closed));
+
+    // A picker opened on a custom kind shows the entry whole from the start.
+    store.updateAction(0, Q::custom1);
+    closed = bar->showPicker(0);
+    QCoreApplication::processEvents();
+    picker = openPicker();
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(picker->customTextEntry()->isVisible());
+    EXPECT_EQ(picker->customTextEntry()->height(), picker->customTextEntry()->sizeHint().height());
+    picker->reject();
+    ASSERT_TRUE(test::waitFor(closed));
+}

@@ -1,5 +1,7 @@
 #include "ui/widgets/wheel_guard.h"
 
+#include "widgets/widget_events.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -17,27 +19,9 @@
 #include <memory>
 
 using namespace qb;
+using qb::test::wheelOver;
 
 namespace {
-
-// One wheel step down at the middle of the widget, delivered to the innermost widget under the
-// pointer and on to its parents while they leave it, as a mouse's is (Qt passes a wheel event it
-// did not get from the system to its target alone).
-void wheelOver(QWidget* widget)
-{
-    const QPoint global = widget->mapToGlobal(widget->rect().center());
-    QWidget* window = widget->window();
-    QWidget* target = window->childAt(window->mapFromGlobal(global));
-    ASSERT_TRUE(target);
-    for (QWidget* w = target; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
-        QWheelEvent event(w->mapFromGlobal(QPointF(global)), QPointF(global), QPoint(), QPoint(0, -120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        event.setAccepted(false);
-        if (QApplication::sendEvent(w, &event) && event.isAccepted()) {
-            return;
-        }
-    }
-}
 
 struct Control
 {

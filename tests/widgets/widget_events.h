@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 namespace qb::test {
 
@@ -57,6 +60,25 @@ inline void pressKey(QWidget* widget, Qt::Key key)
     QApplication::sendEvent(widget, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
     QApplication::sendEvent(widget, &release);
+}
+
+// One wheel step down at the middle of the widget, delivered to the innermost widget under the
+// pointer and on to its parents while they leave it, as a mouse's is (Qt passes a wheel event it
+// did not get from the system to its target alone).
+inline void wheelOver(QWidget* widget)
+{
+    const QPoint global = widget->mapToGlobal(widget->rect().center());
+    QWidget* window = widget->window();
+    QWidget* target = window->childAt(window->mapFromGlobal(global));
+    ASSERT_TRUE(target);
+    for (QWidget* w = target; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        QWheelEvent event(w->mapFromGlobal(QPointF(global)), QPointF(global), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        event.setAccepted(false);
+        if (QApplication::sendEvent(w, &event) && event.isAccepted()) {
+            return;
+        }
+    }
 }
 
 // Gives the widget the keyboard focus in its (activated) window.

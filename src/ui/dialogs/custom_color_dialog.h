@@ -1,18 +1,16 @@
 #pragma once
 
-#include <QColor>
-#include <QDialog>
+#include "ui/widgets/color_picker_dialog.h"
+
 #include <QFuture>
 
 #include <optional>
 
-class QColorDialog;
-
 namespace qb {
 
-// "Pick a color": a colour picker without opacity, with Cancel and Select. Select gives the colour
-// last picked, the starting colour when nothing was.
-class CustomColorDialog : public QDialog
+// "Pick a color" for the canvas menu's custom colour. Select gives the colour last picked, the
+// starting colour when nothing was.
+class CustomColorDialog : public ColorPickerDialog
 {
     Q_OBJECT
 public:
@@ -23,12 +21,7 @@ public:
     // its fields take typing in view mode.
     static QFuture<std::optional<QColor>> pick(QWidget* parent, const QColor& start);
 
-    QColor picked() const { return m_picked; }
-    QColorDialog* picker() const { return m_picker; }
-
-private:
-    QColorDialog* m_picker = nullptr;
-    QColor m_picked;
+    QColor picked() const { return currentColor(); }
 };
 
 } // namespace qb

@@ -7,6 +7,7 @@
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/exact_text.h"
+#include "ui/widgets/fade.h"
 #include "ui/widgets/glyphs.h"
 #include "ui/widgets/isolated_text_field.h"
 #include "ui/widgets/variables_picker_view.h"
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace qb {
 
@@ -52,6 +55,19 @@ QPixmap thumbnail(const QString& path, int size)
     painter.setClipPath(clip);
     painter.drawPixmap((size - source.width()) / 2, (size - source.height()) / 2, source);
     return result;
+}
+
+// A half of the Text | Image switch `fill` of the way from plain to chosen.
+void showSwitchHalf(QPushButton* half, double fill)
+{
+    half->setStyleSheet(
+        QStringLiteral("QPushButton { border: 1px solid %1; padding: 2px 10px; background: %2; color: %3; }")
+            .arg(
+                cssColor(
+                    blend(themeColor(ColorRole::fieldBorder), themeColor(ColorRole::inspectorAccent), fill)),
+                cssColor(blend(themeColor(ColorRole::surface), themeColor(ColorRole::inspectorAccent), fill)),
+                cssColor(blend(themeColor(ColorRole::sectionTitle), themeColor(ColorRole::inspectorOnAccent),
+                               fill))));
 }
 
 QString token(ButtonActionType::Value kind, const QString& payload)
@@ -102,20 +118,17 @@ ButtonTextFields::ButtonTextFields(PanelsStore& panels, FileDialogs& dialogs, QW
     // Label: text or picture.
     auto* labelHeader = new QHBoxLayout;
     labelHeader->addWidget(sectionCaption(messages.labelHint(), this, "labelHeader"), 1);
-    const QString halfStyle =
-        QStringLiteral(
-            "QPushButton { border: 1px solid %1; padding: 2px 10px; background: white; color: %3; }"
-            "QPushButton:checked { background: %2; color: white; border-color: %2; }")
-            .arg(themeColor(ColorRole::fieldBorder).name(), themeColor(ColorRole::inspectorAccent).name(),
-                 themeColor(ColorRole::sectionTitle).name());
     m_textHalf = new QPushButton(QStringLiteral("Text"), this);
     m_textHalf->setObjectName(QStringLiteral("labelTextHalf"));
     m_imageHalf = new QPushButton(QStringLiteral("Image"), this);
     m_imageHalf->setObjectName(QStringLiteral("labelImageHalf"));
-    for (QPushButton* half : {m_textHalf, m_imageHalf}) {
+    m_textFill = new Fade(m_textHalf, kLabelSwitchFillTime);
+    m_imageFill = new Fade(m_imageHalf, kLabelSwitchFillTime);
+    for (auto [half, fill] : {std::pair(m_textHalf, m_textFill), std::pair(m_imageHalf, m_imageFill)}) {
         half->setCheckable(true);
-        half->setStyleSheet(halfStyle);
         half->setFont(pixelFont(11));
+        connect(fill, &Fade::changed, half, [half = half](double value) { showSwitchHalf(half, value); });
+        showSwitchHalf(half, 0);
         labelHeader->addWidget(half);
     }
     labelHeader->setSpacing(0);
@@ -502,6 +515,14 @@ void ButtonTextFields::refresh()
 
     m_textHalf->setChecked(!m_labelIsImage);
     m_imageHalf->setChecked(m_labelIsImage);
+    // The first showing takes the choice at once; later changes move the fill across.
+    if (std::exchange(m_labelSwitchShown, true)) {
+        m_textFill->setOn(!m_labelIsImage);
+        m_imageFill->setOn(m_labelIsImage);
+    } else {
+        m_textFill->jumpTo(!m_labelIsImage);
+        m_imageFill->jumpTo(m_labelIsImage);
+    }
     m_textHalf->setEnabled(m_enabled);
     m_imageHalf->setEnabled(m_enabled);
 

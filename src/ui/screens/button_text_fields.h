@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -16,6 +17,7 @@ class QStackedWidget;
 
 namespace qb {
 
+class Fade;
 class FileDialogs;
 class IsolatedButtonTextField;
 class PanelsStore;
@@ -38,6 +40,8 @@ class ButtonTextFields : public QWidget
 {
     Q_OBJECT
 public:
+    static constexpr std::chrono::milliseconds kLabelSwitchFillTime{120};
+
     ButtonTextFields(PanelsStore& panels, FileDialogs& dialogs, QWidget* parent = nullptr);
 
     // The button edited (none with nothing selected); with enabled off every control is disabled.
@@ -70,6 +74,9 @@ private:
 
     QPushButton* m_textHalf;
     QPushButton* m_imageHalf;
+    Fade* m_textFill;
+    Fade* m_imageFill;
+    bool m_labelSwitchShown = false;
     QWidget* m_labelFieldSlot;
     QPointer<IsolatedButtonTextField> m_labelField;
     QWidget* m_labelImageBox;

@@ -24,9 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QMultiHash>
-#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -101,99 +99,6 @@ QToolButton* iconButton(Glyph glyph, ColorRole color, const QString& tooltip, co
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
-
-// A label that reports a click.
-class ClickLabel : public QLabel
-{
-public:
-    ClickLabel(const char* name, std::function<void()> onClick) : m_onClick(std::move(onClick))
-    {
-        setObjectName(QLatin1String(name));
-        setTextFormat(Qt::PlainText);
-        setCursor(Qt::PointingHandCursor);
-        setFont(pixelFont(12));
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onClick) {
-            m_onClick();
-        }
-    }
-
-private:
-    std::function<void()> m_onClick;
-};
-
-// The grey handle by which a row is dragged; it reports the pointer in its own coordinates.
-class DragHandle : public QWidget
-{
-public:
-    std::function<void(QPoint)> onMove;
-    std::function<void(QPoint)> onDrop;
-
-    DragHandle()
-    {
-        setObjectName(QStringLiteral("dragHandle"));
-        setFixedSize(16, 20);
-        setCursor(Qt::OpenHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        drawGlyph(p, Glyph::dragHandle, QRectF(-2, 0, 20, 20), themeColor(ColorRole::dragHandle));
-    }
-    void mousePressEvent(QMouseEvent* event) override { m_pressed = event->button() == Qt::LeftButton; }
-    void mouseMoveEvent(QMouseEvent* event) override
-    {
-        if (m_pressed && onMove) {
-            onMove(event->position().toPoint());
-        }
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (m_pressed && event->button() == Qt::LeftButton) {
-            m_pressed = false;
-            if (onDrop) {
-                onDrop(event->position().toPoint());
-            }
-        }
-    }
-
-private:
-    bool m_pressed = false;
-};
-
-// The horizontal line of a section break, interrupted by its word.
-class BreakLine : public QWidget
-{
-public:
-    BreakLine()
-    {
-        setObjectName(QStringLiteral("sectionBreak"));
-        setFixedHeight(18);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        const QString word = AppLocalizations::of().sectionBreakLabel();
-        p.setFont(pixelFont(10));
-        const int textWidth = p.fontMetrics().horizontalAdvance(word) + 12;
-        const int middle = height() / 2;
-        const int left = (width() - textWidth) / 2;
-        p.setPen(QPen(themeColor(ColorRole::editorCardBorder), 1));
-        p.drawLine(0, middle, left, middle);
-        p.drawLine(left + textWidth, middle, width(), middle);
-        p.setPen(themeColor(ColorRole::sectionSecondaryText));
-        p.drawText(QRect(left, 0, textWidth, height()), Qt::AlignCenter, word);
-    }
-};
 
 QCheckBox* checkboxRow(const QString& text, const char* name, const std::optional<QString>& tooltip)
 {
@@ -345,159 +250,6 @@ private:
     IsolatedTextField* m_label;
 };
 
-class InteractivePanelSections::ItemRow : public QWidget
-{
-public:
-    ItemRow(InteractivePanelSections& owner, const PanelItem& item)
-        : m_owner(owner), m_id(item.id()), m_kind(item.kind().index())
-    {
-        const AppLocalizations& messages = AppLocalizations::of();
-        setObjectName(QStringLiteral("itemRow"));
-        setProperty("itemId", m_id);
-        auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(0, 2, 0, 2);
-        layout->setSpacing(6);
-        m_handle = new DragHandle;
-        m_handle->onMove = [this](QPoint p) {
-            m_owner.dropIndexAt(mapTo(m_owner.m_itemList, m_handle->mapTo(this, p)).y());
-        };
-        m_handle->onDrop = [this](QPoint p) {
-            const int gap = m_owner.dropIndexAt(mapTo(m_owner.m_itemList, m_handle->mapTo(this, p)).y());
-            m_owner.m_dropMarker->hide();
-            const int index = static_cast<int>(m_owner.m_itemWidgets.indexOf(this));
-            if (index >= 0 && gap != index && gap != index + 1) {
-                m_owner.reorderItems(index, gap);
-            }
-        };
-        layout->addWidget(m_handle);
-        const QString id = m_id;
-        if (item.as<FindingItem>()) {
-            m_include = new QCheckBox;
-            m_include->setObjectName(QStringLiteral("includeFinding"));
-            connect(m_include, &QCheckBox::toggled, this, [this](bool on) {
-                m_owner.change([this, on](const InteractivePanelSpec& spec) {
-                    return InteractiveItemsEditor::setIncluded(spec, m_id, on);
-                });
-            });
-            layout->addWidget(m_include);
-            m_text = new ClickLabel("findingName", [this] { m_owner.editFinding(m_id); });
-            m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            layout->addWidget(m_text, 1);
-            auto* edit = iconButton(Glyph::pencil, ColorRole::sectionTitle, messages.editFindingTooltip(),
-                                    "editFinding", 16);
-            connect(edit, &QToolButton::clicked, this, [this] { m_owner.editFinding(m_id); });
-            layout->addWidget(edit);
-        } else if (item.as<SectionHeadingItem>()) {
-            m_text = new ClickLabel("headingTitle", [this] {
-                const QString title = m_text->property("title").toString();
-                m_owner.beginHeadingEdit(m_id, title);
-            });
-            m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            layout->addWidget(m_text, 1);
-            m_editor = new QLineEdit;
-            m_editor->setObjectName(QStringLiteral("headingEditor"));
-            m_editor->setFont(pixelFont(12, QFont::Bold));
-            connect(m_editor, &QLineEdit::textEdited, this,
-                    [this](const QString& text) { m_owner.m_headingText = text; });
-            connect(m_editor, &QLineEdit::returnPressed, this,
-                    [this] { m_owner.commitHeadingEdit(m_id, m_editor->text()); });
-            m_editor->installEventFilter(&m_owner);
-            layout->addWidget(m_editor, 1);
-        } else if (item.as<SectionBreakItem>()) {
-            layout->addWidget(new BreakLine, 1);
-        } else {
-            auto* icon = new QLabel;
-            icon->setTextFormat(Qt::PlainText);
-            icon->setPixmap(
-                glyphIcon(Glyph::photo, themeColor(ColorRole::sectionSecondaryText), 16).pixmap(16, 16));
-            layout->addWidget(icon);
-            m_text = new ClickLabel("imageName", nullptr);
-            m_text->setCursor(Qt::ArrowCursor);
-            m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            layout->addWidget(m_text, 1);
-            m_imageButton = new QPushButton;
-            m_imageButton->setObjectName(QStringLiteral("pickImage"));
-            m_imageButton->setFlat(true);
-            connect(m_imageButton, &QPushButton::clicked, this, [this] { m_owner.pickImage(m_id); });
-            layout->addWidget(m_imageButton);
-        }
-        auto* remove =
-            iconButton(Glyph::bin, ColorRole::destructiveAction, messages.menuDelete(), "deleteItem", 16);
-        connect(remove, &QToolButton::clicked, this, [this] { m_owner.deleteItem(m_id); });
-        layout->addWidget(remove);
-    }
-
-    const QString& id() const { return m_id; }
-    size_t kind() const { return m_kind; }
-    QLineEdit* editor() const { return m_editor; }
-
-    void fill(const PanelItem& item, bool editingHeading)
-    {
-        const AppLocalizations& messages = AppLocalizations::of();
-        if (const auto* finding = item.as<FindingItem>()) {
-            if (m_include->isChecked() != finding->finding.includeInOutput) {
-                const QSignalBlocker block(m_include);
-                m_include->setChecked(finding->finding.includeInOutput);
-            }
-            const QString name = finding->finding.testName;
-            setElided(name.isEmpty() ? messages.untitledFindingPlaceholder() : name);
-        } else if (const auto* heading = item.as<SectionHeadingItem>()) {
-            m_text->setProperty("title", heading->title);
-            m_text->setFont(pixelFont(12, heading->title.isEmpty() ? QFont::Normal : QFont::Bold));
-            setColor(heading->title.isEmpty() ? ColorRole::sectionSecondaryText : ColorRole::sectionTitle);
-            setElided(heading->title.isEmpty() ? messages.clickToSetHeadingPlaceholder() : heading->title);
-            m_text->setVisible(!editingHeading);
-            m_editor->setVisible(editingHeading);
-        } else if (const auto* image = item.as<ImageItem>()) {
-            const bool set = image->imagePath && !image->imagePath->isEmpty();
-            setColor(set ? ColorRole::sectionTitle : ColorRole::sectionSecondaryText);
-            setElided(set ? PanelImageService::lastPathComponent(*image->imagePath)
-                          : messages.noImageSetLabel());
-            m_imageButton->setText(set ? messages.actionChange() : messages.actionAddImageEllipsis());
-        }
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QWidget::resizeEvent(event);
-        if (m_text) {
-            setElided(m_full);
-        }
-    }
-
-private:
-    void setElided(const QString& text)
-    {
-        // Every write refills every row: an unchanged text at an unchanged width is left alone.
-        if (text == m_full && m_text->width() == m_elidedWidth && !m_text->text().isEmpty()) {
-            return;
-        }
-        m_full = text;
-        m_elidedWidth = m_text->width();
-        m_text->setProperty("fullText", text);
-        m_text->setText(
-            m_text->fontMetrics().elidedText(text, Qt::ElideRight, std::max(m_text->width(), 40)));
-    }
-    void setColor(ColorRole color)
-    {
-        QPalette palette = m_text->palette();
-        palette.setColor(QPalette::WindowText, themeColor(color));
-        m_text->setPalette(palette);
-    }
-
-    InteractivePanelSections& m_owner;
-    QString m_id;
-    size_t m_kind;
-    QString m_full;
-    int m_elidedWidth = -1;
-    DragHandle* m_handle = nullptr;
-    QCheckBox* m_include = nullptr;
-    QLabel* m_text = nullptr;
-    QLineEdit* m_editor = nullptr;
-    QPushButton* m_imageButton = nullptr;
-};
-
 // --- sections ---
 
 InteractivePanelSections::InteractivePanelSections(Collaborators collaborators, QWidget* parent)
@@ -637,17 +389,10 @@ QWidget* InteractivePanelSections::buildListSection()
     m_noItems = label(messages.noFindingsItemsYet(), "noItems", 11, ColorRole::sectionSecondaryText);
     m_noItems->setWordWrap(true);
     body->addWidget(m_noItems);
-    m_itemList = new QWidget;
-    m_itemList->setObjectName(QStringLiteral("itemList"));
-    m_itemRows = new QVBoxLayout(m_itemList);
-    m_itemRows->setContentsMargins(0, 0, 0, 0);
-    m_itemRows->setSpacing(2);
-    m_dropMarker = new QFrame(m_itemList);
-    m_dropMarker->setObjectName(QStringLiteral("dropMarker"));
-    m_dropMarker->setFixedHeight(2);
-    m_dropMarker->setStyleSheet(
-        QStringLiteral("background: %1;").arg(themeColor(ColorRole::inspectorAccent).name()));
-    m_dropMarker->hide();
+    m_itemsModel = new InteractiveItemsModel(this);
+    m_itemsDelegate = new InteractiveItemsDelegate(itemHooks(), this);
+    m_itemList = new InteractiveItemsView;
+    m_itemList->setModel(m_itemsModel, m_itemsDelegate);
     body->addWidget(m_itemList);
     auto* section = new MacSection(messages.findingsListSectionTitle(), {m_listBody},
                                    glyphIcon(Glyph::tune, themeColor(ColorRole::sectionTitle), 15));
@@ -794,50 +539,67 @@ void InteractivePanelSections::refreshThresholds()
 
 void InteractivePanelSections::refreshItems()
 {
-
     const QList<PanelItem>& items = m_shownSpec->items;
     m_noItems->setVisible(items.isEmpty());
     m_itemList->setVisible(!items.isEmpty());
-    // Rows sharing an id are found first to last: a multi-hash gives the latest insertion first.
-    QMultiHash<QString, ItemRow*> old;
-    for (qsizetype i = m_itemWidgets.size(); i-- > 0;) {
-        old.insert(m_itemWidgets[i]->id(), m_itemWidgets[i]);
-    }
-    QList<ItemRow*> next;
-    next.reserve(items.size());
-    m_headingEditor = nullptr;
-    for (const PanelItem& item : items) {
-        const QString id = item.id();
-        ItemRow* row = nullptr;
-        for (auto it = old.find(id); it != old.end() && it.key() == id; ++it) {
-            if (it.value()->kind() == item.kind().index()) {
-                row = it.value();
-                old.erase(it);
-                break;
-            }
+    m_itemsModel->setItems(items);
+    followHeadingEdit();
+}
+
+void InteractivePanelSections::followHeadingEdit()
+{
+    // The heading being renamed keeps its row, and its field, wherever the list is scrolled.
+    int row = -1;
+    if (m_editingHeadingId) {
+        row = m_itemsModel->rowOf(*m_editingHeadingId);
+        if (row >= 0 && !m_itemsModel->itemAt(row).as<SectionHeadingItem>()) {
+            row = -1;
         }
-        if (!row) {
-            row = new ItemRow(*this, item);
-        }
-        const bool editing = m_editingHeadingId == id;
-        row->fill(item, editing);
-        if (editing && !m_headingEditor && row->editor()) {
-            m_headingEditor = row->editor();
-        }
-        next.append(row);
     }
-    for (ItemRow* gone : std::as_const(old)) {
-        m_itemRows->removeWidget(gone);
-        gone->hide();
-        gone->deleteLater();
-    }
-    arrange(m_itemRows, m_itemWidgets, next);
-    m_itemWidgets = next;
+    m_itemList->setPinnedRow(row);
+    QWidget* widget = row >= 0 ? m_itemList->rowWidget(row) : nullptr;
+    m_headingEditor = widget ? widget->findChild<QLineEdit*>(QStringLiteral("headingEditor")) : nullptr;
     if (m_headingEditor && !m_headingEditor->hasFocus()) {
         m_headingEditor->setText(m_headingText);
         m_headingEditor->setFocus(Qt::OtherFocusReason);
         qApp->installEventFilter(this);
     }
+}
+
+InteractiveItemHooks InteractivePanelSections::itemHooks()
+{
+    InteractiveItemHooks hooks;
+    hooks.setIncluded = [this](const QString& id, bool on) {
+        change([&](const InteractivePanelSpec& spec) {
+            return InteractiveItemsEditor::setIncluded(spec, id, on);
+        });
+    };
+    hooks.editFinding = [this](const QString& id) {
+        editFinding(id);
+    };
+    hooks.beginHeadingEdit = [this](const QString& id, const QString& title) {
+        beginHeadingEdit(id, title);
+    };
+    hooks.commitHeadingEdit = [this](const QString& id, const QString& text) {
+        commitHeadingEdit(id, text);
+    };
+    hooks.headingEdited = [this](const QString& text) {
+        m_headingText = text;
+    };
+    hooks.pickImage = [this](const QString& id) {
+        pickImage(id);
+    };
+    hooks.deleteItem = [this](const QString& id) {
+        deleteItem(id);
+    };
+    hooks.moveItem = [this](int from, int gap) {
+        reorderItems(from, gap);
+    };
+    hooks.isEditingHeading = [this](const QString& id) {
+        return m_editingHeadingId == id;
+    };
+    hooks.headingFilter = this;
+    return hooks;
 }
 
 // --- writing ---
@@ -897,7 +659,8 @@ void InteractivePanelSections::beginHeadingEdit(const QString& id, const QString
     m_editingHeadingId = id;
     m_headingText = title;
     if (m_shownSpec) {
-        refreshItems();
+        m_itemList->refillRows();
+        followHeadingEdit();
     }
 }
 
@@ -913,7 +676,8 @@ void InteractivePanelSections::commitHeadingEdit(const QString& id, const QStrin
         return InteractiveItemsEditor::renameHeading(spec, id, text);
     });
     if (m_shownSpec) {
-        refreshItems();
+        m_itemList->refillRows();
+        followHeadingEdit();
     }
 }
 
@@ -999,25 +763,6 @@ void InteractivePanelSections::editFinding(const QString& id)
         });
     });
     dialog->open();
-}
-
-int InteractivePanelSections::dropIndexAt(int listY) const
-{
-    int gap = 0;
-    for (int i = 0; i < m_itemWidgets.size(); ++i) {
-        if (listY > m_itemWidgets[i]->geometry().center().y()) {
-            gap = i + 1;
-        }
-    }
-    int markerY = 0;
-    if (!m_itemWidgets.isEmpty()) {
-        markerY = gap < m_itemWidgets.size() ? m_itemWidgets[gap]->geometry().top() - 1
-                                             : m_itemWidgets.last()->geometry().bottom() + 1;
-    }
-    m_dropMarker->setGeometry(0, markerY, m_itemList->width(), 2);
-    m_dropMarker->show();
-    m_dropMarker->raise();
-    return gap;
 }
 
 } // namespace qb

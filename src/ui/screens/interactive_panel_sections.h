@@ -2,6 +2,7 @@
 
 #include "models/interactive_panel_spec.h"
 #include "stores/interactive_items_editor.h"
+#include "ui/screens/interactive_items_list.h"
 #include "ui/widgets/notice_bar.h"
 
 #include <QHash>
@@ -30,9 +31,8 @@ class PanelsStore;
 // the review's prefix and suffix. They keep no copy of the panel's data: every change starts from
 // the panel store's current interactive panel, so a change written a moment earlier (a field left
 // by the very click that makes this one) is never undone, and the whole new interactive panel goes
-// to the panel store and to the answers (what an edit does is InteractiveItemsEditor's). Rows are kept by the
-// id of what they show and refilled in place, so a click that follows a write still lands on the row it was
-// aimed at.
+// to the panel store and to the answers (what an edit does is InteractiveItemsEditor's). The items are a
+// model shown by a list that builds rows only for what is on screen.
 class InteractivePanelSections : public QWidget
 {
     Q_OBJECT
@@ -53,13 +53,14 @@ public:
 
     // The finding dialog while it is open.
     FindingEditorDialog* findingDialog() const;
+    // The list of items.
+    InteractiveItemsView* itemList() const { return m_itemList; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class ThresholdRow;
-    class ItemRow;
     using ThresholdKind = InteractiveItemsEditor::ThresholdKind;
     using AddItemType = InteractiveItemsEditor::NewItem;
 
@@ -70,6 +71,9 @@ private:
     void refresh();
     void refreshThresholds();
     void refreshItems();
+    // Opens the field of the heading being renamed, once its row is built.
+    void followHeadingEdit();
+    InteractiveItemHooks itemHooks();
 
     std::optional<InteractivePanelSpec> currentSpec() const;
     std::optional<QString> selectedPanelId() const;
@@ -88,8 +92,6 @@ private:
     void pickImage(const QString& id);
     void editFinding(const QString& id);
     std::optional<QString> chooseImage(const QString& title);
-    // The gap a row dragged to this point of the list would drop into.
-    int dropIndexAt(int listY) const;
 
     PanelsStore& m_panels;
     InteractiveFindingsNotifier* m_findings;
@@ -116,10 +118,9 @@ private:
     QCheckBox* m_includeDescription = nullptr;
     QCheckBox* m_includeRationale = nullptr;
     QLabel* m_noItems = nullptr;
-    QWidget* m_itemList = nullptr;
-    QVBoxLayout* m_itemRows = nullptr;
-    QList<ItemRow*> m_itemWidgets;
-    QWidget* m_dropMarker = nullptr;
+    InteractiveItemsModel* m_itemsModel = nullptr;
+    InteractiveItemsDelegate* m_itemsDelegate = nullptr;
+    InteractiveItemsView* m_itemList = nullptr;
     // The inline heading field while a heading is edited.
     QPointer<QLineEdit> m_headingEditor;
     QPointer<FindingEditorDialog> m_dialog;

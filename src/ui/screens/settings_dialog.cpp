@@ -350,15 +350,6 @@ QString chosenStyle(bool chosen)
         .arg(themeCss(ColorRole::settingsChoiceFill), themeCss(ColorRole::settingsChoiceText));
 }
 
-QString cssColor(const QColor& color)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alphaF());
-}
-
 // A Layout button `fill` of the way from plain to chosen. Plain keeps the section's own style, and
 // with it the hover colour.
 void showChoice(QPushButton* button, Glyph arrow, double fill)

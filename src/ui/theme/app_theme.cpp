@@ -103,7 +103,11 @@ QColor AppTheme::color(ColorRole role) const
 
 QString AppTheme::css(ColorRole role) const
 {
-    const QColor c = color(role);
+    return cssColor(color(role));
+}
+
+QString cssColor(const QColor& c)
+{
     if (c.alpha() == 255)
         return c.name(QColor::HexRgb);
     // Style sheets read the opacity of rgba() as a fraction and truncate it to 0..255, so the

@@ -142,7 +142,8 @@ enum class ColorRole
     backupFallbackNotice,
     // The panel builder: the primary colour of its selected category, toggles, overlay and icons,
     // the text on it, its muted texts, the striped rows of the variables table, and a template chip
-    // without a readable colour with its dark and light label colours.
+    // without a readable colour with its dark and light label colours, and the bars of a refused
+    // and of an imported dropped file.
     builderPrimary,
     builderOnPrimary,
     builderMutedText,
@@ -151,6 +152,8 @@ enum class ColorRole
     builderChipDefault,
     builderChipDarkText,
     builderChipLightText,
+    builderDropRefused,
+    builderDropImported,
     // The quick-actions bar: a filled slot's circle, edge, fill under the pointer and icon; an
     // empty slot's dashed circle, and under the pointer; the danger entries (Clear Slot, Empty)
     // and the picker's group headings and second lines.
@@ -173,6 +176,12 @@ enum class ColorRole
     updateNotes,
     updateAction,
     updateActionText,
+    // The colour picker: the ring that marks the picked point on the palette and the hue bar,
+    // and the thin edge that keeps it visible on light colours.
+    pickerMarker,
+    pickerMarkerEdge,
+    // Text on the inspector's blue: the chosen half of the label's Text | Image switch.
+    inspectorOnAccent,
 
     // A side panel's header band and its icons (its line is the hairline, its title the section
     // title); the builder header's bin while buttons are selected.
@@ -432,6 +441,10 @@ constexpr RoleColor roleColor(ColorRole role)
     case ColorRole::stepperActive:
     case ColorRole::builderChipDarkText:
         return design(0xff000000);
+    case ColorRole::builderDropRefused:
+        return design(0xffd32f2f);
+    case ColorRole::builderDropImported:
+        return design(0xff388e3c);
     case ColorRole::quickSlotFill:
         return design(0xffffffff);
     case ColorRole::quickSlotBorder:
@@ -495,6 +508,11 @@ constexpr RoleColor roleColor(ColorRole role)
         return design(0xfffafafa);
     case ColorRole::dragHandle:
         return design(0xffaeaeb2);
+    case ColorRole::pickerMarker:
+    case ColorRole::inspectorOnAccent:
+        return design(0xffffffff);
+    case ColorRole::pickerMarkerEdge:
+        return design(0xff000000, 0.45);
     case ColorRole::count:
         break;
     }
@@ -554,6 +572,8 @@ inline QString themeCss(ColorRole role)
 QColor blend(const QColor& from, const QColor& to, double t);
 // The colour at an opacity from 0 to 1.
 QColor withAlpha(QColor color, double opacity);
+// Any colour as a style sheet writes it (a role's is `themeCss`).
+QString cssColor(const QColor& color);
 
 // The application font at a size in logical pixels. Qt takes whole pixel sizes only; a fractional
 // size goes through the equivalent point size at the screen's logical DPI.

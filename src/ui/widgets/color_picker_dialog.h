@@ -3,12 +3,13 @@
 #include <QColor>
 #include <QDialog>
 
-class QColorDialog;
-
 namespace qb {
 
-// "Pick a color": the platform colour picker with Cancel and Select. A change only moves the
-// dialog's current colour; Select hands it over, changed or not.
+class ColorPicker;
+
+// "Pick a color": the compact colour picker with Cancel and Select. A change only moves the
+// dialog's current colour; Select hands it over, changed or not. Cancel, Escape and closing the
+// window give no colour.
 class ColorPickerDialog : public QDialog
 {
     Q_OBJECT
@@ -21,6 +22,7 @@ public:
     // Cancel and Select, for the views that test this.
     void cancel() { reject(); }
     void select() { accept(); }
+    ColorPicker* picker() const { return m_picker; }
 
     // "#" and six lower-case hexadecimal digits; an opacity is not kept.
     static QString colorString(const QColor& color);
@@ -29,7 +31,7 @@ Q_SIGNALS:
     void colorChanged(const QColor& color);
 
 private:
-    QColorDialog* m_picker;
+    ColorPicker* m_picker;
     QColor m_current;
 };
 

@@ -235,7 +235,7 @@ public:
     int heightForWidth(int width) const override
     {
         const QFontMetrics fm(textFont());
-        const QRect text = fm.boundingRect(QRect(0, 0, std::max(20, width - textLeft() - 8), 10000),
+        const QRect text = fm.boundingRect(QRect(0, 0, std::max(20, width - textLeft(width) - 8), 10000),
                                            Qt::TextWordWrap, m_description);
         return std::max(30, text.height() + 12);
     }
@@ -255,23 +255,38 @@ protected:
         }
         p.drawRoundedRect(body, 6, 6);
         if (m_showsScore) {
-            const QRectF badge(6, (height() - 20) / 2.0, 20, 20);
+            const QRectF badge(kBadgeLeft, (height() - kBadgeSide) / 2.0, badgeWidth(width()), kBadgeSide);
             p.setPen(Qt::NoPen);
             p.setBrush(m_selected ? m_accent : themeColor(ColorRole::findingsBadge));
             p.drawRoundedRect(badge, 4, 4);
             p.setPen(m_selected ? themeColor(ColorRole::findingsOnAccent)
                                 : themeColor(ColorRole::findingsText));
-            p.setFont(pixelFont(11, QFont::DemiBold));
-            p.drawText(badge, Qt::AlignCenter, m_key);
+            p.setFont(badgeFont());
+            p.drawText(
+                badge, Qt::AlignCenter,
+                QFontMetrics(badgeFont())
+                    .elidedText(m_key, Qt::ElideRight, static_cast<int>(badge.width()) - 2 * kBadgePadding));
         }
         p.setPen(themeColor(ColorRole::findingsText));
         p.setFont(textFont());
-        p.drawText(QRect(textLeft(), 6, width() - textLeft() - 8, height() - 12),
+        p.drawText(QRect(textLeft(width()), 6, width() - textLeft(width()) - 8, height() - 12),
                    Qt::AlignVCenter | Qt::TextWordWrap, m_description);
     }
 
 private:
-    int textLeft() const { return m_showsScore ? 34 : 10; }
+    static constexpr int kBadgeLeft = 6;
+    static constexpr int kBadgeSide = 20;
+    static constexpr int kBadgePadding = 4;
+
+    static QFont badgeFont() { return pixelFont(11, QFont::DemiBold); }
+    // Square for a short key, as wide as a longer one needs, but never more than a third of the
+    // row: a key is the panel's data and may be of any length, and the wording needs its room.
+    int badgeWidth(int rowWidth) const
+    {
+        const int fits = QFontMetrics(badgeFont()).horizontalAdvance(m_key) + 2 * kBadgePadding;
+        return std::max(kBadgeSide, std::min(fits, std::max(kBadgeSide, rowWidth / 3)));
+    }
+    int textLeft(int rowWidth) const { return m_showsScore ? kBadgeLeft + badgeWidth(rowWidth) + 8 : 10; }
     QFont textFont() const { return pixelFont(13, m_selected ? QFont::DemiBold : QFont::Normal); }
 
     QString m_key;

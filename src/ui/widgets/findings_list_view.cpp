@@ -37,7 +37,8 @@ QLabel* makeSectionHeading(const QString& text, QWidget* parent)
 
 QLabel* makeCategoryHeading(const QString& category, QColor accent, QWidget* parent)
 {
-    auto* heading = new QLabel(category.toUpper(), parent);
+    // Written as the panel writes it: a category's case can carry meaning ("mRS").
+    auto* heading = new QLabel(category, parent);
     heading->setObjectName(QStringLiteral("categoryHeading"));
     heading->setTextFormat(Qt::PlainText);
     QFont font = pixelFont(11, QFont::Bold);

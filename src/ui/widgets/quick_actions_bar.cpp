@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace qb {
 
@@ -499,13 +500,40 @@ QuickActionPickerDialog::QuickActionPickerDialog(int slot, QuickActionsStore& st
     connect(save, &QPushButton::clicked, this, &QuickActionPickerDialog::saveCustom);
     entry->addWidget(save, 0, Qt::AlignRight);
     column->addWidget(m_customEntry);
-    setCustomEntryShown(QuickActionTypeX::isCustom(current));
+
+    // The entry grows from the bottom edge and the list above gives it the room.
+    m_entryAnimation = new QVariantAnimation(this);
+    m_entryAnimation->setDuration(static_cast<int>(kCustomEntryTime.count()));
+    m_entryAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_entryAnimation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& height) { m_customEntry->setFixedHeight(height.toInt()); });
+    connect(m_entryAnimation, &QVariantAnimation::finished, this, [this] {
+        if (!m_customShown) {
+            m_customEntry->hide();
+        }
+    });
+    // At opening the entry is there at once, or not at all.
+    m_customShown = QuickActionTypeX::isCustom(current);
+    m_customEntry->setVisible(m_customShown);
+    if (m_customShown) {
+        m_field->setFocus();
+    }
 }
 
 void QuickActionPickerDialog::setCustomEntryShown(bool shown)
 {
+    if (shown == m_customShown) {
+        return;
+    }
     m_customShown = shown;
-    m_customEntry->setVisible(shown);
+    const int from = m_customEntry->isVisible() ? m_customEntry->height() : 0;
+    const int to = shown ? m_customEntry->sizeHint().height() : 0;
+    m_entryAnimation->stop();
+    m_customEntry->setFixedHeight(from);
+    m_customEntry->show();
+    m_entryAnimation->setStartValue(from);
+    m_entryAnimation->setEndValue(to);
+    m_entryAnimation->start();
     if (shown) {
         m_field->setFocus();
     }

@@ -10,12 +10,14 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 
 class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTimer;
+class QVariantAnimation;
 
 namespace qb {
 
@@ -110,6 +112,8 @@ class QuickActionPickerDialog : public QDialog
 public:
     static constexpr int kWidth = 340;
     static constexpr int kHeight = 500;
+    // The custom-text entry's appearing and going.
+    static constexpr std::chrono::milliseconds kCustomEntryTime{200};
 
     // Opens the picker over the context's window with the window able to take the keyboard focus;
     // finishes once it has closed.
@@ -124,6 +128,7 @@ public:
     QuickActionType pendingCustomType() const { return m_pendingCustomType; }
     bool isCustomEntryShown() const { return m_customShown; }
     QLineEdit* customTextField() const { return m_field; }
+    QWidget* customTextEntry() const { return m_customEntry; }
 
 private:
     void setCustomEntryShown(bool shown);
@@ -134,6 +139,7 @@ private:
     bool m_customShown = false;
     QWidget* m_customEntry = nullptr;
     QLineEdit* m_field = nullptr;
+    QVariantAnimation* m_entryAnimation = nullptr;
 };
 
 // The kind's icon drawn in a square box.

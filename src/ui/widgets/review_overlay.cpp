@@ -12,8 +12,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -102,14 +104,16 @@ ReviewOverlay::ReviewOverlay(QColor accent, NativeWindow window, InteractiveFind
                                .arg(themeColor(ColorRole::findingsCardBorder).name()));
     column->addWidget(divider);
 
-    m_text = new QPlainTextEdit(m_card);
+    // A rich text view only for its line height; what it holds is always plain text.
+    m_text = new QTextEdit(m_card);
     m_text->setObjectName(QStringLiteral("reviewText"));
+    m_text->setAcceptRichText(false);
     m_text->setReadOnly(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_text->setFrameShape(QFrame::NoFrame);
     QFont mono(QStringLiteral("monospace"));
     mono.setStyleHint(QFont::Monospace);
-    mono.setPixelSize(12);
+    mono.setPixelSize(kTextPixels);
     m_text->setFont(mono);
     column->addWidget(m_text, 1);
 
@@ -190,8 +194,15 @@ void ReviewOverlay::rebuild()
 
     m_lastSettings = m_settings.state();
     m_summary = m_store.buildSummaryText({*m_description, *m_prefix, *m_rationale, *m_suffix});
-    if (m_text->toPlainText() != m_summary) {
+    // Set again only when it changed, so a selection survives the rebuilds of the switches.
+    if (m_shownSummary != m_summary) {
+        m_shownSummary = m_summary;
         m_text->setPlainText(m_summary);
+        QTextCursor all(m_text->document());
+        all.select(QTextCursor::Document);
+        QTextBlockFormat lines;
+        lines.setLineHeight(kReviewLineHeight, QTextBlockFormat::FixedHeight);
+        all.mergeBlockFormat(lines);
     }
     m_count->setText(countText());
 }

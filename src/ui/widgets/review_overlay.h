@@ -12,7 +12,7 @@
 
 class QCheckBox;
 class QLabel;
-class QPlainTextEdit;
+class QTextEdit;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -29,6 +29,10 @@ class ReviewOverlay : public QWidget
 {
     Q_OBJECT
 public:
+    // The summary's monospaced text and its line height, one and a half times its size.
+    static constexpr int kTextPixels = 12;
+    static constexpr double kReviewLineHeight = kTextPixels * 1.5;
+
     struct Hooks
     {
         // Closes the overlay (the host deletes it).
@@ -81,7 +85,8 @@ private:
     QCheckBox* m_rationaleBox = nullptr;
     QCheckBox* m_prefixBox = nullptr;
     QCheckBox* m_suffixBox = nullptr;
-    QPlainTextEdit* m_text = nullptr;
+    QTextEdit* m_text = nullptr;
+    std::optional<QString> m_shownSummary;
     QLabel* m_count = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_insert = nullptr;

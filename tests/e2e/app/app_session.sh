@@ -33,6 +33,9 @@ stop_all() {
 }
 QT_QPA_PLATFORM=xcb
 export QT_QPA_PLATFORM
+# How many times longer a bounded wait may last (the ThreadSanitizer build sets it; its programs
+# run several times slower). A wait still ends as soon as its condition holds.
+time_scale=${QB_TEST_TIME_SCALE:-1}
 
 # Where the column's parts lie in the window at its first size (389 x 796): the left edge of the
 # column's content, the top of the quick-actions bar right below the panel tabs, and the canvas's
@@ -53,7 +56,8 @@ check() {
     fi
 }
 
-# Polls a command until its output is non-empty (about 20 s at most: CI machines can be busy).
+# Polls a command until its output is non-empty (about 20 s at most: CI machines can be busy; all
+# bounds here grow with the time scale).
 wait_for() {
     wait_for_tries 200 "$@"
 }
@@ -61,7 +65,7 @@ wait_for() {
 # wait_for_tries N COMMAND...: the same with N tries 0.1 s apart.
 wait_for_tries() {
     tries=0
-    limit=$1
+    limit=$(($1 * time_scale))
     shift
     while [ $tries -lt "$limit" ]; do
         out=$("$@" 2>/dev/null)
@@ -80,7 +84,7 @@ wait_until() {
 # wait_tries N COMMAND...: the same with N tries 0.1 s apart.
 wait_tries() {
     tries=0
-    limit=$1
+    limit=$(($1 * time_scale))
     shift
     until "$@" >/dev/null 2>&1; do
         tries=$((tries + 1))
@@ -113,9 +117,12 @@ sink_answered_more_than() { [ "$(grep -c . "$work/sink.log")" -gt "$1" ]; }
 templates_are() { [ "$(ls "$work/data/Quillbeam/Templates" 2>/dev/null | grep -c '\.pnx$')" -eq "$1" ]; }
 
 # start_app PANELS_FILE COMMAND...: the program on a fresh data folder holding that panel file,
-# once its window has settled at its size. A test whose program takes long to show its window sets
-# start_tries (tries 0.1 s apart; 200 when unset). Its output goes to $work/app.log; the log of a
-# start before is kept beside it (app.log.N), for the check at the end.
+# once its window has settled at its size and its main screen has drawn its first frame (the
+# start-up trace's "first frame" line: the main screen is built after the window is shown, and a
+# slow build, a sanitizer's above all, would otherwise take the first clicks on an empty window). A
+# test whose program takes long to show its window sets start_tries (tries 0.1 s apart; 200 when
+# unset). Its output goes to $work/app.log; the log of a start before is kept beside it (app.log.N),
+# for the check at the end.
 start_app() {
     mkdir -p "$work/data/Quillbeam"
     cp "$1" "$work/data/Quillbeam/panels.json"
@@ -128,10 +135,13 @@ start_app() {
 # launch_app COMMAND...: the program on the data folder as it is, as start_app starts it.
 launch_app() {
     keep_app_log
-    XDG_DATA_HOME="$work/data" "$@" >"$work/app.log" 2>&1 & pids="$pids $!"
+    XDG_DATA_HOME="$work/data" QT_LOGGING_RULES="quillbeam.app.startup.info=true" "$@" >"$work/app.log" 2>&1 &
+    pids="$pids $!"
     win=$(wait_for_tries "${start_tries:-200}" xdotool search --onlyvisible --name '^Quillbeam$' | head -n 1)
     [ -n "$win" ] || { echo "FAILED: no Quillbeam window"; cat "$work/app.log"; exit 1; }
     wait_tries 100 window_has_size "$win" 389x796
+    wait_tries "${start_tries:-200}" grep -q '^quillbeam.app.startup: first frame' "$work/app.log" ||
+        echo "note: no first frame in the program's start-up trace"
     # The window was shown before this asks: the program has drawn its first frame once it has
     # handled what the show brought it.
     handled
@@ -176,6 +186,9 @@ handled() {
 
 # window_gone NAME: no visible window has that exact name.
 window_gone() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+
+# app_log: the program's log without the start-up trace.
+app_log() { grep -v '^quillbeam.app.startup: ' "$work/app.log"; }
 
 # Ends the script: the program's log on failure.
 finish() {

@@ -36,13 +36,13 @@ JSON
     before=$(grep -o '"title": "[^"]*"' "$work/before.json" | sed 's/"title": //' | tr '\n' ' ')
     xdotool mousemove 0 0
     start_app "$panels" env LANGUAGE=en LANG=en_US.UTF-8 "$quillbeam" "$work/Launched $kind.pnx"
+    # The red bar across the column (noticeFailure) first: it stays a few seconds only, and the
+    # screenshots below take a while in a slow build.
+    check "Backups as a $kind: the red bar says why" \
+        "$("$tool" wait "$win" "$((canvas_left + 180)),0,1,796" '#f44336' 11 >/dev/null && echo shown)" "shown"
     "$tool" grab "$win" "$work/start.png" >/dev/null || { echo "FAILED: no screenshot"; exit 1; }
     corner=$("$tool" grid "$work/start.png" '#fafafa~2')
     check "Backups as a $kind: the panels load and the canvas shows" "$([ -n "$corner" ] && echo shown)" "shown"
-    ox=${corner%,*}
-    # The red bar across the column (noticeFailure).
-    check "Backups as a $kind: the red bar says why" \
-        "$("$tool" wait "$win" "$((${ox:-15} + 180)),0,1,796" '#f44336' 11 >/dev/null && echo shown)" "shown"
     panel_added() { [ "$(titles)" = "$before\"Launched $kind\" " ]; }
     wait_tries 50 panel_added
     check "Backups as a $kind: the launch file is added to the panels on disk" "$(titles)" \

@@ -36,11 +36,11 @@ echo plain >"$work/not-a-folder"
 ahead=
 [ "$(id -u)" = 0 ] && ahead="nice -n -15"
 start=$(now_ms)
-XDG_DATA_HOME="$work/not-a-folder/data" $ahead timeout 10 "$quillbeam" >"$work/app-failed.out.log" 2>"$work/app-failed.err.log"
+XDG_DATA_HOME="$work/not-a-folder/data" $ahead timeout $((10 * time_scale)) "$quillbeam" >"$work/app-failed.out.log" 2>"$work/app-failed.err.log"
 code=$?
 took=$(($(now_ms) - start))
 check "exit code when the support folder cannot be made" "$([ $code -ne 0 ] && [ $code -ne 124 ] && echo non-zero)" "non-zero"
-check "ends within a second" "$([ $took -lt 1000 ] && echo yes)" "yes"
+check "ends within a second" "$([ $took -lt $((1000 * time_scale)) ] && echo yes)" "yes"
 check "says why on standard error" "$(grep -c "Quillbeam could not start: File exists" "$work/app-failed.err.log")" "1"
 check "without the folder's path, which holds the user's name" "$(grep -c "$work" "$work/app-failed.err.log")" "0"
 

@@ -54,6 +54,6 @@ wait_tries 1200 sh -c "[ \$(find '$work/data/Quillbeam/Templates' -name '*.pnx' 
 check "every panel became a template" "$(templates)" "$panels"
 check "still running" "$(kill -0 "${pids##* }" 2>/dev/null && echo yes)" "yes"
 check "window still there" "$(xdotool search --onlyvisible --name '^Quillbeam$' | head -n 1)" "$win"
-check "nothing crashed" "$(grep -ci 'crash\|fatal\|abort' "$work/app.log")" "0"
+check "nothing crashed" "$(app_log | grep -ci 'crash\|fatal\|abort')" "0"
 
 finish

@@ -61,6 +61,6 @@ tab_selected() { "$tool" grab "$win" "$work/clicked.png" >/dev/null && "$tool" c
 wait_until tab_selected
 check "a click selects the first tab" "$(tab_selected >/dev/null 2>&1 && echo yes)" "yes"
 check "still running" "$(kill -0 "${pids##* }" 2>/dev/null && echo yes)" "yes"
-check "nothing crashed" "$(grep -ci 'crash\|fatal\|abort' "$work/app.log")" "0"
+check "nothing crashed" "$(app_log | grep -ci 'crash\|fatal\|abort')" "0"
 
 finish

@@ -82,13 +82,14 @@ canvas_origin() {
 }
 
 # grab_until IMAGE MODE ARGS...: grabs the window until the tool's MODE (check or grid) passes on
-# it, so the repaint after a click has arrived; at most about 4 s. The last grab stays in IMAGE.
+# it, so the repaint after a click has arrived; at most about 4 s (times the time scale). The last
+# grab stays in IMAGE.
 grab_until() {
     image=$1
     mode=$2
     shift 2
     tries=0
-    while [ $tries -lt 20 ]; do
+    while [ $tries -lt $((20 * time_scale)) ]; do
         "$tool" grab "$win" "$image" >/dev/null || return 1
         "$tool" "$mode" "$image" "$@" >/dev/null && return 0
         tries=$((tries + 1))

@@ -9,6 +9,8 @@
 // delivered. Exit status 0 once both are answered, 1 when the client does not answer within 20 s,
 // 2 on a usage or X error.
 
+#include "../../support/time_scale.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -87,7 +89,7 @@ int main(int argc, char* argv[])
     const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
     const Atom pingAtom = XInternAtom(display, "_NET_WM_PING", False);
     using namespace std::chrono_literals;
-    const auto until = std::chrono::steady_clock::now() + 20s;
+    const auto until = std::chrono::steady_clock::now() + qb::test::scaled(20s);
     int status = 0;
     for (long serial = 1; serial <= 2 && status == 0; ++serial) {
         if (!ping(display, window, protocols, pingAtom, serial, until)) {

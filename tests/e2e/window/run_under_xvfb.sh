@@ -12,6 +12,8 @@ work=$(mktemp -d)
 # any such file fails the test below. Other builds ignore the variable.
 TSAN_OPTIONS="${TSAN_OPTIONS:-} log_path=$work/sanitizer"
 export TSAN_OPTIONS
+# Bounds of the waits below grow with the tests' time scale (set by the ThreadSanitizer build).
+tries_limit=$((200 * ${QB_TEST_TIME_SCALE:-1}))
 xvfb_pid=
 wm_pid=
 cleanup() {
@@ -31,7 +33,7 @@ xvfb_pid=$!
 tries=0
 while [ ! -s "$work/display" ]; do
     tries=$((tries + 1))
-    if [ $tries -gt 200 ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
+    if [ $tries -gt $tries_limit ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
         echo "Xvfb did not start:" >&2
         cat "$work/xvfb.log" >&2
         exit 1
@@ -47,7 +49,7 @@ wm_pid=$!
 tries=0
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
     tries=$((tries + 1))
-    if [ $tries -gt 200 ] || ! kill -0 "$wm_pid" 2>/dev/null; then
+    if [ $tries -gt $tries_limit ] || ! kill -0 "$wm_pid" 2>/dev/null; then
         echo "openbox did not start on $DISPLAY:" >&2
         cat "$work/openbox.log" >&2
         kill -0 "$xvfb_pid" 2>/dev/null || echo "Xvfb has ended:" >&2

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "stores/interactive_findings_store.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <array>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace qb {
+
+// Wide enough for the sum of any number of 64-bit weights.
+__extension__ typedef __int128 WideWeight;
+
+// The scores of one state of the answers, kept up to date as the answers change: what depends on
+// the panel alone is worked out once when the panel comes, and an answer changes only what its
+// finding adds, so that an answer costs the same in a panel of any length. Every result equals
+// working it out from the whole state, to the last bit: sums that could saturate or round
+// differently in another order are worked out in item order again.
+class FindingsScoring
+{
+public:
+    // Everything anew: another panel, another content, or every answer changed.
+    void rebuild(const InteractiveFindingsState& state);
+    // The answers of the findings with this id are now those of state.
+    void rescore(const InteractiveFindingsState& state, const QString& findingId);
+
+    const QList<InteractiveFinding>& findings() const { return m_findings; }
+    QList<ScoredContribution> scoredContributions() const;
+    const QList<QString>& activeCategories() const { return m_activeCategories; }
+    QList<CategoryBalance> displayedBalances() const;
+
+    int totalNumericCount() const { return m_totalNumeric; }
+    int answeredNumericCount() const { return m_answeredNumeric; }
+    double totalScore() const;
+    qint64 maxTotalScore() const { return m_maxTotal; }
+
+    int yesNoFailCount() const { return m_yesNoFails; }
+    QList<QString> flaggedCriticalYesNo() const;
+    QList<FlaggedCriticalNumeric> flaggedCriticalNumeric() const;
+    int flaggedCriticalCount() const
+    {
+        return static_cast<int>(m_criticalYesNo.size() + m_criticalNumeric.size());
+    }
+
+    const QList<QString>& activeFindingCategories() const { return m_findingCategories; }
+    const QMap<QString, int>& categoryTotalCounts() const { return m_categoryTotals; }
+    const QMap<QString, int>& categoryFlaggedCounts() const { return m_categoryFlagged; }
+
+    // --- The rules, on any state.
+    static bool yesNoFails(const InteractiveFindingsState& state, const InteractiveFinding& finding);
+    static bool isFlagged(const InteractiveFindingsState& state, const InteractiveFinding& finding);
+    static double effectiveScore(const InteractiveFinding& finding, double x);
+    // The contributions of one finding, in the order the scoring lists them.
+    static QList<ScoredContribution> contributionsOf(const InteractiveFindingsState& state,
+                                                     const InteractiveFinding& finding, int index);
+    // The bar's balance summed in the contributions' order, saturating as it goes.
+    static CategoryBalance sumForBar(const DisplayBarSpec& bar,
+                                     const QList<ScoredContribution>& contributions);
+
+private:
+    // What one finding adds with the answers it has now.
+    struct FindingScore
+    {
+        QList<ScoredContribution> contributions;
+        bool flagged = false;
+        bool fails = false;
+        // The effective score of an answered numeric finding.
+        std::optional<double> numeric;
+    };
+    // The totals of one side of a bar, exact: while neither the positive nor the negative part
+    // leaves 64 bits, no running total in any order can have saturated, and their sum is the
+    // total. Otherwise the bar is summed in order again.
+    struct Side
+    {
+        WideWeight positive = 0;
+        WideWeight negative = 0;
+    };
+
+    void rebuildPanel(const InteractiveFindingsState& state);
+    // The bars shown and which of them each category feeds.
+    void rebuildBars(const InteractivePanelSpec& spec);
+    // What the findings give whatever the answers: counts, maxima, categories.
+    void countFindings();
+    FindingScore scoreOf(const InteractiveFindingsState& state, int index) const;
+    void apply(int index, const FindingScore& score, int sign);
+    // The counts and scores only findings in the output take part in.
+    void applyIncluded(int index, const FindingScore& score, int sign);
+    void addToBars(const ScoredContribution& contribution, int sign);
+
+    // --- The panel's own.
+    QList<InteractiveFinding> m_findings;
+    QHash<QString, QList<int>> m_indexesOf;
+    QList<QString> m_activeCategories;
+    QList<DisplayBarSpec> m_bars;
+    // The bars each category feeds, once each; bars without sources take every category.
+    QHash<QString, QList<int>> m_barsOfCategory;
+    QList<int> m_barsOfAll;
+    int m_totalNumeric = 0;
+    qint64 m_maxTotal = 0;
+    QList<QString> m_findingCategories;
+    QMap<QString, int> m_categoryTotals;
+
+    // --- From the answers.
+    std::vector<FindingScore> m_scores;
+    std::set<int> m_contributing;
+    std::vector<std::array<Side, 2>> m_barSides;
+    int m_answeredNumeric = 0;
+    // Effective scores of the answered included numeric findings by position.
+    std::map<int, double> m_numericScores;
+    // While every such score is a small whole number their sum is exact in any order.
+    qint64 m_wholeSum = 0;
+    int m_notWhole = 0;
+    int m_yesNoFails = 0;
+    std::set<int> m_criticalYesNo;
+    std::map<int, double> m_criticalNumeric;
+    QMap<QString, int> m_categoryFlagged;
+};
+
+} // namespace qb

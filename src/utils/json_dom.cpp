@@ -1,0 +1,244 @@
+#include "utils/json_dom.h"
+
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace qb::json {
+
+namespace dom = simdjson::dom;
+
+namespace {
+
+// A parser's buffers grow with the largest input it read (about 13 bytes per byte of JSON), and
+// fresh pages are costly: one is kept for the next read, unless it grew past this.
+constexpr std::size_t kKeptParserCapacity = 16 * 1024 * 1024;
+
+struct ParserCache
+{
+    std::unique_ptr<dom::parser> parser;
+    // The input with the padding the parser reads past its end, when the bytes lack it.
+    std::vector<char> padded;
+};
+
+ParserCache& parserCache()
+{
+    thread_local ParserCache cache;
+    return cache;
+}
+
+std::optional<dom::element> parseKept(const QByteArray& bytes, ParserCache& cache)
+{
+    if (!cache.parser) {
+        cache.parser = std::make_unique<dom::parser>();
+    }
+    dom::parser& parser = *cache.parser;
+    const auto size = static_cast<std::size_t>(bytes.size());
+    if (parser.capacity() < size || parser.max_depth() != kMaxNestingDepth) {
+        if (parser.allocate(std::max<std::size_t>(size, 4096), kMaxNestingDepth) != simdjson::SUCCESS) {
+            return std::nullopt;
+        }
+    }
+    const char* data = bytes.constData();
+    if (static_cast<std::size_t>(bytes.capacity() - bytes.size()) < simdjson::SIMDJSON_PADDING) {
+        cache.padded.resize(size + simdjson::SIMDJSON_PADDING);
+        std::memcpy(cache.padded.data(), data, size);
+        data = cache.padded.data();
+    }
+    dom::element root;
+    if (parser.parse(data, size, false).get(root) != simdjson::SUCCESS) {
+        return std::nullopt;
+    }
+    return root;
+}
+
+std::string_view textOf(dom::element value)
+{
+    return value.get_string().value_unsafe();
+}
+
+} // namespace
+
+DomDocument::DomDocument(const QByteArray& bytes)
+{
+    if (const std::optional<dom::element> root = parseKept(bytes, parserCache())) {
+        m_root.emplace(*root);
+    }
+}
+
+DomDocument::~DomDocument()
+{
+    ParserCache& cache = parserCache();
+    if (cache.parser && cache.parser->capacity() > kKeptParserCapacity) {
+        cache.parser.reset();
+    }
+    if (cache.padded.size() > kKeptParserCapacity) {
+        cache.padded = {};
+    }
+}
+
+std::optional<DomValue> DomValue::member(const char* key) const
+{
+    dom::object object;
+    if (m_value.get_object().get(object) != simdjson::SUCCESS) {
+        return std::nullopt;
+    }
+    // Every member is looked at, for a name given twice; only the names, which are compared by
+    // their length first, and the value of a match are read.
+    const std::string_view name(key);
+    std::optional<DomValue> found;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.key_equals(name)) {
+            found.emplace(it.value());
+        }
+    }
+    return found;
+}
+
+QString DomValue::string() const
+{
+    const std::string_view text = textOf(m_value);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+double DomValue::number() const
+{
+    switch (m_value.type()) {
+    case dom::element_type::INT64:
+        return static_cast<double>(m_value.get_int64().value_unsafe());
+    case dom::element_type::UINT64:
+        return static_cast<double>(m_value.get_uint64().value_unsafe());
+    default:
+        return m_value.get_double().value_unsafe();
+    }
+}
+
+qint64 DomValue::whole() const
+{
+    switch (m_value.type()) {
+    case dom::element_type::INT64:
+        return m_value.get_int64().value_unsafe();
+    case dom::element_type::UINT64:
+        return saturatedWhole(m_value.get_uint64().value_unsafe());
+    default:
+        return saturatedWhole(m_value.get_double().value_unsafe());
+    }
+}
+
+std::size_t DomValue::size() const
+{
+    if (m_value.is_array()) {
+        return m_value.get_array().value_unsafe().size();
+    }
+    if (m_value.is_object()) {
+        return distinctMembers().size();
+    }
+    return 0;
+}
+
+std::vector<DomValue::Member> DomValue::distinctMembers() const
+{
+    std::vector<Member> members;
+    const dom::object object = m_value.get_object().value_unsafe();
+    members.reserve(object.size());
+    // Few members are looked up among the ones before; many through a table, so that an object
+    // of a hundred thousand names given by a hostile file costs no more than its reading.
+    constexpr std::size_t kScanned = 16;
+    std::unordered_map<std::string_view, std::size_t> index;
+    for (const dom::key_value_pair m : object) {
+        std::size_t at = members.size();
+        if (members.size() < kScanned && index.empty()) {
+            for (std::size_t i = 0; i < members.size(); ++i) {
+                if (members[i].key == m.key) {
+                    at = i;
+                }
+            }
+        } else {
+            if (index.empty()) {
+                for (std::size_t i = 0; i < members.size(); ++i) {
+                    index.emplace(members[i].key, i);
+                }
+            }
+            const auto [it, added] = index.emplace(m.key, members.size());
+            at = added ? members.size() : it->second;
+        }
+        if (at == members.size()) {
+            members.push_back({m.key, m.value});
+        } else {
+            members[at].value = m.value;
+        }
+    }
+    return members;
+}
+
+Json DomValue::toJson() const
+{
+    const auto scalar = [](dom::element value) -> Json {
+        switch (value.type()) {
+        case dom::element_type::INT64: {
+            const std::int64_t n = value.get_int64().value_unsafe();
+            return n >= 0 ? Json(static_cast<std::uint64_t>(n)) : Json(n);
+        }
+        case dom::element_type::UINT64:
+            return Json(value.get_uint64().value_unsafe());
+        case dom::element_type::DOUBLE:
+            return Json(value.get_double().value_unsafe());
+        case dom::element_type::STRING:
+            return Json(std::string(textOf(value)));
+        case dom::element_type::BOOL:
+            return Json(value.get_bool().value_unsafe());
+        default:
+            return Json(nullptr);
+        }
+    };
+    struct Frame
+    {
+        Json* target;
+        dom::array::iterator arrayAt{}, arrayEnd{};
+        dom::object::iterator objectAt{}, objectEnd{};
+        bool isObject = false;
+    };
+    std::vector<Frame> stack;
+    Json out;
+    // Fills `slot` with `value`; a container is filled by the frame it opens.
+    const auto place = [&](Json& slot, dom::element value) {
+        if (value.is_object()) {
+            slot = Json::object();
+            const dom::object object = value.get_object().value_unsafe();
+            stack.push_back({&slot, {}, {}, object.begin(), object.end(), true});
+        } else if (value.is_array()) {
+            slot = Json::array();
+            const dom::array array = value.get_array().value_unsafe();
+            stack.push_back({&slot, array.begin(), array.end(), {}, {}, false});
+        } else {
+            slot = scalar(value);
+        }
+    };
+    place(out, m_value);
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.isObject) {
+            if (!(frame.objectAt != frame.objectEnd)) {
+                stack.pop_back();
+                continue;
+            }
+            const dom::key_value_pair member = *frame.objectAt;
+            ++frame.objectAt;
+            Json& slot = (*frame.target)[std::string(member.key)];
+            place(slot, member.value);
+        } else {
+            if (!(frame.arrayAt != frame.arrayEnd)) {
+                stack.pop_back();
+                continue;
+            }
+            const dom::element element = *frame.arrayAt;
+            ++frame.arrayAt;
+            frame.target->push_back(Json());
+            place(frame.target->back(), element);
+        }
+    }
+    return out;
+}
+
+} // namespace qb::json
