@@ -386,8 +386,7 @@ TEST_F(PanelBuilderViewTest, AChipsTooltipIsCutFromALongOutput)
         lines.append(output.mid(start, kToolTipLineChars));
     }
     lines.append(QString(QChar(0x2026)));
-    EXPECT_EQ(v.chips().index(0).data(Qt::ToolTipRole).toString(), lines.join(QLatin1Char('
-')));
+    EXPECT_EQ(v.chips().index(0).data(Qt::ToolTipRole).toString(), lines.join(QLatin1Char('\n')));
     EXPECT_EQ(v.chips().templateAt(0).output(), output);
 }
 
