@@ -72,7 +72,7 @@ open_menu() {
 }
 # dialog TITLE: the visible window of that title, once it is there.
 dialog() { wait_for xdotool search --onlyvisible --name "^$1\$" | head -n 1; }
-# escape_closes TITLE X Y WHAT: a click into a field of the dialog there, Escape, and the dialog is
+# escape_closes TITLE X Y WHAT: a click into the dialog there, Escape, and the dialog is
 # gone, not left open and empty.
 escape_closes() {
     picker=$(dialog "$1")
@@ -103,7 +103,7 @@ wait_until window_gone "Edit Button" || fail "Save did not close the edit-button
 handled
 unchanged "a visit of the edit-button dialog"
 
-# The canvas menu's custom colour: a colour clicked, then Escape in the HTML field.
+# The canvas menu's custom colour: a colour clicked in the palette, then Escape.
 open_menu
 before=$(window_ids)
 xdotool key Down Down Right
@@ -111,7 +111,7 @@ wait_until menu_drawn "$before" || fail "the colours were not drawn"
 xdotool key Up Return
 picker=$(dialog "Pick a color")
 [ -n "$picker" ] && xdotool mousemove --window "$picker" 202 51 click 1
-escape_closes "Pick a color" 428 352 "the canvas menu's colour dialog"
+escape_closes "Pick a color" 160 200 "the canvas menu's colour dialog"
 unchanged "a colour dialog left with Escape"
 
 # Edit mode; the first button selected and the inspector scrolled down to its text fields.
@@ -125,7 +125,7 @@ click 570 417
 click 470 334
 # The inspector's fill colour opens its own "Pick a color".
 click 575 605
-escape_closes "Pick a color" 428 380 "the inspector's colour dialog"
+escape_closes "Pick a color" 160 200 "the inspector's colour dialog"
 
 # The interactive panel, its inspector at the top. Wheel steps up, where the inspector cannot
 # scroll, over the first threshold's drop-down, then below it where the second one lies; then one
