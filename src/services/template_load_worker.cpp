@@ -67,8 +67,9 @@ void TemplateLoadWorker::load(Done done)
         }
         postToUiThread([target, catalogue = std::move(catalogue)]() mutable {
             if (const auto shared = target.lock(); shared && shared->done) {
-                const Done done = shared->done;
-                done(std::move(catalogue));
+                // A copy: the callback may replace or end the worker's record.
+                const Done callback = shared->done;
+                callback(std::move(catalogue));
             }
         });
     });
