@@ -8,6 +8,12 @@
 // window mapped, and the client window's id, and exits 0. Exits 1 when its input ends first, 2 without a
 // display.
 //
+// With --settle MS it then grabs the client window's pixels again and again (every 3 ms, in this
+// process: no tools started) and prints a second line, "settled" and the time of day of the last
+// grab whose pixels differed from the one before, once they have stayed the same for MS
+// milliseconds (or after 20 s): the moment the window came to rest, its last animation, image or
+// late layout included.
+//
 // A window manager maps a client inside its frame and then the frame, a child of the root window;
 // without one the client itself is the root's child. Either way the client is viewable from the
 // moment that child of the root is mapped, and every such map is timed as it arrives, even before
@@ -15,6 +21,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <poll.h>
 #include <unistd.h>
@@ -22,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -105,10 +113,55 @@ struct MappedTop
 // window manager maps the frame before the client.
 constexpr int kRecheckMs = 2;
 
+// The window's pixels as the server holds them; empty when the window is gone.
+std::vector<char> grab(Display* display, Window window)
+{
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) {
+        return {};
+    }
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image) {
+        return {};
+    }
+    const size_t bytes = static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(image->height);
+    std::vector<char> pixels(image->data, image->data + bytes);
+    XDestroyImage(image);
+    return pixels;
+}
+
+// Prints when the window's pixels last changed, once they have rested for quietMs.
+void waitUntilSettled(Display* display, Window window, int quietMs)
+{
+    constexpr long long kLimitMicros = 20'000'000;
+    const long long start = nowMicros();
+    std::vector<char> last = grab(display, window);
+    long long changed = start;
+    for (;;) {
+        usleep(3000);
+        std::vector<char> now = grab(display, window);
+        const long long at = nowMicros();
+        if (now.size() != last.size() || std::memcmp(now.data(), last.data(), now.size()) != 0) {
+            changed = at;
+            last = std::move(now);
+        }
+        if (at - changed >= quietMs * 1000LL || at - start > kLimitMicros) {
+            break;
+        }
+    }
+    std::printf("settled %lld\n", changed);
+    std::fflush(stdout);
+}
+
 } // namespace
 
-int main()
+int main(int argc, char* argv[])
 {
+    int settleMs = 0;
+    if (argc == 3 && std::strcmp(argv[1], "--settle") == 0) {
+        settleMs = std::atoi(argv[2]);
+    }
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "first_window_watch: cannot open the display\n");
@@ -141,6 +194,9 @@ int main()
                     // Seen only on a later look: the time of that look, not of the map.
                     std::printf("%lld 0x%lx\n", top.checked ? nowMicros() : top.atMicros, *client);
                     std::fflush(stdout);
+                    if (settleMs > 0) {
+                        waitUntilSettled(display, *client, settleMs);
+                    }
                     return 0;
                 }
                 top.checked = true;

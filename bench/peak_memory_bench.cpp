@@ -27,6 +27,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -135,6 +136,17 @@ QString runScenario(const QString& name, const QString& dir)
                                                      QStringLiteral("x"), 0, 0, 80, 60, dir + "/large.png")},
                 settings));
             buttons.back()->grab();
+        }
+        // The pictures are decoded on workers: the peak counts once every one has arrived.
+        auto pending = [&] {
+            return std::any_of(buttons.begin(), buttons.end(),
+                               [](const auto& b) { return b->isImagePending(); });
+        };
+        while (pending()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        for (const auto& button : buttons) {
+            button->grab();
         }
         return QStringLiteral("%1 buttons painted").arg(buttons.size());
     }

@@ -1,11 +1,19 @@
-// Edit-mode click to the end of the window's widening, and the frame times while it widens, of the
-// real program. Run on a private X display with a window manager (tests/e2e/window/run_under_xvfb.sh;
-// the target side_panel_bench does that). The program starts on a fresh data folder with the
-// screenshot test's panel file; each round is an XTest click on the view/edit switch, timed just
-// before the press, and the window's ConfigureNotify events, stamped with the monotonic clock as
-// they arrive, until it is 380 pixels wider; then a click back and a wait until it is narrow again.
-// A frame is the time between two size changes of the window during the widening. The
-// expectation: no frame longer than 20 ms (50 frames per second). Exit status 1 when it fails.
+// Edit-mode click to the first size change and to the end of the window's widening, and the frame
+// times while it widens, of the real program. Run on a private X display with a window manager
+// (tests/e2e/window/run_under_xvfb.sh; the target side_panel_bench does that). The program starts
+// on a fresh data folder with the given panel file (or, with --buttons N, one panel of N buttons
+// written by the bench); each round is an XTest click on the view/edit switch, timed just before
+// the press, and the window's ConfigureNotify events, stamped with the monotonic clock as they
+// arrive, until it is 380 pixels wider; then a click back and a wait until it is narrow again. A
+// frame is the time between two size changes of the window during the widening.
+//
+// With --peer BARE_WINDOW the same rounds run against bench/bare_window.cpp started with --grow:
+// a plain Qt window that, clicked, grows by 380 pixels over the same 160 ms, one resize per frame
+// of Qt's animation timer. Its figures are the floor of this machine and display in the same run,
+// and the ratios of Quillbeam's over them are printed.
+//
+// The expectation: the first size change within 20 ms of the click and no frame longer than 20 ms
+// (50 frames per second). Exit status 1 when it fails.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,6 +53,13 @@ double median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const size_t mid = values.size() / 2;
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// Windows come and go between two requests (the peer's, once it is ended); their errors are
+// expected, and the default handler would end the bench.
+int ignoreErrors(Display*, XErrorEvent*)
+{
+    return 0;
 }
 
 Window findByName(Display* dpy, Window root, const char* name)
@@ -140,98 +155,227 @@ std::optional<std::vector<Clock::time_point>> waitForWidth(Display* dpy, Window 
 
 } // namespace
 
-int main(int argc, char* argv[])
+namespace {
+
+struct Rounds
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() < 3) {
-        std::fprintf(stderr, "usage: side_panel_bench QUILLBEAM PANELS_FILE [ROUNDS]\n");
-        return 2;
-    }
-    const int rounds = args.size() > 3 ? args[3].toInt() : 20;
-    Display* dpy = XOpenDisplay(nullptr);
-    if (!dpy) {
-        std::fprintf(stderr, "no X display\n");
-        return 2;
-    }
-
-    QTemporaryDir data;
-    QDir(data.path()).mkpath(QStringLiteral("Quillbeam"));
-    QFile::copy(args[2], data.path() + QStringLiteral("/Quillbeam/panels.json"));
-    QFile marker(data.path() + QStringLiteral("/Quillbeam/.migration_v1_complete"));
-    if (marker.open(QIODevice::WriteOnly)) {
-        marker.write("complete\n");
-        marker.close();
-    }
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(args[1], {});
-
-    Window window = 0;
-    for (int i = 0; i < 200 && !window; ++i) {
-        window = findByName(dpy, DefaultRootWindow(dpy), "Quillbeam");
-        if (!window) {
-            poll(nullptr, 0, 100);
-        }
-    }
-    if (!window) {
-        std::fprintf(stderr, "no Quillbeam window\n");
-        return 2;
-    }
-    XSelectInput(dpy, window, StructureNotifyMask);
-    // Settled at its first size, centred under the pointer.
-    for (int i = 0; i < 100 && widthOf(dpy, window) != 389; ++i) {
-        poll(nullptr, 0, 100);
-    }
-    poll(nullptr, 0, 1000);
-    const int narrow = widthOf(dpy, window);
-    const int wide = narrow + 380;
-    // The switch: the right end of the column's footer, centred in the window.
-    XWindowAttributes attributes;
-    XGetWindowAttributes(dpy, window, &attributes);
-    const int switchX = (narrow - 376) / 2 + 348;
-    const int switchY = attributes.height - 28;
-
+    std::vector<double> firsts;
     std::vector<double> durations;
     std::vector<double> frames;
+};
+
+// Clicks at (x, y) of the window and waits for it to reach `wide`, then clicks again and waits for
+// it to be `narrow` again, `rounds` times.
+std::optional<Rounds> runRounds(Display* dpy, Window window, int x, int y, int narrow, int wide, int rounds)
+{
+    Rounds result;
     for (int round = 0; round < rounds; ++round) {
         while (XPending(dpy)) {
             XEvent skipped;
             XNextEvent(dpy, &skipped);
         }
         const Clock::time_point click = Clock::now();
-        clickAt(dpy, window, switchX, switchY);
+        clickAt(dpy, window, x, y);
         const auto stamps = waitForWidth(dpy, window, wide, std::chrono::seconds(5));
         if (!stamps) {
             std::fprintf(stderr, "round %d: the window did not widen to %d\n", round + 1, wide);
-            return 2;
+            return std::nullopt;
         }
-        durations.push_back(ms(stamps->back() - click));
+        result.firsts.push_back(ms(stamps->front() - click));
+        result.durations.push_back(ms(stamps->back() - click));
         for (size_t i = 1; i < stamps->size(); ++i) {
-            frames.push_back(ms((*stamps)[i] - (*stamps)[i - 1]));
+            result.frames.push_back(ms((*stamps)[i] - (*stamps)[i - 1]));
         }
         poll(nullptr, 0, 300);
-        clickAt(dpy, window, switchX, switchY);
+        clickAt(dpy, window, x, y);
         if (!waitForWidth(dpy, window, narrow, std::chrono::seconds(5))) {
             std::fprintf(stderr, "round %d: the window did not narrow again\n", round + 1);
-            return 2;
+            return std::nullopt;
         }
         poll(nullptr, 0, 300);
     }
+    return result;
+}
+
+double worst(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+Window waitForWindow(Display* dpy, const char* name)
+{
+    Window window = 0;
+    for (int i = 0; i < 200 && !window; ++i) {
+        window = findByName(dpy, DefaultRootWindow(dpy), name);
+        if (!window) {
+            poll(nullptr, 0, 100);
+        }
+    }
+    if (window) {
+        XSelectInput(dpy, window, StructureNotifyMask);
+        // Settled at its first size, centred under the pointer.
+        for (int i = 0; i < 100 && widthOf(dpy, window) != 389; ++i) {
+            poll(nullptr, 0, 100);
+        }
+        poll(nullptr, 0, 1000);
+    }
+    return window;
+}
+
+// One panel of `count` buttons, 60 x 30 on a 10-pixel grid, as a panel file.
+bool writeButtonsFile(const QString& path, int count)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    QByteArray json = "[{\"id\": \"00000000-0000-4000-8000-000000000001\", \"title\": \"Many\", "
+                      "\"accentHex\": \"#3b82f6\", \"buttons\": [";
+    for (int i = 0; i < count; ++i) {
+        json += QStringLiteral("%1{\"id\": \"00000000-0000-4000-8000-%2\", \"label\": \"B%3\", "
+                               "\"output\": \"b%3\", \"imagePath\": null, \"x\": %4.0, \"y\": %5.0, "
+                               "\"width\": 60.0, \"height\": 30.0, \"colorHex\": \"#e2e8f0\", "
+                               "\"textColorHex\": \"#1e293b\", \"fontSize\": null, \"cornerRadius\": null}")
+                    .arg(i ? QStringLiteral(", ") : QString())
+                    .arg(i + 2, 12, 10, QLatin1Char('0'))
+                    .arg(i)
+                    .arg(10 + (i % 5) * 70)
+                    .arg(10 + (i / 5) * 40)
+                    .toUtf8();
+    }
+    json += "]}]\n";
+    return file.write(json) == json.size();
+}
+
+// The bare window growing the same way, clicked in its middle.
+std::optional<Rounds> runPeer(Display* dpy, const QString& peer, int rounds)
+{
+    QProcess bare;
+    bare.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    bare.start(peer, {QStringLiteral("--grow")});
+    const Window window = waitForWindow(dpy, "Bare Qt window");
+    if (!window) {
+        std::fprintf(stderr, "no window of the peer\n");
+        return std::nullopt;
+    }
+    const int narrow = widthOf(dpy, window);
+    std::optional<Rounds> result = runRounds(dpy, window, narrow / 2, 100, narrow, narrow + 380, rounds);
+    bare.kill();
+    bare.waitForFinished();
+    return result;
+}
+
+void print(const char* who, const Rounds& r, int rounds)
+{
+    std::printf("%s: click to the first size change: median %.1f ms, worst %.1f ms (%d rounds:", who,
+                median(r.firsts), worst(r.firsts), rounds);
+    for (const double first : r.firsts) {
+        std::printf(" %.0f", first);
+    }
+    std::printf(")\n");
+    std::printf("%s: click to the end of the widening: median %.1f ms, worst %.1f ms\n", who,
+                median(r.durations), worst(r.durations));
+    std::printf("%s: frames while widening: %zu, median %.1f ms, worst %.1f ms\n", who, r.frames.size(),
+                median(r.frames), worst(r.frames));
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    args.removeFirst();
+    QString peer;
+    int buttons = 0;
+    for (qsizetype i = 0; i + 1 < args.size();) {
+        if (args[i] == QLatin1String("--peer")) {
+            peer = args[i + 1];
+            args.remove(i, 2);
+        } else if (args[i] == QLatin1String("--buttons")) {
+            buttons = args[i + 1].toInt();
+            args.remove(i, 2);
+        } else {
+            ++i;
+        }
+    }
+    if (args.size() < 2) {
+        std::fprintf(stderr,
+                     "usage: side_panel_bench [--peer BARE_WINDOW] [--buttons N] QUILLBEAM PANELS_FILE "
+                     "[ROUNDS]\n");
+        return 2;
+    }
+    const int rounds = args.size() > 2 ? args[2].toInt() : 20;
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) {
+        std::fprintf(stderr, "no X display\n");
+        return 2;
+    }
+    XSetErrorHandler(ignoreErrors);
+
+    QTemporaryDir data;
+    QDir(data.path()).mkpath(QStringLiteral("Quillbeam"));
+    const QString panels = data.path() + QStringLiteral("/Quillbeam/panels.json");
+    if (buttons > 0 ? !writeButtonsFile(panels, buttons) : !QFile::copy(args[1], panels)) {
+        std::fprintf(stderr, "cannot write the panel file\n");
+        return 2;
+    }
+    QFile marker(data.path() + QStringLiteral("/Quillbeam/.migration_v1_complete"));
+    if (marker.open(QIODevice::WriteOnly)) {
+        marker.write("complete\n");
+        marker.close();
+    }
+
+    std::optional<Rounds> floor;
+    if (!peer.isEmpty()) {
+        floor = runPeer(dpy, peer, rounds);
+        if (!floor) {
+            return 2;
+        }
+    }
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(args[0], {});
+    const Window window = waitForWindow(dpy, "Quillbeam");
+    if (!window) {
+        std::fprintf(stderr, "no Quillbeam window\n");
+        return 2;
+    }
+    const int narrow = widthOf(dpy, window);
+    // The switch: the right end of the column's footer, centred in the window.
+    XWindowAttributes attributes;
+    XGetWindowAttributes(dpy, window, &attributes);
+    const int switchX = (narrow - 376) / 2 + 348;
+    const int switchY = attributes.height - 28;
+    const std::optional<Rounds> measured =
+        runRounds(dpy, window, switchX, switchY, narrow, narrow + 380, rounds);
     program.kill();
     program.waitForFinished();
+    if (!measured) {
+        return 2;
+    }
 
-    const double worst = frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end());
-    std::printf("click to the end of the widening: median %.1f ms, worst %.1f ms (%d rounds)\n",
-                median(durations), *std::max_element(durations.begin(), durations.end()), rounds);
-    std::printf("frames while widening: %zu, median %.1f ms, worst %.1f ms\n", frames.size(), median(frames),
-                worst);
-    const bool ok = worst <= 20.0;
-    std::printf("%s: worst frame %s 20 ms (50 frames per second)\n", ok ? "ok" : "FAILED",
-                ok ? "within" : "over");
+    print("quillbeam", *measured, rounds);
+    if (floor) {
+        print("bare Qt window", *floor, rounds);
+        auto ratio = [](double a, double b) {
+            return b > 0 ? a / b : 0.0;
+        };
+        std::printf("quillbeam / bare window: first size change %.2f x, worst frame %.2f x, whole widening "
+                    "%.2f x\n",
+                    ratio(median(measured->firsts), median(floor->firsts)),
+                    ratio(worst(measured->frames), worst(floor->frames)),
+                    ratio(median(measured->durations), median(floor->durations)));
+    }
+    const double first = median(measured->firsts);
+    const double frame = worst(measured->frames);
+    const bool ok = first <= 20.0 && frame <= 20.0;
+    std::printf("%s: first size change %s 20 ms after the click, worst frame %s 20 ms\n",
+                ok ? "ok" : "FAILED", first <= 20.0 ? "within" : "over", frame <= 20.0 ? "within" : "over");
     return ok ? 0 : 1;
 }

@@ -6,7 +6,8 @@ set -u
 usage() {
     cat <<'EOF'
 Usage: startup_bench.sh [--runs N] [--watcher FIRST_WINDOW_WATCH] [--bare BARE_WINDOW]
-                        [--panels FILE] [--no-keepassxc] QUILLBEAM [KEEPASSXC]
+                        [--bare-text] [--panels FILE] [--peer-panels FILE] [--settle]
+                        [--no-keepassxc] QUILLBEAM [KEEPASSXC]
 
 Starts QUILLBEAM and Debian's keepassxc (default: the one on PATH) N times each (default 5,
 alternating, after one uncounted warm-up start each) on a private Xvfb display with openbox,
@@ -23,8 +24,13 @@ begins with no data and KeePassXC shows its welcome window.
 
 With --bare, BARE_WINDOW (bench/bare_window.cpp: an empty Qt Widgets window of Quillbeam's
 size) is started in the same rounds, as the floor: Quillbeam's first window is expected within
-1.25 times its time. With --panels, each Quillbeam start finds FILE as its panel file.
---no-keepassxc leaves KeePassXC out.
+1.25 times its time. --bare-text gives the bare window the texts of Quillbeam's default first
+screen (the default panels' titles and the first panel's button labels), drawn as plain labels.
+With --panels, each Quillbeam start finds FILE as its panel file. --peer-panels FILE starts
+Quillbeam once more in each round with FILE as its panel file, as the peer of the first: the
+frame with the panels drawn is expected within 1.3 times the peer's. --settle also times, for
+every program, the last change of its window's pixels (quiet for 1.5 s after it), and expects
+Quillbeam's within 1.3 times the bare window's. --no-keepassxc leaves KeePassXC out.
 
 Prints the medians and whether Quillbeam starts in at most half of KeePassXC's time and uses at
 most 60 % of its memory. Exit status 0 when both hold, 1 when one fails, 2 on errors.
@@ -60,6 +66,19 @@ while [ $# -gt 0 ]; do
         [ $# -ge 2 ] || set -- "$1" ""
         panels_file=$2
         shift 2
+        ;;
+    --peer-panels)
+        [ $# -ge 2 ] || set -- "$1" ""
+        peer_panels_file=$2
+        shift 2
+        ;;
+    --settle)
+        settle=1
+        shift
+        ;;
+    --bare-text)
+        bare_text=1
+        shift
         ;;
     --no-keepassxc)
         no_keepassxc=1
@@ -104,6 +123,7 @@ if [ -z "${inside:-}" ]; then
     done
     [ -z "${bare:-}" ] || [ -x "$bare" ] || fail "not an executable: $bare"
     [ -z "${panels_file:-}" ] || [ -f "$panels_file" ] || fail "no such panel file: $panels_file"
+    [ -z "${peer_panels_file:-}" ] || [ -f "$peer_panels_file" ] || fail "no such panel file: $peer_panels_file"
     if [ -n "${no_keepassxc:-}" ]; then
         keepassxc=none
     elif [ -z "$keepassxc" ]; then
@@ -123,6 +143,9 @@ if [ -z "${inside:-}" ]; then
     extra=()
     [ -n "${bare:-}" ] && extra+=(--bare "$(realpath "$bare")")
     [ -n "${panels_file:-}" ] && extra+=(--panels "$(realpath "$panels_file")")
+    [ -n "${peer_panels_file:-}" ] && extra+=(--peer-panels "$(realpath "$peer_panels_file")")
+    [ -n "${settle:-}" ] && extra+=(--settle)
+    [ -n "${bare_text:-}" ] && extra+=(--bare-text)
     exec sh "$here/../tests/e2e/window/run_under_xvfb.sh" "$(command -v Xvfb)" "$(command -v openbox)" \
         bash "$here/startup_bench.sh" --inside --runs "$runs" --watcher "$(realpath "$watcher")" "${extra[@]}" \
         "$quillbeam" "$keepassxc"
@@ -168,15 +191,32 @@ stop_child() {
     child=
 }
 
-# One start: sets m_ms, m_cpu_ms, m_rss (KiB) and m_title or fails.
+# The texts of the default first screen, for the bare window: the titles of the default panels and
+# the labels of the first panel's buttons.
+default_texts() {
+    python3 - "$(dirname "$0")/../assets/default_panels" "$1" <<'PY'
+import glob, json, os, sys
+folder, out = sys.argv[1], sys.argv[2]
+panels = [json.load(open(f)) for f in sorted(glob.glob(os.path.join(folder, "*.pnx")))]
+lines = [p.get("title", "") for p in panels]
+if panels:
+    lines += [b.get("label", "") for b in panels[0].get("buttons", [])]
+open(out, "w").write("\n".join(lines) + "\n")
+PY
+}
+
+# One start of program index P: sets m_ms, m_cpu_ms, m_rss (KiB), m_frame_ms, m_settled_ms and
+# m_title or fails.
 measure() {
-    local program=$1 run_dir start seen rss window cpu
+    local p=$1 program=${programs[$1]} file=${files[$1]:-} run_dir start seen rss window cpu
+    local -a program_args=()
+    [ -n "${argsv[$p]:-}" ] && read -r -a program_args <<<"${argsv[$p]}"
     run_dir=$(mktemp -d "$work/run.XXXXXX")
     mkdir -p "$run_dir/home" "$run_dir/data" "$run_dir/config" "$run_dir/cache" "$run_dir/runtime"
     chmod 700 "$run_dir/runtime"
-    if [ "$program" = "$quillbeam" ] && [ -n "${panels_file:-}" ]; then
+    if [ -n "$file" ]; then
         mkdir -p "$run_dir/data/Quillbeam"
-        cp "$panels_file" "$run_dir/data/Quillbeam/panels.json"
+        cp "$file" "$run_dir/data/Quillbeam/panels.json"
         echo complete >"$run_dir/data/Quillbeam/.migration_v1_complete"
     fi
 
@@ -185,7 +225,9 @@ measure() {
     local rules=
     [ "$program" = "$quillbeam" ] && rules=quillbeam.app.startup.info=true
     local watch_in watch_out watch_pid reply=
-    coproc WATCH { exec "$watcher"; }
+    local -a watch_args=()
+    [ -n "${settle:-}" ] && watch_args=(--settle 1500)
+    coproc WATCH { exec "$watcher" "${watch_args[@]}"; }
     watch_out=${WATCH[0]} watch_in=${WATCH[1]} watch_pid=$WATCH_PID
     read -r -t 10 reply <&"$watch_out"
     [ "$reply" = ready ] || {
@@ -195,13 +237,15 @@ measure() {
     start=${EPOCHREALTIME/[.,]/}
     env HOME="$run_dir/home" XDG_DATA_HOME="$run_dir/data" XDG_CONFIG_HOME="$run_dir/config" \
         XDG_CACHE_HOME="$run_dir/cache" XDG_RUNTIME_DIR="$run_dir/runtime" TMPDIR="$run_dir" \
-        ${rules:+QT_LOGGING_RULES=$rules} "$program" >"$run_dir/output.log" 2>&1 &
+        ${rules:+QT_LOGGING_RULES=$rules} "$program" "${program_args[@]}" >"$run_dir/output.log" 2>&1 &
     child=$!
     echo "$child" >&"$watch_in"
     # The watcher answers with the time of the map and the window; waiting in short steps notices a
     # program that ended first.
-    local deadline=$((start + 30000000))
-    while ! read -r -t 0.2 seen window <&"$watch_out"; do
+    local deadline=$((start + 30000000)) line= part
+    # A read cut short by its timeout keeps what it had read: the line goes on in the next one.
+    while ! IFS= read -r -t 0.2 part <&"$watch_out"; do
+        line+=$part
         if ! kill -0 "$watch_pid" 2>/dev/null; then
             echo "first_window_watch ended without an answer" >&2
             stop_child
@@ -221,7 +265,15 @@ measure() {
             return 1
         fi
     done
+    line+=$part
+    read -r seen window <<<"$line"
     cpu=$(cpu_us "$child")
+    m_settled_ms=
+    if [ -n "${settle:-}" ]; then
+        local word settled_at=
+        IFS=' ' read -r -t 30 word settled_at <&"$watch_out" || true
+        [ "$word" = settled ] && [ -n "$settled_at" ] && m_settled_ms=$(((settled_at - start + 500) / 1000))
+    fi
     wait "$watch_pid" 2>/dev/null
     sleep 2
     rss=$(rss_kib "$child")
@@ -249,26 +301,38 @@ median() {
 [ "$keepassxc" = none ] && keepassxc=
 programs=("$quillbeam")
 names=(quillbeam)
-[ -n "${bare:-}" ] && programs+=("$bare") names+=(bare-qt)
-[ -n "$keepassxc" ] && programs+=("$keepassxc") names+=(keepassxc)
+declare -a files=("${panels_file:-}") argsv=("")
+if [ -n "${peer_panels_file:-}" ]; then
+    programs+=("$quillbeam") names+=(qb-peer) files+=("$peer_panels_file") argsv+=("")
+fi
+if [ -n "${bare:-}" ]; then
+    bare_args=
+    if [ -n "${bare_text:-}" ]; then
+        default_texts "$work/default_texts.txt"
+        bare_args="--text $work/default_texts.txt"
+    fi
+    programs+=("$bare") names+=(bare-qt) files+=("") argsv+=("$bare_args")
+fi
+[ -n "$keepassxc" ] && programs+=("$keepassxc") names+=(keepassxc) files+=("") argsv+=("")
 
 echo "Warm-up start of each program (not counted)..."
-for program in "${programs[@]}"; do
-    measure "$program" || exit 2
+for p in "${!programs[@]}"; do
+    measure "$p" || exit 2
 done
 
-declare -A all_ms all_cpu all_rss titles
-frames_ms=
+declare -A all_ms all_cpu all_rss titles all_frames all_settled
 for ((i = 1; i <= runs; i++)); do
     echo "Start $i of $runs..."
     # In turn within each round, so that the machine's load falls on all alike.
     for p in "${!programs[@]}"; do
-        measure "${programs[$p]}" || exit 2
+        measure "$p" || exit 2
         all_ms[$p]="${all_ms[$p]:-} $m_ms" all_rss[$p]="${all_rss[$p]:-} $m_rss" titles[$p]=$m_title
         all_cpu[$p]="${all_cpu[$p]:-} $m_cpu_ms"
-        [ "$p" = 0 ] && [ -n "$m_frame_ms" ] && frames_ms="$frames_ms $m_frame_ms"
+        [ -n "$m_frame_ms" ] && all_frames[$p]="${all_frames[$p]:-} $m_frame_ms"
+        [ -n "$m_settled_ms" ] && all_settled[$p]="${all_settled[$p]:-} $m_settled_ms"
     done
 done
+frames_ms=${all_frames[0]:-}
 
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }'; }
@@ -302,12 +366,33 @@ if [ -n "$frames_ms" ]; then
     frame_median=$(median $frames_ms)
     echo "Quillbeam's first frame with its panels drawn: $frame_median ms (each start:$frames_ms)"
 fi
+declare -A med_settled
+for p in "${!programs[@]}"; do
+    if [ -n "${all_settled[$p]:-}" ]; then
+        # shellcheck disable=SC2086
+        med_settled[$p]=$(median ${all_settled[$p]})
+        echo "Last pixel change of ${names[$p]}: ${med_settled[$p]} ms (each start:${all_settled[$p]})"
+    fi
+done
 echo
 
 status=0
 for p in "${!programs[@]}"; do
     case ${names[$p]} in
+    qb-peer)
+        if [ -n "${all_frames[$p]:-}" ] && [ -n "${frame_median:-}" ]; then
+            # shellcheck disable=SC2086
+            peer_frame=$(median ${all_frames[$p]})
+            echo "The peer's panels drawn: $peer_frame ms (its panel file: $peer_panels_file)"
+            if verdict "$frame_median" "$peer_frame" 1.3; then result=holds; else result=FAILS status=1; fi
+            echo "Panels drawn within 1.3 x the peer's: $result ($(ratio "$frame_median" "$peer_frame") x)"
+        fi
+        ;;
     bare-qt)
+        if [ -n "${bare_text:-}" ] && [ -n "${med_settled[$p]:-}" ] && [ -n "${med_settled[0]:-}" ]; then
+            if verdict "${med_settled[0]}" "${med_settled[$p]}" 1.3; then result=holds; else result=FAILS status=1; fi
+            echo "At rest within 1.3 x the bare window's last pixel change: $result ($(ratio "${med_settled[0]}" "${med_settled[$p]}") x)"
+        fi
         if verdict "${med_ms[0]}" "${med_ms[$p]}" 1.25; then result=holds; else result=FAILS status=1; fi
         echo "Start-up within 1.25 x a bare Qt window's: $result ($(ratio "${med_ms[0]}" "${med_ms[$p]}") x)"
         [ -n "${frame_median:-}" ] &&

@@ -1,4 +1,5 @@
 #include "models/button_template.h"
+#include "utils/json.h"
 
 #include "utils/number_text.h"
 #include "utils/uuid.h"

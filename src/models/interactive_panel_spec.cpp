@@ -1,4 +1,5 @@
 #include "models/interactive_panel_spec.h"
+#include "utils/json.h"
 
 #include "utils/uuid.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/clearable.h"
-#include "utils/json.h"
+#include "utils/json_fwd.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,5 @@
 #include "models/panel_button.h"
+#include "utils/json.h"
 
 #include "models/color_string.h"
 #include "utils/uuid.h"

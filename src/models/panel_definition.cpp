@@ -1,4 +1,5 @@
 #include "models/panel_definition.h"
+#include "utils/json.h"
 
 #include "models/color_string.h"
 #include "utils/json_dom.h"
@@ -138,7 +139,9 @@ PanelDefinition PanelDefinition::fromMembersWith(std::optional<QString> id, std:
     ReadSpec spec = readSpec(interactiveSpec, read);
     PanelDefinition panel(std::move(id), title ? std::move(*title) : QStringLiteral("Untitled"),
                           std::move(accentHex), std::move(buttons), std::move(kind), std::move(spec.spec));
-    panel.m_unreadableSpec = std::move(spec.unreadable);
+    if (spec.unreadable) {
+        panel.m_unreadableSpec = std::make_shared<const json::Json>(std::move(*spec.unreadable));
+    }
     return panel;
 }
 

@@ -2,12 +2,13 @@
 
 #include "models/interactive_panel_spec.h"
 #include "models/panel_button.h"
-#include "utils/json.h"
+#include "utils/json_fwd.h"
 
 #include <QColor>
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace qb {
@@ -36,7 +37,8 @@ public:
     // The JSON of an assessment this build could not read, kept (as a json::rawValue) so that a
     // save writes it back as it was instead of dropping it. Gone once a readable assessment
     // replaces it.
-    const std::optional<json::Json>& unreadableInteractiveSpec() const { return m_unreadableSpec; }
+    // Null when there is none.
+    const json::Json* unreadableInteractiveSpec() const { return m_unreadableSpec.get(); }
 
     bool isInteractive() const { return m_kind == interactiveKind; }
     // accentHex, or blue when it gives no colour.
@@ -79,7 +81,8 @@ private:
     QList<PanelButton> m_buttons;
     std::optional<QString> m_kind;
     std::optional<InteractivePanelSpec> m_interactiveSpec;
-    std::optional<json::Json> m_unreadableSpec;
+    // Shared between copies: it is never changed once read.
+    std::shared_ptr<const json::Json> m_unreadableSpec;
 };
 
 struct PanelDefinitionChanges

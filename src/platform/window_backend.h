@@ -48,6 +48,15 @@ public:
     virtual WindowRect windowRect(NativeWindow window) = 0;
     // Moves and sizes the outer rectangle without activating the window or changing its z-order.
     virtual void setWindowPos(NativeWindow window, int x, int y, int width, int height) = 0;
+    // Keeps what the window shows against its right edge (true) or its left edge (false) while
+    // its size changes, until it draws again. A window that grows or shrinks at its left edge
+    // keeps its content still on the screen only against the right one. Nothing where the
+    // system redraws a resized window before showing it.
+    virtual void anchorContents(NativeWindow window, bool right)
+    {
+        (void)window;
+        (void)right;
+    }
     // Dots per inch of the window's screen; 0 when unknown.
     virtual unsigned dpiForWindow(NativeWindow window) = 0;
 

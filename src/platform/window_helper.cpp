@@ -38,6 +38,14 @@ void WindowHelper::setBounds(int x, int y, int width, int height)
     }
 }
 
+void WindowHelper::anchorContents(bool right)
+{
+    const NativeWindow handle = ownWindow();
+    if (handle != 0) {
+        windowBackend().anchorContents(handle, right);
+    }
+}
+
 double WindowHelper::getDpiScale()
 {
     const NativeWindow handle = ownWindow();

@@ -28,6 +28,9 @@ public:
     static WindowBounds getWindowBounds();
     // Moves and sizes the window without activating it or changing its place in the z-order.
     static void setBounds(int x, int y, int width, int height);
+    // What the window shows stays against its right edge while its size changes (true), or
+    // against its left edge, as usual (false).
+    static void anchorContents(bool right);
     // The window's DPI divided by 96; 1.0 while the window or its DPI is unknown.
     static double getDpiScale();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/panel_definition.h"
+#include "utils/json.h"
 
 #include <QByteArray>
 #include <QList>

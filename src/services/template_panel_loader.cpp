@@ -166,19 +166,34 @@ void TemplatePanelLoader::saveAsTemplate(const PanelDefinition& panel)
 
 QList<TemplateGroup> TemplatePanelLoader::loadAllTemplates()
 {
-    QList<TemplateGroup> groups;
-    QFileInfoList files;
+    QString folder;
     try {
-        // Sorted by name so that the groups keep their order from one load to the next.
-        files = QDir(templatesDirectoryNow()).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+        folder = templatesDirectoryNow();
     } catch (const std::exception& e) {
         qbWarning(lcServices) << "❌ Error reading the templates folder: " << logText(e);
+        return {};
+    }
+    return loadTemplatesFrom(folder);
+}
+
+QList<TemplateGroup> TemplatePanelLoader::loadTemplatesFrom(const QString& folder,
+                                                            const std::function<bool()>& stopped)
+{
+    QList<TemplateGroup> groups;
+    const QDir dir(folder);
+    if (!dir.exists()) {
+        qbWarning(lcServices) << "❌ Error reading the templates folder: it does not exist";
         return groups;
     }
+    // Sorted by name so that the groups keep their order from one load to the next.
+    const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
     // Where each title's group stands, so that a folder of thousands of templates is not searched
     // once per file.
     QHash<QString, qsizetype> groupOfTitle;
     for (const QFileInfo& file : files) {
+        if (stopped && stopped()) {
+            break;
+        }
         if (extensionOf(file.fileName()).toLower() != kTemplateExtension) {
             continue;
         }

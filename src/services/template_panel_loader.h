@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace qb {
 
 // The buttons of one template file, shown under the template's title.
@@ -37,6 +39,11 @@ public:
     // Every ".pnx" file of the folder (any letter case), by file name; a group whose title
     // appears again is replaced in its first place. Unreadable files are skipped. Never fails.
     static QList<TemplateGroup> loadAllTemplates();
+
+    // The same from a given folder; callable from any thread. Stops between two files once
+    // stopped() holds, with what was read so far.
+    static QList<TemplateGroup> loadTemplatesFrom(const QString& folder,
+                                                  const std::function<bool()>& stopped = {});
 
     // One template file's bytes as its group; a title missing from the file comes from the file
     // name. Throws json::JsonError when the file is not a readable template.

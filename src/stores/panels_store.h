@@ -4,7 +4,7 @@
 #include "stores/observable_store.h"
 #include "stores/panels_state.h"
 #include "stores/settings_state.h"
-#include "utils/json.h"
+#include "utils/json_fwd.h"
 
 #include <QFuture>
 #include <QHash>

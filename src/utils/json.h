@@ -8,28 +8,16 @@
 #include <string_view>
 #include <vector>
 
+#include "utils/json_fwd.h"
+
 #include <nlohmann/json.hpp>
 
-#include <stdexcept>
-
 namespace qb::json {
-
-// Every file the system writes goes through this layer: record key order as given, two-space
-// indent, reals always with a decimal point. Qt's own writer sorts keys, so it is not used.
-using Json = nlohmann::ordered_json;
 
 // The deepest nesting of arrays and objects any reader accepts (the outermost value is level 1).
 // A panel file needs about ten levels; deeper input is refused as unreadable, which also bounds
 // every walk over a parsed value (copies, comparisons) that recurses.
 inline constexpr int kMaxNestingDepth = 256;
-
-// Its text never holds the input: what a parse error says is where the parse stopped and what the
-// parser found wrong there, never the text around it, which may be what the user wrote.
-class JsonError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The library's error without the excerpt of the input it quotes: for a parse error its position
 // (line, column and byte offset) and its kind ("parse error at line 3, column 14 (byte 52): syntax

@@ -1,5 +1,6 @@
 // Arbitrary bytes as one panel object (the form inside panel files, exports and templates).
 #include "models/panel_definition.h"
+#include "utils/json.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,5 +1,6 @@
 #include "models/button_action_type.h"
 #include "models/panel_definition.h"
+#include "utils/json.h"
 #include "utils/uuid.h"
 #include "variables_system/variables_system.h"
 

@@ -1,4 +1,5 @@
 #include "stores/interactive_findings_store.h"
+#include "utils/json.h"
 
 #include <gtest/gtest.h>
 

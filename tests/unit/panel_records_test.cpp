@@ -3,6 +3,7 @@
 #include "models/color_string.h"
 #include "models/panel_button.h"
 #include "models/panel_definition.h"
+#include "utils/json.h"
 #include "utils/uuid.h"
 
 #include <gtest/gtest.h>
@@ -284,7 +285,7 @@ TEST(PanelDefinition, UnreadableSpecIsKeptAndWrittenBack)
                                 {"interactiveSpec", spec}};
     const PanelDefinition p = PanelDefinition::fromJson(panelJson);
     EXPECT_FALSE(p.interactiveSpec().has_value());
-    ASSERT_TRUE(p.unreadableInteractiveSpec().has_value());
+    ASSERT_TRUE(p.unreadableInteractiveSpec() != nullptr);
     // Written back as it was read, as one compact line (a re-indented copy would grow with its
     // depth at every save).
     const QByteArray written = json::dump(p.toJson());
@@ -295,7 +296,7 @@ TEST(PanelDefinition, UnreadableSpecIsKeptAndWrittenBack)
     // Edits that do not touch the assessment keep it; a new assessment replaces it.
     EXPECT_EQ(json::parse(json::dumpCompact(p.copyWith({.title = "U"}).toJson()["interactiveSpec"])), spec);
     const PanelDefinition replaced = p.copyWith({.interactiveSpec = InteractivePanelSpec{}});
-    EXPECT_FALSE(replaced.unreadableInteractiveSpec().has_value());
+    EXPECT_FALSE(replaced.unreadableInteractiveSpec() != nullptr);
     EXPECT_EQ(replaced.toJson()["interactiveSpec"]["items"], Json::array());
 
     // A value that is not an object is kept too.

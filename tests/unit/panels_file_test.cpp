@@ -206,7 +206,7 @@ TEST(PanelsFile, WritesWhatTheGeneralWriterWrites)
                                   PanelDefinition::interactiveKind, spec));
     panels.append(PanelsFile::decode(R"([{"id":"u","interactiveSpec":{"items":[{"id":5}],"deep":[[[{}]]]}}])")
                       .panels.first());
-    ASSERT_TRUE(panels.last().unreadableInteractiveSpec().has_value());
+    ASSERT_TRUE(panels.last().unreadableInteractiveSpec() != nullptr);
 
     EXPECT_EQ(PanelsFile::encode(panels).toStdString(), writeGenerally(panels).toStdString());
     EXPECT_EQ(PanelsFile::encode({}).toStdString(), "[]");

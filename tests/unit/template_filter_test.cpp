@@ -57,12 +57,28 @@ TEST(TemplateFilter, SortAndDuplicateFilter)
         {"a category that is gone", {"Shoulder", true, true}, {}},
         {"case of the category counts", {"hip", true, true}, {}},
     };
+    // One catalogue answers every filter in turn, as the builder asks it at each redraw.
+    const TemplateCatalogue catalogue(groups);
     for (const Case& c : cases) {
         EXPECT_EQ(shown(filterTemplates(groups, c.filter)), c.expected) << c.name;
+        QList<ButtonTemplate> fromCatalogue;
+        for (const ButtonTemplate* t : catalogue.filter(c.filter)) {
+            fromCatalogue.append(*t);
+        }
+        EXPECT_EQ(shown(fromCatalogue), c.expected) << c.name;
     }
     // The first of the duplicates is the one kept.
     EXPECT_EQ(filterTemplates(groups, {"Hip", false, true}).first().colorHex(), "#ff0000");
     EXPECT_EQ(sortedCategories(groups), (QStringList{"Ankle", "Hip", "knee"}));
+}
+
+// The duplicate key is label, "|" and output joined, so a "|" may sit on either side of it.
+TEST(TemplateFilter, TheDuplicateKeyIsLabelAndOutputJoined)
+{
+    const QList<TemplateGroup> groups = {
+        {"G", {chip("a|b", "c", "G"), chip("a", "b|c", "G"), chip("a", "bc", "G")}},
+    };
+    EXPECT_EQ(shown(filterTemplates(groups, {"G", false, true})), (QStringList{"a|b=c", "a=bc"}));
 }
 
 TEST(TemplateFilter, ManyTemplates)

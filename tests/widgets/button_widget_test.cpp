@@ -62,6 +62,14 @@ protected:
         return widget;
     }
 
+    // What the button shows once its image has been decoded (the first grab asks for it).
+    static QImage loadedShot(ButtonWidget& widget)
+    {
+        widget.grab();
+        EXPECT_TRUE(test::waitUntil([&] { return !widget.isImagePending(); }));
+        return widget.grab().toImage();
+    }
+
     // Clicks in view mode and waits for the job.
     void clickAndWait(ButtonWidget& widget)
     {
@@ -441,7 +449,7 @@ TEST_F(ButtonWidgetTest, PaintsBodySelectionBorderHandlesAndImage)
         make({.button = PanelButton(QStringLiteral("i"), QStringLiteral("Label"), QStringLiteral("x"), 0, 0,
                                     60, 40, path, QStringLiteral("#FF0000")),
               .isEditing = true});
-    const QImage shown = withImage->grab().toImage();
+    const QImage shown = loadedShot(*withImage);
     EXPECT_EQ(shown.pixelColor(30, 20).rgb(), QColor(Qt::green).rgb());
 }
 
@@ -483,11 +491,15 @@ TEST_F(ButtonWidgetTest, ButtonsShowingOneFileShareOneDecodeAtTheirSize)
     ASSERT_TRUE(large.save(path));
     const int decodesBefore = ImageCache::instance().decodeCount();
 
+    // All twenty ask before any decode has ended: they wait for one decode between them.
     std::vector<std::unique_ptr<ButtonWidget>> buttons;
     for (int i = 0; i < 20; ++i) {
         buttons.push_back(make({.button = PanelButton(QStringLiteral("b%1").arg(i), QStringLiteral("L"),
                                                       QStringLiteral("x"), 0, 0, 60, 40, path)}));
-        const QImage shown = buttons.back()->grab().toImage();
+        buttons.back()->grab();
+    }
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const QImage shown = loadedShot(*buttons[i]);
         EXPECT_EQ(shown.pixelColor(30, 20).rgb(), QColor(Qt::blue).rgb()) << i;
     }
     EXPECT_EQ(ImageCache::instance().decodeCount() - decodesBefore, 1);
@@ -517,7 +529,7 @@ TEST_F(ButtonWidgetTest, AnImageThatCannotBeShownHasTheMissingImageLook)
                                         30, 60, 40, path, QStringLiteral("#FF0000")),
                   .isEditing = true});
         EXPECT_TRUE(widget->showsImage());
-        const QImage shown = widget->grab().toImage();
+        const QImage shown = loadedShot(*widget);
         // The grey square of the missing-image look, left of its warning sign, over the red body.
         EXPECT_EQ(shown.pixelColor(17, 20).rgb(), QColor(0xE0, 0xE0, 0xE0).rgb());
         EXPECT_EQ(shown.pixelColor(6, 20).rgb(), QColor(255, 0, 0).rgb());
@@ -535,7 +547,7 @@ TEST_F(ButtonWidgetTest, ImagesAreScaledSmoothly)
     ASSERT_TRUE(halves.save(path));
     auto widget = make({.button = PanelButton(QStringLiteral("i"), QString(), QStringLiteral("x"), 0, 0, 80,
                                               40, path, QStringLiteral("#FF0000"))});
-    const QImage shown = widget->grab().toImage();
+    const QImage shown = loadedShot(*widget);
     const QRect body = widget->rect().adjusted(5, 5, -5, -5);
     const int y = body.center().y();
     int greys = 0;
@@ -547,4 +559,55 @@ TEST_F(ButtonWidgetTest, ImagesAreScaledSmoothly)
         greys += level > 40 && level < 215 ? 1 : 0;
     }
     EXPECT_GE(greys, 10);
+}
+
+// A large photo is decoded on a worker: the first frame shows the body's colour alone (no label, no
+// missing-image look) and the picture fills in when it arrives. An answer for a path the button no
+// longer shows, or for a button that is gone, changes nothing.
+TEST_F(ButtonWidgetTest, ImagesArriveFromAWorkerAfterTheFirstFrame)
+{
+    settings.setVibrantColours(true);
+    auto picture = [&](const QString& name, Qt::GlobalColor colour) {
+        QImage image(1600, 1200, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(image.save(path));
+        return path;
+    };
+    const QString green = picture(QStringLiteral("worker-green.png"), Qt::green);
+    const QString blue = picture(QStringLiteral("worker-blue.png"), Qt::blue);
+    ImageCache::instance().clear();
+    auto withPath = [](const QString& path) {
+        return ButtonWidget::Inputs{.button = PanelButton(QStringLiteral("i"), QStringLiteral("Label"),
+                                                          QStringLiteral("x"), 0, 0, 60, 40, path,
+                                                          QStringLiteral("#FF0000")),
+                                    .isEditing = true};
+    };
+
+    auto widget = make(withPath(green));
+    const QImage first = widget->grab().toImage();
+    ASSERT_TRUE(widget->isImagePending());
+    // The whole body in its colour: no label drawn over it, no grey square of a missing image.
+    for (const QPoint p : {QPoint(30, 20), QPoint(17, 20), QPoint(10, 10), QPoint(50, 30)}) {
+        EXPECT_EQ(first.pixelColor(p).rgb(), QColor(255, 0, 0).rgb()) << p.x() << "," << p.y();
+    }
+    EXPECT_EQ(loadedShot(*widget).pixelColor(30, 20).rgb(), QColor(Qt::green).rgb());
+
+    // The path changes while the first decode runs: the late green answer is dropped.
+    ImageCache::instance().clear();
+    auto switched = make(withPath(green));
+    switched->grab();
+    switched->setInputs(withPath(blue));
+    EXPECT_EQ(loadedShot(*switched).pixelColor(30, 20).rgb(), QColor(Qt::blue).rgb());
+    ImageCache::instance().waitForWorkers();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(switched->grab().toImage().pixelColor(30, 20).rgb(), QColor(Qt::blue).rgb());
+
+    // A button deleted while its picture decodes is not called back.
+    ImageCache::instance().clear();
+    auto gone = make(withPath(blue));
+    gone->grab();
+    gone.reset();
+    ImageCache::instance().waitForWorkers();
+    QCoreApplication::processEvents();
 }

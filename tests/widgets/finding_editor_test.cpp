@@ -2,6 +2,7 @@
 
 #include "l10n/localization_scope.h"
 
+#include "utils/json.h"
 #include "widgets/widget_events.h"
 
 #include <QApplication>

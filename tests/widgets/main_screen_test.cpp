@@ -17,6 +17,7 @@
 
 #include "platform/fake/recording_window_backend.h"
 #include "platform/window_helper.h"
+#include "support/async_wait.h"
 #include "support/manual_animation_driver.h"
 #include "support/test_files.h"
 #include "unit/panels_store_fixture.h"
@@ -110,7 +111,18 @@ protected:
         return *screen;
     }
 
-    template <typename T = QWidget> T* find(const char* name) const { return screen->findChild<T*>(name); }
+    // The inspector is built ahead of its opening and waits hidden in the tree: what the user sees
+    // comes first.
+    template <typename T = QWidget> T* find(const char* name) const
+    {
+        const QList<T*> all = screen->findChildren<T*>(name);
+        for (T* widget : all) {
+            if (widget->isVisibleTo(screen.get())) {
+                return widget;
+            }
+        }
+        return all.isEmpty() ? nullptr : all.first();
+    }
     bool shown(const char* name) const { return find(name)->isVisibleTo(screen.get()); }
     void setSimpleMode(bool on)
     {
@@ -619,21 +631,22 @@ TEST_F(MainScreenTest, TheBuilderOffersTemplatesThatDropWhereTheChipWasDropped)
     auto* builder = screen->findChild<PanelBuilderView*>();
     ASSERT_TRUE(builder);
     EXPECT_EQ(builder->parentWidget(), find("panelBuilderSlot"));
-    QCoreApplication::processEvents();
-    ASSERT_FALSE(builder->chips().isEmpty());
-    TemplateChip* chip = nullptr;
-    for (TemplateChip* c : builder->chips()) {
-        if (c->buttonTemplate().label() == "Lachman") {
-            chip = c;
+    // The templates are read on a worker thread; the chips follow.
+    ASSERT_TRUE(test::waitUntil([&] { return !builder->isLoading(); }));
+    int row = -1;
+    for (int r = 0; r < builder->chips().rowCount(); ++r) {
+        if (builder->chips().templateAt(r).label() == "Lachman") {
+            row = r;
         }
     }
-    ASSERT_TRUE(chip);
+    ASSERT_GE(row, 0);
+    const ButtonTemplate& lachman = builder->chips().templateAt(row);
 
     // The chip grabbed at (20, 10), its corner dropped at (355, 5): the chip's own 60 x 30 and a
     // 100 x 40 payload with the same grab point.
-    std::unique_ptr<QMimeData> standard(chip->dragData(QPointF(20, 10)));
+    std::unique_ptr<QMimeData> standard(builder->chipsView()->dragData(row, QPointF(20, 10)));
     QMimeData wide;
-    wide.setText(chip->buttonTemplate().toDragData(100, 40));
+    wide.setText(lachman.toDragData(100, 40));
     wide.setData(PanelCanvas::kGrabOffsetFormat, PanelCanvas::grabOffsetData(QPointF(20, 10)));
     struct Case
     {
@@ -665,7 +678,7 @@ TEST_F(MainScreenTest, TheBuilderOffersTemplatesThatDropWhereTheChipWasDropped)
     builder->handleFileDrop({"/tmp/notes/a.txt"});
     ASSERT_FALSE(notices.isEmpty());
     EXPECT_EQ(notices.last(), (Notice{"Invalid file: a.txt. Use .pnx files.", NoticeKind::failure,
-                                      std::chrono::milliseconds(3000)}));
+                                      std::chrono::milliseconds(3000), ColorRole::builderDropRefused}));
 }
 
 TEST_F(MainScreenTest, AFailedSaveShowsTheRedBarWithTheReasonOncePerFailure)

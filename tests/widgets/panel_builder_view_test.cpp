@@ -1,11 +1,16 @@
 #include "ui/widgets/panel_builder_view.h"
 #include "ui/widgets/shown_text.h"
 
+#include "services/template_panel_loader.h"
+#include "ui/widgets/notice_bar.h"
+#include "ui/widgets/panel_builder_chips.h"
+
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/panel_canvas.h"
 #include "utils/json.h"
 #include "variables_system/variables_system.h"
 
+#include "support/async_wait.h"
 #include "support/fake_time.h"
 #include "support/manual_animation_driver.h"
 #include "support/recording_desktop_opener.h"
@@ -15,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -63,7 +69,18 @@ protected:
         test::writeFile(templates() + "/" + file, bytes);
     }
 
-    PanelBuilderView& makeView(bool load = true)
+    // How the view under test reads its templates.
+    enum class Loading
+    {
+        // At once, on this thread, inside the call.
+        immediate,
+        // Held back until release() hands them over.
+        held,
+        // The view's own worker thread.
+        worker,
+    };
+
+    PanelBuilderView& makeView(Loading loading = Loading::immediate)
     {
         PanelBuilderView::Collaborators c;
         c.onInsertTemplate = [this](const ButtonTemplate& t) {
@@ -72,33 +89,67 @@ protected:
         c.showNotice = [this](const Notice& n) {
             notices.append(n);
         };
+        if (loading == Loading::immediate) {
+            c.loadTemplates = [](const TemplateLoadWorker::Done& done) {
+                done(std::make_shared<const TemplateCatalogue>(TemplatePanelLoader::loadAllTemplates()));
+            };
+        } else if (loading == Loading::held) {
+            c.loadTemplates = [this](TemplateLoadWorker::Done done) {
+                heldLoads.append(std::move(done));
+            };
+        }
         view = std::make_unique<PanelBuilderView>(std::move(c));
         view->resize(500, 700);
         view->show();
-        if (load) {
-            QCoreApplication::processEvents();
-        }
+        QCoreApplication::processEvents();
         return *view;
+    }
+
+    // Hands the folder's templates to the held load of that number.
+    void release(qsizetype load)
+    {
+        heldLoads.at(load)(
+            std::make_shared<const TemplateCatalogue>(TemplatePanelLoader::loadAllTemplates()));
+        QCoreApplication::processEvents();
     }
 
     QStringList chipLabels() const
     {
         QStringList labels;
-        for (TemplateChip* chip : view->chips()) {
-            labels.append(chip->buttonTemplate().label());
+        for (int row = 0; row < view->chips().rowCount(); ++row) {
+            labels.append(view->chips().templateAt(row).label());
         }
         return labels;
     }
 
-    // Name and count of each entry of the category list.
+    int chipRow(const QString& label) const { return static_cast<int>(chipLabels().indexOf(label)); }
+
+    // Name and count of each entry of the category list, "*" after the selected ones.
     QStringList categoryEntries() const
     {
         QStringList entries;
-        for (QAbstractButton* item : view->findChildren<QAbstractButton*>(QStringLiteral("categoryItem"))) {
-            entries.append(item->text() + ":" + item->property("count").toString() +
-                           (item->property("selected").toBool() ? "*" : ""));
+        const QAbstractItemModel* model = view->categoriesView()->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex at = model->index(row, 0);
+            if (at.data(TemplateCategoriesModel::DividerRole).toBool()) {
+                continue;
+            }
+            entries.append(at.data().toString() + ":" +
+                           at.data(TemplateCategoriesModel::CountRole).toString() +
+                           (at.data(TemplateCategoriesModel::SelectedRole).toBool() ? "*" : ""));
         }
         return entries;
+    }
+
+    // A real click in the middle of a category's row.
+    void clickCategory(const QString& name)
+    {
+        TemplateCategoriesView* list = view->categoriesView();
+        const int row = list->categoriesModel()->rowOf(name);
+        ASSERT_GE(row, 0) << name.toStdString();
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        ASSERT_FALSE(rect.isEmpty()) << name.toStdString();
+        test::clickAt(list->viewport(), QRectF(rect).center());
     }
 
     QStringList templateFiles() const { return QDir(templates()).entryList(QDir::Files, QDir::Name); }
@@ -108,29 +159,92 @@ protected:
     std::unique_ptr<PanelBuilderView> view;
     QList<ButtonTemplate> inserted;
     QList<Notice> notices;
+    QList<TemplateLoadWorker::Done> heldLoads;
 };
 
 TEST_F(PanelBuilderViewTest, StartsWithItsDefaultsAndAnEmptyStateWithoutTemplates)
 {
     test::RecordingDesktopOpener opener;
-    PanelBuilderView& v = makeView(false);
+    PanelBuilderView& v = makeView(Loading::held);
     EXPECT_TRUE(v.isLoading());
     auto* sidebar = v.findChild<QStackedWidget*>();
     ASSERT_TRUE(sidebar);
     EXPECT_EQ(sidebar->currentWidget()->objectName(), "templatesSpinner");
+    EXPECT_TRUE(sidebar->currentWidget()->isVisible());
     EXPECT_EQ(v.selectedCategory(), "All");
     EXPECT_TRUE(v.filter().sortAlphabetically);
     EXPECT_TRUE(v.filter().hideDuplicates);
     EXPECT_EQ(v.findChild<QComboBox*>("sizePresetChoice")->currentText(), "Standard");
     EXPECT_FALSE(v.variablesExpanded());
 
-    QCoreApplication::processEvents();
+    ASSERT_EQ(heldLoads.size(), 1);
+    release(0);
     EXPECT_FALSE(v.isLoading());
     EXPECT_EQ(sidebar->currentWidget()->objectName(), "emptyCategories");
-    EXPECT_TRUE(v.chips().isEmpty());
+    EXPECT_EQ(v.chips().rowCount(), 0);
     EXPECT_FALSE(v.findChild<QWidget*>("noTemplatesFound")->isVisible());
     v.findChild<QAbstractButton*>("openTemplatesFolderButton")->click();
     EXPECT_EQ(opener.folders, QStringList{QDir(templates()).absolutePath()});
+}
+
+// The spinner stays while the templates are read, and only the last load's templates are shown:
+// a refresh while a load is under way drops the older load's result whenever it arrives.
+TEST_F(PanelBuilderViewTest, TheSpinnerShowsUntilTheLastLoadArrives)
+{
+    addTemplate("a.pnx", templateFile("Knee", {{"Lachman", "L"}}));
+    PanelBuilderView& v = makeView(Loading::held);
+    auto* sidebar = v.findChild<QStackedWidget*>();
+    ASSERT_EQ(heldLoads.size(), 1);
+    EXPECT_EQ(chipLabels(), QStringList());
+
+    addTemplate("b.pnx", templateFile("Hip", {{"Thomas", "T"}}));
+    v.findChild<QToolButton*>("refreshTemplatesButton")->click();
+    ASSERT_EQ(heldLoads.size(), 2);
+    EXPECT_TRUE(v.isLoading());
+    EXPECT_EQ(sidebar->currentWidget()->objectName(), "templatesSpinner");
+
+    // The newer load arrives first.
+    release(1);
+    EXPECT_FALSE(v.isLoading());
+    EXPECT_EQ(sidebar->currentWidget()->objectName(), "categoryList");
+    EXPECT_EQ(chipLabels(), (QStringList{"Lachman", "Thomas"}));
+    // The older one, arriving later without Hip, changes nothing.
+    QFile::remove(templates() + "/b.pnx");
+    release(0);
+    EXPECT_FALSE(v.isLoading());
+    EXPECT_EQ(chipLabels(), (QStringList{"Lachman", "Thomas"}));
+    EXPECT_EQ(categoryEntries(), (QStringList{"All:2*", "Hip:1", "Knee:1"}));
+
+    // Shown while the next load is held back, the spinner leaves the chips of the last one.
+    v.refreshTemplates();
+    EXPECT_TRUE(v.isLoading());
+    EXPECT_EQ(sidebar->currentWidget()->objectName(), "templatesSpinner");
+    EXPECT_EQ(chipLabels(), (QStringList{"Lachman", "Thomas"}));
+}
+
+// Without a loader of its own the view reads the folder on a worker thread and shows the chips
+// when they come back; a view closed while its worker reads is not reached by the result.
+TEST_F(PanelBuilderViewTest, TheViewsOwnWorkerReadsTheFolder)
+{
+    for (int i = 0; i < 40; ++i) {
+        addTemplate(QStringLiteral("t%1.pnx").arg(i, 2, 10, QLatin1Char('0')),
+                    templateFile(QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')),
+                                 {{QStringLiteral("b%1").arg(i, 2, 10, QLatin1Char('0')), "x"}}));
+    }
+    PanelBuilderView& v = makeView(Loading::worker);
+    ASSERT_TRUE(test::waitUntil([&] { return !v.isLoading(); }));
+    EXPECT_EQ(v.chips().rowCount(), 40);
+    EXPECT_EQ(v.categories().size(), 40);
+    EXPECT_EQ(chipLabels().first(), "b00");
+
+    // Refreshed twice, then closed before either arrives: the worker is stopped and waited for,
+    // and what it may have posted finds no view.
+    v.refreshTemplates();
+    v.refreshTemplates();
+    view.reset();
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(PanelBuilderViewTest, CategoriesSortAndDuplicateFilter)
@@ -151,13 +265,7 @@ TEST_F(PanelBuilderViewTest, CategoriesSortAndDuplicateFilter)
             v.findChild<QToolButton*>(name)->click();
             return;
         }
-        for (QAbstractButton* item : v.findChildren<QAbstractButton*>(QStringLiteral("categoryItem"))) {
-            if (item->text() == name) {
-                item->click();
-                return;
-            }
-        }
-        FAIL() << name;
+        clickCategory(name);
     };
     const Step steps[] = {
         {"Hip", {"Same"}},
@@ -170,9 +278,15 @@ TEST_F(PanelBuilderViewTest, CategoriesSortAndDuplicateFilter)
     for (const Step& s : steps) {
         click(s.action);
         EXPECT_EQ(chipLabels(), s.chips) << s.action;
+        EXPECT_EQ(v.selectedCategory(), categoryEntries().filter("*").value(0).section(':', 0, 0))
+            << s.action;
     }
     // Counts are taken before any filtering.
     EXPECT_EQ(categoryEntries(), (QStringList{"All:6*", "Hip:3", "knee:3"}));
+    // A click on the divider under "All" selects nothing.
+    TemplateCategoriesView* list = v.categoriesView();
+    test::clickAt(list->viewport(), QRectF(list->visualRect(list->model()->index(1, 0))).center());
+    EXPECT_EQ(v.selectedCategory(), "All");
     EXPECT_FALSE(v.findChild<QToolButton*>("sortToggle")->property("on").toBool());
 
     // A category that is gone after a reload stays selected and shows that none are found.
@@ -180,7 +294,7 @@ TEST_F(PanelBuilderViewTest, CategoriesSortAndDuplicateFilter)
     QFile::remove(templates() + "/a.pnx");
     v.findChild<QToolButton*>("refreshTemplatesButton")->click();
     EXPECT_EQ(v.selectedCategory(), "knee");
-    EXPECT_TRUE(v.chips().isEmpty());
+    EXPECT_EQ(v.chips().rowCount(), 0);
     EXPECT_TRUE(v.findChild<QWidget*>("noTemplatesFound")->isVisibleTo(&v));
 }
 
@@ -203,26 +317,30 @@ TEST_F(PanelBuilderViewTest, ChipsTakeTheirColoursAndThePresetsSize)
         {"o", 0xff2196f3, 0xffffffff},
         {"t", 0xffffffff, 0xffff0000},
     };
-    ASSERT_EQ(v.chips().size(), 4);
+    ASSERT_EQ(v.chips().rowCount(), 4);
     for (const Case& c : cases) {
-        TemplateChip* chip = nullptr;
-        for (TemplateChip* candidate : v.chips()) {
-            if (candidate->buttonTemplate().label() == c.label) {
-                chip = candidate;
-            }
-        }
-        ASSERT_TRUE(chip) << c.label;
-        EXPECT_EQ(chip->backgroundColor().rgba(), c.background) << c.label;
-        EXPECT_EQ(chip->textColor().rgba(), c.text) << c.label;
-        EXPECT_EQ(chip->size(), QSize(60, 30));
+        const int row = chipRow(c.label);
+        ASSERT_GE(row, 0) << c.label;
+        const QModelIndex at = v.chips().index(row);
+        EXPECT_EQ(at.data(Qt::BackgroundRole).value<QColor>().rgba(), c.background) << c.label;
+        EXPECT_EQ(at.data(Qt::ForegroundRole).value<QColor>().rgba(), c.text) << c.label;
+        EXPECT_EQ(v.chipsView()->chipRect(row).size(), QSize(60, 30));
     }
-    EXPECT_EQ(v.chips()[0]->toolTip(), "n");
+    EXPECT_EQ(v.chips().index(0).data(Qt::ToolTipRole).toString(), "n");
+
+    // The chips flow in rows 8 pixels apart, 10 pixels in from the area's corner.
+    TemplateChipsView* area = v.chipsView();
+    const auto placed = [&](int row) {
+        return area->viewport()->mapTo(area, area->chipRect(row).topLeft());
+    };
+    EXPECT_EQ(placed(0), QPoint(10, 10));
+    EXPECT_EQ(placed(1), QPoint(10 + 60 + 8, 10));
 
     v.setSizePreset(ButtonSizePreset::large);
-    TemplateChip* large = v.chips().at(0);
-    EXPECT_EQ(large->size(), QSize(80, 40));
+    EXPECT_EQ(v.chipsView()->chipRect(0).size(), QSize(80, 40));
+    EXPECT_EQ(v.chips().index(0).data(Qt::FontRole).value<QFont>().pixelSize(), 13);
     // The drag carries the preset's size, not the template's 100 x 40, and where it was grabbed.
-    std::unique_ptr<QMimeData> data(large->dragData(QPointF(12, 7)));
+    std::unique_ptr<QMimeData> data(v.chipsView()->dragData(0, QPointF(12, 7)));
     const auto dropped = ButtonTemplate::fromDragData(data->text());
     ASSERT_TRUE(dropped);
     EXPECT_EQ(dropped->width, 80);
@@ -246,15 +364,11 @@ TEST_F(PanelBuilderViewTest, ChipsReadTheirColoursByTheBuildersRule)
         QRgb text;
     };
     for (const Case& c : {Case{"g", 0xff00ff00, 0xffff0000}, Case{"s", 0xff2196f3, 0xffffffff}}) {
-        TemplateChip* chip = nullptr;
-        for (TemplateChip* candidate : v.chips()) {
-            if (candidate->buttonTemplate().label() == c.label) {
-                chip = candidate;
-            }
-        }
-        ASSERT_TRUE(chip) << c.label;
-        EXPECT_EQ(chip->backgroundColor().rgba(), c.background) << c.label;
-        EXPECT_EQ(chip->textColor().rgba(), c.text) << c.label;
+        const int row = chipRow(c.label);
+        ASSERT_GE(row, 0) << c.label;
+        const ChipColors colors = chipColors(v.chips().templateAt(row));
+        EXPECT_EQ(colors.background.rgba(), c.background) << c.label;
+        EXPECT_EQ(colors.text.rgba(), c.text) << c.label;
     }
 }
 
@@ -264,9 +378,16 @@ TEST_F(PanelBuilderViewTest, AChipsTooltipIsCutFromALongOutput)
     const QString output = QStringLiteral("x").repeated(100'000);
     addTemplate("long.pnx", templateFile("Long", {{"l", output}}));
     PanelBuilderView& v = makeView();
-    ASSERT_EQ(v.chips().size(), 1);
-    EXPECT_EQ(v.chips()[0]->toolTip(), output.left(kToolTipMaxChars) + QChar(0x2026));
-    EXPECT_EQ(v.chips()[0]->buttonTemplate().output(), output);
+    ASSERT_EQ(v.chips().rowCount(), 1);
+    // Its first 400 characters in lines of 80, so that the tooltip is no wider than a few hundred
+    // pixels either, and the ellipsis.
+    QStringList lines;
+    for (qsizetype start = 0; start < kToolTipMaxChars; start += kToolTipLineChars) {
+        lines.append(output.mid(start, kToolTipLineChars));
+    }
+    lines.append(QString(QChar(0x2026)));
+    EXPECT_EQ(v.chips().index(0).data(Qt::ToolTipRole).toString(), lines.join(QLatin1Char('\n')));
+    EXPECT_EQ(v.chips().templateAt(0).output(), output);
 }
 
 TEST_F(PanelBuilderViewTest, DroppedFilesBecomeTemplatesOrAreRefused)
@@ -283,7 +404,7 @@ TEST_F(PanelBuilderViewTest, DroppedFilesBecomeTemplatesOrAreRefused)
                       drop + "/list.pnx", drop + "/KNEE.PNX"});
     ASSERT_EQ(notices.size(), 6);
     EXPECT_EQ(notices[0], (Notice{"Invalid file: a.txt. Use .pnx files.", NoticeKind::failure,
-                                  std::chrono::milliseconds(3000)}));
+                                  std::chrono::milliseconds(3000), ColorRole::builderDropRefused}));
     EXPECT_EQ(notices[1].text, "Invalid file: b.ipnx. Use .pnx files.");
     for (int i = 2; i < 5; ++i) {
         EXPECT_TRUE(notices[i].text.startsWith("Failed to import: ")) << notices[i].text.toStdString();
@@ -291,8 +412,13 @@ TEST_F(PanelBuilderViewTest, DroppedFilesBecomeTemplatesOrAreRefused)
         EXPECT_EQ(notices[i].kind, NoticeKind::failure);
         EXPECT_EQ(notices[i].duration, std::chrono::milliseconds(3000));
     }
-    EXPECT_EQ(notices[5], (Notice{"Successfully added 'Knee' as a template with 2 button(s).",
-                                  NoticeKind::success, std::chrono::milliseconds(3000)}));
+    EXPECT_EQ(notices[5],
+              (Notice{"Successfully added 'Knee' as a template with 2 button(s).", NoticeKind::success,
+                      std::chrono::milliseconds(3000), ColorRole::builderDropImported}));
+    // The bars are drawn in the builder's own red and green, not the window's usual ones.
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(noticeBackground(notices[i]).rgba(), i < 5 ? 0xffd32f2fu : 0xff388e3cu) << i;
+    }
     // Only the panel file was written, and the builder shows it at once.
     EXPECT_EQ(templateFiles(), QStringList{"Knee.pnx"});
     EXPECT_EQ(v.categories(), QStringList{"Knee"});
@@ -385,6 +511,50 @@ TEST_F(PanelBuilderViewTest, TheVariablesTableShowsCurrentValuesAtEveryRedraw)
         EXPECT_EQ(shownOutputs(v).value("{{date}}"), "Apr 10, 2026");
     }
     EXPECT_EQ(shownOutputs(v).size(), v.findChildren<QWidget*>(QStringLiteral("variableRow")).size());
+}
+
+// The variable and its output take one half each of what the "+ Insert" button leaves, under
+// headings of the same widths; an output too long for its half ends in an ellipsis.
+TEST_F(PanelBuilderViewTest, TheVariablesTablesColumnsAreEqualAndTheOutputIsCut)
+{
+    const QString copied = QStringLiteral("copied text ").repeated(40).trimmed();
+    QGuiApplication::clipboard()->setText(copied);
+    VariablesSystem::prefetchClipboard();
+    PanelBuilderView& v = makeView();
+    v.setVariablesExpanded(true);
+    QCoreApplication::processEvents();
+
+    const QList<QLabel*> headings = v.findChildren<QLabel*>(QStringLiteral("variablesHeading"));
+    ASSERT_EQ(headings.size(), 2);
+    const int half = headings[0]->width();
+    EXPECT_GT(half, 60);
+    EXPECT_NEAR(headings[1]->width(), half, 1);
+    const QWidget* table = v.findChild<QScrollArea*>("variablesTable")->widget();
+    const auto left = [&](const QWidget* w) {
+        return w->mapTo(table, QPoint()).x();
+    };
+    const QList<QWidget*> rows = v.findChildren<QWidget*>(QStringLiteral("variableRow"));
+    ASSERT_FALSE(rows.isEmpty());
+    bool sawClipboard = false;
+    for (QWidget* row : rows) {
+        const QString name = row->property("variable").toString();
+        auto* variable = row->findChild<ElidedLabel*>(QStringLiteral("variableText"));
+        auto* output = row->findChild<ElidedLabel*>(QStringLiteral("variableOutput"));
+        ASSERT_TRUE(variable && output) << name.toStdString();
+        EXPECT_NEAR(variable->width(), half, 1) << name.toStdString();
+        EXPECT_NEAR(output->width(), half, 1) << name.toStdString();
+        EXPECT_NEAR(left(variable), left(headings[0]), 1) << name.toStdString();
+        EXPECT_NEAR(left(output), left(headings[1]), 1) << name.toStdString();
+        if (name == "{{clipboard}}") {
+            sawClipboard = true;
+            EXPECT_EQ(output->fullText(), copied);
+            EXPECT_TRUE(output->text().endsWith(QChar(0x2026))) << output->text().toStdString();
+            EXPECT_LE(output->fontMetrics().horizontalAdvance(output->text()), output->width());
+        }
+    }
+    EXPECT_TRUE(sawClipboard);
+    QGuiApplication::clipboard()->clear();
+    VariablesSystem::resetPrefetchedClipboard();
 }
 
 TEST_F(PanelBuilderViewTest, TheVariablesTableFadesInAndOut)

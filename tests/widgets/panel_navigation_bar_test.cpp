@@ -2,6 +2,7 @@
 
 #include "stores/settings_manager.h"
 
+#include "support/manual_animation_driver.h"
 #include "unit/panels_store_fixture.h"
 
 #include "l10n/localization_scope.h"
@@ -9,6 +10,8 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +134,68 @@ TEST_F(PanelNavigationBarTest, CollapsingHidesTheSelectedTabOnTheSecondRowAndOne
     EXPECT_TRUE(bar->isExpanded());
     EXPECT_FALSE(bar->hasChevron());
     EXPECT_EQ(bar->targetAreaHeight(), 33);
+}
+
+// The bar is built before the column gives it its width, as the main screen builds it. Its first
+// frame already has the rows of the column's width: four tabs on one row, the canvas right below,
+// and no slide down from the four rows a narrower bar would need. With the animations frozen, a
+// slide that had started would still show its first value. New tabs show their rows at once; a
+// collapse afterwards is a change on screen, and slides.
+TEST_F(PanelNavigationBarTest, TheFirstFrameHasTheColumnsRowsAndLaterChangesSlide)
+{
+    test::ManualAnimationDriver animations;
+    // Keeps Qt's animation timer running, so a slide counts from the frame it starts in.
+    QVariantAnimation keepTimerRunning;
+    keepTimerRunning.setStartValue(0.0);
+    keepTimerRunning.setEndValue(1.0);
+    keepTimerRunning.setDuration(1000);
+    keepTimerRunning.setLoopCount(-1);
+    keepTimerRunning.start();
+    QList<PanelDefinition> panels;
+    for (int i = 0; i < 4; ++i) {
+        panels.append(panel(QStringLiteral("P%1").arg(i + 1)));
+    }
+    openWith(panels);
+    QWidget column;
+    auto* layout = new QVBoxLayout(&column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* tabs = new PanelNavigationBar(*store, manager, &column);
+    layout->addWidget(tabs);
+    auto* canvas = new QWidget(&column);
+    canvas->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    layout->addWidget(canvas);
+    column.setFixedSize(376, 500);
+    column.show();
+    column.grab();
+    settle();
+
+    const int oneRow = 25 + 8;
+    EXPECT_EQ(tabs->rowCount(), 1);
+    EXPECT_EQ(tabs->shownAreaHeight(), oneRow);
+    EXPECT_EQ(tabs->height(), oneRow + 1);
+    EXPECT_EQ(canvas->y(), oneRow + 1);
+    animations.advanceBy(PanelNavigationBar::kAnimationMs);
+    EXPECT_EQ(tabs->shownAreaHeight(), oneRow);
+
+    // Two more tabs: a second row, shown at once with the chevron below it.
+    store->replacePanels(store->state().panels + QList<PanelDefinition>{panel("P5"), panel("P6")});
+    settle();
+    const int twoRows = 25 + 4 + 25 + 8;
+    EXPECT_EQ(tabs->shownAreaHeight(), twoRows);
+    EXPECT_TRUE(tabs->hasChevron());
+    EXPECT_EQ(canvas->y(), twoRows + 14);
+
+    tabs->toggleExpanded();
+    animations.advanceBy(PanelNavigationBar::kAnimationMs / 2);
+    settle();
+    EXPECT_GT(tabs->shownAreaHeight(), oneRow);
+    EXPECT_LT(tabs->shownAreaHeight(), twoRows);
+    EXPECT_EQ(canvas->y(), tabs->shownAreaHeight() + 14);
+    animations.advanceBy(PanelNavigationBar::kAnimationMs);
+    settle();
+    EXPECT_EQ(tabs->shownAreaHeight(), oneRow);
+    EXPECT_EQ(canvas->y(), oneRow + 14);
 }
 
 TEST_F(PanelNavigationBarTest, AClickSelectsThePanelAndLongTitlesAreCut)

@@ -384,3 +384,95 @@ TEST_F(SidePanelHostTest, ClicksDuringAHideEndAsTheLastOneAsked)
         EXPECT_EQ(bounds().width, 769);
     }
 }
+
+// The window manager's minimum is for the inside of the window, while the base width is its outer
+// width with the frame: the frame comes off, so a window framed by one pixel on each side still
+// cannot be made narrower than its column and 320 pixels of the panel.
+TEST(SidePanelMinimumWidth, IsTheInsideOfTheBaseAndThreeHundredTwentyOfThePanel)
+{
+    struct Case
+    {
+        const char* what;
+        RightPanel panel;
+        int basePhysical;
+        double dpi;
+        int frame;
+        int minimum;
+    };
+    const Case cases[] = {
+        {"framed by a pixel on each side", RightPanel::inspector, 391, 1.0, 2, 709},
+        {"no frame", RightPanel::inspector, 389, 1.0, 0, 709},
+        {"settings at 1.5", RightPanel::settings, 584, 1.5, 0, 709},
+        {"builder at 2, framed", RightPanel::panelBuilder, 786, 2.0, 4, 709},
+        {"no panel", RightPanel::none, 391, 1.0, 2, 389},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(minimumWindowWidth(c.panel, c.basePhysical, c.dpi, c.frame), c.minimum) << c.what;
+    }
+}
+
+// Growing or shrinking at its left edge, the window keeps its old pixels against its right edge
+// until it has drawn the new size, so the column does not move on the screen meanwhile; on the
+// right, and once the change has ended, the pixels stay against the left edge as usual.
+TEST_F(SidePanelHostTest, AWindowChangingAtItsLeftEdgeKeepsItsPixelsAgainstTheRightOne)
+{
+    for (InspectorSide side : {InspectorSide::left, InspectorSide::right}) {
+        const bool left = side == InspectorSide::left;
+        SCOPED_TRACE(left ? "left" : "right");
+        open(1.0, 389, 1000, side);
+        host->showRightPanel(RightPanel::inspector);
+        driver.advanceBy(16);
+        EXPECT_EQ(record->anchoredRight, left);
+        settle();
+        EXPECT_FALSE(record->anchoredRight);
+
+        host->hideRightPanel();
+        driver.advanceBy(16);
+        EXPECT_EQ(record->anchoredRight, left);
+        settle();
+        EXPECT_FALSE(record->anchoredRight);
+    }
+}
+
+// A panel built ahead of time opens without being built again: the click only starts the
+// widening. Once it has closed, a new one is built the next time.
+TEST_F(SidePanelHostTest, APreparedPanelOpensWithoutABuildAndIsUsedOnce)
+{
+    open(1.0, 389);
+    int built = 0;
+    QPointer<QWidget> last;
+    host->setContentFactory([&](RightPanel, QWidget* parent) {
+        ++built;
+        last = new QWidget(parent);
+        return last.data();
+    });
+    host->prepare(RightPanel::inspector);
+    host->prepare(RightPanel::inspector);
+    EXPECT_EQ(built, 1);
+    ASSERT_TRUE(last);
+    EXPECT_FALSE(last->isVisible());
+    EXPECT_TRUE(host->isPrepared(RightPanel::inspector));
+    const QPointer<QWidget> prepared = last;
+
+    host->showRightPanel(RightPanel::inspector);
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(host->content(), prepared.data());
+    EXPECT_FALSE(host->isPrepared(RightPanel::inspector));
+    settle();
+    EXPECT_TRUE(prepared->isVisible());
+    EXPECT_EQ(prepared->window(), window.get());
+    // The open panel is not prepared a second time.
+    host->prepare(RightPanel::inspector);
+    EXPECT_EQ(built, 1);
+
+    host->hideRightPanel();
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(prepared);
+    // Another panel than the one prepared is built as before.
+    host->prepare(RightPanel::inspector);
+    host->showRightPanel(RightPanel::settings);
+    EXPECT_EQ(built, 3);
+    EXPECT_TRUE(host->isPrepared(RightPanel::inspector));
+    settle();
+}

@@ -49,6 +49,12 @@ void RecordingWindowBackend::setWindowPos(NativeWindow window, int x, int y, int
     m_record->rect = m_record->adjust ? m_record->adjust(asked) : asked;
 }
 
+void RecordingWindowBackend::anchorContents(NativeWindow window, bool right)
+{
+    record(QStringLiteral("AnchorContents"), window);
+    m_record->anchoredRight = right;
+}
+
 unsigned RecordingWindowBackend::dpiForWindow(NativeWindow window)
 {
     record(QStringLiteral("Dpi"), window);

@@ -14,7 +14,7 @@ namespace qb {
 struct WindowRecord
 {
     // One entry per call: "ReadStyle", "WriteStyle", "RequestFocus", "WindowRect", "SetWindowPos",
-    // "Dpi", "GetForeground", "SetForeground", "WindowExists".
+    // "AnchorContents", "Dpi", "GetForeground", "SetForeground", "WindowExists".
     QStringList calls;
     QList<std::intptr_t> writtenStyles;
     // The window of the latest call that was given one.
@@ -30,6 +30,8 @@ struct WindowRecord
     bool focusThrows = false;
     // Windows that no longer exist.
     QList<NativeWindow> closedWindows;
+    // Whether the window's content is kept against its right edge as its size changes.
+    bool anchoredRight = false;
     // The last geometry set, as x, y, width, height.
     QList<int> setPos;
     // What the window manager makes of a move: the rectangle asked for unchanged unless set.
@@ -54,6 +56,7 @@ public:
     void requestFocus(NativeWindow window, Done done) override;
     WindowRect windowRect(NativeWindow window) override;
     void setWindowPos(NativeWindow window, int x, int y, int width, int height) override;
+    void anchorContents(NativeWindow window, bool right) override;
     unsigned dpiForWindow(NativeWindow window) override;
     NativeWindow foregroundWindow() override;
     int setForegroundWindow(NativeWindow window) override;

@@ -170,6 +170,21 @@ public:
                                   qMax(1, qRound(height / ratio) - frame.top() - frame.bottom())));
     }
 
+    void anchorContents(NativeWindow handle, bool right) override
+    {
+        Display* dpy = display();
+        if (!dpy || handle == 0) {
+            return;
+        }
+        // The bit gravity: what the X server does with the window's pixels when its size changes,
+        // before the program has drawn the new size. Qt leaves it north-west, so a window that
+        // grows to the left showed its old pixels shifted left by the growth until the next paint.
+        XErrorTrap trap(dpy);
+        XSetWindowAttributes attributes{};
+        attributes.bit_gravity = right ? NorthEastGravity : NorthWestGravity;
+        XChangeWindowAttributes(dpy, static_cast<Window>(handle), CWBitGravity, &attributes);
+    }
+
     unsigned dpiForWindow(NativeWindow handle) override
     {
         QWindow* window = qtWindow(handle);

@@ -29,6 +29,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qb {
@@ -217,7 +218,10 @@ public:
     {
         m_shownValue = threshold.value;
         m_operator->setCurrentIndex(static_cast<int>(threshold.op));
-        m_value->setText(wholePart(threshold.value));
+        const QString shown = wholePart(threshold.value);
+        m_value->setText(shown);
+        // The number whole, never a cut run of its digits: the drop-down beside it gives way.
+        m_value->setMinimumWidth(std::max(22, m_value->fontMetrics().horizontalAdvance(shown) + 2));
         // Down stays clickable but does nothing at 0 or below; it is drawn grey then.
         const bool canGoDown = threshold.value > 0;
         m_down->setIcon(

@@ -54,6 +54,12 @@ namespace qb {
 
 namespace {
 
+// How long the window stays idle before the inspector is built behind it: after the start's own
+// work, and well before a clinician reaches for the edit switch; after a side panel closed, as
+// soon as the window has come to rest, so that switching back right away finds it built.
+constexpr int kPrepareInspectorDelayMs = 400;
+constexpr int kPrepareInspectorAgainMs = 30;
+
 // The canvas area's vertical scroll bar, no wider than the card's margin: it sits beside the
 // canvas, never over it, so the canvas keeps its whole width and needs no horizontal scrolling.
 class MarginScrollBar : public QScrollBar
@@ -300,9 +306,30 @@ void MainScreen::afterFirstFrame()
     centreOnScreenUnderPointer(w);
     m_host->refreshBasePhysicalWidth();
     m_firstFrameDone = true;
+    prepareInspectorSoon(kPrepareInspectorDelayMs);
     for (const Notice& notice : std::exchange(m_noticesBeforeFirstFrame, {})) {
         m_notices->showNotice(notice);
     }
+}
+
+void MainScreen::prepareInspectorSoon(int delayMs)
+{
+    if (!m_prepareTimer) {
+        m_prepareTimer = new QTimer(this);
+        m_prepareTimer->setSingleShot(true);
+        connect(m_prepareTimer, &QTimer::timeout, this, [this] {
+            if (m_settings.state().simpleMode || m_panels.state().isLoading) {
+                return;
+            }
+            // Never in the frames of a running change: a build there is a frame too long.
+            if (m_host->isBusy()) {
+                m_prepareTimer->start();
+                return;
+            }
+            m_host->prepare(RightPanel::inspector);
+        });
+    }
+    m_prepareTimer->start(delayMs);
 }
 
 void MainScreen::showFailureNotice(const Notice& notice)
@@ -491,6 +518,12 @@ void MainScreen::buildMainPage(QWidget* page)
     m_host->setContentFactory(
         [this](RightPanel panel, QWidget* parent) { return buildSidePanel(panel, parent); });
     connect(m_host, &SidePanelHost::openPanelChanged, this, &MainScreen::refreshFooter);
+    // The inspector that closed is gone with its card; the next one is built while nothing happens.
+    connect(m_host, &SidePanelHost::openPanelChanged, this, [this](RightPanel open) {
+        if (open != RightPanel::inspector && m_firstFrameDone) {
+            prepareInspectorSoon(kPrepareInspectorAgainMs);
+        }
+    });
     pageLayout->addWidget(m_host);
 }
 

@@ -99,6 +99,8 @@ private:
     friend class DropArea;
 
     void afterFirstFrame();
+    // Builds the inspector ahead of its opening, once the window has been idle for a moment.
+    void prepareInspectorSoon(int delayMs);
     void ensureRecoveryScreen();
     void buildMainPage(QWidget* page);
     QWidget* buildFooter();
@@ -124,6 +126,7 @@ private:
     bool m_dragOver = false;
     bool m_shownOnce = false;
     bool m_firstFrameDone = false;
+    QTimer* m_prepareTimer = nullptr;
     QList<Notice> m_noticesBeforeFirstFrame;
 
     QStackedLayout* m_pages = nullptr;

@@ -5,6 +5,8 @@
 #include "utils/async.h"
 
 #include <QEasingCurve>
+#include <QLayout>
+#include <QPixmap>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -44,6 +46,15 @@ int widthForPanel(RightPanel panel)
         return 500;
     }
     return 0;
+}
+
+int minimumWindowWidth(RightPanel panel, int basePhysicalWidth, double dpiScale, int frameWidth)
+{
+    if (panel == RightPanel::none) {
+        return SidePanelHost::kMinimumWidth;
+    }
+    const double base = basePhysicalWidth / dpiScale - frameWidth;
+    return roundedPixels(base + std::min(widthForPanel(panel), SidePanelHost::kMinimumPanelWidth));
 }
 
 SidePanelHost::SidePanelHost(SettingsManager& settings, QWidget* mainArea, QWidget* parent)
@@ -159,6 +170,9 @@ QFuture<void> SidePanelHost::showRightPanel(RightPanel panel)
     m_sideWidth = widthForPanel(panel);
     setOpen(panel);
     relayout();
+    // Growing to the left, the window's old pixels stay against its right edge until it draws the
+    // new size, so the column does not move in between.
+    WindowHelper::anchorContents(from == InspectorSide::left);
 
     return animate(true,
                    [this, extra, base, bounds, from](double value) {
@@ -168,6 +182,7 @@ QFuture<void> SidePanelHost::showRightPanel(RightPanel panel)
                    })
         .then(this, [this](QFuture<void>) {
             applyPendingBounds();
+            WindowHelper::anchorContents(false);
             // What the window manager made of the last move is where closing starts from.
             m_settled = WindowHelper::getWindowBounds();
             updateMinimumWindowSize();
@@ -204,6 +219,7 @@ QFuture<void> SidePanelHost::hideRightPanel()
     m_sideWidth = extra / dpi;
     m_value = 1;
     relayout();
+    WindowHelper::anchorContents(from == InspectorSide::left);
 
     return animate(false,
                    [this, bounds, target](double value) {
@@ -214,6 +230,7 @@ QFuture<void> SidePanelHost::hideRightPanel()
                    })
         .then(this, [this](QFuture<void>) {
             applyPendingBounds();
+            WindowHelper::anchorContents(false);
             m_sideShown = false;
             m_sideWidth = 0;
             setOpen(RightPanel::none);
@@ -260,9 +277,9 @@ void SidePanelHost::updateMinimumWindowSize()
         setMinimumWindowSize(kMinimumWidth, kMinimumHeight);
         return;
     }
-    const double dpi = WindowHelper::getDpiScale();
-    const double width = m_baseWidth / dpi + std::min(widthForPanel(m_open), kMinimumPanelWidth);
-    setMinimumWindowSize(roundedPixels(width), kMinimumHeight);
+    setMinimumWindowSize(
+        minimumWindowWidth(m_open, m_baseWidth, WindowHelper::getDpiScale(), m_baseFrameWidth),
+        kMinimumHeight);
 }
 
 void SidePanelHost::setMinimumWindowSize(int width, int height)
@@ -287,6 +304,9 @@ void SidePanelHost::refreshBasePhysicalWidth()
 {
     if (m_open == RightPanel::none) {
         m_baseWidth = WindowHelper::getWindowBounds().width;
+        // At rest the outer width and the inside differ by the frame alone.
+        const int inside = roundedPixels(window()->width() * WindowHelper::getDpiScale());
+        m_baseFrameWidth = std::max(0, roundedPixels((m_baseWidth - inside) / WindowHelper::getDpiScale()));
     }
 }
 
@@ -323,6 +343,10 @@ QFuture<void> SidePanelHost::animate(bool forward, std::function<void(double)> o
     m_animation->setEasingCurve(forward ? QEasingCurve::OutQuart : QEasingCurve::InQuart);
     m_animation->setDirection(forward ? QAbstractAnimation::Forward : QAbstractAnimation::Backward);
     m_animation->start();
+    // The first frame at once: the window starts to change with the click, not a frame of the
+    // animation timer and a paint later.
+    m_animation->setCurrentTime(forward ? kFirstFrameMs : kAnimationMs - kFirstFrameMs);
+    applyPendingBounds();
     return done.then(this, [this](QFuture<void>) { m_onTick = nullptr; });
 }
 
@@ -338,18 +362,63 @@ void SidePanelHost::setOpen(RightPanel panel)
         m_card = nullptr;
     }
     if (panel != RightPanel::none) {
-        auto* card = new PanelCard(true, m_sideArea);
-        card->setObjectName(QStringLiteral("sidePanelCard"));
-        m_content = m_factory ? m_factory(panel, card) : nullptr;
-        if (m_content) {
-            card->contentLayout()->addWidget(m_content);
+        if (m_preparedCard && m_preparedPanel == panel) {
+            m_card = m_preparedCard;
+            m_content = m_preparedContent;
+            m_preparedCard = nullptr;
+            m_preparedContent = nullptr;
+            m_preparedPanel = RightPanel::none;
+        } else {
+            m_card = buildCard(panel, m_content);
         }
-        m_card = card;
-        card->show();
+        m_card->show();
     } else {
         m_content = nullptr;
     }
     Q_EMIT openPanelChanged(panel);
+}
+
+QWidget* SidePanelHost::buildCard(RightPanel panel, QPointer<QWidget>& content)
+{
+    auto* card = new PanelCard(true, m_sideArea);
+    card->setObjectName(QStringLiteral("sidePanelCard"));
+    content = m_factory ? m_factory(panel, card) : nullptr;
+    if (content) {
+        card->contentLayout()->addWidget(content);
+    }
+    return card;
+}
+
+void SidePanelHost::prepare(RightPanel panel)
+{
+    if (panel == RightPanel::none || panel == m_open || isPrepared(panel)) {
+        return;
+    }
+    if (m_preparedCard) {
+        delete m_preparedCard.data();
+    }
+    QWidget* card = buildCard(panel, m_preparedContent);
+    card->hide();
+    // Styled and laid out now at the size it opens at: the first show of a new tree of widgets
+    // polishes each of them, which costs as much as building them.
+    card->ensurePolished();
+    card->setGeometry(0, 0, widthForPanel(panel), std::max(height(), kMinimumHeight));
+    if (QLayout* layout = card->layout()) {
+        layout->activate();
+    }
+    // Drawn once off screen: the first paint of a new tree lays out its texts and fills the
+    // caches of glyphs and styled frames, a frame too long in the middle of the widening.
+    const qreal ratio = devicePixelRatioF();
+    QPixmap warm(card->size() * ratio);
+    warm.setDevicePixelRatio(ratio);
+    card->render(&warm);
+    m_preparedCard = card;
+    m_preparedPanel = panel;
+}
+
+bool SidePanelHost::isPrepared(RightPanel panel) const
+{
+    return m_preparedCard && m_preparedPanel == panel;
 }
 
 void SidePanelHost::resizeEvent(QResizeEvent* event)

@@ -31,6 +31,11 @@ enum class RightPanel
 // The panel's width in logical pixels.
 int widthForPanel(RightPanel panel);
 
+// The smallest width the window may be given with that panel open, in logical pixels. The base
+// width is the window's outer width in physical pixels, its frame included, while the window
+// manager's minimum is for the inside: the frame's width (left and right, logical) comes off.
+int minimumWindowWidth(RightPanel panel, int basePhysicalWidth, double dpiScale, int frameWidth);
+
 // The row of the main column and at most one side panel. The window itself grows by the panel's
 // width on the side chosen in the settings, in a short animation, so the column never moves or
 // changes size; it shrinks back when the panel closes.
@@ -39,6 +44,8 @@ class SidePanelHost : public QWidget
     Q_OBJECT
 public:
     static constexpr int kAnimationMs = 160;
+    // One frame of the animation timer.
+    static constexpr int kFirstFrameMs = 16;
     // The window's minimum size without a side panel, logical pixels.
     static constexpr int kMinimumWidth = 389;
     static constexpr int kMinimumHeight = 740;
@@ -52,6 +59,12 @@ public:
     ~SidePanelHost() override;
 
     void setContentFactory(ContentFactory factory) { m_factory = std::move(factory); }
+
+    // Builds the panel's card and content ahead of time, hidden, so that opening it later starts
+    // the widening at once instead of after the build. Kept until that panel opens; nothing when
+    // one is kept already or the panel is open.
+    void prepare(RightPanel panel);
+    bool isPrepared(RightPanel panel) const;
 
     // Opens the panel, closes it when it is the open one, or swaps to it. Asked while another
     // change runs, the request is kept (only the latest) and runs when that one ends; the future
@@ -88,6 +101,8 @@ private:
     QFuture<void> keep(RightPanel target);
     void finishChange();
     void setOpen(RightPanel panel);
+    // A new card for the panel, with its content from the factory.
+    QWidget* buildCard(RightPanel panel, QPointer<QWidget>& content);
     void setMinimumWindowSize(int width, int height);
     // Runs the animation in one direction, calling onTick with each value.
     QFuture<void> animate(bool forward, std::function<void(double)> onTick);
@@ -101,6 +116,10 @@ private:
     QWidget* m_sideArea;
     QWidget* m_card = nullptr;
     QPointer<QWidget> m_content;
+    // A card built by prepare(), hidden until its panel opens.
+    RightPanel m_preparedPanel = RightPanel::none;
+    QPointer<QWidget> m_preparedCard;
+    QPointer<QWidget> m_preparedContent;
 
     RightPanel m_open = RightPanel::none;
     bool m_sideShown = false;
@@ -109,6 +128,8 @@ private:
     // Where the running change ends.
     RightPanel m_changingTo = RightPanel::none;
     int m_baseWidth = 0;
+    // The window frame's width (left and right) beside the base width, logical pixels.
+    int m_baseFrameWidth = 0;
     int m_mainWidth = 0;
     double m_value = 0;
 

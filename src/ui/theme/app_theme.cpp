@@ -159,8 +159,10 @@ QPalette AppTheme::palette() const
     // Disabled content is the on-surface colour faded, as the design system fades it.
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         p.setColor(QPalette::Disabled, role, withAlpha(QColor(c.onSurface), 0.38));
-    p.setColor(QPalette::Disabled, QPalette::Button, withAlpha(QColor(c.onSurface), 0.12));
-    p.setColor(QPalette::Disabled, QPalette::Highlight, withAlpha(QColor(c.onSurface), 0.12));
+    // Faces are given already mixed over the surface: Qt's own buttons (those of its file and colour
+    // dialogs) shade an opaque copy of the face colour, which drew a see-through face as a dark box.
+    p.setColor(QPalette::Disabled, QPalette::Button, blend(QColor(c.surface), QColor(c.onSurface), 0.12));
+    p.setColor(QPalette::Disabled, QPalette::Highlight, blend(QColor(c.surface), QColor(c.onSurface), 0.12));
     return p;
 }
 

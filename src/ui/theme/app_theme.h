@@ -142,7 +142,8 @@ enum class ColorRole
     backupFallbackNotice,
     // The panel builder: the primary colour of its selected category, toggles, overlay and icons,
     // the text on it, its muted texts, the striped rows of the variables table, and a template chip
-    // without a readable colour with its dark and light label colours.
+    // without a readable colour with its dark and light label colours, and the bars of a refused
+    // and of an imported dropped file.
     builderPrimary,
     builderOnPrimary,
     builderMutedText,
@@ -151,6 +152,8 @@ enum class ColorRole
     builderChipDefault,
     builderChipDarkText,
     builderChipLightText,
+    builderDropRefused,
+    builderDropImported,
     // The quick-actions bar: a filled slot's circle, edge, fill under the pointer and icon; an
     // empty slot's dashed circle, and under the pointer; the danger entries (Clear Slot, Empty)
     // and the picker's group headings and second lines.
@@ -438,6 +441,10 @@ constexpr RoleColor roleColor(ColorRole role)
     case ColorRole::stepperActive:
     case ColorRole::builderChipDarkText:
         return design(0xff000000);
+    case ColorRole::builderDropRefused:
+        return design(0xffd32f2f);
+    case ColorRole::builderDropImported:
+        return design(0xff388e3c);
     case ColorRole::quickSlotFill:
         return design(0xffffffff);
     case ColorRole::quickSlotBorder:

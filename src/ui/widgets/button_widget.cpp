@@ -277,6 +277,8 @@ void ButtonWidget::updateImageCache()
     m_imageExists = path && !path->isEmpty() && QFileInfo(*path).isFile();
     m_image = QImage();
     m_imageCover = QSize();
+    m_imagePending = false;
+    ++m_imageRequest;
 }
 
 const QImage& ButtonWidget::imageFor(const QSizeF& body)
@@ -285,10 +287,27 @@ const QImage& ButtonWidget::imageFor(const QSizeF& body)
     // button that shows the same file.
     const double ratio = devicePixelRatioF() * (1 + std::max(0.0, m_settings.state().hoverMagnification));
     const QSize cover(qCeil(body.width() * ratio), qCeil(body.height() * ratio));
-    if (m_imagePath && cover != m_imageCover) {
-        m_imageCover = cover;
-        m_image = ImageCache::instance().load(*m_imagePath, cover);
+    if (!m_imagePath || cover == m_imageCover) {
+        return m_image;
     }
+    m_imageCover = cover;
+    const quint64 request = ++m_imageRequest;
+    if (std::optional<QImage> ready = ImageCache::instance().cached(*m_imagePath, cover)) {
+        m_image = *ready;
+        m_imagePending = false;
+        return m_image;
+    }
+    // Decoded on a worker: a large photo takes longer than a frame. Until it arrives the body
+    // shows its colour, or the image at the size it had before.
+    m_imagePending = true;
+    ImageCache::instance().loadLater(*m_imagePath, cover, this, [this, request](const QImage& image) {
+        if (request != m_imageRequest) {
+            return;
+        }
+        m_image = image;
+        m_imagePending = false;
+        update();
+    });
     return m_image;
 }
 
@@ -313,8 +332,10 @@ void ButtonWidget::paintEvent(QPaintEvent*)
     if (m_imageExists) {
         const QImage& image = imageFor(body.size());
         if (image.isNull()) {
-            // A file that is there but cannot be shown (refused as too large, or no picture).
-            drawMissingImage(painter, body.adjusted(4, 4, -4, -4));
+            if (!m_imagePending) {
+                // A file that is there but cannot be shown (refused as too large, or no picture).
+                drawMissingImage(painter, body.adjusted(4, 4, -4, -4));
+            }
         } else {
             const QSizeF covered = QSizeF(image.size()).scaled(body.size(), Qt::KeepAspectRatioByExpanding);
             const QRectF target(body.center().x() - covered.width() / 2,

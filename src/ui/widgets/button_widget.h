@@ -77,6 +77,8 @@ public:
     bool isHovered() const { return m_hovered; }
     bool isInjecting() const { return m_injecting; }
     bool showsImage() const { return m_imageExists; }
+    // The image is being decoded; the body shows its colour alone until it arrives.
+    bool isImagePending() const { return m_imagePending; }
     // The body's fill colour the view is heading for.
     QColor bodyColor() const;
 
@@ -160,6 +162,9 @@ private:
     QImage m_image;
     // The device-pixel size m_image was asked for; empty until it is first drawn.
     QSize m_imageCover;
+    bool m_imagePending = false;
+    // Tells a decode's late answer from the one asked for last.
+    quint64 m_imageRequest = 0;
 };
 
 } // namespace qb

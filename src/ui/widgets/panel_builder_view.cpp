@@ -1,11 +1,8 @@
 #include "ui/widgets/panel_builder_view.h"
 
-#include "models/color_string.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/fade.h"
-#include "ui/widgets/flow_layout.h"
-#include "ui/widgets/panel_canvas.h"
 #include "ui/widgets/shown_text.h"
 #include "ui/widgets/vertical_scroll_area.h"
 #include "utils/async.h"
@@ -21,6 +18,7 @@
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLayout>
 #include <QMimeData>
@@ -45,6 +43,7 @@ namespace {
 constexpr int kSidebarWidth = 160;
 constexpr int kVariablesTableHeight = 260;
 constexpr int kInsertWidth = 80;
+constexpr int kVariableCellSpacing = 8;
 constexpr std::chrono::milliseconds kVariablesFade{200};
 
 enum class Icon
@@ -157,174 +156,7 @@ QFont codeFont(double pixels)
     return font;
 }
 
-// One entry of the category list: the name, cut with an ellipsis, and the count at the right.
-class CategoryItem : public QAbstractButton
-{
-public:
-    CategoryItem(const QString& name, int count, bool selected, QWidget* parent)
-        : QAbstractButton(parent), m_count(count), m_selected(selected)
-    {
-        setObjectName(QStringLiteral("categoryItem"));
-        setText(name);
-        setFocusPolicy(Qt::NoFocus);
-        setCursor(Qt::PointingHandCursor);
-        setFixedHeight(30);
-        setProperty("selected", selected);
-        setProperty("count", count);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(4, 1, -4, -1);
-        QColor text = themeColor(ColorRole::sectionTitle);
-        QColor count = themeColor(ColorRole::builderMutedText);
-        if (m_selected) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(themeColor(ColorRole::builderPrimary));
-            p.drawRoundedRect(box, 6, 6);
-            text = themeColor(ColorRole::builderOnPrimary);
-            count = withAlpha(text, 0.8);
-        } else if (underMouse()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(themeColor(ColorRole::sectionBox));
-            p.drawRoundedRect(box, 6, 6);
-        }
-        const QRectF inner = box.adjusted(8, 0, -8, 0);
-        const QString number = QString::number(m_count);
-        p.setFont(pixelFont(11));
-        const qreal numberWidth = p.fontMetrics().horizontalAdvance(number);
-        p.setPen(count);
-        p.drawText(inner, Qt::AlignRight | Qt::AlignVCenter, number);
-        p.setFont(pixelFont(12, m_selected ? QFont::DemiBold : QFont::Normal));
-        p.setPen(text);
-        const QRectF nameBox = inner.adjusted(0, 0, -(numberWidth + 6), 0);
-        p.drawText(
-            nameBox, Qt::AlignLeft | Qt::AlignVCenter,
-            p.fontMetrics().elidedText(this->text(), Qt::ElideRight, static_cast<int>(nameBox.width())));
-    }
-    void enterEvent(QEnterEvent*) override { update(); }
-    void leaveEvent(QEvent*) override { update(); }
-
-private:
-    int m_count;
-    bool m_selected;
-};
-
 } // namespace
-
-bool isLightColor(const QColor& color)
-{
-    const auto channel = [](float value) {
-        return std::clamp(static_cast<int>(std::lround(value * 255)), 0, 255);
-    };
-    const double luminance =
-        (0.299 * channel(color.redF()) + 0.587 * channel(color.greenF()) + 0.114 * channel(color.blueF())) /
-        255;
-    return luminance > 0.5;
-}
-
-// --- Template chip
-
-TemplateChip::TemplateChip(ButtonTemplate buttonTemplate, ButtonSizePreset::Value preset, QWidget* parent)
-    : QWidget(parent), m_template(std::move(buttonTemplate)), m_preset(preset)
-{
-    setObjectName(QStringLiteral("templateChip"));
-    setFixedSize(static_cast<int>(ButtonSizePreset::width(preset)),
-                 static_cast<int>(ButtonSizePreset::height(preset)));
-    setToolTip(dataToolTip(m_template.output()));
-    setCursor(Qt::OpenHandCursor);
-    const std::optional<QColor> background =
-        m_template.colorHex() ? parseTemplateColorString(*m_template.colorHex()) : std::nullopt;
-    m_background = background.value_or(themeColor(ColorRole::builderChipDefault));
-    if (m_template.textColorHex()) {
-        m_text = parseTemplateColorString(*m_template.textColorHex())
-                     .value_or(themeColor(ColorRole::builderChipLightText));
-    } else {
-        m_text = themeColor(isLightColor(m_background) ? ColorRole::builderChipDarkText
-                                                       : ColorRole::builderChipLightText);
-    }
-}
-
-QMimeData* TemplateChip::dragData(QPointF grabbedAt) const
-{
-    auto* mime = new QMimeData;
-    mime->setText(
-        m_template.toDragData(ButtonSizePreset::width(m_preset), ButtonSizePreset::height(m_preset)));
-    mime->setData(PanelCanvas::kGrabOffsetFormat, PanelCanvas::grabOffsetData(grabbedAt));
-    return mime;
-}
-
-void TemplateChip::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (m_dragging) {
-        p.setOpacity(0.3);
-    }
-    p.setPen(Qt::NoPen);
-    p.setBrush(m_background);
-    p.drawRoundedRect(QRectF(rect()), 6, 6);
-    const double size = m_preset == ButtonSizePreset::small   ? 9
-                        : m_preset == ButtonSizePreset::large ? 13
-                                                              : 11;
-    p.setFont(pixelFont(size, QFont::Medium));
-    p.setPen(m_text);
-    const QRect box = rect().adjusted(3, 0, -3, 0);
-    p.drawText(box, Qt::AlignCenter,
-               p.fontMetrics().elidedText(m_template.label(), Qt::ElideRight, box.width()));
-}
-
-void TemplateChip::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_press = event->position();
-    }
-}
-
-void TemplateChip::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_press && (event->buttons() & Qt::LeftButton) &&
-        (event->position() - *m_press).manhattanLength() >= QApplication::startDragDistance()) {
-        const QPointF grabbedAt = *m_press;
-        m_press.reset();
-        startDrag(grabbedAt);
-    }
-}
-
-void TemplateChip::mouseReleaseEvent(QMouseEvent*)
-{
-    // A chip does nothing when clicked.
-    m_press.reset();
-}
-
-void TemplateChip::startDrag(QPointF grabbedAt)
-{
-    // The image under the pointer: the chip, a little transparent, held where it was grabbed.
-    const qreal dpr = devicePixelRatioF();
-    QPixmap image(size() * dpr);
-    image.setDevicePixelRatio(dpr);
-    image.fill(Qt::transparent);
-    {
-        QPainter p(&image);
-        p.setOpacity(0.9);
-        render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
-    }
-    QPointer<TemplateChip> self(this);
-    auto* drag = new QDrag(this);
-    drag->setMimeData(dragData(grabbedAt));
-    drag->setPixmap(image);
-    drag->setHotSpot(grabbedAt.toPoint());
-    m_dragging = true;
-    update();
-    drag->exec(Qt::CopyAction);
-    if (self) {
-        m_dragging = false;
-        update();
-    }
-}
 
 // --- Panel builder
 
@@ -365,8 +197,10 @@ PanelBuilderView::PanelBuilderView(Collaborators collaborators, QWidget* parent)
 
     rebuildCategoryList();
     rebuildBody();
-    QMetaObject::invokeMethod(this, &PanelBuilderView::refreshTemplates, Qt::QueuedConnection);
+    refreshTemplates();
 }
+
+PanelBuilderView::~PanelBuilderView() = default;
 
 QWidget* PanelBuilderView::buildCategorySidebar()
 {
@@ -405,9 +239,10 @@ QWidget* PanelBuilderView::buildCategorySidebar()
     spinnerLayout->addWidget(progress, 0, Qt::AlignCenter);
     m_sidebarContent->addWidget(m_spinner);
 
-    m_categoryScroll = new VerticalScrollArea(m_sidebarContent);
-    m_categoryScroll->setObjectName(QStringLiteral("categoryList"));
-    m_sidebarContent->addWidget(m_categoryScroll);
+    m_categoryList = new TemplateCategoriesView(m_sidebarContent);
+    connect(m_categoryList, &TemplateCategoriesView::categoryClicked, this,
+            &PanelBuilderView::setSelectedCategory);
+    m_sidebarContent->addWidget(m_categoryList);
 
     m_emptyCategories = buildEmptyCategories();
     m_sidebarContent->addWidget(m_emptyCategories);
@@ -473,9 +308,8 @@ QWidget* PanelBuilderView::buildMainContent()
     none->addStretch();
     m_bodyContent->addWidget(m_noneFound);
 
-    m_chipScroll = new VerticalScrollArea(m_bodyContent);
-    m_chipScroll->setObjectName(QStringLiteral("templateArea"));
-    m_bodyContent->addWidget(m_chipScroll);
+    m_chipsView = new TemplateChipsView(m_bodyContent);
+    m_bodyContent->addWidget(m_chipsView);
     column->addWidget(m_bodyContent, 1);
 
     column->addWidget(buildVariablesSection());
@@ -595,8 +429,27 @@ void PanelBuilderView::refreshTemplates()
 {
     m_loading = true;
     m_sidebarContent->setCurrentWidget(m_spinner);
-    m_templatesByCategory = TemplatePanelLoader::loadAllTemplates();
-    m_categories = sortedCategories(m_templatesByCategory);
+    const quint64 generation = ++m_loadGeneration;
+    QPointer<PanelBuilderView> self(this);
+    auto done = [self, generation](std::shared_ptr<const TemplateCatalogue> catalogue) {
+        if (self && self->m_loadGeneration == generation) {
+            self->takeTemplates(std::move(catalogue));
+        }
+    };
+    if (m_collaborators.loadTemplates) {
+        m_collaborators.loadTemplates(std::move(done));
+        return;
+    }
+    if (!m_loader) {
+        m_loader = std::make_unique<TemplateLoadWorker>();
+    }
+    m_loader->load(std::move(done));
+}
+
+void PanelBuilderView::takeTemplates(std::shared_ptr<const TemplateCatalogue> catalogue)
+{
+    m_catalogue = catalogue ? std::move(catalogue) : std::make_shared<const TemplateCatalogue>();
+    m_categories = sortedCategories(m_catalogue->groups());
     m_loading = false;
     rebuildCategoryList();
     rebuildBody();
@@ -604,57 +457,42 @@ void PanelBuilderView::refreshTemplates()
 
 void PanelBuilderView::rebuildCategoryList()
 {
+    TemplateCategoriesModel* model = m_categoryList->categoriesModel();
+    model->setSelected(m_filter.category);
     if (m_loading) {
         m_sidebarContent->setCurrentWidget(m_spinner);
         return;
     }
     if (m_categories.isEmpty()) {
+        model->setCategories({}, {}, 0);
         m_sidebarContent->setCurrentWidget(m_emptyCategories);
         return;
     }
-    auto* list = new QWidget;
-    auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 6, 0, 6);
-    column->setSpacing(1);
-    const auto addItem = [&](const QString& name, int count) {
-        auto* item = new CategoryItem(name, count, m_filter.category == name, list);
-        connect(item, &QAbstractButton::clicked, this, [this, name] { setSelectedCategory(name); });
-        column->addWidget(item);
-    };
-    addItem(TemplateFilter::kAll, totalTemplateCount());
-    auto* faint = new QWidget(list);
-    faint->setFixedHeight(1);
-    faint->setAttribute(Qt::WA_StyledBackground, true);
-    faint->setStyleSheet(
-        QStringLiteral("background: %1; margin: 0 8px;").arg(themeCss(ColorRole::sectionDivider)));
-    column->addWidget(faint);
-    for (const QString& category : m_categories) {
-        const auto group = std::find_if(m_templatesByCategory.begin(), m_templatesByCategory.end(),
-                                        [&](const TemplateGroup& g) { return g.title == category; });
-        addItem(category, static_cast<int>(group->buttons.size()));
+    QHash<QString, int> countOf;
+    for (const TemplateGroup& group : m_catalogue->groups()) {
+        countOf.insert(group.title, static_cast<int>(group.buttons.size()));
     }
-    column->addStretch();
-    m_categoryScroll->setContent(list);
-    m_sidebarContent->setCurrentWidget(m_categoryScroll);
+    QList<int> counts;
+    counts.reserve(m_categories.size());
+    for (const QString& category : m_categories) {
+        counts.append(countOf.value(category));
+    }
+    model->setCategories(m_categories, counts, totalTemplateCount());
+    m_sidebarContent->setCurrentWidget(m_categoryList);
 }
 
 void PanelBuilderView::rebuildBody()
 {
     // The variables' values are part of every redraw, so dates, times and the clipboard are current.
     refreshVariableOutputs();
-    const QList<ButtonTemplate> shown = filteredTemplates();
-    if (shown.isEmpty() && !m_categories.isEmpty()) {
+    std::vector<const ButtonTemplate*> shown = m_catalogue->filter(m_filter);
+    if (shown.empty() && !m_categories.isEmpty()) {
+        m_chipsView->chipsModel()->setTemplates(nullptr, {}, m_sizePreset);
         m_bodyContent->setCurrentWidget(m_noneFound);
         return;
     }
-    m_chipArea = new QWidget;
-    m_chipArea->setObjectName(QStringLiteral("templateChips"));
-    auto* flow = new FlowLayout(m_chipArea, 8, QMargins(10, 10, 10, 10));
-    for (const ButtonTemplate& t : shown) {
-        flow->addWidget(new TemplateChip(t, m_sizePreset, m_chipArea));
-    }
-    m_chipScroll->setContent(m_chipArea);
-    m_bodyContent->setCurrentWidget(m_chipScroll);
+    m_chipsView->chipsModel()->setTemplates(m_catalogue, std::move(shown), m_sizePreset);
+    m_bodyContent->setCurrentWidget(m_chipsView);
 }
 
 void PanelBuilderView::rebuildVariables()
@@ -667,11 +505,20 @@ void PanelBuilderView::rebuildVariables()
     auto* head = new QWidget(table);
     auto* headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(6, 4, 0, 4);
-    headRow->addWidget(
-        textLabel(QStringLiteral("Variable"), 11, QFont::Bold, ColorRole::builderMutedText, head), 1);
-    headRow->addWidget(
-        textLabel(QStringLiteral("Output"), 11, QFont::Bold, ColorRole::builderMutedText, head), 1);
-    headRow->addSpacing(kInsertWidth);
+    // One spacing for both rows: the style's spacing between a label and a button differs from
+    // that between two labels, which would shift the columns.
+    headRow->setSpacing(kVariableCellSpacing);
+    for (const QString& title : {QStringLiteral("Variable"), QStringLiteral("Output")}) {
+        QLabel* heading = textLabel(title, 11, QFont::Bold, ColorRole::builderMutedText, head);
+        heading->setObjectName(QStringLiteral("variablesHeading"));
+        heading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        headRow->addWidget(heading, 1);
+    }
+    // A blank where the rows have their button; a widget, not a spacing, so that the layout puts
+    // the same gap before it.
+    auto* blank = new QWidget(head);
+    blank->setFixedWidth(kInsertWidth);
+    headRow->addWidget(blank);
     column->addWidget(head);
     auto* line = new QWidget(table);
     line->setFixedHeight(1);
@@ -693,9 +540,13 @@ void PanelBuilderView::rebuildVariables()
             }
             auto* cells = new QHBoxLayout(row);
             cells->setContentsMargins(6, 2, 0, 2);
-            auto* variable = new QLabel(text, row);
-            variable->setTextFormat(Qt::PlainText);
+            cells->setSpacing(kVariableCellSpacing);
+            // Both columns take half of what the button leaves, whatever their texts' lengths.
+            auto* variable = new ElidedLabel(text, row);
+            variable->setObjectName(QStringLiteral("variableText"));
             variable->setFont(codeFont(11));
+            variable->setToolTip(dataToolTip(text));
+            variable->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             cells->addWidget(variable, 1);
             auto* output = new ElidedLabel(QString(), row);
             output->setObjectName(QStringLiteral("variableOutput"));
@@ -724,7 +575,8 @@ void PanelBuilderView::rebuildVariables()
 
 void PanelBuilderView::refreshVariableOutputs()
 {
-    if (!m_variablesTable || !m_variablesTable->widget()) {
+    // A closed table shows nothing; it takes the current values as it opens.
+    if (!m_variablesExpanded || !m_variablesTable || !m_variablesTable->widget()) {
         return;
     }
     for (QWidget* row : m_variablesTable->widget()->findChildren<QWidget*>(QStringLiteral("variableRow"))) {
@@ -754,7 +606,7 @@ void PanelBuilderView::refreshToggles()
 void PanelBuilderView::setSelectedCategory(const QString& category)
 {
     m_filter.category = category;
-    rebuildCategoryList();
+    m_categoryList->categoriesModel()->setSelected(category);
     rebuildBody();
 }
 
@@ -796,24 +648,20 @@ void PanelBuilderView::setVariablesExpanded(bool expanded)
 
 QList<ButtonTemplate> PanelBuilderView::filteredTemplates() const
 {
-    return filterTemplates(m_templatesByCategory, m_filter);
+    QList<ButtonTemplate> shown;
+    for (const ButtonTemplate* t : m_catalogue->filter(m_filter)) {
+        shown.append(*t);
+    }
+    return shown;
 }
 
 int PanelBuilderView::totalTemplateCount() const
 {
     int total = 0;
-    for (const TemplateGroup& group : m_templatesByCategory) {
+    for (const TemplateGroup& group : m_catalogue->groups()) {
         total += static_cast<int>(group.buttons.size());
     }
     return total;
-}
-
-QList<TemplateChip*> PanelBuilderView::chips() const
-{
-    if (!m_chipArea || m_bodyContent->currentWidget() != m_chipScroll) {
-        return {};
-    }
-    return m_chipArea->findChildren<TemplateChip*>(Qt::FindDirectChildrenOnly);
 }
 
 void PanelBuilderView::insertVariable(const QString& example)
@@ -827,10 +675,10 @@ void PanelBuilderView::insertVariable(const QString& example)
     }
 }
 
-void PanelBuilderView::notify(const QString& text, NoticeKind kind)
+void PanelBuilderView::notify(const QString& text, NoticeKind kind, std::optional<ColorRole> background)
 {
     if (m_collaborators.showNotice) {
-        m_collaborators.showNotice({text, kind, Notice::kShortDuration});
+        m_collaborators.showNotice({text, kind, Notice::kShortDuration, background});
     } else if (kind == NoticeKind::failure) {
         // Its text names the user's file; the failure itself is logged where it happened.
         qbWarning(lcUi) << "A failure notice of the panel builder had no notice bar to show it";
@@ -845,15 +693,17 @@ void PanelBuilderView::handleFileDrop(const QStringList& paths)
         const QString name = QFileInfo(path).fileName();
         if (!path.toLower().endsWith(QLatin1String(".pnx"))) {
             notify(QStringLiteral("Invalid file: ") + name + QStringLiteral(". Use .pnx files."),
-                   NoticeKind::failure);
+                   NoticeKind::failure, ColorRole::builderDropRefused);
             continue;
         }
         try {
-            notify(TemplatePanelLoader::importFromFile(path), NoticeKind::success);
+            notify(TemplatePanelLoader::importFromFile(path), NoticeKind::success,
+                   ColorRole::builderDropImported);
             imported = true;
         } catch (const std::exception& e) {
             qbWarning(lcUi) << "Error importing " << readFailure("a template", e);
-            notify(QStringLiteral("Failed to import: ") + QString::fromUtf8(e.what()), NoticeKind::failure);
+            notify(QStringLiteral("Failed to import: ") + QString::fromUtf8(e.what()), NoticeKind::failure,
+                   ColorRole::builderDropRefused);
         }
     }
     if (imported) {

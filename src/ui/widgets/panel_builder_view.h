@@ -3,7 +3,9 @@
 #include "models/button_size_preset.h"
 #include "models/button_template.h"
 #include "services/template_filter.h"
+#include "services/template_load_worker.h"
 #include "ui/widgets/notice_bar.h"
+#include "ui/widgets/panel_builder_chips.h"
 
 #include <QList>
 #include <QPointer>
@@ -11,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QGraphicsOpacityEffect;
@@ -24,7 +27,6 @@ class QVBoxLayout;
 namespace qb {
 
 class Fade;
-class TemplateChip;
 class VerticalScrollArea;
 
 // The panel builder side panel's content: the buttons of every template as chips to drag onto the
@@ -41,12 +43,16 @@ public:
         std::function<void(const ButtonTemplate&)> onInsertTemplate;
         // The window's notice bar.
         std::function<void(const Notice&)> showNotice;
+        // Reads every template and hands their catalogue to done on the user-interface thread, at
+        // once or in a later turn. None: the Templates folder is read on a worker thread.
+        std::function<void(TemplateLoadWorker::Done done)> loadTemplates;
     };
 
     explicit PanelBuilderView(Collaborators collaborators, QWidget* parent = nullptr);
+    ~PanelBuilderView() override;
 
-    // Loads the templates again; the first load runs one turn after the view is made, so the
-    // spinner shows meanwhile.
+    // Loads the templates again, with the sidebar's spinner until they are there; what an earlier
+    // load still under way gives is dropped.
     void refreshTemplates();
     // Copies the ".pnx" files into the Templates folder one after another, with a bar for each.
     void handleFileDrop(const QStringList& paths);
@@ -68,8 +74,10 @@ public:
     QList<ButtonTemplate> filteredTemplates() const;
     int totalTemplateCount() const;
     const QStringList& categories() const { return m_categories; }
-    // The chips shown, in order.
-    QList<TemplateChip*> chips() const;
+    // The chips shown, in order (none while "No Templates Found" shows), and the category list.
+    TemplateChipsView* chipsView() const { return m_chipsView; }
+    const TemplateChipsModel& chips() const { return *m_chipsView->chipsModel(); }
+    TemplateCategoriesView* categoriesView() const { return m_categoryList; }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -87,74 +95,42 @@ private:
     QWidget* buildVariablesSection();
     void rebuildCategoryList();
     void rebuildBody();
+    void takeTemplates(std::shared_ptr<const TemplateCatalogue> catalogue);
     void rebuildVariables();
     // Expands every row's example anew.
     void refreshVariableOutputs();
     void refreshToggles();
     void setDragging(bool dragging);
-    void notify(const QString& text, NoticeKind kind);
+    void notify(const QString& text, NoticeKind kind, std::optional<ColorRole> background = std::nullopt);
 
     Collaborators m_collaborators;
-    QList<TemplateGroup> m_templatesByCategory;
+    // The loaded templates by category, shared with the chips' model, which points into it.
+    std::shared_ptr<const TemplateCatalogue> m_catalogue = std::make_shared<const TemplateCatalogue>();
     QStringList m_categories;
     TemplateFilter m_filter;
     ButtonSizePreset::Value m_sizePreset = ButtonSizePreset::standard;
     bool m_dragging = false;
     bool m_loading = true;
     bool m_variablesExpanded = false;
+    // Tells a load's groups whether they are still the ones awaited.
+    quint64 m_loadGeneration = 0;
+    std::unique_ptr<TemplateLoadWorker> m_loader;
 
     QStackedWidget* m_sidebarContent = nullptr;
     QWidget* m_spinner = nullptr;
-    VerticalScrollArea* m_categoryScroll = nullptr;
+    TemplateCategoriesView* m_categoryList = nullptr;
     QWidget* m_emptyCategories = nullptr;
     QComboBox* m_presets = nullptr;
     QToolButton* m_sortToggle = nullptr;
     QToolButton* m_duplicatesToggle = nullptr;
     QStackedWidget* m_bodyContent = nullptr;
     QWidget* m_noneFound = nullptr;
-    VerticalScrollArea* m_chipScroll = nullptr;
-    QWidget* m_chipArea = nullptr;
+    TemplateChipsView* m_chipsView = nullptr;
     QToolButton* m_variablesBar = nullptr;
     VerticalScrollArea* m_variablesTable = nullptr;
     QGraphicsOpacityEffect* m_variablesOpacity = nullptr;
     Fade* m_variablesFade = nullptr;
     QWidget* m_dropOverlay = nullptr;
 };
-
-// One template as a chip of the chosen preset's size; dragged, it carries the template's drag data
-// and the point at which it was grabbed.
-class TemplateChip : public QWidget
-{
-    Q_OBJECT
-public:
-    TemplateChip(ButtonTemplate buttonTemplate, ButtonSizePreset::Value preset, QWidget* parent = nullptr);
-
-    const ButtonTemplate& buttonTemplate() const { return m_template; }
-    QColor backgroundColor() const { return m_background; }
-    QColor textColor() const { return m_text; }
-    // The text the drag carries and its grab offset, as a drag from the point would.
-    QMimeData* dragData(QPointF grabbedAt) const;
-    bool isDragging() const { return m_dragging; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    void startDrag(QPointF grabbedAt);
-
-    ButtonTemplate m_template;
-    ButtonSizePreset::Value m_preset;
-    QColor m_background;
-    QColor m_text;
-    std::optional<QPointF> m_press;
-    bool m_dragging = false;
-};
-
-// Light when the weighted sum of the 0-255 channels (0.299 red, 0.587 green, 0.114 blue) passes
-// half of 255.
-bool isLightColor(const QColor& color);
 
 } // namespace qb

@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QEasingCurve>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QHash>
 #include <QHelpEvent>
 #include <QLabel>
@@ -21,7 +22,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QToolTip>
-#include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -349,15 +349,15 @@ PanelNavigationBar::PanelNavigationBar(PanelsStore& panels, SettingsManager& set
     : QWidget(parent), m_panelsStore(panels), m_settings(settings)
 {
     setObjectName(QStringLiteral("panelNavigationBar"));
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Preferred, not fixed: the height comes from heightForWidth, and a fixed policy would cap it
+    // at the size hint of the width the bar had before.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    // The area clips the rows below the first when collapsed.
+    // Placed by the bar itself (placeChildren): the area clips the rows below the first when
+    // collapsed.
     m_area = new PanelPillRows(*this);
-    column->addWidget(m_area);
 
     m_empty = new QLabel(this);
     m_empty->setTextFormat(Qt::PlainText);
@@ -365,11 +365,9 @@ PanelNavigationBar::PanelNavigationBar(PanelsStore& panels, SettingsManager& set
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setFixedHeight(40);
     m_empty->setStyleSheet(QStringLiteral("color: %1;").arg(themeCss(ColorRole::tabsEmptyText)));
-    column->addWidget(m_empty);
 
     m_line = new BottomLine(1, 0, this);
     m_line->setObjectName(QStringLiteral("navLine"));
-    column->addWidget(m_line);
 
     m_chevronStrip = new BottomLine(14, 6, this);
     m_chevronStrip->setObjectName(QStringLiteral("navChevronStrip"));
@@ -378,14 +376,16 @@ PanelNavigationBar::PanelNavigationBar(PanelsStore& panels, SettingsManager& set
     auto* stripLayout = new QHBoxLayout(m_chevronStrip);
     stripLayout->setContentsMargins(0, 0, 0, 0);
     stripLayout->addWidget(chevron, 0, Qt::AlignCenter);
-    column->addWidget(m_chevronStrip);
     connect(chevron, &QAbstractButton::clicked, this, &PanelNavigationBar::toggleExpanded);
 
     m_heightAnimation = new QVariantAnimation(this);
     m_heightAnimation->setDuration(kAnimationMs);
     m_heightAnimation->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_heightAnimation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& v) { m_area->setFixedHeight(v.toInt()); });
+    connect(m_heightAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_areaHeight = v.toInt();
+        updateGeometry();
+        placeChildren();
+    });
 
     m_turnAnimation = new QVariantAnimation(this);
     m_turnAnimation->setDuration(kAnimationMs);
@@ -492,6 +492,9 @@ void PanelNavigationBar::rebuild()
     m_empty->setVisible(m_pills.empty());
     m_area->setVisible(!m_pills.empty());
     layoutPills();
+    if (!m_drawn) {
+        measure();
+    }
     updateArea();
     m_area->update();
 }
@@ -500,12 +503,81 @@ void PanelNavigationBar::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     const double available = width() - 2 * kSideMargin;
+    layoutPills();
     if (std::abs(available - m_lastWidth) > 0.5) {
         m_lastWidth = available;
-        scheduleMeasure();
+        if (m_drawn) {
+            scheduleMeasure();
+        } else {
+            measure();
+        }
     }
-    layoutPills();
+    placeChildren();
     m_area->update();
+}
+
+void PanelNavigationBar::paintEvent(QPaintEvent*)
+{
+    // The bar draws nothing itself; its first paint is its first frame.
+    m_drawn = true;
+}
+
+int PanelNavigationBar::naturalAreaHeight(int width) const
+{
+    if (m_pills.empty()) {
+        return 0;
+    }
+    // Every tab of a build has one size, so the rows follow from how many fit in one.
+    const QSize pill = m_pills.front()->size();
+    const int available = width - 2 * kSideMargin;
+    const int perRow =
+        available < pill.width() ? 1 : 1 + (available - pill.width()) / (pill.width() + kSpacing);
+    const auto count = static_cast<int>(m_pills.size());
+    const int rows = (count + perRow - 1) / perRow;
+    return rows * pill.height() + (rows - 1) * kSpacing + 2 * kVerticalMargin;
+}
+
+int PanelNavigationBar::collapsedAreaHeight() const
+{
+    return static_cast<int>(std::round(scale() * 25 + 2 * kVerticalMargin));
+}
+
+int PanelNavigationBar::heightForWidth(int width) const
+{
+    if (m_pills.empty()) {
+        return m_empty->height() + m_line->height();
+    }
+    if (width == this->width() && m_targetAreaHeight != 0) {
+        return m_areaHeight + (hasChevron() ? m_chevronStrip->height() : m_line->height());
+    }
+    const int natural = naturalAreaHeight(width);
+    const bool rows = natural > singleRowLimit();
+    const int area = rows && !m_expanded ? collapsedAreaHeight() : natural;
+    return area + (rows ? m_chevronStrip->height() : m_line->height());
+}
+
+QSize PanelNavigationBar::sizeHint() const
+{
+    return {2 * kSideMargin + panelPillSize(scale()).width(), heightForWidth(width())};
+}
+
+QSize PanelNavigationBar::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void PanelNavigationBar::placeChildren()
+{
+    int y = 0;
+    if (!m_pills.empty()) {
+        m_area->setGeometry(0, 0, width(), m_areaHeight);
+        y = m_areaHeight;
+    } else {
+        m_empty->setGeometry(0, 0, width(), m_empty->height());
+        y = m_empty->height();
+    }
+    QWidget* bottom = hasChevron() ? m_chevronStrip : m_line;
+    bottom->setGeometry(0, y, width(), bottom->height());
 }
 
 void PanelNavigationBar::layoutPills()
@@ -626,8 +698,7 @@ void PanelNavigationBar::updateArea()
     const int natural = rowsHeight() + 2 * kVerticalMargin;
     int target = natural;
     if (m_measuredHeight != 0) {
-        target = m_expanded ? static_cast<int>(std::round(m_measuredHeight))
-                            : static_cast<int>(std::round(scale() * 25 + 2 * kVerticalMargin));
+        target = m_expanded ? static_cast<int>(std::round(m_measuredHeight)) : collapsedAreaHeight();
     }
     const bool chevron = hasChevron();
     m_line->setVisible(!chevron);
@@ -642,20 +713,20 @@ void PanelNavigationBar::updateArea()
         m_turnAnimation->start();
     }
 
-    if (target == m_targetAreaHeight) {
-        return;
-    }
-    const bool animate = m_measuredHeight != 0 && m_targetAreaHeight != 0 && isVisible();
-    m_targetAreaHeight = target;
-    m_heightAnimation->stop();
-    if (animate) {
-        m_heightAnimation->setStartValue(m_area->height());
-        m_heightAnimation->setEndValue(target);
-        m_heightAnimation->start();
-    } else {
-        m_area->setFixedHeight(target);
+    if (target != m_targetAreaHeight) {
+        const bool animate = m_drawn && m_measuredHeight != 0 && m_targetAreaHeight != 0 && isVisible();
+        m_targetAreaHeight = target;
+        m_heightAnimation->stop();
+        if (animate) {
+            m_heightAnimation->setStartValue(m_areaHeight);
+            m_heightAnimation->setEndValue(target);
+            m_heightAnimation->start();
+        } else {
+            m_areaHeight = target;
+        }
     }
     updateGeometry();
+    placeChildren();
 }
 
 } // namespace qb

@@ -119,9 +119,19 @@ public:
     QList<PanelPill*> visiblePills() const;
     // The tab at a point of the rows area, or none.
     PanelPill* pillAt(QPoint point) const;
+    // Height of the rows area as drawn now, part of the way through an animation.
+    int shownAreaHeight() const { return m_areaHeight; }
+
+    // The bar is as tall as its rows at the width it is given: the column's layout asks before the
+    // first frame, so the first frame already has the rows the column's width makes.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     friend class PanelPill;
@@ -136,6 +146,10 @@ private:
     double singleRowLimit() const;
     // Height of the wrapped rows, without the margins.
     int rowsHeight() const;
+    // Height of the rows and their margins were the tabs laid out at that width; 0 without tabs.
+    int naturalAreaHeight(int width) const;
+    int collapsedAreaHeight() const;
+    void placeChildren();
     // The tabs whose rectangles meet a rectangle of the rows area, first to last.
     std::pair<qsizetype, qsizetype> pillRange(const QRect& area) const;
     void selectPanel(const QString& panelId);
@@ -159,6 +173,10 @@ private:
     // In the order of the panel list, laid out in that order row by row.
     std::vector<std::unique_ptr<PanelPill>> m_pills;
     int m_targetAreaHeight = 0;
+    int m_areaHeight = 0;
+    // Until the bar's first frame its height changes at once: there is nothing on screen to
+    // animate from, only the width the bar had before the column gave it its own.
+    bool m_drawn = false;
     QVariantAnimation* m_heightAnimation = nullptr;
     QVariantAnimation* m_turnAnimation = nullptr;
     double m_chevronTurn = 0.5;

@@ -21,12 +21,21 @@ void WheelGuard::install(QApplication& app)
     app.installEventFilter(guard);
 }
 
+namespace {
+
+bool isValueControl(const QWidget* w)
+{
+    return qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           (qobject_cast<const QAbstractSlider*>(w) && !qobject_cast<const QScrollBar*>(w));
+}
+
+} // namespace
+
 QWidget* WheelGuard::valueControlOf(QWidget* widget)
 {
     // A drop-down's open list is a window of its own, inside the drop-down: its wheel scrolls it.
     for (QWidget* w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
-        if (qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
-            (qobject_cast<QAbstractSlider*>(w) && !qobject_cast<QScrollBar*>(w))) {
+        if (isValueControl(w)) {
             return w;
         }
     }
@@ -35,7 +44,20 @@ QWidget* WheelGuard::valueControlOf(QWidget* widget)
 
 bool WheelGuard::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::Wheel || !watched->isWidgetType()) {
+    if (!watched->isWidgetType()) {
+        return false;
+    }
+    if (event->type() == QEvent::Polish) {
+        // Drop-downs and spin boxes ask for the focus on a wheel, and Qt gives it to them before
+        // any filter sees the wheel: the control would always look chosen. Tab and click still
+        // give them the focus.
+        auto* widget = static_cast<QWidget*>(watched);
+        if (isValueControl(widget) && (widget->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus) {
+            widget->setFocusPolicy(Qt::StrongFocus);
+        }
+        return false;
+    }
+    if (event->type() != QEvent::Wheel) {
         return false;
     }
     QWidget* control = valueControlOf(static_cast<QWidget*>(watched));

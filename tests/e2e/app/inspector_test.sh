@@ -65,6 +65,12 @@ oy=${corner#*,}
 click_switch
 wait_geometry 769x796 || fail "the window did not grow to 769x796 (it is $(geometry))"
 check "left edge kept while the inspector opens" "$(position)" "$home"
+# The window manager's minimum is for the inside of the window: the column's 389 and 320 of the
+# panel, the frame not counted twice.
+minimum_width() { xprop -id "$win" WM_NORMAL_HINTS | sed -n 's/.*minimum size: \([0-9]*\) by.*/\1/p'; }
+minimum_is() { [ "$(minimum_width)" = "$1" ]; }
+wait_tries 50 minimum_is 709
+check "minimum width with the inspector open" "$(minimum_width)" "709"
 
 # Without the quick-actions bar the canvas sits higher in edit mode.
 oy=$((oy - (canvas_top - edit_canvas_top)))
