@@ -140,16 +140,25 @@ void DailyUpdateCheck::runCheck()
     auto* check = new UpdateService(std::move(c), this);
     m_check = check;
     check->watch(check, [this, check](const UpdateSectionState& state) {
+        // The check is over when it gives its outcome, not when the event loop gets round to
+        // deleting it: until then a check that falls due would be taken as still running, skipped
+        // and counted as done.
+        const auto finish = [this, check] {
+            if (m_check == check) {
+                m_check = nullptr;
+            }
+            check->deleteLater();
+        };
         switch (state.status) {
         case UpdateCheckStatus::updateAvailable:
+            finish();
             if (onUpdateFound) {
                 onUpdateFound(state.version.value_or(QString()));
             }
-            check->deleteLater();
             break;
         case UpdateCheckStatus::upToDate:
         case UpdateCheckStatus::error:
-            check->deleteLater();
+            finish();
             break;
         case UpdateCheckStatus::idle:
         case UpdateCheckStatus::checking:

@@ -74,6 +74,7 @@ private:
     QDateTime m_startedAt;
     // Each arming gets its own number; a wait armed before is ignored when it ends.
     quint64 m_generation = 0;
+    // The check under way; null from the moment it gives its outcome.
     QPointer<UpdateService> m_check;
 };
 

@@ -99,6 +99,30 @@ TEST_F(DailyUpdateCheckTest, AFirstStartChecksSoonAfterAndThenOnceADay)
     EXPECT_EQ(feedRequests(), 2);
 }
 
+TEST_F(DailyUpdateCheckTest, TheNextDayIsCheckedEvenBeforeTheEndedCheckIsCleanedUp)
+{
+    // A feed address that is refused at once: each check ends inside the call that starts it, and
+    // the event loop never runs to delete it before the next one falls due.
+    int checksStarted = 0;
+    DailyUpdateCheck::Collaborators c{store(), [this, &checksStarted] {
+                                          ++checksStarted;
+                                          UpdateService::Collaborators made = serverCollaborators();
+                                          made.feedUrl.setScheme(QStringLiteral("http"));
+                                          return made;
+                                      }};
+    DailyUpdateCheck daily(std::move(c));
+    daily.start();
+    ASSERT_TRUE(pass(5min));
+    EXPECT_EQ(checksStarted, 1);
+    for (int day = 1; day <= 3; ++day) {
+        for (int hour = 0; hour < 24; ++hour) {
+            ASSERT_TRUE(pass(1h)) << day << " " << hour;
+        }
+        EXPECT_EQ(checksStarted, 1 + day) << day;
+        EXPECT_EQ(daily.lastCheck(), kStart.addSecs(5 * 60).addDays(day)) << day;
+    }
+}
+
 TEST_F(DailyUpdateCheckTest, ARestartWaitsForTheRestOfTheDay)
 {
     struct Case
