@@ -312,7 +312,7 @@ struct InteractivePanelSpec
 
     json::Json toJson() const;
     // The same bytes as json::dump of toJson() gives, written as they are made.
-    void write(json::Writer& writer) const;
+    void write(json::Writer& out) const;
     static InteractivePanelSpec fromJson(const json::Json& object);
     // The same records and refusals from the fast parser's document.
     static InteractivePanelSpec fromDom(const json::DomValue& object);

@@ -592,12 +592,12 @@ void writeResponses(json::Writer& out, const QList<std::pair<QString, GradedResp
     for (std::size_t i = 0; i < keys.size(); ++i) {
         last[keys[i]] = i;
     }
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        const auto it = last.find(keys[i]);
+    for (const std::string_view key : keys) {
+        const auto it = last.find(key);
         if (it == last.end()) {
             continue;
         }
-        out.key(keys[i]);
+        out.key(key);
         writeResponse(out, responses[static_cast<qsizetype>(it->second)].second);
         // Written: a later mention of the score is passed over.
         last.erase(it);

@@ -205,7 +205,7 @@ void ImageCache::loadLater(const QString& path, QSize cover, QObject* receiver,
         if (m_stopping) {
             return;
         }
-        m_jobs.push_back(std::move(job));
+        m_jobs.emplace_back(std::move(job));
         if (m_idleWorkers == 0 && m_workers.size() < maxWorkers()) {
             m_workers.emplace_back([this] { work(); });
         }

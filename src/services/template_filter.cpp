@@ -53,6 +53,34 @@ TemplateCatalogue::TemplateCatalogue(QList<TemplateGroup> groups) : m_groups(std
     }
 }
 
+namespace {
+
+// The positions in the catalogue's list of one group's templates (all of them for group -1), in
+// the list's order or by label.
+std::vector<int> positionsOf(int group, bool byLabel, const std::vector<int>& sorted,
+                             const std::vector<int>& groupOf, const std::vector<int>& groupStart, int count)
+{
+    std::vector<int> positions;
+    if (byLabel) {
+        positions.reserve(sorted.size());
+        for (const int at : sorted) {
+            if (group < 0 || groupOf[static_cast<size_t>(at)] == group) {
+                positions.push_back(at);
+            }
+        }
+        return positions;
+    }
+    const int from = group < 0 ? 0 : groupStart[static_cast<size_t>(group)];
+    const int to = group < 0 ? count : groupStart[static_cast<size_t>(group) + 1];
+    positions.reserve(static_cast<size_t>(to - from));
+    for (int at = from; at < to; ++at) {
+        positions.push_back(at);
+    }
+    return positions;
+}
+
+} // namespace
+
 std::vector<const ButtonTemplate*> TemplateCatalogue::filter(const TemplateFilter& filter) const
 {
     int group = -1;
@@ -66,23 +94,8 @@ std::vector<const ButtonTemplate*> TemplateCatalogue::filter(const TemplateFilte
             return {};
         }
     }
-    std::vector<int> positions;
-    if (filter.sortAlphabetically) {
-        positions.reserve(m_sorted.size());
-        for (const int at : m_sorted) {
-            if (group < 0 || m_groupOf[static_cast<size_t>(at)] == group) {
-                positions.push_back(at);
-            }
-        }
-    } else {
-        const int from = group < 0 ? 0 : m_groupStart[static_cast<size_t>(group)];
-        const int to =
-            group < 0 ? static_cast<int>(m_all.size()) : m_groupStart[static_cast<size_t>(group) + 1];
-        positions.reserve(static_cast<size_t>(to - from));
-        for (int at = from; at < to; ++at) {
-            positions.push_back(at);
-        }
-    }
+    const std::vector<int> positions = positionsOf(group, filter.sortAlphabetically, m_sorted, m_groupOf,
+                                                   m_groupStart, static_cast<int>(m_all.size()));
     std::vector<const ButtonTemplate*> shown;
     shown.reserve(positions.size());
     // Keeps the first of each key, in order.

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
 
 namespace qb {
 
@@ -63,7 +64,12 @@ void appendBalances(QStringList& lines, const InteractiveFindingsNotifier& store
 {
     bool anyBalance = false;
     for (const CategoryBalance& b : store.displayedBalances()) {
-        const qint64 total = b.left + b.right;
+        // Weights are 64-bit and a bar's sides may each be near the top: the total saturates, as
+        // the sums do, instead of overflowing.
+        qint64 total = 0;
+        if (__builtin_add_overflow(b.left, b.right, &total)) {
+            total = b.right > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+        }
         if (total <= 0) {
             continue;
         }

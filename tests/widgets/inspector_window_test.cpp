@@ -613,15 +613,17 @@ TEST_F(InspectorTest, MatchResultsShowInTheirOwnGreenAndOrange)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.twoSelected);
         notices.clear();
-        QPushButton* width = push("matchWidth");
+        // The button is looked up after the selection changed: a change of selection may rebuild
+        // the section that holds it.
         if (c.twoSelected) {
             select({0, 1});
             store->updateButton(id(0), working(0));
             QApplication::processEvents();
-            width->click();
+            push("matchWidth")->click();
         } else {
             store->clearSelection();
             QApplication::processEvents();
+            QPushButton* width = push("matchWidth");
             EXPECT_FALSE(width->isEnabled());
             Q_EMIT width->clicked();
         }

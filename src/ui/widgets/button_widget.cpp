@@ -313,6 +313,51 @@ const QImage& ButtonWidget::imageFor(const QSizeF& body)
 
 // --- Painting
 
+namespace {
+
+// The label in at most three lines, the last one cut with an ellipsis when text is left over.
+void paintLabel(QPainter& painter, const QRectF& body, const PanelButton& b, const QString& fontFamily)
+{
+    QFont font(fontFamily);
+    font.setPixelSize(qMax(1, qRound(b.fontSize().value_or(kDefaultFontSize))));
+    font.setWeight(QFont::Medium);
+    painter.setFont(font);
+    painter.setPen(b.textColor());
+    const QRectF textArea = body.adjusted(2, 0, -2, 0);
+    const QFontMetricsF metrics(font);
+    const double lineHeight = font.pixelSize();
+
+    QTextLayout layout(b.label(), font);
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    while (lines.size() < 3) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) {
+            break;
+        }
+        line.setLineWidth(textArea.width());
+        if (lines.size() == 2 && line.textStart() + line.textLength() < b.label().size()) {
+            lines.append(metrics.elidedText(b.label().mid(line.textStart()).simplified(), Qt::ElideRight,
+                                            textArea.width()));
+        } else {
+            lines.append(b.label().mid(line.textStart(), line.textLength()).trimmed());
+        }
+    }
+    layout.endLayout();
+    const double total = lineHeight * lines.size();
+    double y = textArea.center().y() - total / 2;
+    for (const QString& text : lines) {
+        painter.drawText(QRectF(textArea.left(), y, textArea.width(), lineHeight),
+                         Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip, text);
+        y += lineHeight;
+    }
+}
+
+} // namespace
+
 void ButtonWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -348,44 +393,7 @@ void ButtonWidget::paintEvent(QPaintEvent*)
             painter.restore();
         }
     } else {
-        const SettingsState& settings = m_settings.state();
-        QFont font(settings.fontFamily);
-        font.setPixelSize(qMax(1, qRound(b.fontSize().value_or(kDefaultFontSize))));
-        font.setWeight(QFont::Medium);
-        painter.setFont(font);
-        painter.setPen(b.textColor());
-        const QRectF textArea = body.adjusted(2, 0, -2, 0);
-        const QFontMetricsF metrics(font);
-        const double lineHeight = font.pixelSize();
-
-        // At most three lines, the last one cut with an ellipsis when text is left over.
-        QTextLayout layout(b.label(), font);
-        QTextOption option(Qt::AlignHCenter);
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        QStringList lines;
-        layout.beginLayout();
-        while (lines.size() < 3) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid()) {
-                break;
-            }
-            line.setLineWidth(textArea.width());
-            if (lines.size() == 2 && line.textStart() + line.textLength() < b.label().size()) {
-                lines.append(metrics.elidedText(b.label().mid(line.textStart()).simplified(), Qt::ElideRight,
-                                                textArea.width()));
-            } else {
-                lines.append(b.label().mid(line.textStart(), line.textLength()).trimmed());
-            }
-        }
-        layout.endLayout();
-        const double total = lineHeight * lines.size();
-        double y = textArea.center().y() - total / 2;
-        for (const QString& text : lines) {
-            painter.drawText(QRectF(textArea.left(), y, textArea.width(), lineHeight),
-                             Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip, text);
-            y += lineHeight;
-        }
+        paintLabel(painter, body, m_inputs.button, m_settings.state().fontFamily);
     }
 
     if (m_look.borderWidth > 0 && m_look.border.alpha() > 0) {
