@@ -35,18 +35,6 @@ bool sameItem(const PanelItem& a, const PanelItem& b)
     return a.kind().index() == b.kind().index() && a.id() == b.id();
 }
 
-QToolButton* iconButton(Glyph glyph, ColorRole color, const QString& tooltip, const char* name, int size)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(QLatin1String(name));
-    button->setIcon(glyphIcon(glyph, themeColor(color), size));
-    button->setIconSize(QSize(size, size));
-    button->setToolTip(tooltip);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
 // A label that reports a click.
 class ClickLabel : public QLabel
 {
@@ -183,7 +171,7 @@ public:
             addImageContent(layout);
         }
         auto* remove =
-            iconButton(Glyph::bin, ColorRole::destructiveAction, messages.menuDelete(), "deleteItem", 16);
+            glyphButton(Glyph::bin, ColorRole::destructiveAction, messages.menuDelete(), "deleteItem", 16);
         connect(remove, &QToolButton::clicked, this, [this] { m_hooks.deleteItem(m_id); });
         layout->addWidget(remove);
     }
@@ -235,8 +223,8 @@ private:
         m_text = new ClickLabel("findingName", [this] { m_hooks.editFinding(m_id); });
         m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         layout->addWidget(m_text, 1);
-        auto* edit = iconButton(Glyph::pencil, ColorRole::sectionTitle, messages.editFindingTooltip(),
-                                "editFinding", 16);
+        auto* edit = glyphButton(Glyph::pencil, ColorRole::sectionTitle, messages.editFindingTooltip(),
+                                 "editFinding", 16);
         connect(edit, &QToolButton::clicked, this, [this] { m_hooks.editFinding(m_id); });
         layout->addWidget(edit);
     }

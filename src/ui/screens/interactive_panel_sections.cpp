@@ -88,18 +88,6 @@ QLabel* label(const QString& text, const char* name, double size = 12,
     return l;
 }
 
-QToolButton* iconButton(Glyph glyph, ColorRole color, const QString& tooltip, const char* name, int size = 18)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(QLatin1String(name));
-    button->setIcon(glyphIcon(glyph, themeColor(color), size));
-    button->setIconSize(QSize(size, size));
-    button->setToolTip(tooltip);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
 QCheckBox* checkboxRow(const QString& text, const char* name, const std::optional<QString>& tooltip)
 {
     auto* box = new RowCheckBox(text);
@@ -186,8 +174,8 @@ public:
         controls->addWidget(m_value);
         auto* arrows = new QVBoxLayout;
         arrows->setSpacing(0);
-        m_up = iconButton(Glyph::chevronUp, ColorRole::stepperActive, {}, "thresholdUp", 12);
-        m_down = iconButton(Glyph::chevronDown, ColorRole::stepperActive, {}, "thresholdDown", 12);
+        m_up = glyphButton(Glyph::chevronUp, ColorRole::stepperActive, {}, "thresholdUp", 12);
+        m_down = glyphButton(Glyph::chevronDown, ColorRole::stepperActive, {}, "thresholdDown", 12);
         for (QToolButton* arrow : {m_up, m_down}) {
             // The section's button padding left the arrows no room to be drawn in.
             arrow->setStyleSheet(macBareButtonStyle(kArrowSize));
@@ -198,8 +186,8 @@ public:
         arrows->addWidget(m_up);
         arrows->addWidget(m_down);
         controls->addLayout(arrows);
-        auto* remove = iconButton(Glyph::removeCircle, ColorRole::removeAction,
-                                  messages.removeThresholdTooltip(), "removeThreshold", 16);
+        auto* remove = glyphButton(Glyph::removeCircle, ColorRole::removeAction,
+                                   messages.removeThresholdTooltip(), "removeThreshold", 16);
         connect(remove, &QToolButton::clicked, this, [this] { m_owner.removeThreshold(m_kind, m_id); });
         controls->addWidget(remove);
         column->addLayout(controls);

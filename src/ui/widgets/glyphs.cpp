@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
+#include <QToolButton>
 
 #include <algorithm>
 #include <optional>
@@ -180,6 +181,18 @@ QIcon glyphIcon(Glyph glyph, const QColor& color, int size)
         icon.addPixmap(pixmap, mode);
     }
     return icon;
+}
+
+QToolButton* glyphButton(Glyph glyph, ColorRole color, const QString& tooltip, const char* name, int size)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(QLatin1String(name));
+    button->setIcon(glyphIcon(glyph, themeColor(color), size));
+    button->setIconSize(QSize(size, size));
+    button->setToolTip(tooltip);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
 }
 
 } // namespace qb

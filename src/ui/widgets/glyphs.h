@@ -4,9 +4,13 @@
 #include <QIcon>
 #include <QRectF>
 
+class QToolButton;
+
 class QPainter;
 
 namespace qb {
+
+enum class ColorRole;
 
 // The small icons of the side panels, in any colour: glyphs of the Material Design icon font that
 // travels with the program, and a painted one where the set has none that fits.
@@ -67,5 +71,8 @@ void drawMissingImage(QPainter& painter, const QRectF& box);
 
 // The glyph as an icon of that size in logical pixels, with a paler form for disabled buttons.
 QIcon glyphIcon(Glyph glyph, const QColor& color, int size = 18);
+// A flat tool button showing the glyph in the theme's colour of that role, with a pointing cursor.
+QToolButton* glyphButton(Glyph glyph, ColorRole color, const QString& tooltip, const char* name,
+                         int size = 18);
 
 } // namespace qb
