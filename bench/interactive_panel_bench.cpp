@@ -12,6 +12,7 @@
 
 #include "platform/fake/recording_injection_backend.h"
 #include "platform/fake/recording_window_backend.h"
+#include "process_status.h"
 #include "services/panels_file.h"
 #include "services/storage_service.h"
 #include "stores/interactive_findings_store.h"
@@ -41,6 +42,9 @@
 using namespace qb;
 
 namespace {
+
+using qb::bench::peakResidentKb;
+using qb::bench::statusKb;
 
 template <typename T> void await(const QFuture<T>& future)
 {
@@ -106,20 +110,6 @@ void makeInputs(const QString& dir)
         QDir().mkpath(folder);
         fileio::writeFile(folder + QStringLiteral("/panels.json"), PanelsFile::encode(panels));
     }
-}
-
-long peakResidentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').first().toLong();
-        }
-    }
-    return -1;
 }
 
 double cpuMs()

@@ -7,6 +7,7 @@
 // Usage: panel_builder_bench                 runs both cases and prints the ratios
 //        panel_builder_bench CASE DIR        runs one (the bench calls itself this way)
 
+#include "process_status.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/panel_builder_view.h"
 #include "utils/file_io.h"
@@ -31,6 +32,9 @@
 using namespace qb;
 
 namespace {
+
+using qb::bench::peakResidentKb;
+using qb::bench::statusKb;
 
 // The small case: four templates of 21 buttons. The large one adds 500 templates of 20.
 constexpr int kSmallFiles = 4;
@@ -79,20 +83,6 @@ void makeTemplates(const QString& dataHome, bool large)
                                kSmallFiles + f));
         }
     }
-}
-
-long statusKb(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field)) {
-            return line.mid(static_cast<qsizetype>(qstrlen(field))).trimmed().split(' ').first().toLong();
-        }
-    }
-    return -1;
 }
 
 // One case in this process: prints its figures as "name=value" pairs on one line.

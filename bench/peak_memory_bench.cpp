@@ -10,6 +10,7 @@
 // Usage: peak_memory_bench            runs every scenario and prints a table
 //        peak_memory_bench SCENARIO DIR   runs one (the bench calls itself this way)
 
+#include "process_status.h"
 #include "services/backup_manager.h"
 #include "services/launch_file_service.h"
 #include "services/panels_file.h"
@@ -39,6 +40,9 @@
 using namespace qb;
 
 namespace {
+
+using qb::bench::peakResidentKb;
+using qb::bench::statusKb;
 
 constexpr int kPanels = 10000;
 constexpr int kButtonsPerPanel = 20;
@@ -151,21 +155,6 @@ QString runScenario(const QString& name, const QString& dir)
         return QStringLiteral("%1 buttons painted").arg(buttons.size());
     }
     return QStringLiteral("unknown scenario");
-}
-
-// This process's peak resident set in KiB.
-long peakResidentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').first().toLong();
-        }
-    }
-    return -1;
 }
 
 struct Figures
