@@ -39,7 +39,7 @@ QLabel* sectionCaption(const QString& text, QWidget* parent, const char* name)
 }
 
 // A picture cropped to fill a square with rounded corners; empty when the file cannot be read.
-QPixmap thumbnail(const QString& path, int size)
+QPixmap imageThumbnail(const QString& path, int size)
 {
     QPixmap source = QPixmap::fromImage(ImageCache::instance().load(path, QSize(size, size) * 2));
     if (source.isNull()) {
@@ -533,7 +533,7 @@ void ButtonTextFields::refresh()
         m_labelField->setText(current ? current->label : QString());
     }
     const bool labelImageExists = !imagePath.isEmpty() && QFileInfo(imagePath).isFile();
-    const QPixmap labelPicture = labelImageExists ? thumbnail(imagePath, 48) : QPixmap();
+    const QPixmap labelPicture = labelImageExists ? imageThumbnail(imagePath, 48) : QPixmap();
     m_labelThumbnail->setPixmap(labelPicture);
     m_labelThumbnail->setVisible(labelImageExists);
     m_labelRemove->setVisible(labelImageExists);
@@ -557,7 +557,7 @@ void ButtonTextFields::refresh()
 
     const QString injectPath = VariablesSystem::extractImagePath(output).value_or(QString());
     const bool injectExists = !injectPath.isEmpty() && QFileInfo(injectPath).isFile();
-    m_injectThumbnail->setPixmap(injectExists ? thumbnail(injectPath, 64) : QPixmap());
+    m_injectThumbnail->setPixmap(injectExists ? imageThumbnail(injectPath, 64) : QPixmap());
     m_injectThumbnail->setVisible(injectExists);
     m_injectClear->setVisible(injectExists);
     m_injectChoose->setVisible(!injectExists);

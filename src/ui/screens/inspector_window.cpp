@@ -34,7 +34,6 @@ namespace qb {
 
 namespace {
 
-constexpr int kSectionGap = 18;
 
 QIcon sectionIcon()
 {
