@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 
 namespace qb {
 
@@ -493,7 +494,10 @@ QWidget* InspectorWindow::buildResizeSection()
         auto* tile = new SizeTile(preset.name, nullptr);
         tile->setTile(preset.size, preset.caption, {}, false);
         const auto resize = preset.resize;
-        connect(tile, &QPushButton::clicked, this, [this, resize] { (m_panels.*resize)(); });
+        // Through std::invoke, never as (m_panels.*resize)(): GCC 12's vptr sanitizer miscompiles a
+        // call through a pointer to member made on a member of the captured this (it checks a
+        // register it loaded on one branch only), and the sanitizer build then fails the click.
+        connect(tile, &QPushButton::clicked, this, [this, resize] { std::invoke(resize, m_panels); });
         m_presetTiles.append(tile);
         presetTiles.append(tile);
     }
@@ -564,8 +568,12 @@ QWidget* InspectorWindow::buildResizeSection()
     for (const Match& match : matches) {
         auto* button = actionButton(match.text, match.name, nullptr);
         const auto run = match.run;
-        connect(button, &QPushButton::clicked, this, [this, run] {
-            const auto result = (m_panels.*run)();
+        connect(button, &QPushButton::clicked, this, [this, button, run] {
+            // Disabled below two selected buttons; a click sent to it then matches nothing.
+            if (!button->isEnabled()) {
+                return;
+            }
+            const auto result = std::invoke(run, m_panels);
             if (result) {
                 const bool warning = result->isWarning;
                 notify({result->message, warning ? NoticeKind::warning : NoticeKind::success,
