@@ -10,6 +10,7 @@
 // Usage: peak_memory_bench            runs every scenario and prints a table
 //        peak_memory_bench SCENARIO DIR   runs one (the bench calls itself this way)
 
+#include "bench_support.h"
 #include "process_status.h"
 #include "services/backup_manager.h"
 #include "services/launch_file_service.h"
@@ -34,27 +35,17 @@
 #include <memory>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 using namespace qb;
 
 namespace {
 
+using qb::bench::await;
 using qb::bench::peakResidentKb;
-using qb::bench::statusKb;
 
 constexpr int kPanels = 10000;
 constexpr int kButtonsPerPanel = 20;
 constexpr int kSameTitleImports = 3000;
 constexpr int kImageButtons = 20;
-
-template <typename T> void await(const QFuture<T>& future)
-{
-    while (!future.isFinished()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-}
 
 PanelDefinition benchPanel(int p)
 {
@@ -167,35 +158,15 @@ struct Figures
 
 Figures measure(const char* self, const char* scenario, const QString& dir)
 {
-    int out[2];
-    if (pipe(out) != 0) {
-        return {};
-    }
     QElapsedTimer timer;
     timer.start();
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        execl(self, self, scenario, dir.toLocal8Bit().constData(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    QByteArray said;
-    char buffer[512];
-    ssize_t n = 0;
-    while ((n = read(out[0], buffer, sizeof buffer)) > 0) {
-        said.append(buffer, static_cast<int>(n));
-    }
-    close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
+    const qb::bench::ChildRun run = qb::bench::runChild(self, {scenario, dir.toLocal8Bit()});
     Figures figures;
     figures.ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    const QString text = QString::fromLocal8Bit(said).trimmed();
+    const QString text = QString::fromLocal8Bit(run.printed).trimmed();
     figures.peakKb = text.section(QLatin1Char(' '), 0, 0).toLong();
     figures.said = text.section(QLatin1Char(' '), 1);
-    figures.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    figures.ok = run.ok;
     return figures;
 }
 
