@@ -8,15 +8,12 @@
 #include "bench_support.h"
 #include "large_findings.h"
 #include "main_screen_session.h"
-#include "platform/fake/recording_injection_backend.h"
-#include "platform/fake/recording_window_backend.h"
 #include "services/panels_file.h"
 #include "services/storage_service.h"
 #include "stores/interactive_findings_store.h"
 #include "stores/panels_store.h"
 #include "stores/settings_manager.h"
 #include "ui/screens/main_screen.h"
-#include "ui/theme/app_theme.h"
 #include "ui/widgets/finding_rows.h"
 #include "ui/widgets/findings_list_view.h"
 #include "ui/widgets/interactive_panel_view.h"
@@ -62,13 +59,7 @@ int main(int argc, char* argv[])
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quillbeam"));
-    RecordingInjectionBackend::install();
-    RecordingWindowBackend::install();
-    buildAppTheme().apply(app);
-
-    StorageService& storage = StorageService::instance();
-    storage.initialize();
+    StorageService& storage = qb::bench::startServices(app);
     const int sizes[] = {300, 1000, 10000};
     QList<PanelDefinition> definitions = {
         PanelDefinition(QStringLiteral("buttons"), QStringLiteral("Buttons"))};

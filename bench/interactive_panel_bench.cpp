@@ -13,8 +13,6 @@
 #include "bench_support.h"
 #include "large_findings.h"
 #include "main_screen_session.h"
-#include "platform/fake/recording_injection_backend.h"
-#include "platform/fake/recording_window_backend.h"
 #include "process_status.h"
 #include "services/panels_file.h"
 #include "services/storage_service.h"
@@ -24,7 +22,6 @@
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/screens/inspector_window.h"
 #include "ui/screens/main_screen.h"
-#include "ui/theme/app_theme.h"
 #include "ui/widgets/interactive_panel_view.h"
 #include "utils/file_io.h"
 
@@ -85,12 +82,7 @@ int runScenario(const QString& name, const QString& dir)
     char arg0[] = "bench";
     char* argv[] = {arg0, nullptr};
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quillbeam"));
-    RecordingInjectionBackend::install();
-    RecordingWindowBackend::install();
-    buildAppTheme().apply(app);
-    StorageService& storage = StorageService::instance();
-    storage.initialize();
+    StorageService& storage = qb::bench::startServices(app);
     qb::bench::MainScreenSession session(storage);
     SettingsManager& settings = session.settings;
     PanelsStore& panels = session.panels;

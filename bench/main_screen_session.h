@@ -1,13 +1,31 @@
 #pragma once
 
 #include "bench_support.h"
+#include "platform/fake/recording_injection_backend.h"
+#include "platform/fake/recording_window_backend.h"
 #include "services/storage_service.h"
 #include "stores/interactive_findings_store.h"
 #include "stores/panels_store.h"
 #include "stores/settings_manager.h"
 #include "ui/screens/main_screen.h"
+#include "ui/theme/app_theme.h"
+
+#include <QApplication>
 
 namespace qb::bench {
+
+// The program's services as it starts them, with backends that record instead of typing or
+// moving windows: its name, the theme and the support folder (XDG_DATA_HOME), made ready.
+inline StorageService& startServices(QApplication& app)
+{
+    QApplication::setApplicationName(QStringLiteral("Quillbeam"));
+    RecordingInjectionBackend::install();
+    RecordingWindowBackend::install();
+    buildAppTheme().apply(app);
+    StorageService& storage = StorageService::instance();
+    storage.initialize();
+    return storage;
+}
 
 // The program's stores over the storage service as it is, the panel file loaded, and its main
 // screen shown at the window's first size, as the program starts them.
