@@ -7,10 +7,15 @@
 
 #include "platform/fake/recording_injection_backend.h"
 #include "platform/fake/recording_window_backend.h"
+#include "services/backup_manager.h"
+#include "services/image_cache.h"
+#include "services/output_service.h"
+#include "services/panel_image_service.h"
 #include "services/panels_file.h"
 #include "services/storage_service.h"
 #include "stores/interactive_findings_store.h"
 #include "stores/panels_store.h"
+#include "stores/quick_actions_store.h"
 #include "stores/settings_manager.h"
 #include "ui/screens/main_screen.h"
 #include "ui/theme/app_theme.h"
@@ -134,11 +139,15 @@ int main(int argc, char* argv[])
     await(panels.loading());
     InteractiveFindingsNotifier findings;
 
-    MainScreen::Collaborators c;
-    c.panels = &panels;
-    c.settings = &settings;
-    c.findings = &findings;
-    MainScreen screen(c);
+    // The program's own services beside the benchmark's stores, as the running window has them.
+    MainScreen screen({.panels = panels,
+                       .settings = settings,
+                       .findings = findings,
+                       .quickActions = QuickActionsStore::instance(),
+                       .images = PanelImageService::instance(),
+                       .backups = BackupManager::instance(),
+                       .output = OutputService::instance(),
+                       .imageCache = ImageCache::instance()});
     screen.resize(389, 796);
     screen.show();
     InteractivePanelView* view = screen.interactivePanelView();

@@ -13,10 +13,15 @@
 #include "platform/fake/recording_injection_backend.h"
 #include "platform/fake/recording_window_backend.h"
 #include "process_status.h"
+#include "services/backup_manager.h"
+#include "services/image_cache.h"
+#include "services/output_service.h"
+#include "services/panel_image_service.h"
 #include "services/panels_file.h"
 #include "services/storage_service.h"
 #include "stores/interactive_findings_store.h"
 #include "stores/panels_store.h"
+#include "stores/quick_actions_store.h"
 #include "stores/settings_manager.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/screens/inspector_window.h"
@@ -155,11 +160,15 @@ int runScenario(const QString& name, const QString& dir)
     PanelsStore panels(collaborators);
     await(panels.loading());
     InteractiveFindingsNotifier findings;
-    MainScreen::Collaborators c;
-    c.panels = &panels;
-    c.settings = &settings;
-    c.findings = &findings;
-    MainScreen screen(c);
+    // The program's own services beside the benchmark's stores, as the running window has them.
+    MainScreen screen({.panels = panels,
+                       .settings = settings,
+                       .findings = findings,
+                       .quickActions = QuickActionsStore::instance(),
+                       .images = PanelImageService::instance(),
+                       .backups = BackupManager::instance(),
+                       .output = OutputService::instance(),
+                       .imageCache = ImageCache::instance()});
     screen.resize(389, 796);
     screen.show();
     while (size != QLatin1String("0") && !screen.interactivePanelView()->showsPanel()) {
@@ -177,11 +186,12 @@ int runScenario(const QString& name, const QString& dir)
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
         QtFileDialogs dialogs(&window);
-        InspectorWindow::Collaborators ic;
-        ic.panels = &panels;
-        ic.settings = &settings;
-        ic.dialogs = &dialogs;
-        ic.findings = &findings;
+        InspectorWindow::Collaborators ic{.panels = panels,
+                                          .settings = settings,
+                                          .findings = findings,
+                                          .images = PanelImageService::instance(),
+                                          .imageCache = ImageCache::instance(),
+                                          .dialogs = &dialogs};
         layout->addWidget(new InspectorWindow(ic, &window));
         window.resize(380, 796);
         window.show();

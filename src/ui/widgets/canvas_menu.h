@@ -28,15 +28,15 @@ class CanvasMenu : public QObject
 public:
     struct Collaborators
     {
-        PanelsStore* panels = nullptr;
+        PanelsStore& panels;
         // Notices, the custom colour and the dialog after "Add New Button" only while it exists.
         PanelCanvas* canvas = nullptr;
         // Shows a notice in place of the bar showing.
-        std::function<void(const QString&)> toast;
+        std::function<void(const QString&)> toast = {};
         // The edit-button dialog for a button.
-        std::function<QFuture<void>(const QString&)> editButton;
+        std::function<QFuture<void>(const QString&)> editButton = {};
         // The custom colour's dialog: the colour selected, or none. CustomColorDialog unless replaced.
-        std::function<QFuture<std::optional<QColor>>(const QColor& start)> pickColor;
+        std::function<QFuture<std::optional<QColor>>(const QColor& start)> pickColor = {};
     };
 
     explicit CanvasMenu(Collaborators collaborators, QObject* parent = nullptr);

@@ -243,10 +243,9 @@ void QuickActionSlotButton::mouseReleaseEvent(QMouseEvent* event)
 // --- Bar
 
 QuickActionsBar::QuickActionsBar(Collaborators collaborators, QWidget* parent)
-    : QWidget(parent),
-      m_store(collaborators.quickActions ? *collaborators.quickActions : QuickActionsStore::instance()),
-      m_settings(collaborators.settings ? *collaborators.settings : SettingsManager::instance()),
-      m_showNotice(std::move(collaborators.showNotice)), m_showPicker(std::move(collaborators.showPicker))
+    : QWidget(parent), m_store(collaborators.quickActions), m_settings(collaborators.settings),
+      m_output(collaborators.output), m_showNotice(std::move(collaborators.showNotice)),
+      m_showPicker(std::move(collaborators.showPicker))
 {
     setObjectName(QStringLiteral("quickActionsBar"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -309,7 +308,7 @@ QFuture<void> QuickActionsBar::executeAction(int slot, QuickActionType kind)
         return settings->state().outputPace();
     };
     QPointer<QuickActionsBar> self(this);
-    return OutputService::instance().run(std::move(job), [self](const QString&) {
+    return m_output.run(std::move(job), [self](const QString&) {
         if (self && self->m_showNotice) {
             self->m_showNotice({AppLocalizations::of().genericErrorOccurred(), NoticeKind::failure,
                                 Notice::kDefaultDuration});

@@ -21,6 +21,7 @@ class QVariantAnimation;
 
 namespace qb {
 
+class OutputService;
 class QuickActionsStore;
 class SettingsManager;
 class QuickActionSlotButton;
@@ -34,14 +35,15 @@ class QuickActionsBar : public QWidget
 public:
     struct Collaborators
     {
-        // The application's stores unless replaced.
-        QuickActionsStore* quickActions = nullptr;
-        SettingsManager* settings = nullptr;
+        QuickActionsStore& quickActions;
+        SettingsManager& settings;
+        // Runs a slot's job on the injection queue.
+        OutputService& output;
         // The window's notice bar, for a quick action that failed.
-        std::function<void(const Notice&)> showNotice;
+        std::function<void(const Notice&)> showNotice = {};
         // Opens the picker for a slot; the picker dialog inside the keyboard-focus state unless
         // replaced.
-        std::function<QFuture<void>(int slot)> showPicker;
+        std::function<QFuture<void>(int slot)> showPicker = {};
     };
 
     explicit QuickActionsBar(Collaborators collaborators, QWidget* parent = nullptr);
@@ -60,6 +62,7 @@ private:
 
     QuickActionsStore& m_store;
     SettingsManager& m_settings;
+    OutputService& m_output;
     std::function<void(const Notice&)> m_showNotice;
     std::function<QFuture<void>(int)> m_showPicker;
     QList<QuickActionSlotButton*> m_slots;
