@@ -7,6 +7,7 @@
 
 #include "platform/fake/recording_injection_backend.h"
 #include "platform/fake/recording_window_backend.h"
+#include "platform/window_mode_manager.h"
 #include "services/backup_manager.h"
 #include "services/image_cache.h"
 #include "services/output_service.h"
@@ -147,7 +148,8 @@ int main(int argc, char* argv[])
                        .images = PanelImageService::instance(),
                        .backups = BackupManager::instance(),
                        .output = OutputService::instance(),
-                       .imageCache = ImageCache::instance()});
+                       .imageCache = ImageCache::instance(),
+                       .windowModes = WindowModeManager::instance()});
     screen.resize(389, 796);
     screen.show();
     InteractivePanelView* view = screen.interactivePanelView();

@@ -12,6 +12,7 @@
 
 #include "platform/fake/recording_injection_backend.h"
 #include "platform/fake/recording_window_backend.h"
+#include "platform/window_mode_manager.h"
 #include "process_status.h"
 #include "services/backup_manager.h"
 #include "services/image_cache.h"
@@ -168,7 +169,8 @@ int runScenario(const QString& name, const QString& dir)
                        .images = PanelImageService::instance(),
                        .backups = BackupManager::instance(),
                        .output = OutputService::instance(),
-                       .imageCache = ImageCache::instance()});
+                       .imageCache = ImageCache::instance(),
+                       .windowModes = WindowModeManager::instance()});
     screen.resize(389, 796);
     screen.show();
     while (size != QLatin1String("0") && !screen.interactivePanelView()->showsPanel()) {

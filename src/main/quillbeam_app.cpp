@@ -186,6 +186,7 @@ void QuillbeamApp::buildHome()
                                 .backups = BackupManager::instance(),
                                 .output = OutputService::instance(),
                                 .imageCache = ImageCache::instance(),
+                                .windowModes = WindowModeManager::instance(),
                                 .reviewTarget = [&foreignWindows] {
                                     return foreignWindows.target();
                                 }};

@@ -60,7 +60,8 @@ protected:
         canvas = std::make_unique<PanelCanvas>(
             *store, manager,
             ButtonServices{.output = OutputService::instance(), .images = ImageCache::instance()});
-        CanvasMenu::Collaborators c{.panels = *store, .canvas = canvas.get()};
+        CanvasMenu::Collaborators c{
+            .panels = *store, .windowModes = WindowModeManager::instance(), .canvas = canvas.get()};
         c.toast = [this](const QString& text) {
             toasts.append(text);
         };

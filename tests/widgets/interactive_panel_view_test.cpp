@@ -639,14 +639,16 @@ TEST_F(InteractivePanelViewTest, MainScreenShowsTheFindingsViewForInteractivePan
                assessment("p", "Exam", specFrom(kControls))});
     QuickActionsStore quickActions(nullptr);
     PanelImageService images(support.supportFolder() + QStringLiteral("/PanelImages"));
-    screen = std::make_unique<MainScreen>(MainScreen::Collaborators{.panels = *store,
-                                                                    .settings = manager,
-                                                                    .findings = findings,
-                                                                    .quickActions = quickActions,
-                                                                    .images = images,
-                                                                    .backups = *backups,
-                                                                    .output = OutputService::instance(),
-                                                                    .imageCache = ImageCache::instance()});
+    screen =
+        std::make_unique<MainScreen>(MainScreen::Collaborators{.panels = *store,
+                                                               .settings = manager,
+                                                               .findings = findings,
+                                                               .quickActions = quickActions,
+                                                               .images = images,
+                                                               .backups = *backups,
+                                                               .output = OutputService::instance(),
+                                                               .imageCache = ImageCache::instance(),
+                                                               .windowModes = WindowModeManager::instance()});
     screen->resize(389, 760);
     screen->show();
     settle();

@@ -21,6 +21,7 @@
 
 #include "platform/fake/recording_window_backend.h"
 #include "platform/window_helper.h"
+#include "platform/window_mode_manager.h"
 #include "support/async_wait.h"
 #include "support/manual_animation_driver.h"
 #include "support/test_files.h"
@@ -102,7 +103,8 @@ protected:
                 .images = images,
                 .backups = *backups,
                 .output = OutputService::instance(),
-                .imageCache = ImageCache::instance()};
+                .imageCache = ImageCache::instance(),
+                .windowModes = WindowModeManager::instance()};
     }
 
     MainScreen& makeScreen()

@@ -60,8 +60,10 @@ protected:
 
     std::unique_ptr<QuickActionsBar> makeBar(std::function<QFuture<void>(int)> picker = {})
     {
-        QuickActionsBar::Collaborators c{
-            .quickActions = store, .settings = settings, .output = OutputService::instance()};
+        QuickActionsBar::Collaborators c{.quickActions = store,
+                                         .settings = settings,
+                                         .output = OutputService::instance(),
+                                         .windowModes = WindowModeManager::instance()};
         c.showNotice = [this](const Notice& n) {
             notices.append(n);
         };

@@ -195,9 +195,10 @@ QString completedLink(const QString& typed)
 
 QFuture<void> EditButtonDialog::show(QWidget* context, const QString& buttonId, Collaborators collaborators)
 {
-    return showInFront(context, DialogShow::asSet, [buttonId, collaborators](QWidget* window) {
-        return new EditButtonDialog(buttonId, collaborators, window);
-    });
+    return showInFront(collaborators.windowModes, context, DialogShow::asSet,
+                       [buttonId, collaborators](QWidget* window) {
+                           return new EditButtonDialog(buttonId, collaborators, window);
+                       });
 }
 
 // NOLINTNEXTLINE(readability-function-size)

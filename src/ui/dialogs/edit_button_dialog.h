@@ -18,6 +18,7 @@ namespace qb {
 
 class FileDialogs;
 class ImageCache;
+class WindowModeManager;
 class PanelsStore;
 
 // Edits one button's label and output in a small dialog, in view mode as well as in edit mode,
@@ -39,6 +40,8 @@ public:
         PanelsStore& panels;
         // The thumbnail of the chosen picture.
         ImageCache& images;
+        // The dialog takes the keyboard focus through them.
+        WindowModeManager& windowModes;
         // The platform's file dialogs unless replaced.
         FileDialogs* files = nullptr;
     };

@@ -181,8 +181,8 @@ MainScreen::MainScreen(Collaborators collaborators, QWidget* parent)
       m_dialogs(collaborators.dialogs), m_findings(collaborators.findings),
       m_quickActions(collaborators.quickActions), m_images(collaborators.images),
       m_backups(collaborators.backups), m_output(collaborators.output),
-      m_imageCache(collaborators.imageCache), m_reviewTarget(std::move(collaborators.reviewTarget)),
-      m_updates(std::move(collaborators.updates))
+      m_imageCache(collaborators.imageCache), m_windowModes(collaborators.windowModes),
+      m_reviewTarget(std::move(collaborators.reviewTarget)), m_updates(std::move(collaborators.updates))
 {
     setObjectName(QStringLiteral("mainScreen"));
     if (!m_newPanel) {
@@ -377,8 +377,10 @@ void MainScreen::buildMainPage(QWidget* page)
     new QVBoxLayout(m_quickActionsSlot);
     m_quickActionsSlot->layout()->setContentsMargins(sideMargins);
     {
-        QuickActionsBar::Collaborators bar{
-            .quickActions = m_quickActions, .settings = m_settings, .output = m_output};
+        QuickActionsBar::Collaborators bar{.quickActions = m_quickActions,
+                                           .settings = m_settings,
+                                           .output = m_output,
+                                           .windowModes = m_windowModes};
         // The notice bar is made after the page; the bar reaches it when a quick action fails.
         bar.showNotice = [this](const Notice& notice) {
             m_notices->showNotice(notice);
@@ -417,12 +419,13 @@ void MainScreen::buildMainPage(QWidget* page)
     canvasLayout->setContentsMargins(0, 0, 0, 0);
     auto* canvas =
         new PanelCanvas(m_panels, m_settings, {.output = m_output, .images = m_imageCache}, canvasSlot);
-    CanvasMenu::Collaborators menu{.panels = m_panels, .canvas = canvas};
+    CanvasMenu::Collaborators menu{.panels = m_panels, .windowModes = m_windowModes, .canvas = canvas};
     menu.toast = [this](const QString& text) {
         m_notices->replaceWith(Notice{.text = text});
     };
     menu.editButton = [this](const QString& id) {
-        return EditButtonDialog::show(this, id, {.panels = m_panels, .images = m_imageCache});
+        return EditButtonDialog::show(
+            this, id, {.panels = m_panels, .images = m_imageCache, .windowModes = m_windowModes});
     };
     m_canvasMenu = new CanvasMenu(std::move(menu), this);
     PanelCanvas::Hooks hooks;
@@ -430,7 +433,8 @@ void MainScreen::buildMainPage(QWidget* page)
         m_canvasMenu->openMenu(id, position);
     };
     hooks.openEditor = [this](const QString& id) {
-        EditButtonDialog::show(this, id, {.panels = m_panels, .images = m_imageCache});
+        EditButtonDialog::show(this, id,
+                               {.panels = m_panels, .images = m_imageCache, .windowModes = m_windowModes});
     };
     hooks.endPlacing = [this] {
         m_panels.endPlacing();

@@ -26,6 +26,7 @@ class CanvasMenu;
 class ImageCache;
 class OutputService;
 class PanelImageService;
+class WindowModeManager;
 class NoticeBar;
 class PanelNavigationBar;
 class PanelsStore;
@@ -67,6 +68,8 @@ public:
         OutputService& output;
         // The pictures the buttons, findings and editors show, decoded once.
         ImageCache& imageCache;
+        // The window's view and edit modes, which the dialogs take the keyboard focus through.
+        WindowModeManager& windowModes;
         // The window of another program that an interactive panel's summary is for; none gives no
         // window, and the summary is not inserted.
         std::function<NativeWindow()> reviewTarget = {};
@@ -165,6 +168,7 @@ private:
     const BackupManager& m_backups;
     OutputService& m_output;
     ImageCache& m_imageCache;
+    WindowModeManager& m_windowModes;
     std::function<NativeWindow()> m_reviewTarget;
     QWidget* m_dropOverlay = nullptr;
     QLabel* m_dropOverlayText = nullptr;

@@ -16,6 +16,7 @@ namespace qb {
 
 class PanelsStore;
 class PanelCanvas;
+class WindowModeManager;
 struct PanelsState;
 
 // The canvas's right-click menu of quick edits: on the empty canvas it adds, pastes and undoes; on
@@ -29,6 +30,8 @@ public:
     struct Collaborators
     {
         PanelsStore& panels;
+        // The custom colour's dialog takes the keyboard focus through them.
+        WindowModeManager& windowModes;
         // Notices, the custom colour and the dialog after "Add New Button" only while it exists.
         PanelCanvas* canvas = nullptr;
         // Shows a notice in place of the bar showing.
@@ -73,6 +76,7 @@ private:
     void remove();
 
     PanelsStore& m_panels;
+    WindowModeManager& m_windowModes;
     QPointer<PanelCanvas> m_canvas;
     std::function<void(const QString&)> m_toast;
     std::function<QFuture<void>(const QString&)> m_editButton;

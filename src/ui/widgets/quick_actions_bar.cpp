@@ -244,15 +244,15 @@ void QuickActionSlotButton::mouseReleaseEvent(QMouseEvent* event)
 
 QuickActionsBar::QuickActionsBar(Collaborators collaborators, QWidget* parent)
     : QWidget(parent), m_store(collaborators.quickActions), m_settings(collaborators.settings),
-      m_output(collaborators.output), m_showNotice(std::move(collaborators.showNotice)),
-      m_showPicker(std::move(collaborators.showPicker))
+      m_output(collaborators.output), m_windowModes(collaborators.windowModes),
+      m_showNotice(std::move(collaborators.showNotice)), m_showPicker(std::move(collaborators.showPicker))
 {
     setObjectName(QStringLiteral("quickActionsBar"));
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("#quickActionsBar { background: %1; }").arg(themeCss(ColorRole::surface)));
     if (!m_showPicker) {
         m_showPicker = [this](int slot) {
-            return QuickActionPickerDialog::show(this, slot, m_store);
+            return QuickActionPickerDialog::show(m_windowModes, this, slot, m_store);
         };
     }
     auto* row = new QHBoxLayout(this);
@@ -418,10 +418,11 @@ private:
 
 } // namespace
 
-QFuture<void> QuickActionPickerDialog::show(QWidget* context, int slot, QuickActionsStore& store)
+QFuture<void> QuickActionPickerDialog::show(WindowModeManager& windowModes, QWidget* context, int slot,
+                                            QuickActionsStore& store)
 {
     QuickActionsStore* storePtr = &store;
-    return showInFront(context, DialogShow::asSet, [slot, storePtr](QWidget* window) {
+    return showInFront(windowModes, context, DialogShow::asSet, [slot, storePtr](QWidget* window) {
         return new QuickActionPickerDialog(slot, *storePtr, window);
     });
 }

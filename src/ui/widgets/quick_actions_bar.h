@@ -24,6 +24,7 @@ namespace qb {
 class OutputService;
 class QuickActionsStore;
 class SettingsManager;
+class WindowModeManager;
 class QuickActionSlotButton;
 
 // Six circular slots between the panel tabs and the canvas. A click on a filled slot types its
@@ -39,6 +40,8 @@ public:
         SettingsManager& settings;
         // Runs a slot's job on the injection queue.
         OutputService& output;
+        // The picker takes the keyboard focus through them.
+        WindowModeManager& windowModes;
         // The window's notice bar, for a quick action that failed.
         std::function<void(const Notice&)> showNotice = {};
         // Opens the picker for a slot; the picker dialog inside the keyboard-focus state unless
@@ -63,6 +66,7 @@ private:
     QuickActionsStore& m_store;
     SettingsManager& m_settings;
     OutputService& m_output;
+    WindowModeManager& m_windowModes;
     std::function<void(const Notice&)> m_showNotice;
     std::function<QFuture<void>(int)> m_showPicker;
     QList<QuickActionSlotButton*> m_slots;
@@ -120,7 +124,8 @@ public:
 
     // Opens the picker over the context's window with the window able to take the keyboard focus;
     // finishes once it has closed.
-    static QFuture<void> show(QWidget* context, int slot, QuickActionsStore& store);
+    static QFuture<void> show(WindowModeManager& windowModes, QWidget* context, int slot,
+                              QuickActionsStore& store);
     using QDialog::show;
 
     QuickActionPickerDialog(int slot, QuickActionsStore& store, QWidget* parent = nullptr);
