@@ -14,10 +14,15 @@
 #include "large_findings.h"
 #include "main_screen_session.h"
 #include "process_status.h"
+#include "services/backup_manager.h"
+#include "services/image_cache.h"
+#include "services/output_service.h"
+#include "services/panel_image_service.h"
 #include "services/panels_file.h"
 #include "services/storage_service.h"
 #include "stores/interactive_findings_store.h"
 #include "stores/panels_store.h"
+#include "stores/quick_actions_store.h"
 #include "stores/settings_manager.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/screens/inspector_window.h"
@@ -103,11 +108,12 @@ int runScenario(const QString& name, const QString& dir)
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
         QtFileDialogs dialogs(&window);
-        InspectorWindow::Collaborators ic;
-        ic.panels = &panels;
-        ic.settings = &settings;
-        ic.dialogs = &dialogs;
-        ic.findings = &findings;
+        InspectorWindow::Collaborators ic{.panels = panels,
+                                          .settings = settings,
+                                          .findings = findings,
+                                          .images = PanelImageService::instance(),
+                                          .imageCache = ImageCache::instance(),
+                                          .dialogs = &dialogs};
         layout->addWidget(new InspectorWindow(ic, &window));
         window.resize(380, 796);
         window.show();

@@ -3,9 +3,15 @@
 #include "bench_support.h"
 #include "platform/fake/recording_injection_backend.h"
 #include "platform/fake/recording_window_backend.h"
+#include "platform/window_mode_manager.h"
+#include "services/backup_manager.h"
+#include "services/image_cache.h"
+#include "services/output_service.h"
+#include "services/panel_image_service.h"
 #include "services/storage_service.h"
 #include "stores/interactive_findings_store.h"
 #include "stores/panels_store.h"
+#include "stores/quick_actions_store.h"
 #include "stores/settings_manager.h"
 #include "ui/screens/main_screen.h"
 #include "ui/theme/app_theme.h"
@@ -58,11 +64,16 @@ private:
                                             InteractiveFindingsNotifier& findings)
     {
         await(panels.loading());
-        MainScreen::Collaborators c;
-        c.panels = &panels;
-        c.settings = &settings;
-        c.findings = &findings;
-        return c;
+        // The program's own services beside the benchmark's stores, as the running window has them.
+        return {.panels = panels,
+                .settings = settings,
+                .findings = findings,
+                .quickActions = QuickActionsStore::instance(),
+                .images = PanelImageService::instance(),
+                .backups = BackupManager::instance(),
+                .output = OutputService::instance(),
+                .imageCache = ImageCache::instance(),
+                .windowModes = WindowModeManager::instance()};
     }
 };
 

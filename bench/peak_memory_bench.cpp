@@ -13,7 +13,9 @@
 #include "bench_support.h"
 #include "process_status.h"
 #include "services/backup_manager.h"
+#include "services/image_cache.h"
 #include "services/launch_file_service.h"
+#include "services/output_service.h"
 #include "services/panels_file.h"
 #include "services/storage_service.h"
 #include "stores/panels_store.h"
@@ -129,7 +131,8 @@ QString runScenario(const QString& name, const QString& dir)
                 ButtonWidget::Inputs{.button =
                                          PanelButton(QStringLiteral("b%1").arg(i), QStringLiteral("L"),
                                                      QStringLiteral("x"), 0, 0, 80, 60, dir + "/large.png")},
-                settings));
+                settings,
+                ButtonServices{.output = OutputService::instance(), .images = ImageCache::instance()}));
             buttons.back()->grab();
         }
         // The pictures are decoded on workers: the peak counts once every one has arrived.

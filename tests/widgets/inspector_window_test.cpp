@@ -1,6 +1,9 @@
 #include "ui/screens/inspector_window.h"
 
 #include "l10n/localization_scope.h"
+#include "services/image_cache.h"
+#include "services/panel_image_service.h"
+#include "stores/interactive_findings_store.h"
 #include "stores/settings_manager.h"
 #include "ui/screens/button_property_controls.h"
 #include "ui/screens/button_text_fields.h"
@@ -60,10 +63,12 @@ protected:
         EXPECT_TRUE(store->state().isEditing);
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
-        InspectorWindow::Collaborators c;
-        c.panels = store.get();
-        c.settings = &manager;
-        c.dialogs = &dialogs;
+        InspectorWindow::Collaborators c{.panels = *store,
+                                         .settings = manager,
+                                         .findings = findings,
+                                         .images = images,
+                                         .imageCache = ImageCache::instance(),
+                                         .dialogs = &dialogs};
         c.showNotice = [this](const Notice& n) {
             notices.append(n);
         };
@@ -117,6 +122,8 @@ protected:
 
     SettingsManager manager;
     FakeFileDialogs dialogs;
+    InteractiveFindingsNotifier findings;
+    PanelImageService images{support.supportFolder() + QStringLiteral("/PanelImages")};
     std::unique_ptr<QWidget> window;
     InspectorWindow* inspector = nullptr;
     QList<Notice> notices;

@@ -256,9 +256,9 @@ bool InspectorUIState::operator==(const InspectorUIState& other) const
 }
 
 InspectorWindow::InspectorWindow(Collaborators collaborators, QWidget* parent)
-    : QWidget(parent), m_panels(collaborators.panels ? *collaborators.panels : PanelsStore::instance()),
-      m_settings(collaborators.settings ? *collaborators.settings : SettingsManager::instance()),
-      m_dialogs(collaborators.dialogs), m_showNotice(std::move(collaborators.showNotice))
+    : QWidget(parent), m_panels(collaborators.panels), m_settings(collaborators.settings),
+      m_imageCache(collaborators.imageCache), m_dialogs(collaborators.dialogs),
+      m_showNotice(std::move(collaborators.showNotice))
 {
     setObjectName(QStringLiteral("inspectorWindow"));
     if (!m_dialogs) {
@@ -283,11 +283,10 @@ InspectorWindow::InspectorWindow(Collaborators collaborators, QWidget* parent)
     sections->setContentsMargins(12, 12, 12, 12);
     sections->setSpacing(kSectionGap);
     sections->addWidget(buildPanelSection());
-    InteractivePanelSections::Collaborators interactive;
-    interactive.panels = &m_panels;
-    interactive.findings = collaborators.findings;
-    interactive.dialogs = m_dialogs;
-    interactive.images = collaborators.images;
+    InteractivePanelSections::Collaborators interactive{.panels = m_panels,
+                                                        .findings = collaborators.findings,
+                                                        .dialogs = *m_dialogs,
+                                                        .images = collaborators.images};
     interactive.showNotice = [this](const Notice& notice) {
         notify(notice);
     };
@@ -602,7 +601,7 @@ QWidget* InspectorWindow::buildResizeSection()
 QWidget* InspectorWindow::buildPropertiesSection()
 {
     const AppLocalizations& messages = AppLocalizations::of();
-    m_textFields = new ButtonTextFields(m_panels, *m_dialogs);
+    m_textFields = new ButtonTextFields(m_panels, *m_dialogs, m_imageCache);
     m_banner = new QWidget;
     m_banner->setObjectName(QStringLiteral("multiselectBanner"));
     m_banner->setAttribute(Qt::WA_StyledBackground, true);
