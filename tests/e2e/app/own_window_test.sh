@@ -89,8 +89,9 @@ refused() { grep -q "No window of another program to insert the summary into" "$
 failed() { grep -q "Sending into another program's window failed" "$work/app.log"; }
 answered() { refused || failed; }
 wait_until answered
-check "the insert asks for a click into the notes" "$(grep -c "No window of another program" "$work/app.log")" "1"
-check "the insert was not tried on our own window" "$(grep -c "Sending into another program's window failed" "$work/app.log")" "0"
+log_count() { grep -c "$1" "$work/app.log"; }
+check "the insert asks for a click into the notes" "$(log_count "No window of another program")" "1"
+check "the insert was not tried on our own window" "$(log_count "Sending into another program's window failed")" "0"
 check "the red notice bar shows" \
     "$("$tool" wait "$win" "$((column_left + 180)),0,1,796" '#f44336' 11 >/dev/null && echo shown)" "shown"
 check "nothing reached the notes" "$(tk_text)" ""
@@ -104,5 +105,5 @@ click "$review_at"
 click "$insert_at"
 wait_until tk_holds "$expected"
 check "the summary arrived exactly in the notes" "$(tk_text)" "$expected"
-check "no insert failed" "$(grep -c "Sending into another program's window failed" "$work/app.log")" "0"
+check "no insert failed" "$(log_count "Sending into another program's window failed")" "0"
 finish

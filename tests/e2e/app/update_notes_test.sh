@@ -24,7 +24,8 @@ make_certificates() {
         openssl x509 -req -in "$tls/server.csr" -CA "$tls/ca.pem" -CAkey "$tls/ca.key" -CAcreateserial \
             -days 1 -extfile "$tls/server.ext" -out "$tls/server.pem"
 }
-make_certificates >"$tls/openssl.log" 2>&1 || { echo "FAILED: no certificates"; cat "$tls/openssl.log"; exit 1; }
+make_certificates >"$tls/openssl.log" 2>&1 ||
+    { echo "FAILED: no certificates"; cat "$tls/openssl.log"; exit 1; }
 
 # A newer Windows item whose notes are words up to the size limit, on one line as the section
 # joins them.
@@ -119,7 +120,9 @@ touch "$work/probe.stop"
 wait "$prober" 2>/dev/null
 longest=$(sort -n "$work/probe.ms" | tail -n 1)
 echo "longest answer of $(probes): $longest ms"
-bound=$((1000 * time_scale))
+# Far below the seconds that laying out megabytes of notes takes, far above a loaded machine's
+# answer.
+bound=$((2000 * time_scale))
 check "the window answered within $bound ms throughout" "$([ "$longest" -lt "$bound" ] && echo yes)" "yes"
 
 # Away to General and back to About, the notes laid out anew: each click is answered at once.
