@@ -93,10 +93,10 @@ QPixmap warningSquare()
 
 // The image scaled to cover the square and cropped, or none when the path is no readable image
 // file. The image is decoded at about the thumbnail's size, so that a huge one costs little.
-std::optional<QPixmap> thumbnail(const QString& path)
+std::optional<QPixmap> thumbnail(ImageCache& images, const QString& path)
 {
     const int side = kThumbnail * 2;
-    const QImage image = ImageCache::instance().load(path, QSize(side, side));
+    const QImage image = images.load(path, QSize(side, side));
     if (image.isNull()) {
         return std::nullopt;
     }
@@ -193,22 +193,17 @@ QString completedLink(const QString& typed)
     return QStringLiteral("https://") + link;
 }
 
-QFuture<void> EditButtonDialog::show(QWidget* context, const QString& buttonId)
-{
-    return show(context, buttonId, Collaborators());
-}
-
 QFuture<void> EditButtonDialog::show(QWidget* context, const QString& buttonId, Collaborators collaborators)
 {
-    return showInFront(context, DialogShow::asSet, [buttonId, collaborators](QWidget* window) {
-        return new EditButtonDialog(buttonId, collaborators, window);
-    });
+    return showInFront(collaborators.windowModes, context, DialogShow::asSet,
+                       [buttonId, collaborators](QWidget* window) {
+                           return new EditButtonDialog(buttonId, collaborators, window);
+                       });
 }
 
 // NOLINTNEXTLINE(readability-function-size)
 EditButtonDialog::EditButtonDialog(const QString& buttonId, Collaborators collaborators, QWidget* parent)
-    : QDialog(parent), m_buttonId(buttonId),
-      m_panels(collaborators.panels ? *collaborators.panels : PanelsStore::instance()),
+    : QDialog(parent), m_buttonId(buttonId), m_panels(collaborators.panels), m_images(collaborators.images),
       m_files(collaborators.files)
 {
     if (!m_files) {
@@ -449,7 +444,7 @@ void EditButtonDialog::refresh()
         // Read once per chosen path: a file that is missing or no image shows the warning square.
         m_imageName->setProperty("path", *m_imagePath);
         m_imageName->setText(shownFileName(*m_imagePath));
-        const std::optional<QPixmap> image = thumbnail(*m_imagePath);
+        const std::optional<QPixmap> image = thumbnail(m_images, *m_imagePath);
         m_imageThumbnail->setPixmap(image ? *image : warningSquare());
         m_imageThumbnail->setProperty("showsWarning", !image.has_value());
     }
