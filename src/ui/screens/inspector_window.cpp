@@ -35,7 +35,6 @@ namespace qb {
 
 namespace {
 
-
 QIcon sectionIcon()
 {
     return glyphIcon(Glyph::tune, themeColor(ColorRole::sectionTitle), 15);

@@ -36,7 +36,6 @@ namespace qb {
 
 namespace {
 
-
 constexpr NumericOperator::Value kOperators[] = {
     NumericOperator::equalTo,         NumericOperator::notEqualTo,  NumericOperator::lessThan,
     NumericOperator::lessThanOrEqual, NumericOperator::greaterThan, NumericOperator::greaterThanOrEqual,

@@ -640,9 +640,10 @@ QWidget* SettingsDialog::buildGeneralTab()
     c.unlockMessage->setStyleSheet(
         QStringLiteral("color: %1;").arg(themeCss(ColorRole::settingsTabSelectedText)));
     connect(c.simpleMode, &QCheckBox::toggled, this, [this](bool on) { m_settings.setSimpleMode(on); });
-    list->addWidget(new MacSection(
-        messages.sectionMode(), {modeRow, smallCaption(messages.simpleModeDescription(), page), c.unlockMessage},
-        QIcon(), nullptr, page));
+    list->addWidget(
+        new MacSection(messages.sectionMode(),
+                       {modeRow, smallCaption(messages.simpleModeDescription(), page), c.unlockMessage},
+                       QIcon(), nullptr, page));
 
     // Language
     c.language = new QComboBox(page);
@@ -691,8 +692,8 @@ QWidget* SettingsDialog::buildGeneralTab()
                 [this](int step) { m_settings.setHoverMagnification(step / 100.0); });
         list->addWidget(
             new MacSection(messages.sectionInteraction(),
-                           {c.hover.widget, smallCaption(messages.hoverMagnificationDescription(), page)}, QIcon(),
-                           nullptr, page));
+                           {c.hover.widget, smallCaption(messages.hoverMagnificationDescription(), page)},
+                           QIcon(), nullptr, page));
 
         // Layout
         c.opensLeft = pushButton(messages.panelOpensLeft(), "panelOpensLeftButton", Glyph::arrowLeft, true);
