@@ -4,9 +4,10 @@
 // on a fresh data folder with the given panel file (or, with --buttons N, one panel of N buttons
 // written by the bench); each round waits until the program says its inspector is built ahead
 // (a line on its standard error, asked for with QT_LOGGING_RULES), then is an XTest click on the
-// view/edit switch, timed just before the press, and the window's ConfigureNotify events, stamped with the monotonic clock as they
-// arrive, until it is 380 pixels wider; then a click back and a wait until it is narrow again. A
-// frame is the time between two size changes of the window during the widening.
+// view/edit switch, timed just before the press, and the window's ConfigureNotify events,
+// stamped with the monotonic clock as they arrive, until it is 380 pixels wider; then a click back
+// and a wait until it is narrow again. A frame is the time between two size changes of the window
+// during the widening.
 //
 // With --peer BARE_WINDOW the same rounds run against bench/bare_window.cpp started with --grow:
 // a plain Qt window that, clicked, grows by 380 pixels over the same 160 ms, one resize per frame
