@@ -57,8 +57,11 @@ public:
         if (editing) {
             store->beginEditing();
         }
-        closed =
-            EditButtonDialog::show(nullptr, QStringLiteral("k"), {.panels = store.get(), .files = &files});
+        closed = EditButtonDialog::show(nullptr, QStringLiteral("k"),
+                                        {.panels = *store,
+                                         .images = ImageCache::instance(),
+                                         .windowModes = WindowModeManager::instance(),
+                                         .files = &files});
         QCoreApplication::processEvents();
         dialog = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets()) {

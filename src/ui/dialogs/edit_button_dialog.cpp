@@ -191,22 +191,17 @@ QString completedLink(const QString& typed)
     return QStringLiteral("https://") + link;
 }
 
-QFuture<void> EditButtonDialog::show(QWidget* context, const QString& buttonId)
-{
-    return show(context, buttonId, Collaborators());
-}
-
 QFuture<void> EditButtonDialog::show(QWidget* context, const QString& buttonId, Collaborators collaborators)
 {
-    return showInFront(context, DialogShow::asSet, [buttonId, collaborators](QWidget* window) {
-        return new EditButtonDialog(buttonId, collaborators, window);
-    });
+    return showInFront(collaborators.windowModes, context, DialogShow::asSet,
+                       [buttonId, collaborators](QWidget* window) {
+                           return new EditButtonDialog(buttonId, collaborators, window);
+                       });
 }
 
 // NOLINTNEXTLINE(readability-function-size)
 EditButtonDialog::EditButtonDialog(const QString& buttonId, Collaborators collaborators, QWidget* parent)
-    : QDialog(parent), m_buttonId(buttonId),
-      m_panels(collaborators.panels ? *collaborators.panels : PanelsStore::instance()),
+    : QDialog(parent), m_buttonId(buttonId), m_panels(collaborators.panels), m_images(collaborators.images),
       m_files(collaborators.files)
 {
     if (!m_files) {
@@ -453,12 +448,12 @@ void EditButtonDialog::refresh()
         const bool isFile = QFileInfo(*m_imagePath).isFile();
         m_imageThumbnail->setProperty("showsWarning", !isFile);
         if (!isFile) {
-            showThumbnail(m_imageThumbnail, QString(), {}, {}, {});
+            showThumbnail(m_images, m_imageThumbnail, QString(), {}, {}, {});
             m_imageThumbnail->setPixmap(warningSquare());
         } else {
             QLabel* label = m_imageThumbnail;
             showThumbnail(
-                m_imageThumbnail, *m_imagePath, QSize(kThumbnail, kThumbnail) * 2,
+                m_images, m_imageThumbnail, *m_imagePath, QSize(kThumbnail, kThumbnail) * 2,
                 [label](const QImage& image) {
                     const std::optional<QPixmap> shown = thumbnail(image);
                     label->setProperty("showsWarning", !shown.has_value());

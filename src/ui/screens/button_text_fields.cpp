@@ -59,15 +59,15 @@ QPixmap roundedThumbnail(const QImage& image, int size)
 
 // The picture in the square label, decoded on the image cache's workers so that a large photo
 // does not hold the inspector: a pale square until it arrives.
-void showPicture(QLabel* label, const QString& path, int size)
+void showPicture(ImageCache& images, QLabel* label, const QString& path, int size)
 {
     if (path.isEmpty()) {
-        showThumbnail(label, QString(), {}, {}, {});
+        showThumbnail(images, label, QString(), {}, {}, {});
         label->setPixmap(QPixmap());
         return;
     }
     showThumbnail(
-        label, path, QSize(size, size) * 2,
+        images, label, path, QSize(size, size) * 2,
         [size](const QImage& image) { return roundedThumbnail(image, size); },
         pendingThumbnail(size, label->devicePixelRatioF(), 6));
 }
@@ -121,8 +121,9 @@ QString fileNameOf(const QString& path)
 }
 
 // NOLINTNEXTLINE(readability-function-size)
-ButtonTextFields::ButtonTextFields(PanelsStore& panels, FileDialogs& dialogs, QWidget* parent)
-    : QWidget(parent), m_panels(panels), m_dialogs(dialogs)
+ButtonTextFields::ButtonTextFields(PanelsStore& panels, FileDialogs& dialogs, ImageCache& images,
+                                   QWidget* parent)
+    : QWidget(parent), m_panels(panels), m_dialogs(dialogs), m_images(images)
 {
     setObjectName(QStringLiteral("buttonTextFields"));
     const AppLocalizations& messages = AppLocalizations::of();
@@ -548,7 +549,7 @@ void ButtonTextFields::refresh()
         m_labelField->setText(current ? current->label : QString());
     }
     const bool labelImageExists = !imagePath.isEmpty() && QFileInfo(imagePath).isFile();
-    showPicture(m_labelThumbnail, labelImageExists ? imagePath : QString(), 48);
+    showPicture(m_images, m_labelThumbnail, labelImageExists ? imagePath : QString(), 48);
     m_labelThumbnail->setVisible(labelImageExists);
     m_labelRemove->setVisible(labelImageExists);
     m_labelChoose->setVisible(!labelImageExists);
@@ -571,7 +572,7 @@ void ButtonTextFields::refresh()
 
     const QString injectPath = VariablesSystem::extractImagePath(output).value_or(QString());
     const bool injectExists = !injectPath.isEmpty() && QFileInfo(injectPath).isFile();
-    showPicture(m_injectThumbnail, injectExists ? injectPath : QString(), 64);
+    showPicture(m_images, m_injectThumbnail, injectExists ? injectPath : QString(), 64);
     m_injectThumbnail->setVisible(injectExists);
     m_injectClear->setVisible(injectExists);
     m_injectChoose->setVisible(!injectExists);

@@ -20,7 +20,7 @@ constexpr char kPendingProperty[] = "thumbnailPending";
 
 } // namespace
 
-void showThumbnail(QLabel* label, const QString& path, QSize cover, ThumbnailMaker make,
+void showThumbnail(ImageCache& images, QLabel* label, const QString& path, QSize cover, ThumbnailMaker make,
                    const QPixmap& pending)
 {
     const bool samePath = label->property(kPathProperty).toString() == path;
@@ -32,20 +32,19 @@ void showThumbnail(QLabel* label, const QString& path, QSize cover, ThumbnailMak
     if (path.isEmpty()) {
         return;
     }
-    if (const std::optional<QImage> ready = ImageCache::instance().cached(path, cover)) {
+    if (const std::optional<QImage> ready = images.cached(path, cover)) {
         label->setPixmap(make(*ready));
         return;
     }
     label->setProperty(kPendingProperty, true);
     label->setPixmap(pending);
-    ImageCache::instance().loadLater(
-        path, cover, label, [label, path, make = std::move(make)](const QImage& image) {
-            if (label->property(kPathProperty).toString() != path || !isThumbnailPending(label)) {
-                return;
-            }
-            label->setProperty(kPendingProperty, false);
-            label->setPixmap(make(image));
-        });
+    images.loadLater(path, cover, label, [label, path, make = std::move(make)](const QImage& image) {
+        if (label->property(kPathProperty).toString() != path || !isThumbnailPending(label)) {
+            return;
+        }
+        label->setProperty(kPendingProperty, false);
+        label->setPixmap(make(image));
+    });
 }
 
 bool isThumbnailPending(const QLabel* label)
