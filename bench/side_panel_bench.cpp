@@ -231,7 +231,7 @@ Window waitForWindow(Display* dpy, const char* name)
 }
 
 // Reads the program's standard error until a line holding `marker` has come `count` times in all,
-// passing every line on to ours. Quillbeam says so once its inspector is built ahead of an opening:
+// passing every other line on to ours. Quillbeam says so once its inspector is built ahead of an opening:
 // a click before that times the start or the build instead of the widening (on a loaded machine
 // the first click could even come before the main screen, and nothing widened).
 class MarkedLines
@@ -252,8 +252,11 @@ public:
             for (qsizetype newline = m_buffer.indexOf('\n'); newline >= 0; newline = m_buffer.indexOf('\n')) {
                 const QByteArray line = m_buffer.left(newline + 1);
                 m_buffer.remove(0, newline + 1);
-                m_seen += line.contains(m_marker) ? 1 : 0;
-                std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+                if (line.contains(m_marker)) {
+                    ++m_seen;
+                } else {
+                    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+                }
             }
         }
         return true;
