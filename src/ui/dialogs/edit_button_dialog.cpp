@@ -151,7 +151,7 @@ private:
     EditButtonDialog::OutputType m_type;
 };
 
-QLabel* caption(const QString& text, QWidget* parent)
+QLabel* fieldCaption(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -330,7 +330,7 @@ QWidget* EditButtonDialog::buildTextPage()
     m_textField->setMaximumHeight(4 * line + 12);
     connect(m_textField, &QPlainTextEdit::textChanged, this, &EditButtonDialog::refresh);
     layout->addWidget(m_textField);
-    layout->addWidget(caption(AppLocalizations::of().textOutputCaption(), page));
+    layout->addWidget(fieldCaption(AppLocalizations::of().textOutputCaption(), page));
     layout->addStretch();
     return page;
 }
@@ -355,7 +355,7 @@ QWidget* EditButtonDialog::buildImagePage()
     m_imageButton = plainButton(QString(), QStringLiteral("imageButton"), page);
     connect(m_imageButton, &QPushButton::clicked, this, &EditButtonDialog::chooseImage);
     layout->addWidget(m_imageButton, 0, Qt::AlignLeft);
-    layout->addWidget(caption(AppLocalizations::of().imageOutputCaption(), page));
+    layout->addWidget(fieldCaption(AppLocalizations::of().imageOutputCaption(), page));
     layout->addStretch();
     return page;
 }
@@ -380,7 +380,7 @@ QWidget* EditButtonDialog::buildFilePage()
     m_fileButton = plainButton(QString(), QStringLiteral("fileButton"), page);
     connect(m_fileButton, &QPushButton::clicked, this, &EditButtonDialog::chooseFile);
     layout->addWidget(m_fileButton, 0, Qt::AlignLeft);
-    layout->addWidget(caption(AppLocalizations::of().fileOutputCaption(), page));
+    layout->addWidget(fieldCaption(AppLocalizations::of().fileOutputCaption(), page));
     layout->addStretch();
     return page;
 }
@@ -400,7 +400,7 @@ QWidget* EditButtonDialog::buildLinkPage()
     connect(m_linkField, &QLineEdit::textChanged, this, &EditButtonDialog::refresh);
     connect(m_linkField, &QLineEdit::returnPressed, this, &EditButtonDialog::save);
     layout->addWidget(m_linkField);
-    layout->addWidget(caption(AppLocalizations::of().linkOutputCaption(), page));
+    layout->addWidget(fieldCaption(AppLocalizations::of().linkOutputCaption(), page));
     layout->addStretch();
     return page;
 }

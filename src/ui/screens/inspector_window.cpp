@@ -35,8 +35,6 @@ namespace qb {
 
 namespace {
 
-constexpr int kSectionGap = 18;
-
 QIcon sectionIcon()
 {
     return glyphIcon(Glyph::tune, themeColor(ColorRole::sectionTitle), 15);

@@ -36,8 +36,6 @@ namespace qb {
 
 namespace {
 
-constexpr int kSectionGap = 18;
-
 constexpr NumericOperator::Value kOperators[] = {
     NumericOperator::equalTo,         NumericOperator::notEqualTo,  NumericOperator::lessThan,
     NumericOperator::lessThanOrEqual, NumericOperator::greaterThan, NumericOperator::greaterThanOrEqual,

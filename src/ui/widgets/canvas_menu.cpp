@@ -35,7 +35,7 @@ enum class Glyph
     remove,
 };
 
-MaterialIcon materialIcon(Glyph glyph)
+MaterialIcon menuIcon(Glyph glyph)
 {
     using M = MaterialIcon;
     switch (glyph) {
@@ -70,7 +70,7 @@ QIcon glyphIcon(Glyph glyph, const QColor& color)
     pixmap.setDevicePixelRatio(2);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
-    drawMaterialIcon(p, materialIcon(glyph), QRectF(0, 0, 16, 16), color);
+    drawMaterialIcon(p, menuIcon(glyph), QRectF(0, 0, 16, 16), color);
     p.end();
     return QIcon(pixmap);
 }

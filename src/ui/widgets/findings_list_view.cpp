@@ -17,7 +17,7 @@ namespace qb {
 
 namespace {
 
-void setTextColor(QWidget* widget, QColor color)
+void setWindowTextColor(QWidget* widget, QColor color)
 {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
@@ -31,7 +31,7 @@ QLabel* makeSectionHeading(const QString& text, QWidget* parent)
     title->setTextFormat(Qt::PlainText);
     title->setWordWrap(true);
     title->setFont(pixelFont(16, QFont::Bold));
-    setTextColor(title, themeColor(ColorRole::findingsText));
+    setWindowTextColor(title, themeColor(ColorRole::findingsText));
     return title;
 }
 
@@ -44,7 +44,7 @@ QLabel* makeCategoryHeading(const QString& category, QColor accent, QWidget* par
     QFont font = pixelFont(11, QFont::Bold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
     heading->setFont(font);
-    setTextColor(heading, accent);
+    setWindowTextColor(heading, accent);
     return heading;
 }
 
