@@ -2,10 +2,12 @@
 // times while it widens, of the real program. Run on a private X display with a window manager
 // (tests/e2e/window/run_under_xvfb.sh; the target side_panel_bench does that). The program starts
 // on a fresh data folder with the given panel file (or, with --buttons N, one panel of N buttons
-// written by the bench); each round is an XTest click on the view/edit switch, timed just before
-// the press, and the window's ConfigureNotify events, stamped with the monotonic clock as they
-// arrive, until it is 380 pixels wider; then a click back and a wait until it is narrow again. A
-// frame is the time between two size changes of the window during the widening.
+// written by the bench); each round waits until the program says its inspector is built ahead
+// (a line on its standard error, asked for with QT_LOGGING_RULES), then is an XTest click on the
+// view/edit switch, timed just before the press, and the window's ConfigureNotify events,
+// stamped with the monotonic clock as they arrive, until it is 380 pixels wider; then a click back
+// and a wait until it is narrow again. A frame is the time between two size changes of the window
+// during the widening.
 //
 // With --peer BARE_WINDOW the same rounds run against bench/bare_window.cpp started with --grow:
 // a plain Qt window that, clicked, grows by 380 pixels over the same 160 ms, one resize per frame
@@ -33,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -165,11 +168,16 @@ struct Rounds
 };
 
 // Clicks at (x, y) of the window and waits for it to reach `wide`, then clicks again and waits for
-// it to be `narrow` again, `rounds` times.
-std::optional<Rounds> runRounds(Display* dpy, Window window, int x, int y, int narrow, int wide, int rounds)
+// it to be `narrow` again, `rounds` times. Each round waits first for `ready(round)`, when given.
+std::optional<Rounds> runRounds(Display* dpy, Window window, int x, int y, int narrow, int wide, int rounds,
+                                const std::function<bool(int)>& ready = {})
 {
     Rounds result;
     for (int round = 0; round < rounds; ++round) {
+        if (ready && !ready(round)) {
+            std::fprintf(stderr, "round %d: the program did not say it was ready\n", round + 1);
+            return std::nullopt;
+        }
         while (XPending(dpy)) {
             XEvent skipped;
             XNextEvent(dpy, &skipped);
@@ -221,6 +229,45 @@ Window waitForWindow(Display* dpy, const char* name)
     }
     return window;
 }
+
+// Reads the program's standard error until a line holding `marker` has come `count` times in all,
+// passing every other line on to ours. Quillbeam says so once its inspector is built ahead of an opening:
+// a click before that times the start or the build instead of the widening (on a loaded machine
+// the first click could even come before the main screen, and nothing widened).
+class MarkedLines
+{
+public:
+    MarkedLines(QProcess& process, QByteArray marker) : m_process(process), m_marker(std::move(marker)) {}
+
+    bool waitFor(int count, Clock::duration limit)
+    {
+        const Clock::time_point end = Clock::now() + limit;
+        while (m_seen < count) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+            if (left.count() <= 0 || m_process.state() == QProcess::NotRunning) {
+                return false;
+            }
+            m_process.waitForReadyRead(static_cast<int>(std::min<qint64>(left.count(), 100)));
+            m_buffer += m_process.readAllStandardError();
+            for (qsizetype newline = m_buffer.indexOf('\n'); newline >= 0; newline = m_buffer.indexOf('\n')) {
+                const QByteArray line = m_buffer.left(newline + 1);
+                m_buffer.remove(0, newline + 1);
+                if (line.contains(m_marker)) {
+                    ++m_seen;
+                } else {
+                    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+                }
+            }
+        }
+        return true;
+    }
+
+private:
+    QProcess& m_process;
+    QByteArray m_marker;
+    QByteArray m_buffer;
+    int m_seen = 0;
+};
 
 // One panel of `count` buttons, 60 x 30 on a 10-pixel grid, as a panel file.
 bool writeButtonsFile(const QString& path, int count)
@@ -338,8 +385,10 @@ int main(int argc, char* argv[])
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quillbeam.ui.info=true"));
     program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.setStandardOutputFile(QProcess::nullDevice());
+    program.setReadChannel(QProcess::StandardError);
     program.start(args[0], {});
     const Window window = waitForWindow(dpy, "Quillbeam");
     if (!window) {
@@ -352,8 +401,11 @@ int main(int argc, char* argv[])
     XGetWindowAttributes(dpy, window, &attributes);
     const int switchX = (narrow - 376) / 2 + 348;
     const int switchY = attributes.height - 28;
+    // Once after the start and once after each closing.
+    MarkedLines lines(program, "The inspector is ready ahead of its opening");
     const std::optional<Rounds> measured =
-        runRounds(dpy, window, switchX, switchY, narrow, narrow + 380, rounds);
+        runRounds(dpy, window, switchX, switchY, narrow, narrow + 380, rounds,
+                  [&](int round) { return lines.waitFor(round + 1, std::chrono::seconds(30)); });
     program.kill();
     program.waitForFinished();
     if (!measured) {

@@ -53,7 +53,7 @@ void ImageCache::work()
         {
             std::unique_lock lock(m_mutex);
             ++m_idleWorkers;
-            m_jobsChanged.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            m_jobsChanged.wait(lock, [this] { return m_stopping || (!m_held && !m_jobs.empty()); });
             --m_idleWorkers;
             if (m_stopping) {
                 return;
@@ -217,6 +217,15 @@ void ImageCache::waitForWorkers()
 {
     std::unique_lock lock(m_mutex);
     m_jobsChanged.wait(lock, [this] { return m_stopping || (m_jobs.empty() && m_runningJobs == 0); });
+}
+
+void ImageCache::holdWorkers(bool held)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_held = held;
+    }
+    m_jobsChanged.notify_all();
 }
 
 int ImageCache::decodeCount() const

@@ -62,6 +62,9 @@ public:
     // Waits until every decode asked for with loadLater has run (their results may still be on
     // their way to the user-interface thread).
     void waitForWorkers();
+    // For tests: while held, the workers start no decode asked for with loadLater, so a test sees
+    // what the interface shows before a picture arrives. Release before waitForWorkers.
+    void holdWorkers(bool held);
 
 private:
     struct Entry
@@ -92,6 +95,7 @@ private:
     int m_idleWorkers = 0;
     int m_runningJobs = 0;
     bool m_stopping = false;
+    bool m_held = false;
 };
 
 } // namespace qb

@@ -4,8 +4,11 @@
 #include "platform/fake/recording_window_backend.h"
 #include "platform/window_mode_manager.h"
 #include "services/image_cache.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/thumbnail.h"
 
 #include "support/fake_file_dialogs.h"
+#include "support/held_image_workers.h"
 #include "unit/panels_store_fixture.h"
 #include "widgets/widget_events.h"
 
@@ -358,11 +361,43 @@ TEST_F(EditButtonDialogTest, ABrokenOrMissingImageShowsTheWarningAndCanStillBeSa
         SCOPED_TRACE(c.path.toStdString());
         openOn(QStringLiteral("{{image:") + c.path + QStringLiteral("}}"));
         ASSERT_TRUE(dialog);
-        EXPECT_EQ(part<QLabel>("imageThumbnail")->property("showsWarning").toBool(), c.warning);
+        auto* thumbnail = part<QLabel>("imageThumbnail");
+        EXPECT_TRUE(waitUntil([&] { return !isThumbnailPending(thumbnail); }));
+        EXPECT_EQ(thumbnail->property("showsWarning").toBool(), c.warning);
         ASSERT_TRUE(saveEnabled());
         save();
         EXPECT_EQ(saved().output(), QStringLiteral("{{image:") + c.path + QStringLiteral("}}"));
     }
+}
+
+// A large photo is decoded on the image cache's workers: the dialog opens with a pale square in
+// its place, before any decode, and the picture fills in when it arrives.
+TEST_F(EditButtonDialogTest, ALargeImageFillsInAfterTheDialogHasOpened)
+{
+    const QString path = support.supportFolder() + QStringLiteral("/large.png");
+    ASSERT_TRUE(writeLargePicture(path, Qt::green));
+    HeldImageWorkers held;
+    const int decodes = ImageCache::instance().decodeCount();
+
+    openOn(QStringLiteral("{{image:") + path + QStringLiteral("}}"));
+    ASSERT_TRUE(dialog);
+    auto* thumbnail = part<QLabel>("imageThumbnail");
+    EXPECT_TRUE(thumbnail->isVisible());
+    EXPECT_TRUE(isThumbnailPending(thumbnail));
+    EXPECT_EQ(ImageCache::instance().decodeCount(), decodes);
+    // The middle of the picture behind the 48-pixel square, drawn at twice its size.
+    const QPoint centre(48, 48);
+    EXPECT_EQ(thumbnail->pixmap().toImage().pixelColor(centre).rgb(),
+              themeColor(ColorRole::thumbnailPending).rgb());
+    EXPECT_FALSE(thumbnail->property("showsWarning").toBool());
+
+    held.release();
+    EXPECT_TRUE(waitUntil([&] { return !isThumbnailPending(thumbnail); }));
+    EXPECT_EQ(ImageCache::instance().decodeCount(), decodes + 1);
+    EXPECT_EQ(thumbnail->pixmap().toImage().pixelColor(centre).rgb(), QColor(Qt::green).rgb());
+    EXPECT_FALSE(thumbnail->property("showsWarning").toBool());
+    // Decoded at about the thumbnail's size, not at 3000 x 2000.
+    EXPECT_LE(ImageCache::instance().load(path, QSize(1, 1)).width(), 300);
 }
 
 TEST_F(EditButtonDialogTest, AButtonDeletedMeanwhileIsNotRecreatedAndTheDialogCloses)

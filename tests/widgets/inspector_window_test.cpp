@@ -7,12 +7,15 @@
 #include "stores/settings_manager.h"
 #include "ui/screens/button_property_controls.h"
 #include "ui/screens/button_text_fields.h"
+#include "ui/theme/app_theme.h"
 #include "ui/widgets/color_picker_dialog.h"
 #include "ui/widgets/isolated_text_field.h"
 #include "ui/widgets/notice_bar.h"
+#include "ui/widgets/thumbnail.h"
 #include "ui/widgets/variables_picker_view.h"
 
 #include "support/fake_file_dialogs.h"
+#include "support/held_image_workers.h"
 #include "support/manual_animation_driver.h"
 #include "unit/panels_store_fixture.h"
 #include "widgets/widget_events.h"
@@ -330,6 +333,54 @@ TEST_F(InspectorTest, SwitchingToALinkAndTypingItWritesTheTokenWithoutFurtherSte
     EXPECT_EQ(working(0).output(), "{{image:/tmp/pic.png}}");
     EXPECT_EQ(working(0).imagePath(), "/tmp/pic.png");
     EXPECT_EQ(dialogs.requests.last().title, "Choose Image to Inject");
+}
+
+// The label picture and the Inject Image thumbnail of a large photo are decoded on the image
+// cache's workers: the inspector shows both squares pale before any decode, and the picture fills
+// them in when it arrives.
+TEST_F(InspectorTest, ALargePictureFillsInAfterTheInspectorShowsIt)
+{
+    const QString path = support.supportFolder() + QStringLiteral("/large.png");
+    ASSERT_TRUE(writeLargePicture(path, Qt::blue));
+    HeldImageWorkers held;
+    const int decodes = ImageCache::instance().decodeCount();
+    edit({panel("One", {PanelButton(std::nullopt, QStringLiteral("A"),
+                                    QStringLiteral("{{image:") + path + QStringLiteral("}}"), 20, 20, 60, 30,
+                                    path)})});
+    select({0});
+    const struct Square
+    {
+        const char* name;
+        int side;
+    } squares[] = {{"labelThumbnail", 48}, {"injectThumbnail", 64}};
+    for (const Square& square : squares) {
+        SCOPED_TRACE(square.name);
+        auto* label = find<QLabel>(square.name);
+        EXPECT_TRUE(shown(square.name));
+        EXPECT_TRUE(isThumbnailPending(label));
+        const QImage pending = label->pixmap().toImage();
+        EXPECT_EQ(pending.pixelColor(pending.width() / 2, pending.height() / 2).rgb(),
+                  themeColor(ColorRole::thumbnailPending).rgb());
+    }
+    EXPECT_EQ(ImageCache::instance().decodeCount(), decodes);
+
+    held.release();
+    for (const Square& square : squares) {
+        SCOPED_TRACE(square.name);
+        auto* label = find<QLabel>(square.name);
+        EXPECT_TRUE(waitUntil([&] { return !isThumbnailPending(label); }));
+        const QImage shownImage = label->pixmap().toImage();
+        EXPECT_EQ(shownImage.width(), square.side);
+        EXPECT_EQ(shownImage.pixelColor(square.side / 2, square.side / 2).rgb(), QColor(Qt::blue).rgb());
+    }
+    // A refresh of the inspector takes the pictures from the cache: no new decode, no pale square.
+    const int decoded = ImageCache::instance().decodeCount();
+    store->updateButton(id(0), working(0).copyWith({.label = QStringLiteral("B")}));
+    QCoreApplication::processEvents();
+    for (const Square& square : squares) {
+        EXPECT_FALSE(isThumbnailPending(find<QLabel>(square.name))) << square.name;
+    }
+    EXPECT_EQ(ImageCache::instance().decodeCount(), decoded);
 }
 
 TEST_F(InspectorTest, APickedVariableIsAppendedToTheOutput)

@@ -168,6 +168,11 @@ public:
         window->setGeometry(QRect(qRound(x / ratio) + frame.left(), qRound(y / ratio) + frame.top(),
                                   qMax(1, qRound(width / ratio) - frame.left() - frame.right()),
                                   qMax(1, qRound(height / ratio) - frame.top() - frame.bottom())));
+        // Sent now: Qt flushes its requests only when the event loop next waits, after the paint
+        // of this turn, so an animation's step would reach the server a frame late.
+        if (Display* dpy = display()) {
+            XFlush(dpy);
+        }
     }
 
     void anchorContents(NativeWindow handle, bool right) override

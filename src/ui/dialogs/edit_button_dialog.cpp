@@ -1,7 +1,6 @@
 #include "ui/dialogs/edit_button_dialog.h"
 
 #include "l10n/generated/app_localizations.h"
-#include "services/image_cache.h"
 #include "stores/panels_store.h"
 #include "ui/dialogs/dialog_in_front.h"
 #include "ui/dialogs/file_dialogs.h"
@@ -9,6 +8,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/exact_text.h"
 #include "ui/widgets/glyphs.h"
+#include "ui/widgets/thumbnail.h"
 #include "variables_system/variables_system.h"
 
 #include <QAbstractButton>
@@ -91,12 +91,10 @@ QPixmap warningSquare()
     return pixmap;
 }
 
-// The image scaled to cover the square and cropped, or none when the path is no readable image
-// file. The image is decoded at about the thumbnail's size, so that a huge one costs little.
-std::optional<QPixmap> thumbnail(ImageCache& images, const QString& path)
+// The image scaled to cover the square and cropped, or none when it could not be read.
+std::optional<QPixmap> thumbnail(const QImage& image)
 {
     const int side = kThumbnail * 2;
-    const QImage image = images.load(path, QSize(side, side));
     if (image.isNull()) {
         return std::nullopt;
     }
@@ -444,9 +442,25 @@ void EditButtonDialog::refresh()
         // Read once per chosen path: a file that is missing or no image shows the warning square.
         m_imageName->setProperty("path", *m_imagePath);
         m_imageName->setText(shownFileName(*m_imagePath));
-        const std::optional<QPixmap> image = thumbnail(m_images, *m_imagePath);
-        m_imageThumbnail->setPixmap(image ? *image : warningSquare());
-        m_imageThumbnail->setProperty("showsWarning", !image.has_value());
+        // Decoded on the image cache's workers at about the thumbnail's size, so that a huge
+        // picture neither holds the dialog's opening nor costs much; a file that is not there
+        // shows the warning at once.
+        const bool isFile = QFileInfo(*m_imagePath).isFile();
+        m_imageThumbnail->setProperty("showsWarning", !isFile);
+        if (!isFile) {
+            showThumbnail(m_images, m_imageThumbnail, QString(), {}, {}, {});
+            m_imageThumbnail->setPixmap(warningSquare());
+        } else {
+            QLabel* label = m_imageThumbnail;
+            showThumbnail(
+                m_images, m_imageThumbnail, *m_imagePath, QSize(kThumbnail, kThumbnail) * 2,
+                [label](const QImage& image) {
+                    const std::optional<QPixmap> shown = thumbnail(image);
+                    label->setProperty("showsWarning", !shown.has_value());
+                    return shown ? *shown : warningSquare();
+                },
+                pendingThumbnail(kThumbnail, 2, 4));
+        }
     }
     m_imageButton->setText(m_imagePath ? l10n.changeImageEllipsis() : l10n.chooseImageEllipsis());
 

@@ -2,7 +2,6 @@
 
 #include "l10n/generated/app_localizations.h"
 #include "l10n/localization_scope.h"
-#include "services/image_cache.h"
 #include "stores/panels_store.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/theme/app_theme.h"
@@ -10,6 +9,7 @@
 #include "ui/widgets/fade.h"
 #include "ui/widgets/glyphs.h"
 #include "ui/widgets/isolated_text_field.h"
+#include "ui/widgets/thumbnail.h"
 #include "ui/widgets/variables_picker_view.h"
 #include "variables_system/variables_system.h"
 
@@ -39,9 +39,9 @@ QLabel* sectionCaption(const QString& text, QWidget* parent, const char* name)
 }
 
 // A picture cropped to fill a square with rounded corners; empty when the file cannot be read.
-QPixmap thumbnail(ImageCache& images, const QString& path, int size)
+QPixmap roundedThumbnail(const QImage& image, int size)
 {
-    QPixmap source = QPixmap::fromImage(images.load(path, QSize(size, size) * 2));
+    QPixmap source = QPixmap::fromImage(image);
     if (source.isNull()) {
         return {};
     }
@@ -55,6 +55,21 @@ QPixmap thumbnail(ImageCache& images, const QString& path, int size)
     painter.setClipPath(clip);
     painter.drawPixmap((size - source.width()) / 2, (size - source.height()) / 2, source);
     return result;
+}
+
+// The picture in the square label, decoded on the image cache's workers so that a large photo
+// does not hold the inspector: a pale square until it arrives.
+void showPicture(ImageCache& images, QLabel* label, const QString& path, int size)
+{
+    if (path.isEmpty()) {
+        showThumbnail(images, label, QString(), {}, {}, {});
+        label->setPixmap(QPixmap());
+        return;
+    }
+    showThumbnail(
+        images, label, path, QSize(size, size) * 2,
+        [size](const QImage& image) { return roundedThumbnail(image, size); },
+        pendingThumbnail(size, label->devicePixelRatioF(), 6));
 }
 
 // A half of the Text | Image switch `fill` of the way from plain to chosen.
@@ -534,8 +549,7 @@ void ButtonTextFields::refresh()
         m_labelField->setText(current ? current->label : QString());
     }
     const bool labelImageExists = !imagePath.isEmpty() && QFileInfo(imagePath).isFile();
-    const QPixmap labelPicture = labelImageExists ? thumbnail(m_images, imagePath, 48) : QPixmap();
-    m_labelThumbnail->setPixmap(labelPicture);
+    showPicture(m_images, m_labelThumbnail, labelImageExists ? imagePath : QString(), 48);
     m_labelThumbnail->setVisible(labelImageExists);
     m_labelRemove->setVisible(labelImageExists);
     m_labelChoose->setVisible(!labelImageExists);
@@ -558,7 +572,7 @@ void ButtonTextFields::refresh()
 
     const QString injectPath = VariablesSystem::extractImagePath(output).value_or(QString());
     const bool injectExists = !injectPath.isEmpty() && QFileInfo(injectPath).isFile();
-    m_injectThumbnail->setPixmap(injectExists ? thumbnail(m_images, injectPath, 64) : QPixmap());
+    showPicture(m_images, m_injectThumbnail, injectExists ? injectPath : QString(), 64);
     m_injectThumbnail->setVisible(injectExists);
     m_injectClear->setVisible(injectExists);
     m_injectChoose->setVisible(!injectExists);

@@ -326,6 +326,8 @@ void MainScreen::prepareInspectorSoon(int delayMs)
                 return;
             }
             m_host->prepare(RightPanel::inspector);
+            // Benchmarks wait for it before they time an opening.
+            qbInfo(lcUi) << "The inspector is ready ahead of its opening";
         });
     }
     m_prepareTimer->start(delayMs);
@@ -744,9 +746,17 @@ void MainScreen::toggleEditMode(bool on)
     // Decided on the panel that will be open once a change in progress has run.
     const RightPanel open = m_host->expectedPanel();
     if (on && !editing) {
+        // The widening starts the moment edit mode is granted, before the canvas redraws its
+        // buttons for it: on a panel of thousands that redraw alone is longer than a frame.
+        QMetaObject::Connection opensAtOnce;
+        if (open == RightPanel::none) {
+            opensAtOnce = connect(
+                m_panels.editingSignals(), &EditingSignals::editingBegan, this,
+                [this] { showRightPanel(RightPanel::inspector); }, Qt::SingleShotConnection);
+        }
         m_panels.beginEditing();
+        disconnect(opensAtOnce);
         if (m_panels.state().isEditing && open == RightPanel::none) {
-            showRightPanel(RightPanel::inspector);
             return;
         }
     } else if (!on && editing) {

@@ -81,6 +81,9 @@ SidePanelHost::SidePanelHost(SettingsManager& settings, QWidget* mainArea, QWidg
             m_onTick(m_value);
         }
         relayout();
+        // Each step reaches the window manager at once: deferred to the next turn, it waited
+        // behind the paint of this one and every frame of the widening came late by a paint.
+        applyPendingBounds();
     });
     connect(m_animation, &QVariantAnimation::finished, this, [this] {
         if (auto done = std::exchange(m_animationDone, nullptr)) {

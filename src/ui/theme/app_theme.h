@@ -113,7 +113,8 @@ enum class ColorRole
     menuDanger,
     // The edit-button dialog: the chosen output type's badge and icon, the other badges and their
     // icons, the filled Save action (enabled and disabled), and the square standing in for an image
-    // that cannot be shown, with its warning sign.
+    // that cannot be shown, with its warning sign; the paler square of a thumbnail whose picture is
+    // still being decoded.
     badgeChosen,
     badgeChosenIcon,
     badgeIdle,
@@ -124,6 +125,7 @@ enum class ColorRole
     filledActionDisabledText,
     missingImage,
     missingImageWarning,
+    thumbnailPending,
 
     // The recovery screen: its warning icon, its explanation and the box holding the copy's path.
     // The settings panel: the chosen tab's background and text and the other tabs' text, the
@@ -397,6 +399,8 @@ constexpr RoleColor roleColor(ColorRole role)
         return design(0xffe0e0e0);
     case ColorRole::missingImageWarning:
         return design(0xffff9800);
+    case ColorRole::thumbnailPending:
+        return design(0xfff2f2f2);
     case ColorRole::matchWarning:
     case ColorRole::thresholdWarning:
     case ColorRole::recoveryIcon:

@@ -87,7 +87,11 @@ void ButtonWidget::setInputs(Inputs inputs)
     animateScale();
     animateLook();
     relayout();
-    update();
+    // Each widget marked for repaint costs the next frame a pass over its siblings, thousands on a
+    // large panel; one that shows nothing is drawn when it is scrolled to.
+    if (isOnScreen()) {
+        update();
+    }
 }
 
 QRectF ButtonWidget::shownBody() const
@@ -158,12 +162,31 @@ void ButtonWidget::animateLook()
     }
     m_lookAnimation->stop();
     m_lookTo = target;
-    if (!isVisible()) {
+    if (!isOnScreen()) {
         m_look = target;
         return;
     }
     m_lookFrom = m_look;
     m_lookAnimation->start();
+}
+
+bool ButtonWidget::isOnScreen() const
+{
+    if (!isVisible()) {
+        return false;
+    }
+    // Clipped by each parent in turn: a button scrolled out of the canvas's view is visible to Qt
+    // but shows nothing. Entering edit mode on a panel of thousands of buttons animated every one
+    // of them, and their repaints held the frames of the side panel opening at the same moment.
+    QRect shown = rect();
+    for (const QWidget* w = this; !w->isWindow(); w = w->parentWidget()) {
+        shown.translate(w->pos());
+        shown &= w->parentWidget()->rect();
+        if (shown.isEmpty()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ButtonWidget::showsHandles() const
@@ -199,7 +222,7 @@ void ButtonWidget::animateScale()
         return;
     }
     m_scaleAnimation->stop();
-    if (!isVisible() || m_scale == target) {
+    if (!isOnScreen() || m_scale == target) {
         m_scale = target;
         relayout();
         return;

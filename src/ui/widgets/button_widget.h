@@ -138,6 +138,8 @@ private:
     // Heads for the current target look; call after anything it depends on changed.
     void animateLook();
     double margin() const;
+    // Whether some of it is inside its window, not clipped away by a parent.
+    bool isOnScreen() const;
     bool showsHandles() const;
     // The four handle squares in widget coordinates, unscaled.
     std::optional<ResizeCorner> handleAt(const QPointF& widgetPos) const;

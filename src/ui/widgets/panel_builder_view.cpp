@@ -25,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -133,7 +134,11 @@ QLabel* textLabel(const QString& text, double pixels, QFont::Weight weight, Colo
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(pixelFont(pixels, weight));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(themeCss(role)));
+    // A palette, not a style sheet of its own: each widget's style sheet is parsed and polished
+    // apart, and the builder's labels were a good part of its first frame.
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, themeColor(role));
+    label->setPalette(palette);
     return label;
 }
 
@@ -142,8 +147,10 @@ QWidget* thinLine(QWidget* parent)
 {
     auto* line = new QWidget(parent);
     line->setFixedHeight(1);
-    line->setAttribute(Qt::WA_StyledBackground, true);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(themeCss(ColorRole::sectionDivider)));
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, themeColor(ColorRole::sectionDivider));
+    line->setPalette(palette);
+    line->setAutoFillBackground(true);
     return line;
 }
 
@@ -421,8 +428,9 @@ QWidget* PanelBuilderView::buildVariablesSection()
         }
     });
     m_variablesFade->jumpTo(false);
+    // Its rows are made when it first opens: through the style sheet they were a third of the
+    // builder's first frame, for a table that starts closed.
     column->addWidget(m_variablesTable);
-    rebuildVariables();
     return section;
 }
 
@@ -641,6 +649,9 @@ void PanelBuilderView::setSizePreset(ButtonSizePreset::Value preset)
 void PanelBuilderView::setVariablesExpanded(bool expanded)
 {
     m_variablesExpanded = expanded;
+    if (expanded && !m_variablesTable->widget()) {
+        rebuildVariables();
+    }
     refreshVariableOutputs();
     if (expanded) {
         m_variablesTable->show();

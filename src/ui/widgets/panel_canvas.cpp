@@ -294,7 +294,9 @@ void PanelCanvas::rebuild()
     }
 
     QHash<QString, ButtonWidget*> kept;
-    m_order.clear();
+    const QStringList previousOrder = std::exchange(m_order, {});
+    QList<ButtonWidget*> stacked;
+    stacked.reserve(buttons.size());
     for (const PanelButton& button : buttons) {
         const QString id = button.id();
         ButtonWidget::Inputs in{.button = button};
@@ -355,9 +357,16 @@ void PanelCanvas::rebuild()
             widget = new ButtonWidget(std::move(in), m_settings, m_buttonServices, m_area);
             widget->show();
         }
-        widget->raise();
+        stacked.append(widget);
         kept.insert(id, widget);
         m_order.append(id);
+    }
+    // Restacked only when the order changed: each raise moves the widget in its parent's list and
+    // marks its area for repainting, which on a panel of thousands held every rebuild.
+    if (m_order != previousOrder) {
+        for (ButtonWidget* widget : std::as_const(stacked)) {
+            widget->raise();
+        }
     }
     // Buttons no longer shown; deleteLater, as one of them may be delivering the event behind this.
     for (ButtonWidget* gone : std::as_const(m_buttons)) {
