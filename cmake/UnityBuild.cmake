@@ -17,5 +17,11 @@ function(qb_unity_build)
     endif()
     foreach(target IN LISTS ARGN)
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QB_UNITY_BATCH})
+        # GCC warns when a class of a file holds a type of that file's anonymous namespace, except
+        # in the unit's main file; in a batch no source is the main file, and the warning is moot,
+        # since the class and the type still live in the one unit.
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+        endif()
     endforeach()
 endfunction()
