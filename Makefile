@@ -45,20 +45,21 @@ test: build
 
 # CI's tests of the normal build: everything `make sanitize` does not run. Both builds are
 # RelWithDebInfo, so the unit and widget tests run once, under the sanitizers; here run the
-# end-to-end and fuzz tests, and the unit test the sanitizer build must skip.
+# end-to-end and fuzz tests.
 test-unsanitized: build
 	$(MAKE) test CTEST_FLAGS="-LE unit|widgets $$CTEST_FLAGS"
-	$(MAKE) test CTEST_FLAGS="-R ^($(SANITIZE_SKIP))$$ $$CTEST_FLAGS"
 
 # Every test but the end-to-end and fuzz ones; the sanitizer options are in the environment, which
-# each test inherits. The image-paste test of the button output passes here too, but when ctest
-# runs it alone GCC 12's leak checker crashes at the process's exit ("Tracer caught signal 11")
-# before it has looked at a single thread; it runs in `make test` and `make tsan`.
+# each test inherits. When ctest runs the image-paste test of the button output alone, GCC 12's
+# leak checker crashes at the process's exit ("Tracer caught signal 11") before it has looked at a
+# single thread: that test runs on its own afterwards with the address checks but no leak check.
 SANITIZE_SKIP := ButtonOutputTest.ImagesArePastedBetweenSnapshotAndRestore
+SANITIZE_ENV = UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 LSAN_OPTIONS=suppressions=$(CURDIR)/cmake/lsan.supp
 sanitize:
-	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 LSAN_OPTIONS=suppressions=$(CURDIR)/cmake/lsan.supp \
-	$(MAKE) test BUILD_DIR=$(SANITIZE_DIR) BUILD_TARGETS="unit_tests widget_tests" \
+	$(SANITIZE_ENV) $(MAKE) test BUILD_DIR=$(SANITIZE_DIR) BUILD_TARGETS="unit_tests widget_tests" \
 	    CMAKE_FLAGS="$(SANITIZE_FLAGS) $$CMAKE_FLAGS" CTEST_FLAGS="-LE e2e|fuzz -E $(SANITIZE_SKIP) $$CTEST_FLAGS"
+	$(SANITIZE_ENV) ASAN_OPTIONS=detect_leaks=0 $(MAKE) test BUILD_DIR=$(SANITIZE_DIR) BUILD_TARGETS=unit_tests \
+	    CMAKE_FLAGS="$(SANITIZE_FLAGS) $$CMAKE_FLAGS" CTEST_FLAGS="-R ^($(SANITIZE_SKIP))$$ $$CTEST_FLAGS"
 
 # Every test but the fuzz ones. die_after_fork=0: the tests start programs through QProcess, whose
 # child starts a thread of its own before it runs the program, which the runtime refuses by default.

@@ -5,15 +5,16 @@
 // run, so that a cost growing faster than the list shows whatever the machine. Each frame is
 // painted synchronously (repaint), so the times include layout and painting.
 
-#include "platform/fake/recording_injection_backend.h"
-#include "platform/fake/recording_window_backend.h"
+#include "bench_support.h"
+#include "large_findings.h"
+#include "main_screen_session.h"
 #include "services/panels_file.h"
 #include "services/storage_service.h"
 #include "stores/interactive_findings_store.h"
 #include "stores/panels_store.h"
+#include "stores/quick_actions_store.h"
 #include "stores/settings_manager.h"
 #include "ui/screens/main_screen.h"
-#include "ui/theme/app_theme.h"
 #include "ui/widgets/finding_rows.h"
 #include "ui/widgets/findings_list_view.h"
 #include "ui/widgets/interactive_panel_view.h"
@@ -34,64 +35,21 @@ using namespace qb;
 
 namespace {
 
-template <typename T> void await(const QFuture<T>& future)
-{
-    while (!future.isFinished()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-}
+using qb::bench::median;
 
+// The large panel's mix, with a critical finding in ten and graded answers on one stepper in two.
 InteractivePanelSpec largeSpec(int count)
 {
-    const QStringList categories = {"Motor", "Sensory", "Reflexes", "Cranial", "Gait", "Cerebellar"};
-    InteractivePanelSpec spec;
-    spec.displayVisualSummary = true;
-    QList<DisplayBarSpec> bars;
-    for (int b = 0; b < 10; ++b) {
-        bars.append(
-            {QStringLiteral("Bar %1").arg(b), QList<QString>{categories[b % 6], categories[(b + 1) % 6]}});
-    }
-    spec.displayBars = bars;
-    for (int f = 0; f < count; ++f) {
-        InteractiveFinding finding;
-        finding.id = QStringLiteral("f%1").arg(f);
-        finding.testName = QStringLiteral("Test %1").arg(f);
-        finding.findingDescription = QStringLiteral("What the examiner looks for in test %1").arg(f);
-        finding.implications = {{categories[f % 6], InteractiveSideRule::sameSide, 1},
-                                {categories[(f + 2) % 6], InteractiveSideRule::oppositeSide, 2}};
-        finding.category = categories[f % 6];
+    return qb::bench::largeFindingsSpec(count, [](InteractiveFinding& finding, int f) {
         finding.isCritical = f % 10 == 0;
-        switch (f % 5) {
-        case 0:
-            finding.input = SideSelectInput{};
-            break;
-        case 1:
-            finding.input = YesNoInput{true};
-            break;
-        case 2:
-            finding.input = NumericInput{{NumericThreshold(NumericOperator::greaterThanOrEqual, 2)}};
-            break;
-        case 3:
-            finding.input = NumericInput{{NumericThreshold(NumericOperator::greaterThanOrEqual, 2)}};
+        if (f % 5 == 3) {
             finding.gradedResponses =
                 QList<std::pair<QString, GradedResponseInfo>>{{"0", {"", QStringLiteral("Normal"), {}}},
                                                               {"1", {"", QStringLiteral("Mild"), {}}},
                                                               {"2", {"", QStringLiteral("Moderate"), {}}},
                                                               {"3", {"", QStringLiteral("Severe"), {}}}};
-            break;
-        default:
-            finding.input = GradedBySideInput{3, {{"miss", "Miss", 1}, {"slow", "Slow", 2}}};
-            break;
         }
-        spec.items.append(FindingItem{finding});
-    }
-    return spec;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    });
 }
 
 } // namespace
@@ -102,13 +60,7 @@ int main(int argc, char* argv[])
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quillbeam"));
-    RecordingInjectionBackend::install();
-    RecordingWindowBackend::install();
-    buildAppTheme().apply(app);
-
-    StorageService& storage = StorageService::instance();
-    storage.initialize();
+    StorageService& storage = qb::bench::startServices(app);
     const int sizes[] = {300, 1000, 10000};
     QList<PanelDefinition> definitions = {
         PanelDefinition(QStringLiteral("buttons"), QStringLiteral("Buttons"))};
@@ -124,23 +76,10 @@ int main(int argc, char* argv[])
     }
     file.close();
 
-    SettingsManager& settings = SettingsManager::instance();
-    PanelsStore::Collaborators collaborators;
-    collaborators.storage = &storage;
-    collaborators.settings = [&settings] {
-        return settings.state();
-    };
-    PanelsStore panels(collaborators);
-    await(panels.loading());
-    InteractiveFindingsNotifier findings;
-
-    MainScreen::Collaborators c;
-    c.panels = &panels;
-    c.settings = &settings;
-    c.findings = &findings;
-    MainScreen screen(c);
-    screen.resize(389, 796);
-    screen.show();
+    qb::bench::MainScreenSession session(storage);
+    PanelsStore& panels = session.panels;
+    InteractiveFindingsNotifier& findings = session.findings;
+    MainScreen& screen = session.screen;
     InteractivePanelView* view = screen.interactivePanelView();
 
     struct Figures

@@ -10,18 +10,23 @@
 //        interactive_panel_bench SCENARIO DIR    runs one (the bench calls itself this way)
 //        interactive_panel_bench SCENARIO        runs one on fresh inputs, for a profiler
 
-#include "platform/fake/recording_injection_backend.h"
-#include "platform/fake/recording_window_backend.h"
+#include "bench_support.h"
+#include "large_findings.h"
+#include "main_screen_session.h"
 #include "process_status.h"
+#include "services/backup_manager.h"
+#include "services/image_cache.h"
+#include "services/output_service.h"
+#include "services/panel_image_service.h"
 #include "services/panels_file.h"
 #include "services/storage_service.h"
 #include "stores/interactive_findings_store.h"
 #include "stores/panels_store.h"
+#include "stores/quick_actions_store.h"
 #include "stores/settings_manager.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/screens/inspector_window.h"
 #include "ui/screens/main_screen.h"
-#include "ui/theme/app_theme.h"
 #include "ui/widgets/interactive_panel_view.h"
 #include "utils/file_io.h"
 
@@ -35,64 +40,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 using namespace qb;
 
 namespace {
 
+using qb::bench::cpuMs;
+using qb::bench::largeFindingsSpec;
+using qb::bench::median;
 using qb::bench::peakResidentKb;
-using qb::bench::statusKb;
-
-template <typename T> void await(const QFuture<T>& future)
-{
-    while (!future.isFinished()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-}
-
-// The same mix as the findings view's bench: side, yes/no, stepper, graded and graded-by-side
-// findings in 6 categories with 10 balance bars.
-InteractivePanelSpec largeSpec(int count)
-{
-    const QStringList categories = {"Motor", "Sensory", "Reflexes", "Cranial", "Gait", "Cerebellar"};
-    InteractivePanelSpec spec;
-    spec.displayVisualSummary = true;
-    QList<DisplayBarSpec> bars;
-    for (int b = 0; b < 10; ++b) {
-        bars.append(
-            {QStringLiteral("Bar %1").arg(b), QList<QString>{categories[b % 6], categories[(b + 1) % 6]}});
-    }
-    spec.displayBars = bars;
-    for (int f = 0; f < count; ++f) {
-        InteractiveFinding finding;
-        finding.id = QStringLiteral("f%1").arg(f);
-        finding.testName = QStringLiteral("Test %1").arg(f);
-        finding.findingDescription = QStringLiteral("What the examiner looks for in test %1").arg(f);
-        finding.implications = {{categories[f % 6], InteractiveSideRule::sameSide, 1},
-                                {categories[(f + 2) % 6], InteractiveSideRule::oppositeSide, 2}};
-        finding.category = categories[f % 6];
-        switch (f % 5) {
-        case 0:
-            finding.input = SideSelectInput{};
-            break;
-        case 1:
-            finding.input = YesNoInput{true};
-            break;
-        case 2:
-        case 3:
-            finding.input = NumericInput{{NumericThreshold(NumericOperator::greaterThanOrEqual, 2)}};
-            break;
-        default:
-            finding.input = GradedBySideInput{3, {{"miss", "Miss", 1}, {"slow", "Slow", 2}}};
-            break;
-        }
-        spec.items.append(FindingItem{finding});
-    }
-    return spec;
-}
 
 // One data folder per panel size; the panel file starts on the given panel.
 void makeInputs(const QString& dir)
@@ -104,20 +59,12 @@ void makeInputs(const QString& dir)
         } else {
             panels.append(PanelDefinition(QStringLiteral("exam"), QStringLiteral("Exam"),
                                           QStringLiteral("#7c3aed"), {}, PanelDefinition::interactiveKind,
-                                          largeSpec(size)));
+                                          largeFindingsSpec(size)));
         }
         const QString folder = dir + QStringLiteral("/%1/Quillbeam").arg(size);
         QDir().mkpath(folder);
         fileio::writeFile(folder + QStringLiteral("/panels.json"), PanelsFile::encode(panels));
     }
-}
-
-double cpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 // Runs the event loop until nothing has come for a while.
@@ -140,28 +87,12 @@ int runScenario(const QString& name, const QString& dir)
     char arg0[] = "bench";
     char* argv[] = {arg0, nullptr};
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quillbeam"));
-    RecordingInjectionBackend::install();
-    RecordingWindowBackend::install();
-    buildAppTheme().apply(app);
-    StorageService& storage = StorageService::instance();
-    storage.initialize();
-    SettingsManager& settings = SettingsManager::instance();
-    PanelsStore::Collaborators collaborators;
-    collaborators.storage = &storage;
-    collaborators.settings = [&settings] {
-        return settings.state();
-    };
-    PanelsStore panels(collaborators);
-    await(panels.loading());
-    InteractiveFindingsNotifier findings;
-    MainScreen::Collaborators c;
-    c.panels = &panels;
-    c.settings = &settings;
-    c.findings = &findings;
-    MainScreen screen(c);
-    screen.resize(389, 796);
-    screen.show();
+    StorageService& storage = qb::bench::startServices(app);
+    qb::bench::MainScreenSession session(storage);
+    SettingsManager& settings = session.settings;
+    PanelsStore& panels = session.panels;
+    InteractiveFindingsNotifier& findings = session.findings;
+    MainScreen& screen = session.screen;
     while (size != QLatin1String("0") && !screen.interactivePanelView()->showsPanel()) {
         QCoreApplication::processEvents();
     }
@@ -177,11 +108,12 @@ int runScenario(const QString& name, const QString& dir)
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
         QtFileDialogs dialogs(&window);
-        InspectorWindow::Collaborators ic;
-        ic.panels = &panels;
-        ic.settings = &settings;
-        ic.dialogs = &dialogs;
-        ic.findings = &findings;
+        InspectorWindow::Collaborators ic{.panels = panels,
+                                          .settings = settings,
+                                          .findings = findings,
+                                          .images = PanelImageService::instance(),
+                                          .imageCache = ImageCache::instance(),
+                                          .dialogs = &dialogs};
         layout->addWidget(new InspectorWindow(ic, &window));
         window.resize(380, 796);
         window.show();
@@ -206,45 +138,18 @@ struct Figures
 
 Figures measure(const char* self, const QString& scenario, const QString& dir)
 {
-    int out[2];
-    if (pipe(out) != 0) {
-        return {};
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        execl(self, self, scenario.toLocal8Bit().constData(), dir.toLocal8Bit().constData(),
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    QByteArray said;
-    char buffer[256];
-    ssize_t n = 0;
-    while ((n = read(out[0], buffer, sizeof buffer)) > 0) {
-        said.append(buffer, static_cast<int>(n));
-    }
-    close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
+    const qb::bench::ChildRun run = qb::bench::runChild(self, {scenario.toLocal8Bit(), dir.toLocal8Bit()});
     // The figures are the last line: Qt may have written before them.
-    const QList<QByteArray> lines = said.trimmed().split('\n');
+    const QList<QByteArray> lines = run.printed.trimmed().split('\n');
     const QList<QByteArray> fields = lines.last().split(' ');
     Figures f;
-    f.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && fields.size() == 3;
+    f.ok = run.ok && fields.size() == 3;
     if (f.ok) {
         f.cpuMs = fields[0].toDouble();
         f.peakMb = fields[1].toDouble() / 1024;
         f.wallMs = fields[2].toDouble();
     }
     return f;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace

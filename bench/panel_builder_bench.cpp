@@ -7,6 +7,7 @@
 // Usage: panel_builder_bench                 runs both cases and prints the ratios
 //        panel_builder_bench CASE DIR        runs one (the bench calls itself this way)
 
+#include "bench_support.h"
 #include "process_status.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/panel_builder_view.h"
@@ -26,14 +27,13 @@
 #include <functional>
 #include <vector>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace qb;
 
 namespace {
 
-using qb::bench::peakResidentKb;
+using qb::bench::median;
 using qb::bench::statusKb;
 
 // The small case: four templates of 21 buttons. The large one adds 500 templates of 20.
@@ -193,44 +193,18 @@ int runCase(const QString& dataHome)
 // The figures one case's process printed, by name; empty when it failed.
 QMap<QString, double> measure(const char* self, const QString& dataHome)
 {
-    int out[2];
-    if (pipe(out) != 0) {
-        return {};
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        execl(self, self, "case", dataHome.toLocal8Bit().constData(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    QByteArray said;
-    char buffer[512];
-    ssize_t n = 0;
-    while ((n = read(out[0], buffer, sizeof buffer)) > 0) {
-        said.append(buffer, static_cast<int>(n));
-    }
-    close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
+    const qb::bench::ChildRun run = qb::bench::runChild(self, {"case", dataHome.toLocal8Bit()});
     QMap<QString, double> figures;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!run.ok) {
         return figures;
     }
-    for (const QByteArray& pair : said.trimmed().split(' ')) {
+    for (const QByteArray& pair : run.printed.trimmed().split(' ')) {
         const qsizetype eq = pair.indexOf('=');
         if (eq > 0) {
             figures.insert(QString::fromLatin1(pair.left(eq)), pair.mid(eq + 1).toDouble());
         }
     }
     return figures;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace

@@ -10,9 +10,12 @@
 // Usage: peak_memory_bench            runs every scenario and prints a table
 //        peak_memory_bench SCENARIO DIR   runs one (the bench calls itself this way)
 
+#include "bench_support.h"
 #include "process_status.h"
 #include "services/backup_manager.h"
+#include "services/image_cache.h"
 #include "services/launch_file_service.h"
+#include "services/output_service.h"
 #include "services/panels_file.h"
 #include "services/storage_service.h"
 #include "stores/panels_store.h"
@@ -34,27 +37,17 @@
 #include <memory>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 using namespace qb;
 
 namespace {
 
+using qb::bench::await;
 using qb::bench::peakResidentKb;
-using qb::bench::statusKb;
 
 constexpr int kPanels = 10000;
 constexpr int kButtonsPerPanel = 20;
 constexpr int kSameTitleImports = 3000;
 constexpr int kImageButtons = 20;
-
-template <typename T> void await(const QFuture<T>& future)
-{
-    while (!future.isFinished()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-}
 
 PanelDefinition benchPanel(int p)
 {
@@ -138,7 +131,8 @@ QString runScenario(const QString& name, const QString& dir)
                 ButtonWidget::Inputs{.button =
                                          PanelButton(QStringLiteral("b%1").arg(i), QStringLiteral("L"),
                                                      QStringLiteral("x"), 0, 0, 80, 60, dir + "/large.png")},
-                settings));
+                settings,
+                ButtonServices{.output = OutputService::instance(), .images = ImageCache::instance()}));
             buttons.back()->grab();
         }
         // The pictures are decoded on workers: the peak counts once every one has arrived.
@@ -167,35 +161,15 @@ struct Figures
 
 Figures measure(const char* self, const char* scenario, const QString& dir)
 {
-    int out[2];
-    if (pipe(out) != 0) {
-        return {};
-    }
     QElapsedTimer timer;
     timer.start();
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        execl(self, self, scenario, dir.toLocal8Bit().constData(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    QByteArray said;
-    char buffer[512];
-    ssize_t n = 0;
-    while ((n = read(out[0], buffer, sizeof buffer)) > 0) {
-        said.append(buffer, static_cast<int>(n));
-    }
-    close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
+    const qb::bench::ChildRun run = qb::bench::runChild(self, {scenario, dir.toLocal8Bit()});
     Figures figures;
     figures.ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    const QString text = QString::fromLocal8Bit(said).trimmed();
+    const QString text = QString::fromLocal8Bit(run.printed).trimmed();
     figures.peakKb = text.section(QLatin1Char(' '), 0, 0).toLong();
     figures.said = text.section(QLatin1Char(' '), 1);
-    figures.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    figures.ok = run.ok;
     return figures;
 }
 

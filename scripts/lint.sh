@@ -39,15 +39,18 @@ lint_tidy() {
     echo "lint: $db is missing; build first (make build)" >&2
     return 1
   fi
-  # Sources of ours under src/ that the build compiles (the Windows backend is not in the database;
-  # moc output lives in the build folder and is not ours to lint).
-  mapfile -t sources < <(python3 - "$db" "$root/src/" <<'PY'
-import json, os, sys
-db, prefix = sys.argv[1], sys.argv[2]
+  # The units of ours that the build compiles from src/: the libraries' unity batches (each the
+  # sources of one batch, read in one pass as the compiler reads them) and the sources compiled
+  # alone. The Windows backend is not in the database; moc output lives in the build folder and is
+  # not ours to lint.
+  mapfile -t sources < <(python3 - "$db" "$root/src/" "$(cd "$build" && pwd)/src/" <<'PY'
+import json, os, re, sys
+db, prefix, built = sys.argv[1], sys.argv[2], sys.argv[3]
+batch = re.compile(re.escape(built) + r"CMakeFiles/[^/]+\.dir/Unity/unity_[0-9]+_cxx\.cxx$")
 seen = set()
 for entry in json.load(open(db)):
     path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
-    if path.startswith(prefix) and path not in seen:
+    if (path.startswith(prefix) or batch.match(path)) and path not in seen:
         seen.add(path)
         print(path)
 PY
@@ -56,7 +59,10 @@ PY
   python3 scripts/tidy-cached.py "$build" "$root" "$jobs" "${sources[@]}" >"$tidy_log" || tidy_status=$?
 
   # A finding is reported once per translation unit that includes its header: count each place once.
-  grep -E '^/.*:[0-9]+:[0-9]+: (warning|error): .* \[[^]]+\]$' "$tidy_log" | sort -u >"$build/clang-tidy.findings" || true
+  # A batch's own file is CMake's list of includes of .cpp files, which is what it is for.
+  grep -E '^/.*:[0-9]+:[0-9]+: (warning|error): .* \[[^]]+\]$' "$tidy_log" |
+    grep -vE '/Unity/unity_[0-9]+_cxx\.cxx:[0-9]+:[0-9]+: warning: .*\[bugprone-suspicious-include\]$' |
+    sort -u >"$build/clang-tidy.findings" || true
   findings=$(wc -l <"$build/clang-tidy.findings")
   if [ "$findings" -gt 0 ]; then
     sed -E 's/^([^:]+):[0-9]+:[0-9]+: .*$/\1/' "$build/clang-tidy.findings" | sort -u | sed "s|^$root/||; s|^|  |"

@@ -1,6 +1,7 @@
 #include "main/data_preparation.h"
 #include "main/quillbeam_app.h"
 #include "main/startup_trace.h"
+#include "main/test_seams.h"
 #include "platform/foreign_window_tracker.h"
 #include "platform/platform_backends.h"
 #include "services/crash_reporter.h"
@@ -17,6 +18,8 @@ int main(int argc, char* argv[])
 {
     qb::startup::begin();
     qb::startup::mark("main");
+    // Before anything reads the time: the data steps below already may.
+    qb::installTestClock();
     // Each line names its layer; QT_MESSAGE_PATTERN, when set, still wins.
     qSetMessagePattern(QStringLiteral("%{if-category}%{category}: %{endif}%{message}"));
     // The support folder is named after the application, so the name comes before the data steps,

@@ -6,11 +6,15 @@
 
 #include "l10n/generated/app_localizations.h"
 #include "l10n/localization_scope.h"
+#include "platform/foreign_window_tracker.h"
 #include "platform/platform_backends.h"
 #include "platform/window_helper.h"
 #include "platform/window_mode_manager.h"
 #include "services/backup_manager.h"
 #include "services/crash_reporter.h"
+#include "services/image_cache.h"
+#include "services/output_service.h"
+#include "services/panel_image_service.h"
 #include "services/preference_store.h"
 #include "stores/interactive_findings_store.h"
 #include "stores/panels_store.h"
@@ -171,12 +175,21 @@ void QuillbeamApp::buildHome()
         layout()->removeWidget(m_home);
         m_home->deleteLater();
     }
-    // The program's stores and services, handed down from here rather than looked up by the views.
-    MainScreen::Collaborators c;
-    c.panels = &PanelsStore::instance();
-    c.settings = &SettingsManager::instance();
-    c.findings = &InteractiveFindingsNotifier::instance();
-    c.quickActions = &QuickActionsStore::instance();
+    // The program's stores and services, read here and handed down: the views look none of them
+    // up. They are made on first use, so they are read only now that the window takes them up.
+    ForeignWindowTracker& foreignWindows = ForeignWindowTracker::instance();
+    MainScreen::Collaborators c{.panels = PanelsStore::instance(),
+                                .settings = SettingsManager::instance(),
+                                .findings = InteractiveFindingsNotifier::instance(),
+                                .quickActions = QuickActionsStore::instance(),
+                                .images = PanelImageService::instance(),
+                                .backups = BackupManager::instance(),
+                                .output = OutputService::instance(),
+                                .imageCache = ImageCache::instance(),
+                                .windowModes = WindowModeManager::instance(),
+                                .reviewTarget = [&foreignWindows] {
+                                    return foreignWindows.target();
+                                }};
     c.updates = applicationUpdateCollaborators;
     m_home = new MainScreen(std::move(c), this);
     if (m_homeFirstPaint) {

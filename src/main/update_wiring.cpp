@@ -1,5 +1,6 @@
 #include "main/update_wiring.h"
 
+#include "main/test_seams.h"
 #include "stores/panels_store.h"
 #include "stores/settings_manager.h"
 #include "updates/daily_update_check.h"
@@ -19,6 +20,7 @@ UpdateService::Collaborators applicationUpdateCollaborators()
     c.installedVersion = QCoreApplication::applicationVersion();
     c.installedBuild = QStringLiteral(QB_BUILD_NUMBER);
     c.temporaryRoot = QDir::tempPath();
+    c.trustedRootsPem = testTrustedRootsPem();
     if (const InstallerSignatureCheckFactory& factory = installerSignatureCheckFactory()) {
         c.signatureCheck = factory;
     }

@@ -11,6 +11,10 @@
 
 namespace qb {
 
+// The size of a button added without one of its own.
+inline constexpr double kNewButtonWidth = 60;
+inline constexpr double kNewButtonHeight = 30;
+
 struct PanelButtonChanges;
 
 // One button on a panel's 360 x 640 canvas. Immutable: a change makes a new record.

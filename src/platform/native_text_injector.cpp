@@ -13,7 +13,7 @@ namespace qb {
 
 namespace {
 
-InjectionBackendFactory& backendFactory()
+InjectionBackendFactory& injectionBackendFactory()
 {
     static InjectionBackendFactory factory;
     return factory;
@@ -43,7 +43,7 @@ constexpr std::chrono::milliseconds kImagePastePause{150};
 
 void setInjectionBackendFactory(InjectionBackendFactory factory)
 {
-    backendFactory() = std::move(factory);
+    injectionBackendFactory() = std::move(factory);
     NativeTextInjector::reset();
 }
 
@@ -57,9 +57,9 @@ NativeTextInjector& NativeTextInjector::instance()
     }
     std::string error;
     std::unique_ptr<InjectionBackend> backend;
-    if (backendFactory()) {
+    if (injectionBackendFactory()) {
         try {
-            backend = backendFactory()(error);
+            backend = injectionBackendFactory()(error);
         } catch (const std::exception& e) {
             error = e.what();
         }

@@ -19,7 +19,7 @@ public:
     bool windowExists(NativeWindow) override { return false; }
 };
 
-WindowBackendFactory& backendFactory()
+WindowBackendFactory& windowBackendFactory()
 {
     static WindowBackendFactory factory;
     return factory;
@@ -35,7 +35,7 @@ std::unique_ptr<WindowBackend>& currentBackend()
 
 void setWindowBackendFactory(WindowBackendFactory factory)
 {
-    backendFactory() = std::move(factory);
+    windowBackendFactory() = std::move(factory);
     currentBackend().reset();
 }
 
@@ -43,8 +43,8 @@ WindowBackend& windowBackend()
 {
     auto& backend = currentBackend();
     if (!backend) {
-        if (backendFactory()) {
-            backend = backendFactory()();
+        if (windowBackendFactory()) {
+            backend = windowBackendFactory()();
         }
         if (!backend) {
             backend = std::make_unique<NoWindowBackend>();

@@ -18,15 +18,6 @@ constexpr qint64 kMinWeight = std::numeric_limits<qint64>::min();
 constexpr double kWholeScoreLimit = 2147483648.0;
 constexpr size_t kWholeScoreCount = size_t(1) << 20;
 
-qint64 saturatingAdd(qint64 a, qint64 b)
-{
-    qint64 out = 0;
-    if (__builtin_add_overflow(a, b, &out)) {
-        return b > 0 ? kMaxWeight : kMinWeight;
-    }
-    return out;
-}
-
 qint64 saturatingMul(qint64 a, qint64 b)
 {
     qint64 out = 0;
@@ -86,6 +77,15 @@ QList<QString> activeCategoriesOf(const InteractivePanelSpec& spec, const QList<
 }
 
 } // namespace
+
+qint64 saturatingAdd(qint64 a, qint64 b)
+{
+    qint64 out = 0;
+    if (__builtin_add_overflow(a, b, &out)) {
+        return b > 0 ? kMaxWeight : kMinWeight;
+    }
+    return out;
+}
 
 // --- The rules
 

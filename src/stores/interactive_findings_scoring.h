@@ -18,6 +18,9 @@ namespace qb {
 // Wide enough for the sum of any number of 64-bit weights.
 __extension__ typedef __int128 WideWeight;
 
+// The sum of two weights, held at the 64-bit bound it would pass instead of overflowing.
+qint64 saturatingAdd(qint64 a, qint64 b);
+
 // The scores of one state of the answers, kept up to date as the answers change: what depends on
 // the panel alone is worked out once when the panel comes, and an answer changes only what its
 // finding adds, so that an answer costs the same in a panel of any length. Every result equals

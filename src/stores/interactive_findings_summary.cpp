@@ -1,10 +1,10 @@
+#include "stores/interactive_findings_scoring.h"
 #include "stores/interactive_findings_store.h"
 
 #include <QSet>
 #include <QStringList>
 
 #include <algorithm>
-#include <limits>
 
 namespace qb {
 
@@ -66,10 +66,7 @@ void appendBalances(QStringList& lines, const InteractiveFindingsNotifier& store
     for (const CategoryBalance& b : store.displayedBalances()) {
         // Weights are 64-bit and a bar's sides may each be near the top: the total saturates, as
         // the sums do, instead of overflowing.
-        qint64 total = 0;
-        if (__builtin_add_overflow(b.left, b.right, &total)) {
-            total = b.right > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-        }
+        const qint64 total = saturatingAdd(b.left, b.right);
         if (total <= 0) {
             continue;
         }

@@ -18,8 +18,6 @@ namespace {
 
 constexpr double kNewX = 20;
 constexpr double kNewY = 20;
-constexpr double kNewWidth = 60;
-constexpr double kNewHeight = 30;
 constexpr double kCopyOffset = 10;
 const QString kTemplateColor = NamedButtonColor::colorString(NamedButtonColor::standard);
 
@@ -205,7 +203,7 @@ void PanelsStore::addButton()
     PanelsState next = state();
     pushUndo(next);
     appendSelectedAlone(next, PanelButton(std::nullopt, QStringLiteral("New Button"), QStringLiteral(""),
-                                          kNewX, kNewY, kNewWidth, kNewHeight));
+                                          kNewX, kNewY, kNewButtonWidth, kNewButtonHeight));
     setState(std::move(next));
 }
 
@@ -221,7 +219,7 @@ void PanelsStore::addButtonFromTemplate(const QString& label, const QString& out
     PanelsState next = state();
     pushUndo(next);
     appendSelectedAlone(next, PanelButton(std::nullopt, label, output, x.value_or(kNewX), y.value_or(kNewY),
-                                          width.value_or(kNewWidth), height.value_or(kNewHeight),
+                                          width.value_or(kNewButtonWidth), height.value_or(kNewButtonHeight),
                                           std::nullopt, colorHex.value_or(kTemplateColor), textColorHex));
     setState(std::move(next));
 }

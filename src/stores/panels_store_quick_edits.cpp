@@ -18,8 +18,6 @@ namespace qb {
 
 namespace {
 
-constexpr double kNewWidth = 60;
-constexpr double kNewHeight = 30;
 // A drag shorter than this was a click, not a move.
 constexpr double kMinPlacingDrag = 5;
 
@@ -209,9 +207,9 @@ void PanelsStore::quickSetColor(const QSet<QString>& ids, const QString& colorHe
 
 QString PanelsStore::quickAddButtonAt(const QPointF& point)
 {
-    const QPointF at = CanvasGeometry::placed(point, QSizeF(kNewWidth, kNewHeight));
+    const QPointF at = CanvasGeometry::placed(point, QSizeF(kNewButtonWidth, kNewButtonHeight));
     const PanelButton placed(std::nullopt, QStringLiteral("New Button"), QStringLiteral(""), at.x(), at.y(),
-                             kNewWidth, kNewHeight);
+                             kNewButtonWidth, kNewButtonHeight);
     const PanelButton added = nudgeClear(placed, liveButtons());
     QString id = added.id();
     applyQuickEdit(

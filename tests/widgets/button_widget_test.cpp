@@ -4,6 +4,7 @@
 #include "platform/injection_coordinator.h"
 #include "platform/native_text_injector.h"
 #include "services/image_cache.h"
+#include "services/output_service.h"
 #include "services/preference_store.h"
 #include "stores/settings_manager.h"
 
@@ -58,7 +59,9 @@ protected:
 
     std::unique_ptr<ButtonWidget> make(ButtonWidget::Inputs inputs)
     {
-        auto widget = std::make_unique<ButtonWidget>(std::move(inputs), settings);
+        auto widget = std::make_unique<ButtonWidget>(
+            std::move(inputs), settings,
+            ButtonServices{.output = OutputService::instance(), .images = ImageCache::instance()});
         return widget;
     }
 

@@ -4,6 +4,8 @@
 #include "models/quick_edit_choices.h"
 #include "platform/fake/recording_window_backend.h"
 #include "platform/window_mode_manager.h"
+#include "services/image_cache.h"
+#include "services/output_service.h"
 #include "stores/settings_manager.h"
 #include "ui/dialogs/custom_color_dialog.h"
 #include "ui/widgets/panel_canvas.h"
@@ -55,10 +57,11 @@ protected:
         if (editing) {
             store->beginEditing();
         }
-        canvas = std::make_unique<PanelCanvas>(*store, manager);
-        CanvasMenu::Collaborators c;
-        c.panels = store.get();
-        c.canvas = canvas.get();
+        canvas = std::make_unique<PanelCanvas>(
+            *store, manager,
+            ButtonServices{.output = OutputService::instance(), .images = ImageCache::instance()});
+        CanvasMenu::Collaborators c{
+            .panels = *store, .windowModes = WindowModeManager::instance(), .canvas = canvas.get()};
         c.toast = [this](const QString& text) {
             toasts.append(text);
         };

@@ -49,7 +49,7 @@ TEST_F(DialogInFrontTest, TheClosedDialogCountsAsOursUntilTheFocusIsBack)
         window.show();
         QPointer<QDialog> dialog;
         QFuture<int> closed = showInFront(
-            inside, c.how,
+            WindowModeManager::instance(), inside, c.how,
             [&dialog](QWidget* parent) {
                 dialog = new QDialog(parent);
                 return dialog.data();

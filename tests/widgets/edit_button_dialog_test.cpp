@@ -3,6 +3,7 @@
 #include "l10n/localization_scope.h"
 #include "platform/fake/recording_window_backend.h"
 #include "platform/window_mode_manager.h"
+#include "services/image_cache.h"
 
 #include "support/fake_file_dialogs.h"
 #include "unit/panels_store_fixture.h"
@@ -53,8 +54,11 @@ public:
         if (editing) {
             store->beginEditing();
         }
-        closed =
-            EditButtonDialog::show(nullptr, QStringLiteral("k"), {.panels = store.get(), .files = &files});
+        closed = EditButtonDialog::show(nullptr, QStringLiteral("k"),
+                                        {.panels = *store,
+                                         .images = ImageCache::instance(),
+                                         .windowModes = WindowModeManager::instance(),
+                                         .files = &files});
         QCoreApplication::processEvents();
         dialog = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets()) {

@@ -1,6 +1,9 @@
 #include "ui/screens/inspector_window.h"
 
 #include "l10n/localization_scope.h"
+#include "services/image_cache.h"
+#include "services/panel_image_service.h"
+#include "stores/interactive_findings_store.h"
 #include "stores/settings_manager.h"
 #include "ui/screens/button_property_controls.h"
 #include "ui/screens/button_text_fields.h"
@@ -60,10 +63,12 @@ protected:
         EXPECT_TRUE(store->state().isEditing);
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
-        InspectorWindow::Collaborators c;
-        c.panels = store.get();
-        c.settings = &manager;
-        c.dialogs = &dialogs;
+        InspectorWindow::Collaborators c{.panels = *store,
+                                         .settings = manager,
+                                         .findings = findings,
+                                         .images = images,
+                                         .imageCache = ImageCache::instance(),
+                                         .dialogs = &dialogs};
         c.showNotice = [this](const Notice& n) {
             notices.append(n);
         };
@@ -117,6 +122,8 @@ protected:
 
     SettingsManager manager;
     FakeFileDialogs dialogs;
+    InteractiveFindingsNotifier findings;
+    PanelImageService images{support.supportFolder() + QStringLiteral("/PanelImages")};
     std::unique_ptr<QWidget> window;
     InspectorWindow* inspector = nullptr;
     QList<Notice> notices;
@@ -595,45 +602,89 @@ TEST_F(InspectorTest, SwatchesAreDrawnAtTheirSizes)
     }
 }
 
-// A size match's outcome shows in its own shades, deeper than the ordinary bars' green and orange.
-TEST_F(InspectorTest, MatchResultsShowInTheirOwnGreenAndOrange)
+// A size match's outcome shows in its own green, deeper than the ordinary bars' green.
+TEST_F(InspectorTest, MatchResultsShowInTheirOwnGreen)
 {
     edit({panel("One", {button("A"), button("B", 100, 20, 80, 40)})});
+    select({0, 1});
+    store->updateButton(id(0), working(0));
+    QApplication::processEvents();
+    push("matchWidth")->click();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0].kind, NoticeKind::success);
+    NoticeBar bar(window.get());
+    bar.showNotice(notices[0]);
+    QApplication::processEvents();
+    const QImage image = bar.grab().toImage();
+    EXPECT_EQ(image.pixel(8, image.height() / 2), 0xff388e3c);
+}
+
+// Each size button reaches its own operation of the store: a preset gives every selected button its
+// size, a match gives the other buttons the reference's width, height or both.
+TEST_F(InspectorTest, EachSizeButtonResizesTheSelection)
+{
+    edit({panel("One", {button("A"), button("B", 100, 20, 80, 40)})});
+    select({0, 1});
+    // A, 60 x 30, is the reference.
+    store->updateButton(id(0), working(0));
+    QApplication::processEvents();
     struct Case
     {
-        bool twoSelected;
-        NoticeKind kind;
-        QRgb colour;
+        const char* name;
+        QSizeF a;
+        QSizeF b;
     };
     const Case cases[] = {
-        {true, NoticeKind::success, 0xff388e3c},
-        // The store refuses an empty selection with a warning, should a click reach it then.
-        {false, NoticeKind::warning, 0xfff57c00},
+        {"resizeSmallTile", {40, 20}, {40, 20}}, {"resizeMediumTile", {60, 20}, {60, 20}},
+        {"resizeLargeTile", {80, 20}, {80, 20}}, {"matchWidth", {60, 30}, {60, 40}},
+        {"matchHeight", {60, 30}, {80, 30}},     {"matchBoth", {60, 30}, {60, 30}},
+    };
+    const auto size = [this](int index) {
+        return QSizeF(working(index).width(), working(index).height());
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.twoSelected);
-        notices.clear();
-        // The button is looked up after the selection changed: a change of selection may rebuild
-        // the section that holds it.
-        if (c.twoSelected) {
-            select({0, 1});
-            store->updateButton(id(0), working(0));
-            QApplication::processEvents();
-            push("matchWidth")->click();
+        SCOPED_TRACE(c.name);
+        QPushButton* sizeButton = push(c.name);
+        ASSERT_TRUE(sizeButton);
+        ASSERT_TRUE(sizeButton->isEnabled());
+        sizeButton->click();
+        EXPECT_EQ(size(0), c.a);
+        EXPECT_EQ(size(1), c.b);
+        store->undo();
+        QApplication::processEvents();
+        ASSERT_EQ(size(1), QSizeF(80, 40));
+    }
+}
+
+// Below two selected buttons the match buttons are disabled, and a click that reaches one all the
+// same (a signal sent by hand) changes nothing and shows nothing: with none selected the store
+// would answer with a warning, with one it would resize it to the reference.
+TEST_F(InspectorTest, DisabledMatchButtonsDoNothing)
+{
+    edit({panel("One", {button("A"), button("B", 100, 20, 80, 40)})});
+    // B is the last edited button, the reference a match takes when it is selected.
+    store->updateButton(id(1), working(1));
+    QApplication::processEvents();
+    const QList<PanelButton> before = store->state().workingButtons;
+    const int steps = undoSteps();
+    for (const bool oneSelected : {false, true}) {
+        if (oneSelected) {
+            select({0});
         } else {
             store->clearSelection();
             QApplication::processEvents();
-            QPushButton* width = push("matchWidth");
-            EXPECT_FALSE(width->isEnabled());
-            Q_EMIT width->clicked();
         }
-        ASSERT_EQ(notices.size(), 1);
-        EXPECT_EQ(notices[0].kind, c.kind);
-        NoticeBar bar(window.get());
-        bar.showNotice(notices[0]);
-        QApplication::processEvents();
-        const QImage image = bar.grab().toImage();
-        EXPECT_EQ(image.pixel(8, image.height() / 2), c.colour);
+        for (const char* name : {"matchWidth", "matchHeight", "matchBoth"}) {
+            SCOPED_TRACE(std::string(name) + (oneSelected ? " with one selected" : " with none selected"));
+            QPushButton* match = push(name);
+            ASSERT_TRUE(match);
+            EXPECT_FALSE(match->isEnabled());
+            Q_EMIT match->clicked();
+            QApplication::processEvents();
+            EXPECT_TRUE(notices.isEmpty());
+            EXPECT_EQ(store->state().workingButtons, before);
+            EXPECT_EQ(undoSteps(), steps);
+        }
     }
 }
 

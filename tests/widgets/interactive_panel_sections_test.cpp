@@ -1,6 +1,8 @@
 #include "ui/screens/interactive_panel_sections.h"
 
 #include "l10n/localization_scope.h"
+#include "services/image_cache.h"
+#include "services/output_service.h"
 #include "services/panel_image_service.h"
 #include "services/panels_file.h"
 #include "stores/interactive_findings_store.h"
@@ -110,12 +112,12 @@ protected:
         findings.loadPanel(panels.first().id(), panels.first().title(), *panels.first().interactiveSpec());
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
-        InspectorWindow::Collaborators c;
-        c.panels = store.get();
-        c.settings = &manager;
-        c.dialogs = &dialogs;
-        c.findings = &findings;
-        c.images = &images;
+        InspectorWindow::Collaborators c{.panels = *store,
+                                         .settings = manager,
+                                         .findings = findings,
+                                         .images = images,
+                                         .imageCache = ImageCache::instance(),
+                                         .dialogs = &dialogs};
         c.showNotice = [this](const Notice& n) {
             notices.append(n);
         };
@@ -655,11 +657,11 @@ TEST_F(InteractiveSectionsTest, TheFindingsViewShowsEachWriteAtOnce)
     edit({assessment(
         kPanel, "Reflexes",
         specFrom(R"({"items":[{"finding":{"id":"f1","testName":"Babinski","input":{"yesNo":{}}}}]})"))});
-    InteractivePanelView::Collaborators c;
-    c.panels = store.get();
-    c.settings = &manager;
-    c.findings = &findings;
-    InteractivePanelView view(c);
+    InteractivePanelView view({.panels = *store,
+                               .settings = manager,
+                               .findings = findings,
+                               .output = OutputService::instance(),
+                               .imageCache = ImageCache::instance()});
     view.resize(376, 600);
     view.show();
     settle();

@@ -6,6 +6,10 @@
 #include "platform/native_text_injector.h"
 #include "platform/window_helper.h"
 #include "platform/window_mode_manager.h"
+#include "services/image_cache.h"
+#include "services/output_service.h"
+#include "services/panel_image_service.h"
+#include "stores/quick_actions_store.h"
 #include "stores/settings_manager.h"
 #include "ui/screens/main_screen.h"
 #include "ui/theme/app_theme.h"
@@ -101,10 +105,11 @@ protected:
     InteractivePanelView& makeView(const QList<PanelDefinition>& panels)
     {
         openStore(panels);
-        InteractivePanelView::Collaborators c;
-        c.panels = store.get();
-        c.settings = &manager;
-        c.findings = &findings;
+        InteractivePanelView::Collaborators c{.panels = *store,
+                                              .settings = manager,
+                                              .findings = findings,
+                                              .output = OutputService::instance(),
+                                              .imageCache = ImageCache::instance()};
         c.showNotice = [this](const Notice& n) {
             notices.append(n);
         };
@@ -632,11 +637,18 @@ TEST_F(InteractivePanelViewTest, MainScreenShowsTheFindingsViewForInteractivePan
 {
     openStore({PanelDefinition(QStringLiteral("buttons"), QStringLiteral("Buttons")),
                assessment("p", "Exam", specFrom(kControls))});
-    MainScreen::Collaborators c;
-    c.panels = store.get();
-    c.settings = &manager;
-    c.findings = &findings;
-    screen = std::make_unique<MainScreen>(c);
+    QuickActionsStore quickActions(nullptr);
+    PanelImageService images(support.supportFolder() + QStringLiteral("/PanelImages"));
+    screen =
+        std::make_unique<MainScreen>(MainScreen::Collaborators{.panels = *store,
+                                                               .settings = manager,
+                                                               .findings = findings,
+                                                               .quickActions = quickActions,
+                                                               .images = images,
+                                                               .backups = *backups,
+                                                               .output = OutputService::instance(),
+                                                               .imageCache = ImageCache::instance(),
+                                                               .windowModes = WindowModeManager::instance()});
     screen->resize(389, 760);
     screen->show();
     settle();
@@ -648,6 +660,8 @@ TEST_F(InteractivePanelViewTest, MainScreenShowsTheFindingsViewForInteractivePan
     EXPECT_TRUE(screen->interactivePanelView()->showsPanel());
     EXPECT_FALSE(screen->findChild<QWidget*>("canvasScroll")->isVisibleTo(screen.get()));
     EXPECT_EQ(findings.state().id, QStringLiteral("p"));
+    // Before the stores it was given.
+    screen.reset();
 }
 
 TEST_F(InteractivePanelViewTest, BadSpecificationsShowWhatTheyCan)

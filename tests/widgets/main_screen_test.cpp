@@ -1,7 +1,11 @@
 #include "ui/screens/main_screen.h"
 
 #include "l10n/localization_scope.h"
+#include "services/image_cache.h"
+#include "services/output_service.h"
+#include "services/panel_image_service.h"
 #include "services/preference_store.h"
+#include "stores/interactive_findings_store.h"
 #include "stores/quick_actions_store.h"
 #include "stores/settings_manager.h"
 #include "ui/dialogs/edit_button_dialog.h"
@@ -17,6 +21,7 @@
 
 #include "platform/fake/recording_window_backend.h"
 #include "platform/window_helper.h"
+#include "platform/window_mode_manager.h"
 #include "support/async_wait.h"
 #include "support/manual_animation_driver.h"
 #include "support/test_files.h"
@@ -88,12 +93,23 @@ protected:
         return *store;
     }
 
+    // The fixture's own stores, with the program's output queue and picture cache.
+    MainScreen::Collaborators screenCollaborators(SettingsManager& viewSettings, QuickActionsStore& slots)
+    {
+        return {.panels = *store,
+                .settings = viewSettings,
+                .findings = findings,
+                .quickActions = slots,
+                .images = images,
+                .backups = *backups,
+                .output = OutputService::instance(),
+                .imageCache = ImageCache::instance(),
+                .windowModes = WindowModeManager::instance()};
+    }
+
     MainScreen& makeScreen()
     {
-        MainScreen::Collaborators c;
-        c.panels = store.get();
-        c.settings = &manager;
-        c.quickActions = &quickActions;
+        MainScreen::Collaborators c = screenCollaborators(manager, quickActions);
         c.importPanel = [this](const QString& path) {
             imported.append(path);
             if (failingImports.contains(path)) {
@@ -147,6 +163,8 @@ protected:
     std::shared_ptr<WindowRecord> window;
     SettingsManager manager;
     QuickActionsStore quickActions{nullptr};
+    InteractiveFindingsNotifier findings;
+    PanelImageService images{support.supportFolder() + QStringLiteral("/PanelImages")};
     std::unique_ptr<MainScreen> screen;
     QStringList imported;
     std::map<QString, int> answers;
@@ -705,11 +723,7 @@ TEST_F(MainScreenTest, ASettingOrQuickActionTheDiskRefusesShowsTheRedBarOnce)
     SettingsManager refusingSettings(std::make_shared<PreferenceStore>(prefs, json::Json::object()));
     QuickActionsStore refusingQuickActions(std::make_shared<PreferenceStore>(prefs, json::Json::object()));
     openStore({panel("A")});
-    MainScreen::Collaborators c;
-    c.panels = store.get();
-    c.settings = &refusingSettings;
-    c.quickActions = &refusingQuickActions;
-    screen = std::make_unique<MainScreen>(c);
+    screen = std::make_unique<MainScreen>(screenCollaborators(refusingSettings, refusingQuickActions));
     QObject::connect(screen->noticeBar(), &NoticeBar::noticeShown,
                      [this](const Notice& n) { notices.append(n); });
     screen->show();
@@ -733,11 +747,7 @@ TEST_F(MainScreenTest, ABackupFolderThatFailsIsSaidOnceAndNoPanelsSaysWhy)
 {
     writeBytes(backupRoot(), "a file where the folder belongs");
     TestPanelsStore& s = openStore({panel("A"), panel("B")});
-    MainScreen::Collaborators c;
-    c.panels = store.get();
-    c.settings = &manager;
-    c.quickActions = &quickActions;
-    screen = std::make_unique<MainScreen>(c);
+    screen = std::make_unique<MainScreen>(screenCollaborators(manager, quickActions));
     QObject::connect(screen->noticeBar(), &NoticeBar::noticeShown,
                      [this](const Notice& n) { notices.append(n); });
     // Found by the load, said once the window has shown its first frame.

@@ -565,7 +565,10 @@ TEST_F(PanelBuilderViewTest, TheVariablesTableFadesInAndOut)
     auto* bar = v.findChild<QToolButton*>("variablesBar");
     ASSERT_TRUE(table && bar);
     const auto opacity = [&] {
-        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(table->graphicsEffect());
+        // On the rows: a scroll area drawn through an effect shows an empty viewport.
+        EXPECT_EQ(table->graphicsEffect(), nullptr);
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(table->widget()->graphicsEffect());
+        EXPECT_NE(effect, nullptr);
         return effect && effect->isEnabled() ? effect->opacity() : 1.0;
     };
     EXPECT_FALSE(table->isVisible());

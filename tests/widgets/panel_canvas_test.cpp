@@ -2,6 +2,8 @@
 
 #include "models/button_template.h"
 #include "platform/fake/recording_injection_backend.h"
+#include "services/image_cache.h"
+#include "services/output_service.h"
 #include "services/preference_store.h"
 #include "stores/settings_manager.h"
 #include "ui/widgets/button_widget.h"
@@ -53,7 +55,9 @@ protected:
         if (editing) {
             panels->beginEditing();
         }
-        canvas = std::make_unique<PanelCanvas>(*panels, settingsManager);
+        canvas = std::make_unique<PanelCanvas>(
+            *panels, settingsManager,
+            ButtonServices{.output = OutputService::instance(), .images = ImageCache::instance()});
         canvas->resize(400, 700);
         PanelCanvas::Hooks hooks;
         hooks.openMenu = [this](const std::optional<QString>& id, QPointF pos) {

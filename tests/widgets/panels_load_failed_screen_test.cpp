@@ -41,11 +41,8 @@ protected:
         writeBytes(panelsFile(), kBroken);
         open();
         ASSERT_TRUE(store->state().loadFailed);
-        PanelsLoadFailedScreen::Collaborators c;
-        c.panels = store.get();
-        c.settings = &manager;
-        c.backups = backups.get();
-        c.dialogs = &dialogs;
+        PanelsLoadFailedScreen::Collaborators c{
+            .panels = *store, .settings = manager, .backups = *backups, .dialogs = &dialogs};
         c.confirm = [this](const ConfirmRequest& request) {
             asked.append(request);
             return answer;

@@ -6,6 +6,7 @@
 #include "platform/injection_coordinator.h"
 #include "platform/native_text_injector.h"
 #include "platform/window_mode_manager.h"
+#include "services/output_service.h"
 #include "services/preference_store.h"
 #include "stores/quick_actions_store.h"
 #include "stores/settings_manager.h"
@@ -59,9 +60,10 @@ protected:
 
     std::unique_ptr<QuickActionsBar> makeBar(std::function<QFuture<void>(int)> picker = {})
     {
-        QuickActionsBar::Collaborators c;
-        c.quickActions = &store;
-        c.settings = &settings;
+        QuickActionsBar::Collaborators c{.quickActions = store,
+                                         .settings = settings,
+                                         .output = OutputService::instance(),
+                                         .windowModes = WindowModeManager::instance()};
         c.showNotice = [this](const Notice& n) {
             notices.append(n);
         };

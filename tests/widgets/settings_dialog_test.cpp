@@ -78,11 +78,8 @@ protected:
     {
         openWith(panels);
         manager = std::make_unique<SettingsManager>(PreferenceStore::open(preferencesPath()));
-        SettingsDialog::Collaborators c;
-        c.panels = store.get();
-        c.settings = manager.get();
-        c.backups = backups.get();
-        c.dialogs = &dialogs;
+        SettingsDialog::Collaborators c{
+            .panels = *store, .settings = *manager, .backups = *backups, .dialogs = &dialogs};
         c.confirm = [this](const ConfirmRequest& request) {
             asked.append(request);
             return answer;

@@ -10,10 +10,11 @@ CustomColorDialog::CustomColorDialog(const QColor& start, QWidget* parent) : Col
     setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
-QFuture<std::optional<QColor>> CustomColorDialog::pick(QWidget* parent, const QColor& start)
+QFuture<std::optional<QColor>> CustomColorDialog::pick(WindowModeManager& windowModes, QWidget* parent,
+                                                       const QColor& start)
 {
     return showInFront(
-        parent, DialogShow::windowModal,
+        windowModes, parent, DialogShow::windowModal,
         [start](QWidget* window) { return new CustomColorDialog(start, window); },
         [](CustomColorDialog& dialog, int result) {
             return result == QDialog::Accepted ? std::optional<QColor>(dialog.picked()) : std::nullopt;

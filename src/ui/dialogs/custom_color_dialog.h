@@ -8,6 +8,8 @@
 
 namespace qb {
 
+class WindowModeManager;
+
 // "Pick a color" for the canvas menu's custom colour. Select gives the colour last picked, the
 // starting colour when nothing was.
 class CustomColorDialog : public ColorPickerDialog
@@ -19,7 +21,8 @@ public:
     // Opens the dialog over the parent's window and finishes when it closes: the colour selected,
     // or none when cancelled or dismissed. Runs inside the window's keyboard-focus state, so that
     // its fields take typing in view mode.
-    static QFuture<std::optional<QColor>> pick(QWidget* parent, const QColor& start);
+    static QFuture<std::optional<QColor>> pick(WindowModeManager& windowModes, QWidget* parent,
+                                               const QColor& start);
 
     QColor picked() const { return currentColor(); }
 };

@@ -28,17 +28,17 @@ void bringDialogToFront(QDialog& dialog, DialogShow how);
 } // namespace detail
 
 // Shows the dialog that make(parent) builds, parent being the window of context while it lives,
-// inside WindowModeManager::withKeyboardFocus, and gives what finish(dialog, result) makes of it
+// inside the window modes' withKeyboardFocus, and gives what finish(dialog, result) makes of it
 // once it closes. The closed dialog is deleted only once the focus has gone back: until then the
 // window manager may still name it as the window in front, and it must count as ours.
 template <typename Make, typename Finish>
-auto showInFront(QWidget* context, DialogShow how, Make make, Finish finish)
+auto showInFront(WindowModeManager& windowModes, QWidget* context, DialogShow how, Make make, Finish finish)
 {
     using Dialog = std::remove_pointer_t<std::invoke_result_t<Make&, QWidget*>>;
     using Result = std::invoke_result_t<Finish&, Dialog&, int>;
     QPointer<QWidget> owner(context);
     auto shown = std::make_shared<QPointer<Dialog>>();
-    return WindowModeManager::instance()
+    return windowModes
         .withKeyboardFocus([owner, how, make = std::move(make), finish = std::move(finish), shown] {
             auto promise = std::make_shared<QPromise<Result>>();
             promise->start();
@@ -68,10 +68,11 @@ auto showInFront(QWidget* context, DialogShow how, Make make, Finish finish)
 }
 
 // The same for a dialog whose closing is all the caller waits for.
-template <typename Make> QFuture<void> showInFront(QWidget* context, DialogShow how, Make make)
+template <typename Make>
+QFuture<void> showInFront(WindowModeManager& windowModes, QWidget* context, DialogShow how, Make make)
 {
     using Dialog = std::remove_pointer_t<std::invoke_result_t<Make&, QWidget*>>;
-    return showInFront(context, how, std::move(make), [](Dialog&, int) {});
+    return showInFront(windowModes, context, how, std::move(make), [](Dialog&, int) {});
 }
 
 } // namespace qb

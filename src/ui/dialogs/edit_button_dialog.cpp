@@ -93,10 +93,10 @@ QPixmap warningSquare()
 
 // The image scaled to cover the square and cropped, or none when the path is no readable image
 // file. The image is decoded at about the thumbnail's size, so that a huge one costs little.
-std::optional<QPixmap> thumbnail(const QString& path)
+std::optional<QPixmap> thumbnail(ImageCache& images, const QString& path)
 {
     const int side = kThumbnail * 2;
-    const QImage image = ImageCache::instance().load(path, QSize(side, side));
+    const QImage image = images.load(path, QSize(side, side));
     if (image.isNull()) {
         return std::nullopt;
     }
@@ -153,7 +153,7 @@ private:
     EditButtonDialog::OutputType m_type;
 };
 
-QLabel* caption(const QString& text, QWidget* parent)
+QLabel* fieldCaption(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -193,22 +193,17 @@ QString completedLink(const QString& typed)
     return QStringLiteral("https://") + link;
 }
 
-QFuture<void> EditButtonDialog::show(QWidget* context, const QString& buttonId)
-{
-    return show(context, buttonId, Collaborators());
-}
-
 QFuture<void> EditButtonDialog::show(QWidget* context, const QString& buttonId, Collaborators collaborators)
 {
-    return showInFront(context, DialogShow::asSet, [buttonId, collaborators](QWidget* window) {
-        return new EditButtonDialog(buttonId, collaborators, window);
-    });
+    return showInFront(collaborators.windowModes, context, DialogShow::asSet,
+                       [buttonId, collaborators](QWidget* window) {
+                           return new EditButtonDialog(buttonId, collaborators, window);
+                       });
 }
 
 // NOLINTNEXTLINE(readability-function-size)
 EditButtonDialog::EditButtonDialog(const QString& buttonId, Collaborators collaborators, QWidget* parent)
-    : QDialog(parent), m_buttonId(buttonId),
-      m_panels(collaborators.panels ? *collaborators.panels : PanelsStore::instance()),
+    : QDialog(parent), m_buttonId(buttonId), m_panels(collaborators.panels), m_images(collaborators.images),
       m_files(collaborators.files)
 {
     if (!m_files) {
@@ -337,7 +332,7 @@ QWidget* EditButtonDialog::buildTextPage()
     m_textField->setMaximumHeight(4 * line + 12);
     connect(m_textField, &QPlainTextEdit::textChanged, this, &EditButtonDialog::refresh);
     layout->addWidget(m_textField);
-    layout->addWidget(caption(AppLocalizations::of().textOutputCaption(), page));
+    layout->addWidget(fieldCaption(AppLocalizations::of().textOutputCaption(), page));
     layout->addStretch();
     return page;
 }
@@ -362,7 +357,7 @@ QWidget* EditButtonDialog::buildImagePage()
     m_imageButton = plainButton(QString(), QStringLiteral("imageButton"), page);
     connect(m_imageButton, &QPushButton::clicked, this, &EditButtonDialog::chooseImage);
     layout->addWidget(m_imageButton, 0, Qt::AlignLeft);
-    layout->addWidget(caption(AppLocalizations::of().imageOutputCaption(), page));
+    layout->addWidget(fieldCaption(AppLocalizations::of().imageOutputCaption(), page));
     layout->addStretch();
     return page;
 }
@@ -387,7 +382,7 @@ QWidget* EditButtonDialog::buildFilePage()
     m_fileButton = plainButton(QString(), QStringLiteral("fileButton"), page);
     connect(m_fileButton, &QPushButton::clicked, this, &EditButtonDialog::chooseFile);
     layout->addWidget(m_fileButton, 0, Qt::AlignLeft);
-    layout->addWidget(caption(AppLocalizations::of().fileOutputCaption(), page));
+    layout->addWidget(fieldCaption(AppLocalizations::of().fileOutputCaption(), page));
     layout->addStretch();
     return page;
 }
@@ -407,7 +402,7 @@ QWidget* EditButtonDialog::buildLinkPage()
     connect(m_linkField, &QLineEdit::textChanged, this, &EditButtonDialog::refresh);
     connect(m_linkField, &QLineEdit::returnPressed, this, &EditButtonDialog::save);
     layout->addWidget(m_linkField);
-    layout->addWidget(caption(AppLocalizations::of().linkOutputCaption(), page));
+    layout->addWidget(fieldCaption(AppLocalizations::of().linkOutputCaption(), page));
     layout->addStretch();
     return page;
 }
@@ -449,7 +444,7 @@ void EditButtonDialog::refresh()
         // Read once per chosen path: a file that is missing or no image shows the warning square.
         m_imageName->setProperty("path", *m_imagePath);
         m_imageName->setText(shownFileName(*m_imagePath));
-        const std::optional<QPixmap> image = thumbnail(*m_imagePath);
+        const std::optional<QPixmap> image = thumbnail(m_images, *m_imagePath);
         m_imageThumbnail->setPixmap(image ? *image : warningSquare());
         m_imageThumbnail->setProperty("showsWarning", !image.has_value());
     }

@@ -17,6 +17,8 @@ class QStackedWidget;
 namespace qb {
 
 class FileDialogs;
+class ImageCache;
+class WindowModeManager;
 class PanelsStore;
 
 // Edits one button's label and output in a small dialog, in view mode as well as in edit mode,
@@ -35,15 +37,18 @@ public:
 
     struct Collaborators
     {
-        // The program's store and the platform's file dialogs unless replaced.
-        PanelsStore* panels = nullptr;
+        PanelsStore& panels;
+        // The thumbnail of the chosen picture.
+        ImageCache& images;
+        // The dialog takes the keyboard focus through them.
+        WindowModeManager& windowModes;
+        // The platform's file dialogs unless replaced.
         FileDialogs* files = nullptr;
     };
 
     // Opens the dialog for the button over the context's window, with the window able to take the
     // keyboard focus, and finishes once it has closed.
     static QFuture<void> show(QWidget* context, const QString& buttonId, Collaborators collaborators);
-    static QFuture<void> show(QWidget* context, const QString& buttonId);
     using QDialog::show;
 
     EditButtonDialog(const QString& buttonId, Collaborators collaborators, QWidget* parent = nullptr);
@@ -68,6 +73,7 @@ private:
 
     QString m_buttonId;
     PanelsStore& m_panels;
+    ImageCache& m_images;
     std::unique_ptr<FileDialogs> m_ownFiles;
     FileDialogs* m_files = nullptr;
 

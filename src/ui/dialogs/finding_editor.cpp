@@ -26,6 +26,9 @@ namespace qb {
 
 namespace {
 
+// The rows' remove and picture buttons draw their glyphs at the style's button icon size.
+constexpr int kRowIconSize = 16;
+
 QString fieldStyle()
 {
     return QStringLiteral("background: %1; border: 1px solid %2; border-radius: 4px; padding: 2px 4px;")
@@ -76,17 +79,6 @@ QLabel* smallCaption(const QString& text, const char* name = "caption")
     palette.setColor(QPalette::WindowText, themeColor(ColorRole::sectionSecondaryText));
     label->setPalette(palette);
     return label;
-}
-
-QToolButton* iconButton(Glyph glyph, ColorRole color, const QString& tooltip, const char* name)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(QLatin1String(name));
-    button->setIcon(glyphIcon(glyph, themeColor(color), 18));
-    button->setToolTip(tooltip);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
 }
 
 QPushButton* addButton(const QString& text, const char* name)
@@ -375,8 +367,9 @@ void FindingEditorForm::rebuildInputRows()
             auto* label = lineField(type.label, messages.labelHint(), "failureTypeLabel");
             auto* weight = lineField(wholeText(type.weight), messages.weightHint(), "failureTypeWeight");
             weight->setInputMethodHints(Qt::ImhDigitsOnly);
-            auto* remove = iconButton(Glyph::bin, ColorRole::destructiveAction,
-                                      messages.removeFailureTypeTooltip(), "removeFailureType");
+            auto* remove =
+                glyphButton(Glyph::bin, ColorRole::destructiveAction, messages.removeFailureTypeTooltip(),
+                            "removeFailureType", kRowIconSize);
             connect(label, &QLineEdit::textChanged, this, [this, i](const QString& text) {
                 QList<GradedFailureType> next = m_failureTypes;
                 next[i] = {next[i].id, text, next[i].weight};
@@ -437,8 +430,8 @@ void FindingEditorForm::rebuildInputRows()
             auto* value = lineField(writeDecimal(threshold.value), messages.valueHint(), "thresholdValue");
             value->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
             auto* label = lineField(threshold.label, messages.labelHint(), "thresholdLabel");
-            auto* remove = iconButton(Glyph::bin, ColorRole::destructiveAction,
-                                      messages.removeThresholdTooltip(), "removeThreshold");
+            auto* remove = glyphButton(Glyph::bin, ColorRole::destructiveAction,
+                                       messages.removeThresholdTooltip(), "removeThreshold", kRowIconSize);
             const auto replace = [this, i](const std::function<void(NumericThreshold&)>& change) {
                 QList<NumericThreshold> next = m_thresholds;
                 change(next[i]);
@@ -511,8 +504,8 @@ void FindingEditorForm::rebuildImplicationRows()
                                    static_cast<int>(implication.rule), "implicationRule");
         auto* weight = lineField(wholeText(implication.weight), messages.weightHint(), "implicationWeight");
         weight->setInputMethodHints(Qt::ImhDigitsOnly);
-        auto* remove = iconButton(Glyph::bin, ColorRole::destructiveAction,
-                                  messages.removeImplicationTooltip(), "removeImplication");
+        auto* remove = glyphButton(Glyph::bin, ColorRole::destructiveAction,
+                                   messages.removeImplicationTooltip(), "removeImplication", kRowIconSize);
         const auto replace = [this, i](const std::function<void(InteractiveImplication&)>& change) {
             QList<InteractiveImplication> next = m_implications;
             change(next[i]);
@@ -584,13 +577,14 @@ void FindingEditorForm::rebuildGradedRows()
                                .arg(themeColor(ColorRole::gradeKeyBox).name()));
         const bool hasImage = !row.info.imagePath.isEmpty();
         auto* image =
-            iconButton(Glyph::photo, hasImage ? ColorRole::inspectorAccent : ColorRole::sectionSecondaryText,
-                       {}, "gradeImage");
+            glyphButton(Glyph::photo, hasImage ? ColorRole::inspectorAccent : ColorRole::sectionSecondaryText,
+                        {}, "gradeImage", kRowIconSize);
         image->setProperty("hasImage", hasImage);
         auto* description = lineField(row.info.description.value_or(QString()), messages.descriptionLabel(),
                                       "gradeDescription");
-        auto* remove = iconButton(Glyph::bin, ColorRole::destructiveAction,
-                                  messages.removeGradeResponseTooltip(), "removeGradeResponse");
+        auto* remove =
+            glyphButton(Glyph::bin, ColorRole::destructiveAction, messages.removeGradeResponseTooltip(),
+                        "removeGradeResponse", kRowIconSize);
         connect(key, &QLineEdit::textChanged, this, [this, i](const QString& text) {
             // The embedded picture stays with the response while only its score changes.
             QList<GradedRow> next = m_gradedResponseRows;

@@ -39,9 +39,9 @@ QLabel* sectionCaption(const QString& text, QWidget* parent, const char* name)
 }
 
 // A picture cropped to fill a square with rounded corners; empty when the file cannot be read.
-QPixmap thumbnail(const QString& path, int size)
+QPixmap thumbnail(ImageCache& images, const QString& path, int size)
 {
-    QPixmap source = QPixmap::fromImage(ImageCache::instance().load(path, QSize(size, size) * 2));
+    QPixmap source = QPixmap::fromImage(images.load(path, QSize(size, size) * 2));
     if (source.isNull()) {
         return {};
     }
@@ -106,8 +106,9 @@ QString fileNameOf(const QString& path)
 }
 
 // NOLINTNEXTLINE(readability-function-size)
-ButtonTextFields::ButtonTextFields(PanelsStore& panels, FileDialogs& dialogs, QWidget* parent)
-    : QWidget(parent), m_panels(panels), m_dialogs(dialogs)
+ButtonTextFields::ButtonTextFields(PanelsStore& panels, FileDialogs& dialogs, ImageCache& images,
+                                   QWidget* parent)
+    : QWidget(parent), m_panels(panels), m_dialogs(dialogs), m_images(images)
 {
     setObjectName(QStringLiteral("buttonTextFields"));
     const AppLocalizations& messages = AppLocalizations::of();
@@ -533,7 +534,7 @@ void ButtonTextFields::refresh()
         m_labelField->setText(current ? current->label : QString());
     }
     const bool labelImageExists = !imagePath.isEmpty() && QFileInfo(imagePath).isFile();
-    const QPixmap labelPicture = labelImageExists ? thumbnail(imagePath, 48) : QPixmap();
+    const QPixmap labelPicture = labelImageExists ? thumbnail(m_images, imagePath, 48) : QPixmap();
     m_labelThumbnail->setPixmap(labelPicture);
     m_labelThumbnail->setVisible(labelImageExists);
     m_labelRemove->setVisible(labelImageExists);
@@ -557,7 +558,7 @@ void ButtonTextFields::refresh()
 
     const QString injectPath = VariablesSystem::extractImagePath(output).value_or(QString());
     const bool injectExists = !injectPath.isEmpty() && QFileInfo(injectPath).isFile();
-    m_injectThumbnail->setPixmap(injectExists ? thumbnail(injectPath, 64) : QPixmap());
+    m_injectThumbnail->setPixmap(injectExists ? thumbnail(m_images, injectPath, 64) : QPixmap());
     m_injectThumbnail->setVisible(injectExists);
     m_injectClear->setVisible(injectExists);
     m_injectChoose->setVisible(!injectExists);

@@ -19,6 +19,7 @@ namespace qb {
 
 class Fade;
 class FileDialogs;
+class ImageCache;
 class IsolatedButtonTextField;
 class PanelsStore;
 
@@ -42,7 +43,8 @@ class ButtonTextFields : public QWidget
 public:
     static constexpr std::chrono::milliseconds kLabelSwitchFillTime{120};
 
-    ButtonTextFields(PanelsStore& panels, FileDialogs& dialogs, QWidget* parent = nullptr);
+    ButtonTextFields(PanelsStore& panels, FileDialogs& dialogs, ImageCache& images,
+                     QWidget* parent = nullptr);
 
     // The button edited (none with nothing selected); with enabled off every control is disabled.
     void setButton(const std::optional<QString>& buttonId, bool enabled);
@@ -66,6 +68,7 @@ private:
 
     PanelsStore& m_panels;
     FileDialogs& m_dialogs;
+    ImageCache& m_images;
     std::optional<QString> m_buttonId;
     bool m_enabled = false;
     bool m_labelIsImage = false;

@@ -29,12 +29,11 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 
 namespace qb {
 
 namespace {
-
-constexpr int kSectionGap = 18;
 
 QIcon sectionIcon()
 {
@@ -255,9 +254,9 @@ bool InspectorUIState::operator==(const InspectorUIState& other) const
 }
 
 InspectorWindow::InspectorWindow(Collaborators collaborators, QWidget* parent)
-    : QWidget(parent), m_panels(collaborators.panels ? *collaborators.panels : PanelsStore::instance()),
-      m_settings(collaborators.settings ? *collaborators.settings : SettingsManager::instance()),
-      m_dialogs(collaborators.dialogs), m_showNotice(std::move(collaborators.showNotice))
+    : QWidget(parent), m_panels(collaborators.panels), m_settings(collaborators.settings),
+      m_imageCache(collaborators.imageCache), m_dialogs(collaborators.dialogs),
+      m_showNotice(std::move(collaborators.showNotice))
 {
     setObjectName(QStringLiteral("inspectorWindow"));
     if (!m_dialogs) {
@@ -282,11 +281,10 @@ InspectorWindow::InspectorWindow(Collaborators collaborators, QWidget* parent)
     sections->setContentsMargins(12, 12, 12, 12);
     sections->setSpacing(kSectionGap);
     sections->addWidget(buildPanelSection());
-    InteractivePanelSections::Collaborators interactive;
-    interactive.panels = &m_panels;
-    interactive.findings = collaborators.findings;
-    interactive.dialogs = m_dialogs;
-    interactive.images = collaborators.images;
+    InteractivePanelSections::Collaborators interactive{.panels = m_panels,
+                                                        .findings = collaborators.findings,
+                                                        .dialogs = *m_dialogs,
+                                                        .images = collaborators.images};
     interactive.showNotice = [this](const Notice& notice) {
         notify(notice);
     };
@@ -493,7 +491,10 @@ QWidget* InspectorWindow::buildResizeSection()
         auto* tile = new SizeTile(preset.name, nullptr);
         tile->setTile(preset.size, preset.caption, {}, false);
         const auto resize = preset.resize;
-        connect(tile, &QPushButton::clicked, this, [this, resize] { (m_panels.*resize)(); });
+        // Through std::invoke, never as (m_panels.*resize)(): GCC 12's vptr sanitizer miscompiles a
+        // call through a pointer to member made on a member of the captured this (it checks a
+        // register it loaded on one branch only), and the sanitizer build then fails the click.
+        connect(tile, &QPushButton::clicked, this, [this, resize] { std::invoke(resize, m_panels); });
         m_presetTiles.append(tile);
         presetTiles.append(tile);
     }
@@ -564,8 +565,12 @@ QWidget* InspectorWindow::buildResizeSection()
     for (const Match& match : matches) {
         auto* button = actionButton(match.text, match.name, nullptr);
         const auto run = match.run;
-        connect(button, &QPushButton::clicked, this, [this, run] {
-            const auto result = (m_panels.*run)();
+        connect(button, &QPushButton::clicked, this, [this, button, run] {
+            // Disabled below two selected buttons; a click sent to it then matches nothing.
+            if (!button->isEnabled()) {
+                return;
+            }
+            const auto result = std::invoke(run, m_panels);
             if (result) {
                 const bool warning = result->isWarning;
                 notify({result->message, warning ? NoticeKind::warning : NoticeKind::success,
@@ -594,7 +599,7 @@ QWidget* InspectorWindow::buildResizeSection()
 QWidget* InspectorWindow::buildPropertiesSection()
 {
     const AppLocalizations& messages = AppLocalizations::of();
-    m_textFields = new ButtonTextFields(m_panels, *m_dialogs);
+    m_textFields = new ButtonTextFields(m_panels, *m_dialogs, m_imageCache);
     m_banner = new QWidget;
     m_banner->setObjectName(QStringLiteral("multiselectBanner"));
     m_banner->setAttribute(Qt::WA_StyledBackground, true);

@@ -23,6 +23,7 @@ class ButtonTextFields;
 class ColorPickerDialog;
 class ElidedLabel;
 class FileDialogs;
+class ImageCache;
 class InteractiveFindingsNotifier;
 class InteractivePanelSections;
 class MacSection;
@@ -65,16 +66,17 @@ class InspectorWindow : public QWidget
 public:
     struct Collaborators
     {
-        PanelsStore* panels = nullptr;
-        SettingsManager* settings = nullptr;
+        PanelsStore& panels;
+        SettingsManager& settings;
+        // The answers of interactive panels and the folder of their images.
+        InteractiveFindingsNotifier& findings;
+        PanelImageService& images;
+        // The thumbnails of a button's pictures.
+        ImageCache& imageCache;
         // Where the image and file pickers come from; the platform's dialogs unless replaced.
         FileDialogs* dialogs = nullptr;
         // The window's bars; nothing shows without it.
-        std::function<void(const Notice&)> showNotice;
-        // The answers of interactive panels and the folder of their images; the program's own
-        // unless given.
-        InteractiveFindingsNotifier* findings = nullptr;
-        PanelImageService* images = nullptr;
+        std::function<void(const Notice&)> showNotice = {};
     };
 
     explicit InspectorWindow(Collaborators collaborators, QWidget* parent = nullptr);
@@ -97,6 +99,7 @@ private:
 
     PanelsStore& m_panels;
     SettingsManager& m_settings;
+    ImageCache& m_imageCache;
     FileDialogs* m_dialogs;
     std::unique_ptr<FileDialogs> m_ownDialogs;
     std::function<void(const Notice&)> m_showNotice;

@@ -36,8 +36,6 @@ namespace qb {
 
 namespace {
 
-constexpr int kSectionGap = 18;
-
 constexpr NumericOperator::Value kOperators[] = {
     NumericOperator::equalTo,         NumericOperator::notEqualTo,  NumericOperator::lessThan,
     NumericOperator::lessThanOrEqual, NumericOperator::greaterThan, NumericOperator::greaterThanOrEqual,
@@ -241,10 +239,8 @@ private:
 // --- sections ---
 
 InteractivePanelSections::InteractivePanelSections(Collaborators collaborators, QWidget* parent)
-    : QWidget(parent), m_panels(collaborators.panels ? *collaborators.panels : PanelsStore::instance()),
-      m_findings(collaborators.findings ? collaborators.findings : &InteractiveFindingsNotifier::instance()),
-      m_dialogs(*collaborators.dialogs),
-      m_images(collaborators.images ? collaborators.images : &PanelImageService::instance()),
+    : QWidget(parent), m_panels(collaborators.panels), m_findings(&collaborators.findings),
+      m_dialogs(collaborators.dialogs), m_images(&collaborators.images),
       m_showNotice(std::move(collaborators.showNotice)), m_editor(m_panels, *m_findings)
 {
     setObjectName(QStringLiteral("interactiveSections"));

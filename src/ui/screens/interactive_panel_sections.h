@@ -39,13 +39,13 @@ class InteractivePanelSections : public QWidget
 public:
     struct Collaborators
     {
-        PanelsStore* panels = nullptr;
-        // The answers; the program's store unless given.
-        InteractiveFindingsNotifier* findings = nullptr;
-        FileDialogs* dialogs = nullptr;
-        // Where chosen images are copied to; the program's service unless given.
-        PanelImageService* images = nullptr;
-        std::function<void(const Notice&)> showNotice;
+        PanelsStore& panels;
+        // The answers.
+        InteractiveFindingsNotifier& findings;
+        FileDialogs& dialogs;
+        // Where chosen images are copied to.
+        PanelImageService& images;
+        std::function<void(const Notice&)> showNotice = {};
     };
 
     explicit InteractivePanelSections(Collaborators collaborators, QWidget* parent = nullptr);

@@ -175,14 +175,14 @@ QString droppedFileName(const QString& path)
     return path.mid(cut + 1);
 }
 
-MainScreen::MainScreen(QWidget* parent) : MainScreen(Collaborators(), parent) {}
-
 MainScreen::MainScreen(Collaborators collaborators, QWidget* parent)
-    : QWidget(parent), m_panels(collaborators.panels ? *collaborators.panels : PanelsStore::instance()),
-      m_settings(collaborators.settings ? *collaborators.settings : SettingsManager::instance()),
+    : QWidget(parent), m_panels(collaborators.panels), m_settings(collaborators.settings),
       m_importPanel(std::move(collaborators.importPanel)), m_newPanel(std::move(collaborators.newPanel)),
       m_dialogs(collaborators.dialogs), m_findings(collaborators.findings),
-      m_quickActions(collaborators.quickActions), m_updates(std::move(collaborators.updates))
+      m_quickActions(collaborators.quickActions), m_images(collaborators.images),
+      m_backups(collaborators.backups), m_output(collaborators.output),
+      m_imageCache(collaborators.imageCache), m_windowModes(collaborators.windowModes),
+      m_reviewTarget(std::move(collaborators.reviewTarget)), m_updates(std::move(collaborators.updates))
 {
     setObjectName(QStringLiteral("mainScreen"));
     if (!m_newPanel) {
@@ -239,8 +239,7 @@ MainScreen::MainScreen(Collaborators collaborators, QWidget* parent)
     // Settings and quick actions are written at once too; a change the disk refused is said here,
     // over whichever side panel or picker made it.
     m_settings.onWriteFailed(this, [this](const QString& reason) { showWriteFailure(reason); });
-    QuickActionsStore& quickActions = m_quickActions ? *m_quickActions : QuickActionsStore::instance();
-    quickActions.onWriteFailed(this, [this](const QString& reason) { showWriteFailure(reason); });
+    m_quickActions.onWriteFailed(this, [this](const QString& reason) { showWriteFailure(reason); });
 
     m_builderShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B), m_mainPage);
     m_builderShortcut->setContext(Qt::WindowShortcut);
@@ -272,10 +271,8 @@ void MainScreen::ensureRecoveryScreen()
     if (m_recoveryScreen) {
         return;
     }
-    PanelsLoadFailedScreen::Collaborators recovery;
-    recovery.panels = &m_panels;
-    recovery.settings = &m_settings;
-    recovery.dialogs = m_dialogs;
+    PanelsLoadFailedScreen::Collaborators recovery{
+        .panels = m_panels, .settings = m_settings, .backups = m_backups, .dialogs = m_dialogs};
     recovery.showNotice = [this](const Notice& notice) {
         m_notices->showNotice(notice);
     };
@@ -287,10 +284,12 @@ InteractivePanelView* MainScreen::interactivePanelView()
 {
     // Built when an interactive panel is first shown (or asked for), not at start-up.
     if (!m_interactiveView) {
-        InteractivePanelView::Collaborators findings;
-        findings.panels = &m_panels;
-        findings.settings = &m_settings;
-        findings.findings = m_findings;
+        InteractivePanelView::Collaborators findings{.panels = m_panels,
+                                                     .settings = m_settings,
+                                                     .findings = m_findings,
+                                                     .output = m_output,
+                                                     .imageCache = m_imageCache};
+        findings.reviewTarget = m_reviewTarget;
         findings.showNotice = [this](const Notice& notice) {
             m_notices->showNotice(notice);
         };
@@ -378,9 +377,10 @@ void MainScreen::buildMainPage(QWidget* page)
     new QVBoxLayout(m_quickActionsSlot);
     m_quickActionsSlot->layout()->setContentsMargins(sideMargins);
     {
-        QuickActionsBar::Collaborators bar;
-        bar.quickActions = m_quickActions;
-        bar.settings = &m_settings;
+        QuickActionsBar::Collaborators bar{.quickActions = m_quickActions,
+                                           .settings = m_settings,
+                                           .output = m_output,
+                                           .windowModes = m_windowModes};
         // The notice bar is made after the page; the bar reaches it when a quick action fails.
         bar.showNotice = [this](const Notice& notice) {
             m_notices->showNotice(notice);
@@ -417,15 +417,15 @@ void MainScreen::buildMainPage(QWidget* page)
     canvasSlot->setFixedSize(CanvasGeometry::size());
     auto* canvasLayout = new QVBoxLayout(canvasSlot);
     canvasLayout->setContentsMargins(0, 0, 0, 0);
-    auto* canvas = new PanelCanvas(m_panels, m_settings, canvasSlot);
-    CanvasMenu::Collaborators menu;
-    menu.panels = &m_panels;
-    menu.canvas = canvas;
+    auto* canvas =
+        new PanelCanvas(m_panels, m_settings, {.output = m_output, .images = m_imageCache}, canvasSlot);
+    CanvasMenu::Collaborators menu{.panels = m_panels, .windowModes = m_windowModes, .canvas = canvas};
     menu.toast = [this](const QString& text) {
         m_notices->replaceWith(Notice{.text = text});
     };
     menu.editButton = [this](const QString& id) {
-        return EditButtonDialog::show(this, id, {.panels = &m_panels});
+        return EditButtonDialog::show(
+            this, id, {.panels = m_panels, .images = m_imageCache, .windowModes = m_windowModes});
     };
     m_canvasMenu = new CanvasMenu(std::move(menu), this);
     PanelCanvas::Hooks hooks;
@@ -433,7 +433,8 @@ void MainScreen::buildMainPage(QWidget* page)
         m_canvasMenu->openMenu(id, position);
     };
     hooks.openEditor = [this](const QString& id) {
-        EditButtonDialog::show(this, id, {.panels = &m_panels});
+        EditButtonDialog::show(this, id,
+                               {.panels = m_panels, .images = m_imageCache, .windowModes = m_windowModes});
     };
     hooks.endPlacing = [this] {
         m_panels.endPlacing();
@@ -544,10 +545,8 @@ QWidget* MainScreen::buildSidePanel(RightPanel panel, QWidget* parent)
         connect(&LocalizationScope::instance(), &LocalizationScope::changed, header,
                 [header] { header->setTitle(AppLocalizations::of().actionSettings()); });
         column->addWidget(header);
-        SettingsDialog::Collaborators c;
-        c.panels = &m_panels;
-        c.settings = &m_settings;
-        c.dialogs = m_dialogs;
+        SettingsDialog::Collaborators c{
+            .panels = m_panels, .settings = m_settings, .backups = m_backups, .dialogs = m_dialogs};
         c.showNotice = [this](const Notice& notice) {
             m_notices->showNotice(notice);
         };
@@ -566,11 +565,12 @@ QWidget* MainScreen::buildSidePanel(RightPanel panel, QWidget* parent)
     case RightPanel::inspector:
         content->setObjectName(QStringLiteral("inspectorPanel"));
         {
-            InspectorWindow::Collaborators c;
-            c.panels = &m_panels;
-            c.settings = &m_settings;
-            c.dialogs = m_dialogs;
-            c.findings = m_findings;
+            InspectorWindow::Collaborators c{.panels = m_panels,
+                                             .settings = m_settings,
+                                             .findings = m_findings,
+                                             .images = m_images,
+                                             .imageCache = m_imageCache,
+                                             .dialogs = m_dialogs};
             c.showNotice = [this](const Notice& notice) {
                 m_notices->showNotice(notice);
             };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/button_template.h"
+#include "platform/window_backend.h"
 #include "ui/screens/side_panel_host.h"
 #include "ui/widgets/notice_bar.h"
 #include "updates/update_service.h"
@@ -19,8 +20,13 @@ class QToolButton;
 
 namespace qb {
 
+class BackupManager;
 class FileDialogs;
 class CanvasMenu;
+class ImageCache;
+class OutputService;
+class PanelImageService;
+class WindowModeManager;
 class NoticeBar;
 class PanelNavigationBar;
 class PanelsStore;
@@ -45,26 +51,39 @@ class MainScreen : public QWidget
 public:
     static constexpr int kColumnWidth = 376;
 
+    // The program's stores and services, handed down from the root window to each view it builds.
     struct Collaborators
     {
-        PanelsStore* panels = nullptr;
-        SettingsManager* settings = nullptr;
+        PanelsStore& panels;
+        SettingsManager& settings;
+        // The answers of interactive panels.
+        InteractiveFindingsNotifier& findings;
+        // The quick-action slots.
+        QuickActionsStore& quickActions;
+        // Where the inspector copies chosen images to.
+        PanelImageService& images;
+        // The settings panel's and the recovery screen's backup folder.
+        const BackupManager& backups;
+        // Runs every output job: the buttons', the quick actions' and the summary's.
+        OutputService& output;
+        // The pictures the buttons, findings and editors show, decoded once.
+        ImageCache& imageCache;
+        // The window's view and edit modes, which the dialogs take the keyboard focus through.
+        WindowModeManager& windowModes;
+        // The window of another program that an interactive panel's summary is for; none gives no
+        // window, and the summary is not inserted.
+        std::function<NativeWindow()> reviewTarget = {};
         // Imports one panel file and gives how many panels it added; the store's unless replaced.
-        std::function<int(const QString&)> importPanel;
+        std::function<int(const QString&)> importPanel = {};
         // Adds a new panel; nothing until the store offers it.
-        std::function<void()> newPanel;
+        std::function<void()> newPanel = {};
         // The inspector's image and file pickers; the platform's dialogs unless replaced.
         FileDialogs* dialogs = nullptr;
-        // The answers of interactive panels; the application's store unless replaced.
-        InteractiveFindingsNotifier* findings = nullptr;
-        // The quick-action slots; the application's store unless replaced.
-        QuickActionsStore* quickActions = nullptr;
         // What each new update section of the settings panel talks to; none shows the panel
         // without one.
-        std::function<UpdateService::Collaborators()> updates;
+        std::function<UpdateService::Collaborators()> updates = {};
     };
 
-    explicit MainScreen(QWidget* parent = nullptr);
     explicit MainScreen(Collaborators collaborators, QWidget* parent = nullptr);
 
     void toggleEditMode(bool on);
@@ -143,7 +162,14 @@ private:
     QLabel* m_noPanels = nullptr;
     QWidget* m_interactiveSlot = nullptr;
     InteractivePanelView* m_interactiveView = nullptr;
-    InteractiveFindingsNotifier* m_findings = nullptr;
+    InteractiveFindingsNotifier& m_findings;
+    QuickActionsStore& m_quickActions;
+    PanelImageService& m_images;
+    const BackupManager& m_backups;
+    OutputService& m_output;
+    ImageCache& m_imageCache;
+    WindowModeManager& m_windowModes;
+    std::function<NativeWindow()> m_reviewTarget;
     QWidget* m_dropOverlay = nullptr;
     QLabel* m_dropOverlayText = nullptr;
     BarIcon* m_newPanelButton = nullptr;
@@ -155,7 +181,6 @@ private:
     QShortcut* m_builderShortcut = nullptr;
     NoticeBar* m_notices = nullptr;
     CanvasMenu* m_canvasMenu = nullptr;
-    QuickActionsStore* m_quickActions = nullptr;
     std::function<UpdateService::Collaborators()> m_updates;
     QuickActionsBar* m_quickActionsBar = nullptr;
 };

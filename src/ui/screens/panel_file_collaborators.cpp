@@ -1,26 +1,8 @@
 #include "ui/screens/panel_file_collaborators.h"
 
-#include "services/backup_manager.h"
-#include "stores/panels_store.h"
-#include "stores/settings_manager.h"
 #include "ui/dialogs/file_dialogs.h"
 
 namespace qb {
-
-PanelsStore& PanelFileCollaborators::panelsStore() const
-{
-    return panels ? *panels : PanelsStore::instance();
-}
-
-SettingsManager& PanelFileCollaborators::settingsManager() const
-{
-    return settings ? *settings : SettingsManager::instance();
-}
-
-const BackupManager& PanelFileCollaborators::backupManager() const
-{
-    return backups ? *backups : BackupManager::instance();
-}
 
 PanelFilePrompts::PanelFilePrompts(PanelFileCollaborators collaborators, QWidget* owner)
     : m_dialogs(collaborators.dialogs), m_confirm(std::move(collaborators.confirm)),

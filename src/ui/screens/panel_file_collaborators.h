@@ -15,22 +15,18 @@ class FileDialogs;
 class PanelsStore;
 class SettingsManager;
 
-// What a view that restores and backs up the panel file works with. Each part left empty is the
-// process-wide or platform's own; tests replace them.
+// What a view that restores and backs up the panel file works with: the stores and the backup
+// manager it is given, and the prompts, each the platform's own unless replaced.
 struct PanelFileCollaborators
 {
-    PanelsStore* panels = nullptr;
-    SettingsManager* settings = nullptr;
-    const BackupManager* backups = nullptr;
+    PanelsStore& panels;
+    SettingsManager& settings;
+    const BackupManager& backups;
     FileDialogs* dialogs = nullptr;
     // The modal confirmation unless replaced.
-    Confirm confirm;
+    Confirm confirm = {};
     // Where the result bars go.
-    std::function<void(const Notice&)> showNotice;
-
-    PanelsStore& panelsStore() const;
-    SettingsManager& settingsManager() const;
-    const BackupManager& backupManager() const;
+    std::function<void(const Notice&)> showNotice = {};
 };
 
 // How such a view asks the user: file dialogs and confirmations over its owner, and result bars,

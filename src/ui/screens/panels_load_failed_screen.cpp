@@ -136,8 +136,8 @@ private:
 };
 
 PanelsLoadFailedScreen::PanelsLoadFailedScreen(Collaborators collaborators, QWidget* parent)
-    : QWidget(parent), m_panels(collaborators.panelsStore()), m_settings(collaborators.settingsManager()),
-      m_backups(collaborators.backupManager()), m_prompts(std::move(collaborators), this)
+    : QWidget(parent), m_panels(collaborators.panels), m_settings(collaborators.settings),
+      m_backups(collaborators.backups), m_prompts(std::move(collaborators), this)
 {
     setObjectName(QStringLiteral("panelsLoadFailedScreen"));
 

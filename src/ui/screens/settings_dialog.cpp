@@ -48,7 +48,6 @@ namespace qb {
 
 namespace {
 
-constexpr int kSectionGap = 18;
 constexpr std::chrono::milliseconds kLayoutFillTime{150};
 constexpr std::chrono::milliseconds kUnlockFadeTime{250};
 constexpr int kAboutIconSize = 80;
@@ -142,7 +141,7 @@ private:
     Fade* m_fade;
 };
 
-QLabel* caption(const QString& text, QWidget* parent, const char* name = nullptr)
+QLabel* smallCaption(const QString& text, QWidget* parent, const char* name = nullptr)
 {
     auto* label = textLabel(text, parent, name, 11.5, ColorRole::sectionSecondaryText);
     label->setWordWrap(true);
@@ -190,7 +189,7 @@ QWidget* switchRow(QCheckBox* toggle, const QString& title, const QString& subti
     heading->setWordWrap(true);
     QList<QWidget*> texts{heading};
     if (!subtitle.isEmpty()) {
-        texts.append(caption(subtitle, row));
+        texts.append(smallCaption(subtitle, row));
     }
     layout->addWidget(column(row, texts, 2), 1);
     toggle->setParent(row);
@@ -236,8 +235,8 @@ SliderParts sliderBlock(const QString& title, const char* name, int steps, const
     parts.slider->setCursor(Qt::PointingHandCursor);
     layout->addWidget(parts.slider);
     auto* ends = new QHBoxLayout();
-    ends->addWidget(caption(leftEnd, block));
-    QLabel* right = caption(rightEnd, block);
+    ends->addWidget(smallCaption(leftEnd, block));
+    QLabel* right = smallCaption(rightEnd, block);
     right->setAlignment(Qt::AlignRight);
     ends->addWidget(right);
     layout->addLayout(ends);
@@ -254,7 +253,7 @@ QRadioButton* radioEntry(const QString& title, const QString& description, QWidg
     radio->setCursor(Qt::PointingHandCursor);
     group->addButton(radio, id);
     into->addWidget(radio);
-    QLabel* below = caption(description, parent);
+    QLabel* below = smallCaption(description, parent);
     below->setContentsMargins(24, 0, 0, 4);
     into->addWidget(below);
     return radio;
@@ -274,7 +273,7 @@ QWidget* framedBox(const QString& title, const QString& text, const QList<QWidge
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(12, 10, 12, 10);
     QList<QWidget*> texts{textLabel(title, box, nullptr, 13, ColorRole::sectionTitle, QFont::Medium),
-                          caption(text, box)};
+                          smallCaption(text, box)};
     texts.append(below);
     row->addWidget(column(box, texts, 2), 1);
     auto* stack = new QVBoxLayout();
@@ -481,8 +480,8 @@ int SettingsDialog::aspectChoiceIndex(double stored)
 }
 
 SettingsDialog::SettingsDialog(Collaborators collaborators, QWidget* parent)
-    : QWidget(parent), m_panels(collaborators.panelsStore()), m_settings(collaborators.settingsManager()),
-      m_backups(collaborators.backupManager()), m_prompts(std::move(collaborators), this)
+    : QWidget(parent), m_panels(collaborators.panels), m_settings(collaborators.settings),
+      m_backups(collaborators.backups), m_prompts(std::move(collaborators), this)
 {
     setObjectName(QStringLiteral("settingsDialog"));
     // The panel's local look: its buttons in the side panels' style.
@@ -641,9 +640,10 @@ QWidget* SettingsDialog::buildGeneralTab()
     c.unlockMessage->setStyleSheet(
         QStringLiteral("color: %1;").arg(themeCss(ColorRole::settingsTabSelectedText)));
     connect(c.simpleMode, &QCheckBox::toggled, this, [this](bool on) { m_settings.setSimpleMode(on); });
-    list->addWidget(new MacSection(
-        messages.sectionMode(), {modeRow, caption(messages.simpleModeDescription(), page), c.unlockMessage},
-        QIcon(), nullptr, page));
+    list->addWidget(
+        new MacSection(messages.sectionMode(),
+                       {modeRow, smallCaption(messages.simpleModeDescription(), page), c.unlockMessage},
+                       QIcon(), nullptr, page));
 
     // Language
     c.language = new QComboBox(page);
@@ -681,7 +681,7 @@ QWidget* SettingsDialog::buildGeneralTab()
     fontLayout->addStretch();
     fontLayout->addWidget(c.fontFamily);
     list->addWidget(new MacSection(messages.sectionTypography(),
-                                   {fontRow, caption(messages.typographyDescription(), page)}, QIcon(),
+                                   {fontRow, smallCaption(messages.typographyDescription(), page)}, QIcon(),
                                    nullptr, page));
 
     if (!simple) {
@@ -692,8 +692,8 @@ QWidget* SettingsDialog::buildGeneralTab()
                 [this](int step) { m_settings.setHoverMagnification(step / 100.0); });
         list->addWidget(
             new MacSection(messages.sectionInteraction(),
-                           {c.hover.widget, caption(messages.hoverMagnificationDescription(), page)}, QIcon(),
-                           nullptr, page));
+                           {c.hover.widget, smallCaption(messages.hoverMagnificationDescription(), page)},
+                           QIcon(), nullptr, page));
 
         // Layout
         c.opensLeft = pushButton(messages.panelOpensLeft(), "panelOpensLeftButton", Glyph::arrowLeft, true);
@@ -856,13 +856,13 @@ QWidget* SettingsDialog::buildBackupTab()
     connect(c.keep.slider, &QSlider::valueChanged, this,
             [this](int count) { m_settings.setBackupsToRetain(count); });
     details->addWidget(c.keep.widget);
-    c.retention = caption({}, c.autoBackupDetails, "backupsRetentionCaption");
+    c.retention = smallCaption({}, c.autoBackupDetails, "backupsRetentionCaption");
     details->addWidget(c.retention);
 
     list->addWidget(new MacSection(
         messages.sectionAutomaticBackups(),
         {switchRow(c.autoBackup, messages.enableAutoBackup(), messages.enableAutoBackupDescription(), page),
-         spacer(6, page), caption(messages.backupSettingsCaption(), page, "backupSettingsCaption"),
+         spacer(6, page), smallCaption(messages.backupSettingsCaption(), page, "backupSettingsCaption"),
          c.autoBackupDetails},
         QIcon(), nullptr, page));
 
@@ -871,7 +871,7 @@ QWidget* SettingsDialog::buildBackupTab()
     QPushButton* restore = pushButton(messages.actionRestore(), "restoreBackupButton", Glyph::restore);
     connect(restore, &QPushButton::clicked, this, &SettingsDialog::showRestoreDialog);
 
-    c.folderPath = caption({}, page, "backupsFolderPath");
+    c.folderPath = smallCaption({}, page, "backupsFolderPath");
     c.folderPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
     c.fallbackNotice = textLabel(messages.backupsFolderFallbackNotice(), page, "backupsFolderFallbackNotice",
                                  11.5, ColorRole::backupFallbackNotice);

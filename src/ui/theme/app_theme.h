@@ -579,6 +579,9 @@ QString cssColor(const QColor& color);
 // size goes through the equivalent point size at the screen's logical DPI.
 QFont pixelFont(double pixels, QFont::Weight weight = QFont::Normal);
 
+// The space between the sections of a side panel (the inspector, the assessment's sections, settings).
+inline constexpr int kSectionGap = 18;
+
 // Check boxes marked this way are drawn as switches by the application style.
 // The scale, when not 1, goes in kSwitchScaleProperty.
 inline constexpr char kSwitchProperty[] = "qbSwitch";

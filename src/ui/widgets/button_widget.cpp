@@ -34,8 +34,8 @@ constexpr int kLookAnimationMs = 120;
 
 } // namespace
 
-ButtonWidget::ButtonWidget(Inputs inputs, SettingsManager& settings, QWidget* parent)
-    : QWidget(parent), m_inputs(std::move(inputs)), m_settings(settings)
+ButtonWidget::ButtonWidget(Inputs inputs, SettingsManager& settings, ButtonServices services, QWidget* parent)
+    : QWidget(parent), m_inputs(std::move(inputs)), m_settings(settings), m_services(services)
 {
     // The window never takes the keyboard from the program the text goes to.
     setFocusPolicy(Qt::NoFocus);
@@ -292,7 +292,7 @@ const QImage& ButtonWidget::imageFor(const QSizeF& body)
     }
     m_imageCover = cover;
     const quint64 request = ++m_imageRequest;
-    if (std::optional<QImage> ready = ImageCache::instance().cached(*m_imagePath, cover)) {
+    if (std::optional<QImage> ready = m_services.images.cached(*m_imagePath, cover)) {
         m_image = *ready;
         m_imagePending = false;
         return m_image;
@@ -300,7 +300,7 @@ const QImage& ButtonWidget::imageFor(const QSizeF& body)
     // Decoded on a worker: a large photo takes longer than a frame. Until it arrives the body
     // shows its colour, or the image at the size it had before.
     m_imagePending = true;
-    ImageCache::instance().loadLater(*m_imagePath, cover, this, [this, request](const QImage& image) {
+    m_services.images.loadLater(*m_imagePath, cover, this, [this, request](const QImage& image) {
         if (request != m_imageRequest) {
             return;
         }
@@ -631,7 +631,7 @@ std::optional<QFuture<void>> ButtonWidget::click()
         return settings->state().outputPace();
     };
     std::function<void()> failed = m_inputs.onOutputFailed;
-    return OutputService::instance()
+    return m_services.output
         .run(std::move(job),
              [failed](const QString&) {
                  if (failed) {

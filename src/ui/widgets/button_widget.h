@@ -18,7 +18,16 @@ class QVariantAnimation;
 
 namespace qb {
 
+class ImageCache;
+class OutputService;
 class SettingsManager;
+
+// What a button sends its output through and takes its picture from.
+struct ButtonServices
+{
+    OutputService& output;
+    ImageCache& images;
+};
 
 // One button of the selected panel on the canvas. In view mode a click hands its output to the
 // injection queue; in edit mode it is selected, moved and resized; while placing it follows a drag.
@@ -63,7 +72,8 @@ public:
     static constexpr double kHandleMargin = 5;
     static constexpr double kHandleSize = 10;
 
-    ButtonWidget(Inputs inputs, SettingsManager& settings, QWidget* parent = nullptr);
+    ButtonWidget(Inputs inputs, SettingsManager& settings, ButtonServices services,
+                 QWidget* parent = nullptr);
 
     // Takes new inputs and re-lays itself out; drags under way keep their live values.
     void setInputs(Inputs inputs);
@@ -139,6 +149,7 @@ private:
 
     Inputs m_inputs;
     SettingsManager& m_settings;
+    ButtonServices m_services;
     bool m_hovered = false;
     bool m_injecting = false;
     double m_scale = 1;

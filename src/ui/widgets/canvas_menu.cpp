@@ -35,7 +35,7 @@ enum class Glyph
     remove,
 };
 
-MaterialIcon materialIcon(Glyph glyph)
+MaterialIcon menuIcon(Glyph glyph)
 {
     using M = MaterialIcon;
     switch (glyph) {
@@ -70,7 +70,7 @@ QIcon glyphIcon(Glyph glyph, const QColor& color)
     pixmap.setDevicePixelRatio(2);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
-    drawMaterialIcon(p, materialIcon(glyph), QRectF(0, 0, 16, 16), color);
+    drawMaterialIcon(p, menuIcon(glyph), QRectF(0, 0, 16, 16), color);
     p.end();
     return QIcon(pixmap);
 }
@@ -92,13 +92,13 @@ QIcon colorDot(const QColor& color)
 } // namespace
 
 CanvasMenu::CanvasMenu(Collaborators collaborators, QObject* parent)
-    : QObject(parent), m_panels(collaborators.panels ? *collaborators.panels : PanelsStore::instance()),
+    : QObject(parent), m_panels(collaborators.panels), m_windowModes(collaborators.windowModes),
       m_canvas(collaborators.canvas), m_toast(std::move(collaborators.toast)),
       m_editButton(std::move(collaborators.editButton)), m_pickColor(std::move(collaborators.pickColor))
 {
     if (!m_pickColor) {
         m_pickColor = [this](const QColor& start) {
-            return CustomColorDialog::pick(m_canvas, start);
+            return CustomColorDialog::pick(m_windowModes, m_canvas, start);
         };
     }
     m_panels.watch(this, [this](const PanelsState& state) {

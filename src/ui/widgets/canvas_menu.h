@@ -16,6 +16,7 @@ namespace qb {
 
 class PanelsStore;
 class PanelCanvas;
+class WindowModeManager;
 struct PanelsState;
 
 // The canvas's right-click menu of quick edits: on the empty canvas it adds, pastes and undoes; on
@@ -28,15 +29,17 @@ class CanvasMenu : public QObject
 public:
     struct Collaborators
     {
-        PanelsStore* panels = nullptr;
+        PanelsStore& panels;
+        // The custom colour's dialog takes the keyboard focus through them.
+        WindowModeManager& windowModes;
         // Notices, the custom colour and the dialog after "Add New Button" only while it exists.
         PanelCanvas* canvas = nullptr;
         // Shows a notice in place of the bar showing.
-        std::function<void(const QString&)> toast;
+        std::function<void(const QString&)> toast = {};
         // The edit-button dialog for a button.
-        std::function<QFuture<void>(const QString&)> editButton;
+        std::function<QFuture<void>(const QString&)> editButton = {};
         // The custom colour's dialog: the colour selected, or none. CustomColorDialog unless replaced.
-        std::function<QFuture<std::optional<QColor>>(const QColor& start)> pickColor;
+        std::function<QFuture<std::optional<QColor>>(const QColor& start)> pickColor = {};
     };
 
     explicit CanvasMenu(Collaborators collaborators, QObject* parent = nullptr);
@@ -73,6 +76,7 @@ private:
     void remove();
 
     PanelsStore& m_panels;
+    WindowModeManager& m_windowModes;
     QPointer<PanelCanvas> m_canvas;
     std::function<void(const QString&)> m_toast;
     std::function<QFuture<void>(const QString&)> m_editButton;

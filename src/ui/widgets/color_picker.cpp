@@ -156,10 +156,10 @@ private:
 };
 
 // The picked colour as a round swatch.
-class Swatch final : public QWidget
+class PaletteSwatch final : public QWidget
 {
 public:
-    explicit Swatch(ColorPicker& picker) : QWidget(&picker), m_picker(picker)
+    explicit PaletteSwatch(ColorPicker& picker) : QWidget(&picker), m_picker(picker)
     {
         setObjectName(QStringLiteral("colorSwatch"));
         setFixedSize(kSwatchSize, kSwatchSize);
@@ -214,7 +214,7 @@ ColorPicker::ColorPicker(const QColor& initial, QWidget* parent) : QWidget(paren
 
     auto* hueRow = new QHBoxLayout;
     hueRow->setSpacing(8);
-    m_swatch = new Swatch(*this);
+    m_swatch = new PaletteSwatch(*this);
     hueRow->addWidget(m_swatch);
     m_hueBar = new HueBar(*this);
     hueRow->addWidget(m_hueBar, 1);

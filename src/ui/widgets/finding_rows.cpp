@@ -340,8 +340,8 @@ class GradedImageWidget final : public FindingControl
 {
 public:
     GradedImageWidget(const InteractiveFinding& finding, QColor accent, InteractiveFindingsNotifier& store,
-                      SettingsManager& settings, QWidget* parent)
-        : FindingControl(parent), m_finding(finding), m_accent(accent), m_store(store)
+                      SettingsManager& settings, ImageCache& images, QWidget* parent)
+        : FindingControl(parent), m_finding(finding), m_accent(accent), m_store(store), m_cache(images)
     {
         setObjectName(QStringLiteral("gradedImages"));
         m_pages = new QStackedLayout(this);
@@ -387,12 +387,13 @@ private:
         QPointer<GradedImageWidget> self(this);
         // Decoded at the tile's size, as the tiles draw it.
         const QSize cover = m_picture * devicePixelRatioF();
-        QThreadPool::globalInstance()->start([self, paths, cover] {
+        ImageCache* images = &m_cache;
+        QThreadPool::globalInstance()->start([self, paths, cover, images] {
             for (const auto& [key, path] : paths) {
                 const bool exists = !path.isEmpty() && QFileInfo(path).isFile();
                 QImage image;
                 if (exists) {
-                    image = ImageCache::instance().load(path, cover);
+                    image = images->load(path, cover);
                 }
                 postToUiThread([self, key = key, exists, image] {
                     if (self) {
@@ -444,6 +445,7 @@ private:
     InteractiveFinding m_finding;
     QColor m_accent;
     InteractiveFindingsNotifier& m_store;
+    ImageCache& m_cache;
     QStackedLayout* m_pages;
     GradedTextWidget* m_text;
     QWidget* m_grid;
@@ -706,7 +708,7 @@ void GradedTile::paintEvent(QPaintEvent*)
 // --- FindingRow
 
 FindingRow::FindingRow(const InteractiveFinding& finding, QColor accent, InteractiveFindingsNotifier& store,
-                       SettingsManager& settings, QWidget* parent)
+                       SettingsManager& settings, ImageCache& images, QWidget* parent)
     : QFrame(parent), m_finding(finding)
 {
     setObjectName(QStringLiteral("findingRow:") + finding.id);
@@ -717,7 +719,7 @@ FindingRow::FindingRow(const InteractiveFinding& finding, QColor accent, Interac
     if (!finding.findingDescription.trimmed().isEmpty()) {
         column->addWidget(makeFindingDescriptionLabel(finding.findingDescription, this));
     }
-    m_control = makeFindingControl(finding, accent, store, settings, this);
+    m_control = makeFindingControl(finding, accent, store, settings, images, this);
     column->addWidget(m_control);
 }
 
@@ -750,7 +752,7 @@ QLabel* makeFindingDescriptionLabel(const QString& text, QWidget* parent)
 
 FindingControl* makeFindingControl(const InteractiveFinding& finding, QColor accent,
                                    InteractiveFindingsNotifier& store, SettingsManager& settings,
-                                   QWidget* parent, bool toMeasure)
+                                   ImageCache& images, QWidget* parent, bool toMeasure)
 {
     const auto& kind = finding.input.kind();
     if (std::holds_alternative<SideSelectInput>(kind)) {
@@ -768,7 +770,7 @@ FindingControl* makeFindingControl(const InteractiveFinding& finding, QColor acc
     const bool anyImage = std::any_of(finding.gradedResponses->begin(), finding.gradedResponses->end(),
                                       [](const auto& entry) { return !entry.second.imagePath.isEmpty(); });
     if (anyImage && !toMeasure) {
-        return new GradedImageWidget(finding, accent, store, settings, parent);
+        return new GradedImageWidget(finding, accent, store, settings, images, parent);
     }
     return new GradedTextWidget(finding, accent, store, parent);
 }
@@ -789,12 +791,13 @@ void FindingRow::paintEvent(QPaintEvent*)
 
 // --- PanelImageItemView
 
-PanelImageItemView::PanelImageItemView(const ImageItem& item, QWidget* parent) : QWidget(parent)
+PanelImageItemView::PanelImageItemView(const ImageItem& item, ImageCache& images, QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("panelImageItem"));
     if (item.imagePath && !item.imagePath->isEmpty()) {
         // Wide enough for the column at twice its pixels; never the picture's full size.
-        m_image = ImageCache::instance().load(*item.imagePath, QSize(2 * 360, 1));
+        m_image = images.load(*item.imagePath, QSize(2 * 360, 1));
     }
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     if (m_image.isNull()) {

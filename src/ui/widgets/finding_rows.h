@@ -18,6 +18,7 @@ class QStackedLayout;
 
 namespace qb {
 
+class ImageCache;
 class InteractiveFindingsNotifier;
 class SettingsManager;
 
@@ -99,7 +100,7 @@ class FindingRow : public QFrame
     Q_OBJECT
 public:
     FindingRow(const InteractiveFinding& finding, QColor accent, InteractiveFindingsNotifier& store,
-               SettingsManager& settings, QWidget* parent = nullptr);
+               SettingsManager& settings, ImageCache& images, QWidget* parent = nullptr);
 
     const InteractiveFinding& finding() const { return m_finding; }
     FindingControl* control() const { return m_control; }
@@ -121,7 +122,7 @@ private:
 class PanelImageItemView : public QWidget
 {
 public:
-    PanelImageItemView(const ImageItem& item, QWidget* parent = nullptr);
+    PanelImageItemView(const ImageItem& item, ImageCache& images, QWidget* parent = nullptr);
 
     bool hasImage() const { return !m_image.isNull(); }
     bool hasHeightForWidth() const override { return !m_image.isNull(); }
@@ -139,7 +140,7 @@ private:
 // later stands in by what it shows until then, without looking at any file.
 FindingControl* makeFindingControl(const InteractiveFinding& finding, QColor accent,
                                    InteractiveFindingsNotifier& store, SettingsManager& settings,
-                                   QWidget* parent, bool toMeasure = false);
+                                   ImageCache& images, QWidget* parent, bool toMeasure = false);
 // A finding card's name and description lines.
 QLabel* makeFindingNameLabel(const InteractiveFinding& finding, QWidget* parent);
 QLabel* makeFindingDescriptionLabel(const QString& text, QWidget* parent);

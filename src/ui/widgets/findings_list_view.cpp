@@ -17,7 +17,7 @@ namespace qb {
 
 namespace {
 
-void setTextColor(QWidget* widget, QColor color)
+void setWindowTextColor(QWidget* widget, QColor color)
 {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
@@ -31,7 +31,7 @@ QLabel* makeSectionHeading(const QString& text, QWidget* parent)
     title->setTextFormat(Qt::PlainText);
     title->setWordWrap(true);
     title->setFont(pixelFont(16, QFont::Bold));
-    setTextColor(title, themeColor(ColorRole::findingsText));
+    setWindowTextColor(title, themeColor(ColorRole::findingsText));
     return title;
 }
 
@@ -44,7 +44,7 @@ QLabel* makeCategoryHeading(const QString& category, QColor accent, QWidget* par
     QFont font = pixelFont(11, QFont::Bold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
     heading->setFont(font);
-    setTextColor(heading, accent);
+    setWindowTextColor(heading, accent);
     return heading;
 }
 
@@ -198,8 +198,8 @@ QVariant FindingsListModel::data(const QModelIndex& index, int role) const
 // --- FindingsRowDelegate
 
 FindingsRowDelegate::FindingsRowDelegate(QColor accent, InteractiveFindingsNotifier& store,
-                                         SettingsManager& settings, QObject* parent)
-    : QStyledItemDelegate(parent), m_accent(accent), m_store(store), m_settings(settings)
+                                         SettingsManager& settings, ImageCache& images, QObject* parent)
+    : QStyledItemDelegate(parent), m_accent(accent), m_store(store), m_settings(settings), m_images(images)
 {
     InteractiveFinding named;
     m_nameProbe.reset(makeFindingNameLabel(named, nullptr));
@@ -216,7 +216,7 @@ QWidget* FindingsRowDelegate::createEditor(QWidget* parent, const QStyleOptionVi
     const int row = index.row();
     switch (model->kindAt(row)) {
     case FindingsListModel::Kind::finding:
-        return new FindingRow(model->findingAt(row), m_accent, m_store, m_settings, parent);
+        return new FindingRow(model->findingAt(row), m_accent, m_store, m_settings, m_images, parent);
     case FindingsListModel::Kind::categoryHeading:
         return makeCategoryHeading(model->textAt(row), m_accent, parent);
     case FindingsListModel::Kind::sectionHeading:
@@ -224,7 +224,7 @@ QWidget* FindingsRowDelegate::createEditor(QWidget* parent, const QStyleOptionVi
     case FindingsListModel::Kind::sectionBreak:
         return makeSectionBreak(parent);
     case FindingsListModel::Kind::image:
-        return new PanelImageItemView(model->imageAt(row), parent);
+        return new PanelImageItemView(model->imageAt(row), m_images, parent);
     }
     return new QWidget(parent);
 }
@@ -275,7 +275,7 @@ int FindingsRowDelegate::controlHeight(const InteractiveFinding& finding, int wi
         return *known;
     }
     const std::unique_ptr<QWidget> control(
-        makeFindingControl(finding, m_accent, m_store, m_settings, nullptr, /*toMeasure=*/true));
+        makeFindingControl(finding, m_accent, m_store, m_settings, m_images, nullptr, /*toMeasure=*/true));
     const int height = heightAt(control.get(), width);
     m_controlHeights.insert(shape, height);
     return height;

@@ -20,6 +20,7 @@ class QLabel;
 namespace qb {
 
 class FindingRow;
+class ImageCache;
 class SettingsManager;
 
 // The entries of the findings list in the order they are shown: the findings with the headings,
@@ -85,7 +86,7 @@ class FindingsRowDelegate final : public QStyledItemDelegate
     Q_OBJECT
 public:
     FindingsRowDelegate(QColor accent, InteractiveFindingsNotifier& store, SettingsManager& settings,
-                        QObject* parent = nullptr);
+                        ImageCache& images, QObject* parent = nullptr);
     ~FindingsRowDelegate() override;
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
@@ -104,6 +105,7 @@ private:
     QColor m_accent;
     InteractiveFindingsNotifier& m_store;
     SettingsManager& m_settings;
+    ImageCache& m_images;
     // Never shown: they measure wrapped texts as the rows' own labels lay them out.
     std::unique_ptr<QLabel> m_nameProbe;
     std::unique_ptr<QLabel> m_descriptionProbe;

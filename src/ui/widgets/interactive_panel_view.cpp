@@ -1,7 +1,6 @@
 #include "ui/widgets/interactive_panel_view.h"
 
 #include "l10n/generated/app_localizations.h"
-#include "platform/foreign_window_tracker.h"
 #include "services/output_service.h"
 #include "stores/panels_store.h"
 #include "stores/settings_manager.h"
@@ -177,15 +176,15 @@ QPushButton* footerButton(const QString& name, QWidget* parent)
 } // namespace
 
 InteractivePanelView::InteractivePanelView(Collaborators collaborators, QWidget* parent)
-    : QWidget(parent), m_panels(collaborators.panels ? *collaborators.panels : PanelsStore::instance()),
-      m_settings(collaborators.settings ? *collaborators.settings : SettingsManager::instance()),
-      m_findings(collaborators.findings ? *collaborators.findings : InteractiveFindingsNotifier::instance()),
-      m_showNotice(std::move(collaborators.showNotice)), m_reviewTarget(std::move(collaborators.reviewTarget))
+    : QWidget(parent), m_panels(collaborators.panels), m_settings(collaborators.settings),
+      m_findings(collaborators.findings), m_output(collaborators.output),
+      m_imageCache(collaborators.imageCache), m_showNotice(std::move(collaborators.showNotice)),
+      m_reviewTarget(std::move(collaborators.reviewTarget))
 {
     setObjectName(QStringLiteral("interactivePanelView"));
     if (!m_reviewTarget) {
         m_reviewTarget = [] {
-            return ForeignWindowTracker::instance().target();
+            return NativeWindow(0);
         };
     }
     m_pages = new QStackedLayout(this);
@@ -401,7 +400,7 @@ void InteractivePanelView::buildHeader()
 void InteractivePanelView::buildList(const InteractivePanelSpec& spec)
 {
     // The rows take the accent of the panel they belong to.
-    auto* delegate = new FindingsRowDelegate(m_accent, m_findings, m_settings, this);
+    auto* delegate = new FindingsRowDelegate(m_accent, m_findings, m_settings, m_imageCache, this);
     const bool sequential = std::any_of(spec.items.begin(), spec.items.end(),
                                         [](const PanelItem& item) { return !item.as<FindingItem>(); });
     m_list->setModel(nullptr, nullptr);
@@ -590,7 +589,7 @@ void InteractivePanelView::insertSummary(const QString& text, const SettingsStat
         return pace;
     };
     job.into = target;
-    OutputService::instance().run(std::move(job), [self](const QString&) {
+    m_output.run(std::move(job), [self](const QString&) {
         if (self) {
             self->notify({kInsertFailedNotice, NoticeKind::failure});
         }

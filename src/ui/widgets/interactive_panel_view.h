@@ -29,6 +29,8 @@ class FindingRow;
 class FindingsListModel;
 class FindingsListView;
 class FindingsRowDelegate;
+class ImageCache;
+class OutputService;
 class PanelsStore;
 class SettingsManager;
 
@@ -40,13 +42,18 @@ class InteractivePanelView : public QWidget
 public:
     struct Collaborators
     {
-        PanelsStore* panels = nullptr;
-        SettingsManager* settings = nullptr;
-        InteractiveFindingsNotifier* findings = nullptr;
+        PanelsStore& panels;
+        SettingsManager& settings;
+        InteractiveFindingsNotifier& findings;
+        // Inserts the summary into the reviewed window.
+        OutputService& output;
+        // The pictures of image items and graded answers.
+        ImageCache& imageCache;
         // Where the view's messages go (the window's notice bar); none drops them.
-        std::function<void(const Notice&)> showNotice;
+        std::function<void(const Notice&)> showNotice = {};
         // The window the summary is for: another program's, never ours; 0 when there is none.
-        std::function<NativeWindow()> reviewTarget;
+        // None knows no window.
+        std::function<NativeWindow()> reviewTarget = {};
     };
 
     // Shown when no window of another program is known to insert into.
@@ -101,6 +108,8 @@ private:
     PanelsStore& m_panels;
     SettingsManager& m_settings;
     InteractiveFindingsNotifier& m_findings;
+    OutputService& m_output;
+    ImageCache& m_imageCache;
     std::function<void(const Notice&)> m_showNotice;
     std::function<NativeWindow()> m_reviewTarget;
 

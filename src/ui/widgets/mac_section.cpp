@@ -14,7 +14,7 @@ namespace qb {
 
 namespace {
 
-void setTextColor(QWidget* widget, QColor color)
+void setAllTextColors(QWidget* widget, QColor color)
 {
     QPalette p = widget->palette();
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
@@ -133,7 +133,7 @@ MacSection::MacSection(const QString& title, const QList<QWidget*>& children, co
     titleLabel->setFont(pixelFont(13.5, QFont::Medium));
     // A long title wraps instead of widening the panel.
     titleLabel->setWordWrap(true);
-    setTextColor(titleLabel, themeColor(ColorRole::sectionTitle));
+    setAllTextColors(titleLabel, themeColor(ColorRole::sectionTitle));
     headerRow->addWidget(titleLabel, 1);
     if (trailing) {
         // The trailing view's default text style. A style sheet, because style sheets (the
@@ -193,7 +193,7 @@ MacCaption::MacCaption(const QString& text, QWidget* parent) : QLabel(text, pare
 {
     setTextFormat(Qt::PlainText);
     setFont(pixelFont(11));
-    setTextColor(this, themeColor(ColorRole::sectionSecondaryText));
+    setAllTextColors(this, themeColor(ColorRole::sectionSecondaryText));
     setWordWrap(true);
     // Wraps at the width it is given, like running text.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

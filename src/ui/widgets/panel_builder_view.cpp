@@ -408,13 +408,14 @@ QWidget* PanelBuilderView::buildVariablesSection()
     m_variablesTable->setObjectName(QStringLiteral("variablesTable"));
     m_variablesTable->setMaximumHeight(kVariablesTableHeight);
     m_variablesTable->hide();
-    m_variablesOpacity = new QGraphicsOpacityEffect(m_variablesTable);
-    m_variablesTable->setGraphicsEffect(m_variablesOpacity);
     m_variablesFade = new Fade(m_variablesTable, kVariablesFade);
     connect(m_variablesFade, &Fade::changed, this, [this](double value) {
-        m_variablesOpacity->setOpacity(value);
-        // Drawn straight once opaque: the effect paints the table through an extra image.
-        m_variablesOpacity->setEnabled(value < 1.0);
+        // None before the first rows are made.
+        if (m_variablesOpacity) {
+            m_variablesOpacity->setOpacity(value);
+            // Drawn straight once opaque: the effect paints the table through an extra image.
+            m_variablesOpacity->setEnabled(value < 1.0);
+        }
         if (value <= 0.0 && !m_variablesFade->isOn()) {
             m_variablesTable->hide();
         }
@@ -570,6 +571,12 @@ void PanelBuilderView::rebuildVariables()
         }
     }
     m_variablesTable->setContent(table);
+    // On the rows, not on the scroll area: a scroll area drawn through an effect shows an empty
+    // viewport. The rows own it and take it with them when they are made anew.
+    m_variablesOpacity = new QGraphicsOpacityEffect(table);
+    m_variablesOpacity->setOpacity(m_variablesFade->value());
+    m_variablesOpacity->setEnabled(m_variablesFade->value() < 1.0);
+    table->setGraphicsEffect(m_variablesOpacity);
     refreshVariableOutputs();
 }
 

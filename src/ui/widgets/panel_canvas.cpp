@@ -177,8 +177,9 @@ private:
     bool m_dragging = false;
 };
 
-PanelCanvas::PanelCanvas(PanelsStore& panels, SettingsManager& settings, QWidget* parent)
-    : QWidget(parent), m_panels(panels), m_settings(settings)
+PanelCanvas::PanelCanvas(PanelsStore& panels, SettingsManager& settings, ButtonServices buttons,
+                         QWidget* parent)
+    : QWidget(parent), m_panels(panels), m_settings(settings), m_buttonServices(buttons)
 {
     setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(false);
@@ -351,7 +352,7 @@ void PanelCanvas::rebuild()
         if (widget) {
             widget->setInputs(std::move(in));
         } else {
-            widget = new ButtonWidget(std::move(in), m_settings, m_area);
+            widget = new ButtonWidget(std::move(in), m_settings, m_buttonServices, m_area);
             widget->show();
         }
         widget->raise();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/button_widget.h"
+
 #include <QHash>
 #include <QPointF>
 #include <QPointer>
@@ -41,7 +43,8 @@ public:
         std::function<void()> outputFailed;
     };
 
-    PanelCanvas(PanelsStore& panels, SettingsManager& settings, QWidget* parent = nullptr);
+    PanelCanvas(PanelsStore& panels, SettingsManager& settings, ButtonServices buttons,
+                QWidget* parent = nullptr);
     ~PanelCanvas() override;
 
     void setHooks(Hooks hooks);
@@ -87,6 +90,7 @@ private:
 
     PanelsStore& m_panels;
     SettingsManager& m_settings;
+    ButtonServices m_buttonServices;
     Hooks m_hooks;
     Area* m_area = nullptr;
     QHash<QString, ButtonWidget*> m_buttons;

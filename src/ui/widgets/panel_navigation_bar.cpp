@@ -341,10 +341,6 @@ bool PanelPillRows::event(QEvent* event)
     return QWidget::event(event);
 }
 
-PanelNavigationBar::PanelNavigationBar(QWidget* parent)
-    : PanelNavigationBar(PanelsStore::instance(), SettingsManager::instance(), parent)
-{}
-
 PanelNavigationBar::PanelNavigationBar(PanelsStore& panels, SettingsManager& settings, QWidget* parent)
     : QWidget(parent), m_panelsStore(panels), m_settings(settings)
 {

@@ -102,7 +102,6 @@ public:
     static constexpr int kSpacing = 4;
     static constexpr int kAnimationMs = 300;
 
-    explicit PanelNavigationBar(QWidget* parent = nullptr);
     PanelNavigationBar(PanelsStore& panels, SettingsManager& settings, QWidget* parent = nullptr);
     ~PanelNavigationBar() override;
 

@@ -243,9 +243,8 @@ void QuickActionSlotButton::mouseReleaseEvent(QMouseEvent* event)
 // --- Bar
 
 QuickActionsBar::QuickActionsBar(Collaborators collaborators, QWidget* parent)
-    : QWidget(parent),
-      m_store(collaborators.quickActions ? *collaborators.quickActions : QuickActionsStore::instance()),
-      m_settings(collaborators.settings ? *collaborators.settings : SettingsManager::instance()),
+    : QWidget(parent), m_store(collaborators.quickActions), m_settings(collaborators.settings),
+      m_output(collaborators.output), m_windowModes(collaborators.windowModes),
       m_showNotice(std::move(collaborators.showNotice)), m_showPicker(std::move(collaborators.showPicker))
 {
     setObjectName(QStringLiteral("quickActionsBar"));
@@ -253,7 +252,7 @@ QuickActionsBar::QuickActionsBar(Collaborators collaborators, QWidget* parent)
     setStyleSheet(QStringLiteral("#quickActionsBar { background: %1; }").arg(themeCss(ColorRole::surface)));
     if (!m_showPicker) {
         m_showPicker = [this](int slot) {
-            return QuickActionPickerDialog::show(this, slot, m_store);
+            return QuickActionPickerDialog::show(m_windowModes, this, slot, m_store);
         };
     }
     auto* row = new QHBoxLayout(this);
@@ -309,7 +308,7 @@ QFuture<void> QuickActionsBar::executeAction(int slot, QuickActionType kind)
         return settings->state().outputPace();
     };
     QPointer<QuickActionsBar> self(this);
-    return OutputService::instance().run(std::move(job), [self](const QString&) {
+    return m_output.run(std::move(job), [self](const QString&) {
         if (self && self->m_showNotice) {
             self->m_showNotice({AppLocalizations::of().genericErrorOccurred(), NoticeKind::failure,
                                 Notice::kDefaultDuration});
@@ -419,10 +418,11 @@ private:
 
 } // namespace
 
-QFuture<void> QuickActionPickerDialog::show(QWidget* context, int slot, QuickActionsStore& store)
+QFuture<void> QuickActionPickerDialog::show(WindowModeManager& windowModes, QWidget* context, int slot,
+                                            QuickActionsStore& store)
 {
     QuickActionsStore* storePtr = &store;
-    return showInFront(context, DialogShow::asSet, [slot, storePtr](QWidget* window) {
+    return showInFront(windowModes, context, DialogShow::asSet, [slot, storePtr](QWidget* window) {
         return new QuickActionPickerDialog(slot, *storePtr, window);
     });
 }

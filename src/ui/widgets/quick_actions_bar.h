@@ -21,8 +21,10 @@ class QVariantAnimation;
 
 namespace qb {
 
+class OutputService;
 class QuickActionsStore;
 class SettingsManager;
+class WindowModeManager;
 class QuickActionSlotButton;
 
 // Six circular slots between the panel tabs and the canvas. A click on a filled slot types its
@@ -34,14 +36,17 @@ class QuickActionsBar : public QWidget
 public:
     struct Collaborators
     {
-        // The application's stores unless replaced.
-        QuickActionsStore* quickActions = nullptr;
-        SettingsManager* settings = nullptr;
+        QuickActionsStore& quickActions;
+        SettingsManager& settings;
+        // Runs a slot's job on the injection queue.
+        OutputService& output;
+        // The picker takes the keyboard focus through them.
+        WindowModeManager& windowModes;
         // The window's notice bar, for a quick action that failed.
-        std::function<void(const Notice&)> showNotice;
+        std::function<void(const Notice&)> showNotice = {};
         // Opens the picker for a slot; the picker dialog inside the keyboard-focus state unless
         // replaced.
-        std::function<QFuture<void>(int slot)> showPicker;
+        std::function<QFuture<void>(int slot)> showPicker = {};
     };
 
     explicit QuickActionsBar(Collaborators collaborators, QWidget* parent = nullptr);
@@ -60,6 +65,8 @@ private:
 
     QuickActionsStore& m_store;
     SettingsManager& m_settings;
+    OutputService& m_output;
+    WindowModeManager& m_windowModes;
     std::function<void(const Notice&)> m_showNotice;
     std::function<QFuture<void>(int)> m_showPicker;
     QList<QuickActionSlotButton*> m_slots;
@@ -117,7 +124,8 @@ public:
 
     // Opens the picker over the context's window with the window able to take the keyboard focus;
     // finishes once it has closed.
-    static QFuture<void> show(QWidget* context, int slot, QuickActionsStore& store);
+    static QFuture<void> show(WindowModeManager& windowModes, QWidget* context, int slot,
+                              QuickActionsStore& store);
     using QDialog::show;
 
     QuickActionPickerDialog(int slot, QuickActionsStore& store, QWidget* parent = nullptr);

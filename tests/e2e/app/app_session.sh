@@ -147,6 +147,31 @@ launch_app() {
     handled
 }
 
+# add_template NAME: a template file NAME.pnx in the support folder's Templates, read from the
+# standard input; written before start_app, it is among the builder's chips.
+add_template() {
+    mkdir -p "$work/data/Quillbeam/Templates"
+    cat >"$work/data/Quillbeam/Templates/$1.pnx"
+}
+
+# open_builder SCREENSHOT_TOOL PANELS_FILE COMMAND...: the program started as start_app starts it,
+# in edit mode with the panel builder open in place of the inspector, the pointer out of the way.
+# Returns once the builder's list is filled: one of the test's templates draws a chip of #ff00ff,
+# the only magenta on the screen, right of the column.
+open_builder() {
+    builder_tool=$1
+    shift
+    xdotool mousemove 0 0
+    start_app "$@"
+    # Edit mode opens the inspector; the footer's builder button (the second) swaps it for the builder.
+    click_switch
+    wait_tries 50 has_geometry 769x796 || { echo "FAILED: no inspector (the window is $(geometry))"; exit 1; }
+    click_footer $((36 + 18))
+    wait_tries 50 has_geometry 889x796 || { echo "FAILED: no panel builder (the window is $(geometry))"; exit 1; }
+    xdotool mousemove 0 0
+    "$builder_tool" wait "$win" 389,0,500,796 '#ff00ff' 1000 >/dev/null
+}
+
 # keep_app_log: moves the program's log aside (app.log.N) for a new start.
 keep_app_log() {
     [ -e "$work/app.log" ] || return 0

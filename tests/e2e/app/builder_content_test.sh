@@ -9,8 +9,7 @@ tool=$2
 panels=$3
 . "$(dirname "$0")/app_session.sh"
 
-mkdir -p "$work/data/Quillbeam/Templates"
-cat >"$work/data/Quillbeam/Templates/Green.pnx" <<'JSON'
+add_template Green <<'JSON'
 { "title": "Green", "buttons": [ { "label": "Green", "output": "green text", "width": 100.0,
   "height": 40.0, "colorHex": "##00FF00", "textColorHex": "#000000" } ] }
 JSON
@@ -19,16 +18,9 @@ JSON
     printf '{ "title": "Long", "buttons": [ { "label": "Long", "output": "'
     awk 'BEGIN { for (i = 0; i < 100000; i++) printf "x" }'
     printf '", "width": 100.0, "height": 40.0, "colorHex": "#ff00ff", "textColorHex": "#ff00ff" } ] }\n'
-} >"$work/data/Quillbeam/Templates/Long.pnx"
+} | add_template Long
 
-xdotool mousemove 0 0
-start_app "$panels" "$quillbeam"
-click_switch
-wait_tries 50 has_geometry 769x796 || { echo "FAILED: no inspector (the window is $(geometry))"; exit 1; }
-click_footer $((36 + 18))
-wait_tries 50 has_geometry 889x796 || { echo "FAILED: no panel builder (the window is $(geometry))"; exit 1; }
-xdotool mousemove 0 0
-"$tool" wait "$win" 389,0,500,796 '#ff00ff' 1000 >/dev/null
+open_builder "$tool" "$panels" "$quillbeam"
 
 "$tool" grab "$win" "$work/builder.png" >/dev/null || { echo "FAILED: no screenshot"; exit 1; }
 green=$("$tool" find "$work/builder.png" '#00ff00~8' | grep -E '^[0-9]+,[0-9]+,[0-9]+,[0-9]+$')

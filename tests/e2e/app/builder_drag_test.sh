@@ -9,24 +9,13 @@ panels=$3
 . "$(dirname "$0")/app_session.sh"
 
 # One template whose chip is the only magenta on the screen.
-mkdir -p "$work/data/Quillbeam/Templates"
-cat >"$work/data/Quillbeam/Templates/Drag.pnx" <<'JSON'
+add_template Drag <<'JSON'
 { "title": "Drag", "buttons": [ { "label": "Dragged", "output": "dragged text", "width": 100.0,
   "height": 40.0, "colorHex": "#ff00ff", "textColorHex": "#ff00ff" } ] }
 JSON
 saved="$work/data/Quillbeam/panels.json"
 
-xdotool mousemove 0 0
-start_app "$panels" "$quillbeam"
-
-# Edit mode opens the inspector; the footer's builder button (the second) swaps it for the builder.
-click_switch
-wait_tries 50 has_geometry 769x796 || { echo "FAILED: no inspector (the window is $(geometry))"; exit 1; }
-click_footer $((36 + 18))
-wait_tries 50 has_geometry 889x796 || { echo "FAILED: no panel builder (the window is $(geometry))"; exit 1; }
-xdotool mousemove 0 0
-# The builder's list is filled once it is open: wait until the chip shows, right of the column.
-"$tool" wait "$win" 389,0,500,796 '#ff00ff' 1000 >/dev/null
+open_builder "$tool" "$panels" "$quillbeam"
 
 "$tool" grab "$win" "$work/builder.png" >/dev/null || { echo "FAILED: no screenshot"; exit 1; }
 chip=$("$tool" find "$work/builder.png" '#ff00ff') || { echo "FAILED: no template chip"; exit 1; }
