@@ -2,6 +2,8 @@
 // measured in the same run: for the export, writing the same bytes as the export writes them
 // (atomically, synced); for the import, reading them back plus the bare parse. The general road
 // (the tree of json::Json, dumped or read by fromJson) runs in the same rounds as a peer.
+// `interactive_file_bench import N` reads the file of 10,000 findings N times and nothing else, for
+// a profiler.
 #include "services/panel_image_service.h"
 #include "services/panel_transfer_service.h"
 #include "services/panels_file.h"
@@ -189,12 +191,28 @@ void run(int findings, const QString& folder)
     }
 }
 
+// The import of 10,000 findings alone, that many times, for a profiler.
+int profileImport(int times, const QString& folder)
+{
+    PanelImageService images(QDir(folder).filePath(QStringLiteral("PanelImages")));
+    const QString path = QDir(folder).filePath(QStringLiteral("assessment.ipnx"));
+    PanelTransferService(&images).exportPanel(assessment(10000), path);
+    qsizetype read = 0;
+    for (int i = 0; i < times; ++i) {
+        read += PanelTransferService::readPanels(path, true).size();
+    }
+    return read == times ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir home;
+    if (argc == 3 && QByteArray(argv[1]) == "import") {
+        return profileImport(std::atoi(argv[2]), home.path());
+    }
     run(1000, home.path());
     run(10000, home.path());
     return 0;

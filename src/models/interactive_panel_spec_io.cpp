@@ -7,7 +7,9 @@
 #include "utils/json_dom.h"
 #include "utils/json_view.h"
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -24,10 +26,9 @@ namespace {
     throw json::JsonError(std::string("\"") + key + "\" " + what);
 }
 
-// The member, unless it is absent or null.
-template <typename V> std::optional<V> present(const V& object, const char* key)
+// The value, unless it is absent or null.
+template <typename V> std::optional<V> nonNull(std::optional<V> value)
 {
-    std::optional<V> value = object.member(key);
     if (value && value->isNull()) {
         return std::nullopt;
     }
@@ -41,34 +42,41 @@ template <typename V> void requireObject(const V& value, const char* what)
     }
 }
 
-// The typed reads of json::optionalString and its kin, with their messages.
-template <typename V> std::optional<QString> optionalString(const V& object, const char* key)
+// Whether a text is read as its own copy or as one shared with the same text elsewhere in the
+// file (a category, a score key, a label: texts that recur through a long file).
+enum class Copy
 {
-    const std::optional<V> value = present(object, key);
+    own,
+    shared
+};
+
+// The typed reads of json::optionalString and its kin on a member already looked up (absent, null
+// or a value), with their messages.
+template <Copy kCopy = Copy::own, typename V>
+std::optional<QString> stringOf(const std::optional<V>& member, const char* key)
+{
+    const std::optional<V> value = nonNull(member);
     if (!value) {
         return std::nullopt;
     }
     if (!value->isString()) {
         fail(key, "is not a string");
     }
-    return value->string();
+    return kCopy == Copy::shared ? value->sharedString() : value->string();
 }
 
-template <typename V> QString requiredString(const V& object, const char* key)
+template <Copy kCopy = Copy::own, typename V>
+QString requiredStringOf(const std::optional<V>& member, const char* key)
 {
-    const std::optional<V> value = present(object, key);
-    if (!value) {
+    if (!nonNull(member)) {
         fail(key, "is missing");
     }
-    if (!value->isString()) {
-        fail(key, "is not a string");
-    }
-    return value->string();
+    return *stringOf<kCopy>(member, key);
 }
 
-template <typename V> V requiredNumberValue(const V& object, const char* key)
+template <typename V> V requiredNumberOf(const std::optional<V>& member, const char* key)
 {
-    const std::optional<V> value = present(object, key);
+    const std::optional<V> value = nonNull(member);
     if (!value) {
         fail(key, "is missing");
     }
@@ -78,9 +86,9 @@ template <typename V> V requiredNumberValue(const V& object, const char* key)
     return *value;
 }
 
-template <typename V> bool boolOr(const V& object, const char* key, bool fallback)
+template <typename V> bool boolOf(const std::optional<V>& member, const char* key, bool fallback)
 {
-    const std::optional<V> value = present(object, key);
+    const std::optional<V> value = nonNull(member);
     if (!value) {
         return fallback;
     }
@@ -90,23 +98,113 @@ template <typename V> bool boolOr(const V& object, const char* key, bool fallbac
     return value->boolean();
 }
 
-template <typename V> std::optional<V> optList(const V& object, const char* key)
+template <typename V> std::optional<V> listOf(const std::optional<V>& member, const char* key)
 {
-    std::optional<V> value = present(object, key);
+    std::optional<V> value = nonNull(member);
     if (value && !value->isArray()) {
         fail(key, "is not a list");
     }
     return value;
 }
 
-template <typename V> V reqList(const V& object, const char* key)
+template <typename V> V requiredListOf(const std::optional<V>& member, const char* key)
 {
-    const std::optional<V> value = optList(object, key);
+    const std::optional<V> value = listOf(member, key);
     if (!value) {
         fail(key, "is missing");
     }
     return *value;
 }
+
+// The same reads by name, for an object read once (the panel's own members).
+template <typename V> std::optional<V> present(const V& object, const char* key)
+{
+    return nonNull(object.member(key));
+}
+
+template <typename V> std::optional<QString> optionalString(const V& object, const char* key)
+{
+    return stringOf(object.member(key), key);
+}
+
+template <typename V> QString requiredString(const V& object, const char* key)
+{
+    return requiredStringOf(object.member(key), key);
+}
+
+template <typename V> bool boolOr(const V& object, const char* key, bool fallback)
+{
+    return boolOf(object.member(key), key, fallback);
+}
+
+template <typename V> std::optional<V> optList(const V& object, const char* key)
+{
+    return listOf(object.member(key), key);
+}
+
+// One of a record's names, found among them when the program is compiled: a name the record does
+// not list does not compile.
+template <const auto& kNames> struct Name
+{
+    consteval Name(const char* name) : index(indexOf(name)) {}
+    const char* text() const { return kNames[index].data(); }
+
+    std::size_t index;
+
+private:
+    static consteval std::size_t indexOf(std::string_view name)
+    {
+        for (std::size_t i = 0; i < kNames.size(); ++i) {
+            if (kNames[i] == name) {
+                return i;
+            }
+        }
+        throw "not one of the record's names";
+    }
+};
+
+// The members of one record under its names, found in one walk over the object's members rather
+// than one walk per name: a record in a large file is read many thousands of times.
+template <typename V, const auto& kNames> class Fields
+{
+public:
+    using Key = Name<kNames>;
+
+    explicit Fields(const V& object) : m_values(object.members(kNames)) {}
+
+    // The member, null or not.
+    const std::optional<V>& member(Key key) const { return m_values[key.index]; }
+    std::optional<V> present(Key key) const { return nonNull(member(key)); }
+    std::optional<QString> optionalString(Key key) const { return stringOf(member(key), key.text()); }
+    QString requiredString(Key key) const { return requiredStringOf(member(key), key.text()); }
+    std::optional<QString> optionalShared(Key key) const
+    {
+        return stringOf<Copy::shared>(member(key), key.text());
+    }
+    QString requiredShared(Key key) const { return requiredStringOf<Copy::shared>(member(key), key.text()); }
+    V requiredNumber(Key key) const { return requiredNumberOf(member(key), key.text()); }
+    bool boolOr(Key key, bool fallback) const { return boolOf(member(key), key.text(), fallback); }
+    std::optional<V> optList(Key key) const { return listOf(member(key), key.text()); }
+    V reqList(Key key) const { return requiredListOf(member(key), key.text()); }
+
+private:
+    std::array<std::optional<V>, kNames.size()> m_values;
+};
+
+// The names of the records read many times in a file, each in the order the writer writes them.
+constexpr json::Names<3> kThresholdNames = {"op", "value", "label"};
+constexpr json::Names<3> kResponseNames = {"imagePath", "description", "imageData"};
+constexpr json::Names<3> kFailureTypeNames = {"id", "label", "weight"};
+constexpr json::Names<3> kImplicationNames = {"category", "rule", "weight"};
+constexpr json::Names<3> kNumericNames = {"thresholds", "flagIfAtOrAbove", "flagIfAtOrBelow"};
+constexpr json::Names<2> kGradedBySideNames = {"maxAttempts", "failureTypes"};
+constexpr json::Names<4> kInputNames = {"sideSelect", "gradedBySide", "yesNo", "numeric"};
+constexpr json::Names<14> kFindingNames = {
+    "id",         "testName",         "findingDescription", "implications",      "input",
+    "isCritical", "includeInOutput",  "reverseScore",       "clinicalRationale", "gradedResponses",
+    "imageSize",  "imageAspectRatio", "category",           "gradedImages"};
+constexpr json::Names<4> kItemNames = {"finding", "sectionHeading", "sectionBreak", "image"};
+constexpr json::Names<3> kImageNames = {"id", "imagePath", "imageData"};
 
 template <typename T, typename V, typename Read> QList<T> readList(const V& list, Read read)
 {
@@ -131,9 +229,10 @@ template <typename V> struct Reader
     static NumericThreshold threshold(const V& object)
     {
         requireObject(object, "a threshold");
-        const NumericOperator::Value op = NumericOperator::fromSymbol(requiredString(object, "op"));
-        const double value = requiredNumberValue(object, "value").number();
-        return NumericThreshold(op, value, std::nullopt, optionalString(object, "label").value_or(QString()));
+        const Fields<V, kThresholdNames> m(object);
+        const NumericOperator::Value op = NumericOperator::fromSymbol(m.requiredShared("op"));
+        const double value = m.requiredNumber("value").number();
+        return NumericThreshold(op, value, std::nullopt, m.optionalShared("label").value_or(QString()));
     }
 
     // The three forms thresholds have had in files: a list, one object, one bare number.
@@ -158,7 +257,7 @@ template <typename V> struct Reader
         CategoryThreshold t;
         t.category = requiredString(object, "category");
         t.op = NumericOperator::fromSymbol(requiredString(object, "op"));
-        t.value = requiredNumberValue(object, "value").number();
+        t.value = requiredNumberOf(object.member("value"), "value").number();
         t.label = optionalString(object, "label").value_or(QString());
         return t;
     }
@@ -181,25 +280,27 @@ template <typename V> struct Reader
             return {value.string(), std::nullopt, std::nullopt};
         }
         requireObject(value, "a graded response");
-        return {optionalString(value, "imagePath").value_or(QString()), optionalString(value, "description"),
-                optionalString(value, "imageData")};
+        const Fields<V, kResponseNames> m(value);
+        return {m.optionalString("imagePath").value_or(QString()), m.optionalShared("description"),
+                m.optionalString("imageData")};
     }
 
     static GradedFailureType failureType(const V& object)
     {
         requireObject(object, "a failure type");
-        return {requiredString(object, "id"), requiredString(object, "label"),
-                requiredNumberValue(object, "weight").whole()};
+        const Fields<V, kFailureTypeNames> m(object);
+        return {m.requiredShared("id"), m.requiredShared("label"), m.requiredNumber("weight").whole()};
     }
 
     static InteractiveImplication implication(const V& object)
     {
         requireObject(object, "an implication");
+        const Fields<V, kImplicationNames> m(object);
         InteractiveImplication i;
-        i.category = requiredString(object, "category");
-        i.rule = InteractiveSideRule::fromString(
-            optionalString(object, "rule").value_or(QStringLiteral("sameSide")));
-        if (const std::optional<V> weight = present(object, "weight")) {
+        i.category = m.requiredShared("category");
+        i.rule =
+            InteractiveSideRule::fromString(m.optionalShared("rule").value_or(QStringLiteral("sameSide")));
+        if (const std::optional<V> weight = m.present("weight")) {
             if (!weight->isNumber()) {
                 fail("weight", "is not a number");
             }
@@ -211,20 +312,21 @@ template <typename V> struct Reader
     static NumericInput numericInput(const V& numeric)
     {
         requireObject(numeric, "\"numeric\"");
+        const Fields<V, kNumericNames> m(numeric);
         NumericInput input;
-        const std::optional<V> list = optList(numeric, "thresholds");
+        const std::optional<V> list = m.optList("thresholds");
         if (list && list->size() > 0) {
             input.thresholds = readList<NumericThreshold>(*list, threshold);
             return input;
         }
         // Older files flagged a numeric answer by one or two bounds.
-        if (const std::optional<V> above = present(numeric, "flagIfAtOrAbove")) {
+        if (const std::optional<V> above = m.present("flagIfAtOrAbove")) {
             if (!above->isNumber()) {
                 fail("flagIfAtOrAbove", "is not a number");
             }
             input.thresholds.append(NumericThreshold(NumericOperator::greaterThanOrEqual, above->number()));
         }
-        if (const std::optional<V> below = present(numeric, "flagIfAtOrBelow")) {
+        if (const std::optional<V> below = m.present("flagIfAtOrBelow")) {
             if (!below->isNumber()) {
                 fail("flagIfAtOrBelow", "is not a number");
             }
@@ -236,17 +338,19 @@ template <typename V> struct Reader
     static InteractiveFindingInput input(const V& object)
     {
         requireObject(object, "an input");
-        if (object.member("sideSelect")) {
+        const Fields<V, kInputNames> m(object);
+        if (m.member("sideSelect")) {
             return SideSelectInput{};
         }
-        if (const std::optional<V> graded = present(object, "gradedBySide")) {
+        if (const std::optional<V> graded = m.present("gradedBySide")) {
             requireObject(*graded, "\"gradedBySide\"");
+            const Fields<V, kGradedBySideNames> g(*graded);
             GradedBySideInput input;
-            input.maxAttempts = requiredNumberValue(*graded, "maxAttempts").whole();
-            input.failureTypes = readList<GradedFailureType>(reqList(*graded, "failureTypes"), failureType);
+            input.maxAttempts = g.requiredNumber("maxAttempts").whole();
+            input.failureTypes = readList<GradedFailureType>(g.reqList("failureTypes"), failureType);
             return input;
         }
-        if (const std::optional<V> yesNo = present(object, "yesNo")) {
+        if (const std::optional<V> yesNo = m.present("yesNo")) {
             requireObject(*yesNo, "\"yesNo\"");
             YesNoInput input;
             if (const std::optional<V> answer = present(*yesNo, "failingAnswer")) {
@@ -257,19 +361,19 @@ template <typename V> struct Reader
             }
             return input;
         }
-        if (const std::optional<V> numeric = present(object, "numeric")) {
+        if (const std::optional<V> numeric = m.present("numeric")) {
             return numericInput(*numeric);
         }
         return SideSelectInput{};
     }
 
-    static void gradedResponses(const V& object, InteractiveFinding& f)
+    static void gradedResponses(const Fields<V, kFindingNames>& m, InteractiveFinding& f)
     {
         const char* key = "gradedResponses";
-        std::optional<V> responses = present(object, key);
+        std::optional<V> responses = m.present("gradedResponses");
         if (!responses) {
             key = "gradedImages";
-            responses = present(object, key);
+            responses = m.present("gradedImages");
         }
         if (!responses) {
             return;
@@ -287,31 +391,32 @@ template <typename V> struct Reader
     static InteractiveFinding finding(const V& object)
     {
         requireObject(object, "a finding");
+        const Fields<V, kFindingNames> m(object);
         InteractiveFinding f;
-        f.id = requiredString(object, "id");
-        f.testName = requiredString(object, "testName");
-        f.findingDescription = optionalString(object, "findingDescription").value_or(QString());
-        if (const std::optional<V> list = optList(object, "implications")) {
+        f.id = m.requiredString("id");
+        f.testName = m.requiredString("testName");
+        f.findingDescription = m.optionalString("findingDescription").value_or(QString());
+        if (const std::optional<V> list = m.optList("implications")) {
             f.implications = readList<InteractiveImplication>(*list, implication);
         }
-        if (const std::optional<V> in = object.member("input")) {
+        if (const std::optional<V>& in = m.member("input")) {
             if (!in->isObject()) {
                 fail("input", "is not an object");
             }
             f.input = input(*in);
         }
-        f.isCritical = boolOr(object, "isCritical", false);
-        f.clinicalRationale = optionalString(object, "clinicalRationale");
-        gradedResponses(object, f);
-        if (const auto size = optionalString(object, "imageSize")) {
+        f.isCritical = m.boolOr("isCritical", false);
+        f.clinicalRationale = m.optionalString("clinicalRationale");
+        gradedResponses(m, f);
+        if (const auto size = m.optionalShared("imageSize")) {
             f.imageSize = InteractiveImageSize::fromName(*size);
         }
-        if (const auto ratio = optionalString(object, "imageAspectRatio")) {
+        if (const auto ratio = m.optionalShared("imageAspectRatio")) {
             f.imageAspectRatio = ImageAspectRatio::fromName(*ratio);
         }
-        f.includeInOutput = boolOr(object, "includeInOutput", true);
-        f.reverseScore = boolOr(object, "reverseScore", false);
-        f.category = optionalString(object, "category");
+        f.includeInOutput = m.boolOr("includeInOutput", true);
+        f.reverseScore = m.boolOr("reverseScore", false);
+        f.category = m.optionalShared("category");
         return f;
     }
 
@@ -319,21 +424,23 @@ template <typename V> struct Reader
     static PanelItem item(const V& object)
     {
         requireObject(object, "an item");
-        if (const std::optional<V> heading = present(object, "sectionHeading")) {
+        const Fields<V, kItemNames> m(object);
+        if (const std::optional<V> heading = m.present("sectionHeading")) {
             requireObject(*heading, "\"sectionHeading\"");
             return SectionHeadingItem{requiredString(*heading, "id"),
                                       optionalString(*heading, "title").value_or(QString())};
         }
-        if (const std::optional<V> sectionBreak = present(object, "sectionBreak")) {
+        if (const std::optional<V> sectionBreak = m.present("sectionBreak")) {
             requireObject(*sectionBreak, "\"sectionBreak\"");
             return SectionBreakItem{requiredString(*sectionBreak, "id")};
         }
-        if (const std::optional<V> image = present(object, "image")) {
+        if (const std::optional<V> image = m.present("image")) {
             requireObject(*image, "\"image\"");
-            return ImageItem{requiredString(*image, "id"), optionalString(*image, "imagePath"),
-                             optionalString(*image, "imageData")};
+            const Fields<V, kImageNames> i(*image);
+            return ImageItem{i.requiredString("id"), i.optionalString("imagePath"),
+                             i.optionalString("imageData")};
         }
-        if (const std::optional<V> inner = present(object, "finding")) {
+        if (const std::optional<V> inner = m.present("finding")) {
             return FindingItem{finding(*inner)};
         }
         return FindingItem{finding(object)};

@@ -141,19 +141,26 @@ QString TemplatePanelLoader::getTemplatesDirectory()
     return templatesDirectoryNow();
 }
 
+namespace {
+
+void saveTemplateBytes(const QString& title, const QByteArray& bytes)
+{
+    const QString path = QDir(templatesDirectoryNow()).filePath(TemplatePanelLoader::templateFileName(title));
+    // Each write is a sync to disk; after a load most templates hold these bytes already.
+    if (!holdsBytes(path, bytes)) {
+        writeBytes(path, bytes);
+    }
+}
+
+} // namespace
+
 void TemplatePanelLoader::saveAsTemplate(const json::Json& panel)
 {
     try {
         if (!panel.is_object()) {
             throw Error(QStringLiteral("A template must be a panel object"));
         }
-        const QString title = json::stringOr(panel, "title", QStringLiteral("Untitled"));
-        const QString path = QDir(templatesDirectoryNow()).filePath(templateFileName(title));
-        const QByteArray bytes = json::dump(panel);
-        // Each write is a sync to disk; after a load most templates hold these bytes already.
-        if (!holdsBytes(path, bytes)) {
-            writeBytes(path, bytes);
-        }
+        saveTemplateBytes(json::stringOr(panel, "title", QStringLiteral("Untitled")), json::dump(panel));
     } catch (const json::JsonError& e) {
         throw Error(QString::fromUtf8(e.what()));
     }
@@ -161,7 +168,15 @@ void TemplatePanelLoader::saveAsTemplate(const json::Json& panel)
 
 void TemplatePanelLoader::saveAsTemplate(const PanelDefinition& panel)
 {
-    saveAsTemplate(panel.toJson());
+    try {
+        // The bytes of json::dump(panel.toJson()), streamed: an assessment of thousands of
+        // findings is not built as a tree first.
+        json::Writer writer(2);
+        panel.write(writer);
+        saveTemplateBytes(panel.title(), writer.take());
+    } catch (const json::JsonError& e) {
+        throw Error(QString::fromUtf8(e.what()));
+    }
 }
 
 QList<TemplateGroup> TemplatePanelLoader::loadAllTemplates()

@@ -1,5 +1,7 @@
 #include "stores/interactive_findings_scoring.h"
 
+#include <algorithm>
+
 #include <QSet>
 
 #include <cmath>
@@ -170,6 +172,28 @@ CategoryBalance FindingsScoring::sumForBar(const DisplayBarSpec& bar,
 }
 
 // --- Keeping up
+
+std::optional<QString> FindingsScoring::nextUnansweredAfter(const InteractiveFindingsState& state,
+                                                            const QString& findingId) const
+{
+    const auto found = m_indexesOf.constFind(findingId);
+    if (found == m_indexesOf.constEnd()) {
+        return std::nullopt;
+    }
+    // The indexes of an id are in item order.
+    const auto first = std::find_if(found->begin(), found->end(),
+                                    [this](int index) { return m_findings[index].includeInOutput; });
+    if (first == found->end()) {
+        return std::nullopt;
+    }
+    for (qsizetype i = *first + 1; i < m_findings.size(); ++i) {
+        const InteractiveFinding& f = m_findings[i];
+        if (f.includeInOutput && !state.isAnswered(f)) {
+            return f.id;
+        }
+    }
+    return std::nullopt;
+}
 
 void FindingsScoring::rebuildPanel(const InteractiveFindingsState& state)
 {

@@ -35,6 +35,10 @@ public:
     void rescore(const InteractiveFindingsState& state, const QString& findingId);
 
     const QList<InteractiveFinding>& findings() const { return m_findings; }
+    // The first unanswered finding in the output after the first one in the output with that id,
+    // in item order.
+    std::optional<QString> nextUnansweredAfter(const InteractiveFindingsState& state,
+                                               const QString& findingId) const;
     QList<ScoredContribution> scoredContributions() const;
     const QList<QString>& activeCategories() const { return m_activeCategories; }
     QList<CategoryBalance> displayedBalances() const;

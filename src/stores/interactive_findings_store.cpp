@@ -232,21 +232,29 @@ bool InteractiveFindingsState::isAnswered(const InteractiveFinding& finding) con
 
 namespace {
 // The first key of next whose value is new or differs from previous; removed keys do not count.
+// The keys are in order in both, so they are walked once side by side; a map the change left alone
+// is still shared with its previous copy and is passed over at once.
 template <typename V>
 std::optional<QString> firstChanged(const QMap<QString, V>& previous, const QMap<QString, V>& next)
 {
+    if (next.isSharedWith(previous)) {
+        return std::nullopt;
+    }
+    auto before = previous.constBegin();
     for (auto it = next.constBegin(); it != next.constEnd(); ++it) {
-        const auto before = previous.constFind(it.key());
-        if (before == previous.constEnd() || !(*before == it.value())) {
+        while (before != previous.constEnd() && before.key() < it.key()) {
+            ++before;
+        }
+        if (before == previous.constEnd() || before.key() != it.key() || !(before.value() == it.value())) {
             return it.key();
         }
     }
     return std::nullopt;
 }
-} // namespace
 
-std::optional<QString> InteractiveFindingsNotifier::autoScrollTarget(const InteractiveFindingsState& previous,
-                                                                     const InteractiveFindingsState& next)
+// The finding whose side, yes/no or numeric answer the change from previous to next set.
+std::optional<QString> changedAnswer(const InteractiveFindingsState& previous,
+                                     const InteractiveFindingsState& next)
 {
     if (!next.id || previous.id != next.id || !next.spec) {
         return std::nullopt;
@@ -258,11 +266,19 @@ std::optional<QString> InteractiveFindingsNotifier::autoScrollTarget(const Inter
     if (!changed) {
         changed = firstChanged(previous.numericAnswers, next.numericAnswers);
     }
+    return changed;
+}
+} // namespace
+
+std::optional<QString> InteractiveFindingsNotifier::autoScrollTarget(const InteractiveFindingsState& previous,
+                                                                     const InteractiveFindingsState& next)
+{
+    const std::optional<QString> changed = changedAnswer(previous, next);
     if (!changed) {
         return std::nullopt;
     }
     bool after = false;
-    // The items themselves, not a copy of every finding: this runs on every answer.
+    // The items themselves, not a copy of every finding.
     for (const PanelItem& item : next.spec->items) {
         const auto* findingItem = item.as<FindingItem>();
         if (!findingItem) {
@@ -279,6 +295,16 @@ std::optional<QString> InteractiveFindingsNotifier::autoScrollTarget(const Inter
         }
     }
     return std::nullopt;
+}
+
+std::optional<QString>
+InteractiveFindingsNotifier::autoScrollTargetFrom(const InteractiveFindingsState& previous) const
+{
+    const std::optional<QString> changed = changedAnswer(previous, state());
+    if (!changed) {
+        return std::nullopt;
+    }
+    return m_scoring->nextUnansweredAfter(state(), *changed);
 }
 
 // --- Rules shared with the views

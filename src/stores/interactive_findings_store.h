@@ -145,6 +145,9 @@ public:
     // set. None for another panel, a cleared answer, a graded count or a finding left out.
     static std::optional<QString> autoScrollTarget(const InteractiveFindingsState& previous,
                                                    const InteractiveFindingsState& next);
+    // The same from previous to the store's state, found from the answered finding's place instead
+    // of from the start of the list: what a view asks on every answer.
+    std::optional<QString> autoScrollTargetFrom(const InteractiveFindingsState& previous) const;
 
     // --- Scoring
 

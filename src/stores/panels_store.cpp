@@ -309,9 +309,8 @@ void PanelsStore::refreshTemplatesStep(quint64 generation)
     while (m_templatesNext < m_templatesQueue.size() && step.elapsed() < kTemplatesRefreshStepMs) {
         const PanelDefinition& panel = m_templatesQueue.at(m_templatesNext++);
         // A panel that fails does not stop the others.
-        tryLogged(lcStores, "Could not refresh template: ", [&panel] {
-            TemplatePanelLoader::saveAsTemplate(panel.toJson());
-        });
+        tryLogged(lcStores,
+                  "Could not refresh template: ", [&panel] { TemplatePanelLoader::saveAsTemplate(panel); });
     }
     if (m_templatesNext >= m_templatesQueue.size()) {
         m_templatesQueue.clear();

@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <thread>
@@ -29,6 +30,8 @@ namespace {
 }
 
 constexpr qint64 kPiece = 1024 * 1024;
+// Kept free after the content of a file read whole.
+constexpr qsizetype kReadSpare = 64;
 
 QString reasonOf(const QFileDevice& file)
 {
@@ -267,22 +270,32 @@ QByteArray readFile(const QString& path, qint64 limit)
     if (file.isSequential()) {
         failRead(path, QStringLiteral("Not a regular file"));
     }
-    // In pieces, so that a file that grew since the test still stops at the limit.
+    // In pieces straight into the result, so that a file that grew since the test still stops at
+    // the limit. The spare bytes after the end let a parser that reads ahead of its input (simdjson
+    // reads up to 64 bytes past it) take the bytes as they are instead of a padded copy.
+    const qsizetype expected = info.size();
     QByteArray bytes;
-    bytes.reserve(info.size());
+    bytes.reserve(expected + kReadSpare);
+    qsizetype used = 0;
     while (true) {
-        const QByteArray piece = file.read(kPiece);
-        if (file.error() != QFileDevice::NoError) {
+        // The room left before the expected end; at the end, a probe that stays within the spare
+        // bytes, and pieces again only for a file that grew.
+        const qsizetype room = used < expected ? std::min<qsizetype>(kPiece, expected - used)
+                                               : (used == expected ? kReadSpare : kPiece);
+        bytes.resize(used + room);
+        const qint64 got = file.read(bytes.data() + used, room);
+        if (got < 0 || file.error() != QFileDevice::NoError) {
             failRead(path, reasonOf(file));
         }
-        if (piece.isEmpty()) {
+        if (got == 0) {
             break;
         }
-        if (bytes.size() + piece.size() > limit) {
+        if (used + got > limit) {
             failRead(path, tooLarge);
         }
-        bytes.append(piece);
+        used += static_cast<qsizetype>(got);
     }
+    bytes.resize(used);
     return bytes;
 }
 

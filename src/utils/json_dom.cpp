@@ -1,8 +1,12 @@
 #include "utils/json_dom.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace qb::json {
@@ -20,7 +24,51 @@ struct ParserCache
     std::unique_ptr<dom::parser> parser;
     // The input with the padding the parser reads past its end, when the bytes lack it.
     std::vector<char> padded;
+    // The texts read through sharedString() from the document the thread holds, by their bytes,
+    // in a table of fixed size (open addressing), emptied with the document. Once it is three
+    // quarters full, further texts are read as copies of their own: a file of texts that never
+    // recur costs no more than reading them. The bytes are the table's own (short ones need no
+    // allocation), so that nothing in it points into a document.
+    struct Shared
+    {
+        std::string text;
+        QString copy;
+        bool used = false;
+    };
+    static constexpr std::size_t kSharedSlots = 4096;
+    static constexpr std::size_t kSharedMost = kSharedSlots / 4 * 3;
+    // On the heap, made at the first use: a thread's own storage is laid in its stack, and threads
+    // made with a small stack would not start.
+    std::vector<Shared> shared;
+    std::vector<std::size_t> usedSlots;
 };
+
+std::size_t slotOf(std::string_view text, std::size_t slots)
+{
+    // The length and the first and last eight bytes, mixed so that every bit of them moves every
+    // bit of the hash (texts such as "Category 1" and "Category 2" differ in one byte): texts
+    // that recur are short, and long ones that share all three are told apart by their bytes.
+    // Whole words where there are eight bytes; a shorter text byte by byte in a register, since a
+    // word read back from bytes just copied to memory waits for the copy.
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    if (text.size() >= 8) {
+        std::memcpy(&head, text.data(), 8);
+        std::memcpy(&tail, text.data() + text.size() - 8, 8);
+    } else {
+        for (const char c : text) {
+            head = (head << 8) | static_cast<unsigned char>(c);
+        }
+        tail = head;
+    }
+    std::uint64_t hash = head ^ ((tail << 31) | (tail >> 33)) ^ (text.size() * 0x9E3779B97F4A7C15ull);
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 33;
+    hash *= 0xC4CEB9FE1A85EC53ull;
+    hash ^= hash >> 33;
+    return static_cast<std::size_t>(hash % slots);
+}
 
 ParserCache& parserCache()
 {
@@ -70,6 +118,10 @@ DomDocument::DomDocument(const QByteArray& bytes)
 DomDocument::~DomDocument()
 {
     ParserCache& cache = parserCache();
+    for (const std::size_t slot : cache.usedSlots) {
+        cache.shared[slot] = {};
+    }
+    cache.usedSlots.clear();
     if (cache.parser && cache.parser->capacity() > kKeptParserCapacity) {
         cache.parser.reset();
     }
@@ -99,6 +151,39 @@ std::optional<DomValue> DomValue::member(const char* key) const
 QString DomValue::string() const
 {
     const std::string_view text = textOf(m_value);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString DomValue::sharedString() const
+{
+    return sharedText(textOf(m_value));
+}
+
+QString DomValue::sharedText(std::string_view text)
+{
+    ParserCache& cache = parserCache();
+    if (cache.shared.empty()) {
+        cache.shared.resize(ParserCache::kSharedSlots);
+    }
+    // Never full, so a text not in it meets a free slot; bounded all the same.
+    std::size_t at = slotOf(text, ParserCache::kSharedSlots);
+    for (std::size_t probe = 0; probe < ParserCache::kSharedSlots;
+         ++probe, at = (at + 1) % ParserCache::kSharedSlots) {
+        ParserCache::Shared& slot = cache.shared[at];
+        if (!slot.used) {
+            QString copy = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+            if (cache.usedSlots.size() < ParserCache::kSharedMost) {
+                slot.text.assign(text);
+                slot.copy = copy;
+                slot.used = true;
+                cache.usedSlots.push_back(at);
+            }
+            return copy;
+        }
+        if (sameName(slot.text, text)) {
+            return slot.copy;
+        }
+    }
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 

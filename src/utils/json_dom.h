@@ -6,6 +6,7 @@
 
 #include <simdjson.h>
 
+#include <cstring>
 #include <optional>
 
 // The fast road of the readers: a validating parse into simdjson's flat document, read straight
@@ -30,8 +31,38 @@ public:
     // Of an object: the member of that name, null or not; of a name given twice its last value, as
     // in the general reader.
     std::optional<DomValue> member(const char* key) const;
+    // Of an object: the member under each name, null or not, with the verdicts of member(), in
+    // one walk over the members instead of one per name.
+    template <std::size_t N> std::array<std::optional<DomValue>, N> members(const Names<N>& names) const
+    {
+        std::array<std::optional<DomValue>, N> found{};
+        simdjson::dom::object object;
+        if (m_value.get_object().get(object) != simdjson::SUCCESS) {
+            return found;
+        }
+        // Files written by this program list the members in the order of the names: the one after
+        // the last found is tried first. A name given twice keeps its last value.
+        std::size_t next = 0;
+        for (const simdjson::dom::key_value_pair member : object) {
+            std::size_t i = next < N && sameName(member.key, names[next]) ? next : N;
+            for (std::size_t k = 0; i == N && k < N; ++k) {
+                if (sameName(member.key, names[k])) {
+                    i = k;
+                }
+            }
+            if (i < N) {
+                found[i].emplace(member.value);
+                next = i + 1;
+            }
+        }
+        return found;
+    }
 
     QString string() const;
+    // The same text, for texts that recur through a file (categories, score keys, labels): the
+    // first reading's copy is shared by every later one while the document lives, so that
+    // thousands of records hold one copy instead of one each.
+    QString sharedString() const;
     double number() const;
     bool boolean() const { return m_value.get_bool().value_unsafe(); }
     qint64 whole() const;
@@ -48,11 +79,11 @@ public:
         }
     }
     // Of an object, in file order; a name given twice in the place of its first with its last
-    // value, as in the general reader.
+    // value, as in the general reader. The names are shared texts (sharedString()).
     template <typename F> void forEachMember(F&& f) const
     {
         for (const Member& m : distinctMembers()) {
-            f(QString::fromUtf8(m.key.data(), static_cast<qsizetype>(m.key.size())), DomValue(m.value));
+            f(sharedText(m.key), DomValue(m.value));
         }
     }
 
@@ -63,6 +94,14 @@ public:
     simdjson::dom::element element() const { return m_value; }
 
 private:
+    static QString sharedText(std::string_view text);
+    // Most names differ in their length or their first letter: tried before the bytes.
+    static bool sameName(std::string_view a, std::string_view b)
+    {
+        return a.size() == b.size() &&
+               (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
+    }
+
     struct Member
     {
         std::string_view key;
@@ -73,8 +112,8 @@ private:
     simdjson::dom::element m_value;
 };
 
-// One parse of the bytes with the thread's kept parser. The root lives as long as this object, and
-// a thread holds one document at a time.
+// One parse of the bytes with the thread's kept parser. The root and the shared texts live as
+// long as this object, and a thread holds one document at a time.
 class DomDocument
 {
 public:

@@ -4,15 +4,20 @@
 
 #include <QString>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 // Read-only views of one JSON value, with the same calls whatever holds the value: JsonRef over the
 // general reader's tree (json::Json), DomValue (utils/json_dom.h) over a document of the fast
 // parser. A record's reader written once against these calls reads both with the same verdicts.
 namespace qb::json {
+
+// The names of the members a record reads, in the order this program writes them.
+template <std::size_t N> using Names = std::array<std::string_view, N>;
 
 // A whole number from a file: integers are taken exactly, reals with their fraction dropped towards
 // zero. Files may hold any number; values beyond 64 bits saturate instead of overflowing.
@@ -59,7 +64,23 @@ public:
         return it == m_value->end() ? std::nullopt : std::optional<JsonRef>(JsonRef(*it));
     }
 
+    // Of an object: the member under each name, null or not, as member() finds them one by one.
+    template <std::size_t N> std::array<std::optional<JsonRef>, N> members(const Names<N>& names) const
+    {
+        std::array<std::optional<JsonRef>, N> found{};
+        if (m_value->is_object()) {
+            for (std::size_t i = 0; i < N; ++i) {
+                if (const auto it = m_value->find(names[i]); it != m_value->end()) {
+                    found[i].emplace(*it);
+                }
+            }
+        }
+        return found;
+    }
+
     QString string() const { return toQt(m_value->get_ref<const std::string&>()); }
+    // The general reader's tree is read a record at a time: nothing to share with.
+    QString sharedString() const { return string(); }
     double number() const { return m_value->get<double>(); }
     bool boolean() const { return m_value->get<bool>(); }
     qint64 whole() const

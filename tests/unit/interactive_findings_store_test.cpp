@@ -468,6 +468,10 @@ TEST(InteractiveFindingsScoring, AutoScrollTargets)
         EXPECT_EQ(Store::autoScrollTarget(previous, store.state()).value_or(QString()).toStdString(),
                   std::string(c.expected))
             << c.name;
+        // The store's own search, from the answered finding's place, agrees.
+        EXPECT_EQ(store.autoScrollTargetFrom(previous).value_or(QString()).toStdString(),
+                  std::string(c.expected))
+            << c.name;
     }
     // Another panel never scrolls.
     Store store;
@@ -476,4 +480,15 @@ TEST(InteractiveFindingsScoring, AutoScrollTargets)
     store.loadPanel("q", QStringLiteral("Q"), specFrom(spec));
     store.setSelection("side1", L);
     EXPECT_FALSE(Store::autoScrollTarget(previous, store.state()).has_value());
+    EXPECT_FALSE(store.autoScrollTargetFrom(previous).has_value());
+
+    // Two findings sharing an id: the scroll goes on from the first of them in the output.
+    Store twins;
+    twins.loadPanel("t", QStringLiteral("T"), specFrom(R"({"items":[
+      {"finding":{"id":"d","testName":"a","includeInOutput":false}},{"finding":{"id":"x","testName":"b"}},
+      {"finding":{"id":"d","testName":"c"}},{"finding":{"id":"y","testName":"e"}}]})"));
+    const InteractiveFindingsState before = twins.state();
+    twins.setSelection("d", L);
+    EXPECT_EQ(Store::autoScrollTarget(before, twins.state()), QStringLiteral("y"));
+    EXPECT_EQ(twins.autoScrollTargetFrom(before), QStringLiteral("y"));
 }

@@ -135,6 +135,21 @@ TEST(InteractivePanelFile, FastReaderReadsWhatTheGeneralReaderReads)
              return R"({"items":[{"id":"a","testName":"A","gradedResponses":{)" + responses + "}}]}";
          }(),
          true},
+        {"texts that recur, more kinds of them than are shared, and long ones alike at both ends",
+         []() -> QByteArray {
+             QByteArray items;
+             for (int i = 0; i < 8000; ++i) {
+                 // Each text twice; the long categories differ only in their middle.
+                 const QByteArray n = QByteArray::number(i / 2).rightJustified(5, '0');
+                 items += QByteArray(i ? "," : "") + R"({"id":"f)" + QByteArray::number(i) +
+                          R"(","testName":"T",)" + R"("category":"c)" + n +
+                          R"(","implications":[{"category":"Left side, )" + n +
+                          R"(, of the knee","rule":"sameSide"}],"gradedResponses":{")" + n +
+                          R"(":{"description":"d)" + n + R"("}}})";
+             }
+             return R"({"items":[)" + items + "]}";
+         }(),
+         true},
         {"a finding without its name", R"({"items":[{"id":"a"}]})", false},
         {"an id that is a number", R"({"items":[{"id":5,"testName":"A"}]})", false},
         {"implications that are no list", R"({"items":[{"id":"a","testName":"A","implications":{}}]})",
@@ -217,6 +232,22 @@ TEST(InteractivePanelFile, InputTheFastParserRefusesGetsTheGeneralVerdict)
     EXPECT_EQ(PanelsFile::decodePanelObjects("[" + plain + ",1,null," + plain + "]", true).size(), 2);
     EXPECT_TRUE(PanelsFile::decodePanelObjects("\"text\"", true).isEmpty());
     EXPECT_THROW(PanelsFile::decodePanelObjects(R"([{"buttons":[1]}])", false), json::JsonError);
+}
+
+// A text is shared among the records of one file only: the next file, read into the same buffers,
+// has its own texts where the last one had others of the same length.
+TEST(InteractivePanelFile, TheTextsOfOneFileAreNotTakenForTheNext)
+{
+    for (const char* category : {"Knee", "Hips", "Knee"}) {
+        SCOPED_TRACE(category);
+        const QByteArray spec = QByteArray(R"({"items":[{"id":"a","testName":"A","category":")") + category +
+                                R"(","implications":[{"category":")" + category + R"("}]}]})";
+        const Read fast = readFast(panelWithSpec(spec), false);
+        ASSERT_TRUE(fast.panel && fast.panel->interactiveSpec()) << fast.error;
+        const InteractiveFinding finding = fast.panel->interactiveSpec()->findings().first();
+        EXPECT_EQ(finding.category, QLatin1String(category));
+        EXPECT_EQ(finding.implications.first().category, QLatin1String(category));
+    }
 }
 
 TEST(InteractivePanelFile, StreamedWriterWritesTheBytesOfTheTree)

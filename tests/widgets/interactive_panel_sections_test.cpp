@@ -39,6 +39,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 using namespace qb;
 using namespace qb::test;
 
@@ -145,14 +148,29 @@ protected:
         ADD_FAILURE() << "the panel is not in the file";
         return {};
     }
-    // The store, the panel file and the answers agree.
+    // An interactive part as the panel file writes it: the text of json::dump(toJson()), streamed,
+    // so that comparing long lists costs no tree of them.
+    static std::string written(const InteractivePanelSpec& spec)
+    {
+        json::Writer writer(2, 1024 + 200 * spec.items.size());
+        spec.write(writer);
+        return writer.take().toStdString();
+    }
+    // The store, the panel file read back as a start reads it, and the answers hold the same text.
     void expectSaved()
     {
         store->flushOnClose();
-        const json::Json json = spec().toJson();
-        EXPECT_EQ(onDisk(), json) << json::dump(json).toStdString();
-        EXPECT_EQ(InteractivePanelSpec::fromJson(json::parse(json::dump(json))).toJson(), json);
-        EXPECT_EQ(findings.state().spec->toJson(), json);
+        const std::string text = written(spec());
+        std::optional<std::string> onDiskText;
+        for (const PanelDefinition& panel : panelsOnDisk()) {
+            if (panel.id() == *store->state().selectedPanelId) {
+                ASSERT_TRUE(panel.interactiveSpec()) << "the panel file's interactive part is unreadable";
+                onDiskText = written(*panel.interactiveSpec());
+            }
+        }
+        ASSERT_TRUE(onDiskText) << "the panel is not in the file";
+        EXPECT_EQ(*onDiskText, text);
+        EXPECT_EQ(written(*findings.state().spec), text);
     }
 
     template <typename T = QWidget> QList<T*> all(const char* name) const

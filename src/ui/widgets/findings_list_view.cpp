@@ -309,6 +309,7 @@ void FindingsListView::reset()
         delete widget;
     }
     m_live.clear();
+    m_remeasure.clear();
     const int count = m_model ? m_model->rowCount() : 0;
     m_heights.assign(count, -1);
     m_tops.assign(count + 1, 0);
@@ -386,6 +387,7 @@ void FindingsListView::dropLiveOutside(int from, int to)
 {
     for (auto it = m_live.begin(); it != m_live.end();) {
         if (it.key() < from || it.key() >= to) {
+            m_remeasure.remove(it.value());
             delete it.value();
             it = m_live.erase(it);
         } else {
@@ -438,9 +440,16 @@ void FindingsListView::layoutEntries()
                 QStyleOptionViewItem option;
                 option.rect = QRect(0, 0, width, m_heights[row]);
                 widget = m_delegate->createEditor(viewport(), option, m_model->index(row));
+                widget->installEventFilter(this);
                 m_live.insert(row, widget);
+                m_remeasure.insert(widget);
             }
-            const int height = measure(row, widget);
+            // Measuring a row lays its texts out again: only a new row, one whose content asked
+            // for a new layout, or any at a new width.
+            int height = m_heights[row];
+            if (height < 0 || m_remeasure.remove(widget)) {
+                height = measure(row, widget);
+            }
             if (height != m_heights[row]) {
                 m_heights[row] = height;
                 m_topsStale = true;
@@ -512,6 +521,15 @@ void FindingsListView::resizeEvent(QResizeEvent* event)
 void FindingsListView::scrollContentsBy(int, int)
 {
     layoutEntries();
+}
+
+bool FindingsListView::eventFilter(QObject* watched, QEvent* event)
+{
+    // A row's content changed size: its next layout measures it again.
+    if (event->type() == QEvent::LayoutRequest && watched->isWidgetType()) {
+        m_remeasure.insert(watched);
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 bool FindingsListView::viewportEvent(QEvent* event)

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QStyledItemDelegate>
 
 #include <memory>
@@ -148,6 +149,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void reset();
@@ -165,6 +167,8 @@ private:
     bool m_topsStale = true;
     int m_heightsWidth = -1;
     QMap<int, QWidget*> m_live;
+    // The rows on screen to measure at the next layout (new, or their content asked for a layout).
+    QSet<const QObject*> m_remeasure;
     bool m_laying = false;
     bool m_layoutAgain = false;
 };

@@ -333,7 +333,7 @@ void InteractivePanelView::onFindingsChanged(const InteractiveFindingsState& nex
     }
     refreshAnswers();
     if (m_autoScroll) {
-        if (const auto target = InteractiveFindingsNotifier::autoScrollTarget(previous, next)) {
+        if (const auto target = m_findings.autoScrollTargetFrom(previous)) {
             scheduleScroll(*target);
         }
     }
@@ -463,8 +463,13 @@ void InteractivePanelView::refreshAnswers()
     m_resetButton->setText(messages.actionReset());
     m_resetButton->setEnabled(any);
     m_autoScrollButton->setText(messages.actionAutoScroll());
-    m_autoScrollButton->setIcon(footerIcon(m_autoScroll ? FooterIcon::checked : FooterIcon::unchecked,
-                                           themeColor(ColorRole::findingsText)));
+    // Drawn again only when it shows something else: not on every answer.
+    const std::pair<bool, QRgb> icon{m_autoScroll, themeColor(ColorRole::findingsText).rgba()};
+    if (m_autoScrollIcon != icon) {
+        m_autoScrollIcon = icon;
+        m_autoScrollButton->setIcon(footerIcon(m_autoScroll ? FooterIcon::checked : FooterIcon::unchecked,
+                                               QColor::fromRgba(icon.second)));
+    }
     m_reviewButton->setText(messages.actionReview());
     m_reviewButton->setEnabled(any);
 }

@@ -8,12 +8,14 @@
 #include "ui/widgets/review_overlay.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QMap>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QLabel;
 class QPushButton;
@@ -137,6 +139,8 @@ private:
     QPushButton* m_rationaleButton = nullptr;
     QPushButton* m_resetButton = nullptr;
     QPushButton* m_autoScrollButton = nullptr;
+    // What the auto-scroll button's icon shows: the switch and its colour.
+    std::optional<std::pair<bool, QRgb>> m_autoScrollIcon;
     QPushButton* m_reviewButton = nullptr;
     QPointer<ReviewOverlay> m_overlay;
     QVariantAnimation* m_scrollAnimation = nullptr;
