@@ -209,6 +209,13 @@ handled() {
         echo "note: the program did not answer the event barrier"
 }
 
+# click_at "X Y": a click at that place of the window, once the program has handled it.
+click_at() {
+    set -- $1
+    xdotool mousemove --window "$win" "$1" "$2" click 1
+    handled
+}
+
 # window_gone NAME: no visible window has that exact name.
 window_gone() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 

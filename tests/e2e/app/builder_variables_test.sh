@@ -22,9 +22,7 @@ typing_category="428 142"
 sort_switch="605 98"
 outputs="672,555,110,225"
 click() {
-    set -- $1
-    xdotool mousemove --window "$win" "$1" "$2" click 1
-    handled
+    click_at "$1"
     xdotool mousemove 0 0
 }
 # shown NAME: the Output column once the window has settled, kept as NAME.txt.

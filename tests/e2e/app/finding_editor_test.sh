@@ -22,12 +22,6 @@ save_at="551 611"
 review_at="330 729"
 insert_at="286 629"
 
-# click "X Y": a click there, once the program has handled it.
-click() {
-    set -- $1
-    xdotool mousemove --window "$win" "$1" "$2" click 1
-    handled
-}
 
 start_sink "$sink_bin"
 start_app "$panels" "$quillbeam"
@@ -35,7 +29,7 @@ start_app "$panels" "$quillbeam"
 # target when it inserts.
 xdotool windowactivate --sync "$sink"
 
-click "$switch_at"
+click_at "$switch_at"
 wait_until window_has_size "$win" 769x796 ||
     { echo "FAILED: the inspector did not open"; failures=$((failures + 1)); finish; }
 handled
@@ -46,13 +40,13 @@ done
 handled
 
 # Add, then the menu's first entry by keys.
-click "$add_at"
+click_at "$add_at"
 xdotool key Down Return
 wait_until grep -q '"testName": "New Finding"' "$work/data/Quillbeam/panels.json" ||
     { echo "FAILED: the new finding is not in panels.json"; failures=$((failures + 1)); finish; }
 echo "ok: the new finding is saved"
 
-click "$pencil_at"
+click_at "$pencil_at"
 dialog=$(wait_for xdotool search --onlyvisible --name '^Befund bearbeiten$' | head -n 1)
 [ -n "$dialog" ] || { echo "FAILED: no finding editor"; failures=$((failures + 1)); finish; }
 dialog_active() { [ "$(xdotool getactivewindow)" = "$dialog" ]; }
@@ -71,9 +65,9 @@ grep -q '"testName": "Tremor"' "$work/data/Quillbeam/panels.json" && grep -q '"i
 check "the editor closed on Save" "$(xdotool search --onlyvisible --name '^Befund bearbeiten$' | head -n 1)" ""
 
 expected=$(printf '%s\n' "Screening Assessment" "" "Criteria Absent: 1 / 1" "" "⚠️ Critical Items Flagged:" "  • Tremor")
-click "$yes_at"
-click "$review_at"
-click "$insert_at"
+click_at "$yes_at"
+click_at "$review_at"
+click_at "$insert_at"
 wait_until received_is "$expected"
 check "the summary names the new finding" "$(cat "$work/received.txt" 2>/dev/null)" "$expected"
 check "nothing was typed into our own window" "$(grep -c "Sending into another program's window failed" "$work/app.log")" "0"

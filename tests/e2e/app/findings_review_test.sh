@@ -21,12 +21,6 @@ reset_at="320 703"
 insert_at="286 629"
 switch_at="360 768"
 
-# click "X Y": a click there, once the program has handled it.
-click() {
-    set -- $1
-    xdotool mousemove --window "$win" "$1" "$2" click 1
-    handled
-}
 
 expected=$(printf '%s\n' "Reflexes Assessment" "" "Grade Score: 2" "Graded: 1 / 1" "Criteria Absent: 1 / 1" \
     "Combined Score: 3" "" "⚠️ Critical Items Flagged:" "  • Babinski" "" "Clinical Rationale:" \
@@ -39,26 +33,26 @@ start_app "$panels" "$quillbeam" "$assessment"
 xdotool windowactivate --sync "$sink"
 
 # View mode: clicks on the window leave the focus in the notes client.
-click "$yes_at"
-click "$two_at"
-click "$review_at"
+click_at "$yes_at"
+click_at "$two_at"
+click_at "$review_at"
 check "the review leaves the focus in the notes client" "$(xdotool getactivewindow)" "$sink"
-click "$insert_at"
+click_at "$insert_at"
 wait_until received_is "$expected"
 check "the summary arrived exactly (view mode)" "$(cat "$work/received.txt" 2>/dev/null)" "$expected"
 check "the focus stayed in the notes client" "$(xdotool getactivewindow)" "$sink"
 
 # Edit mode: the first click on the switch gives our window the focus.
-click "$reset_at"
+click_at "$reset_at"
 sink_command clear
-click "$switch_at"
+click_at "$switch_at"
 ours_active() { [ "$(xdotool getactivewindow)" = "$win" ]; }
 wait_until ours_active
 check "edit mode gave our window the focus" "$(xdotool getactivewindow)" "$win"
-click "$yes_at"
-click "$two_at"
-click "$review_at"
-click "$insert_at"
+click_at "$yes_at"
+click_at "$two_at"
+click_at "$review_at"
+click_at "$insert_at"
 wait_until received_is "$expected"
 check "the summary arrived exactly (edit mode)" "$(cat "$work/received.txt" 2>/dev/null)" "$expected"
 check "the notes client was brought back to the front" "$(xdotool getactivewindow)" "$sink"

@@ -21,11 +21,6 @@ yes_at="58 131"
 two_at="128 210"
 review_at="330 729"
 insert_at="286 629"
-click() {
-    set -- $1
-    xdotool mousemove --window "$win" "$1" "$2" click 1
-    handled
-}
 
 # Each start imports the panel file named on the command line; the second names its copy "(2)".
 expected=$(printf '%s\n' "Reflexes (2) Assessment" "" "Grade Score: 2" "Graded: 1 / 1" "Criteria Absent: 1 / 1" \
@@ -81,10 +76,10 @@ wait_until window_gone Quillbeam
 launch_quietly
 check "the new window has the id of the one before" "$win" "$before"
 
-click "$yes_at"
-click "$two_at"
-click "$review_at"
-click "$insert_at"
+click_at "$yes_at"
+click_at "$two_at"
+click_at "$review_at"
+click_at "$insert_at"
 refused() { grep -q "No window of another program to insert the summary into" "$work/app.log"; }
 failed() { grep -q "Sending into another program's window failed" "$work/app.log"; }
 answered() { refused || failed; }
@@ -101,8 +96,8 @@ xdotool mousemove --window "$tk" 100 100 click 1
 tk_active() { [ "$(xdotool getactivewindow)" = "$tk" ]; }
 wait_until tk_active
 check "the click gave the notes the focus" "$(xdotool getactivewindow)" "$tk"
-click "$review_at"
-click "$insert_at"
+click_at "$review_at"
+click_at "$insert_at"
 wait_until tk_holds "$expected"
 check "the summary arrived exactly in the notes" "$(tk_text)" "$expected"
 check "no insert failed" "$(log_count "Sending into another program's window failed")" "0"

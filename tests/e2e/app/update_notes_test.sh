@@ -76,9 +76,7 @@ general_tab="450 73"
 about_tab="745 73"
 check_now="629 462"
 click() {
-    set -- $1
-    xdotool mousemove --window "$win" "$1" "$2" click 1
-    handled
+    click_at "$1"
     xdotool mousemove 0 0
 }
 
