@@ -272,6 +272,65 @@ QPointF PanelCanvas::grabOffset(const QMimeData* data)
     return QPointF(x, y);
 }
 
+ButtonWidget::Inputs PanelCanvas::buttonInputs(const PanelButton& button, const PanelsState& state,
+                                               bool simple)
+{
+    const QString& id = button.id();
+    const bool editing = state.isEditing;
+    const std::optional<QString> placing = state.activePlacingButtonId();
+    ButtonWidget::Inputs in{.button = button};
+    in.isEditing = editing;
+    in.isSelected = state.selection.contains(id);
+    in.isPlacing = placing == id;
+    in.activePlacingButtonId = placing;
+    in.onSelect = [this, id] {
+        m_panels.selectButton(id);
+    };
+    if (editing) {
+        in.onDragStart = [this] {
+            m_panels.recordUndo();
+        };
+        in.onResizeStart = [this] {
+            m_panels.recordUndo();
+        };
+        in.onMove = [this, id](QPointF delta) {
+            moveButton(id, delta);
+        };
+        in.onResize = [this, id](double dx, double dy, double dw, double dh) {
+            resizeButton(id, dx, dy, dw, dh);
+        };
+    }
+    in.onPlacingDrop = [this, id](QPointF pos) {
+        if (m_hooks.finishPlacingDrag) {
+            m_hooks.finishPlacingDrag(id, pos);
+        }
+    };
+    in.onEndPlacing = [this] {
+        if (m_hooks.endPlacing) {
+            m_hooks.endPlacing();
+        }
+    };
+    in.onOutputFailed = [this] {
+        if (m_hooks.outputFailed) {
+            m_hooks.outputFailed();
+        }
+    };
+    if (simple) {
+        in.onOpenEditor = [this, id] {
+            if (m_hooks.openEditor) {
+                m_hooks.openEditor(id);
+            }
+        };
+    } else {
+        in.onContextMenu = [this, id](QPoint global) {
+            if (m_hooks.openMenu) {
+                m_hooks.openMenu(id, m_area->mapFromGlobal(QPointF(global)));
+            }
+        };
+    }
+    return in;
+}
+
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void PanelCanvas::rebuild()
 {
@@ -299,57 +358,7 @@ void PanelCanvas::rebuild()
     stacked.reserve(buttons.size());
     for (const PanelButton& button : buttons) {
         const QString id = button.id();
-        ButtonWidget::Inputs in{.button = button};
-        in.isEditing = editing;
-        in.isSelected = state.selection.contains(id);
-        in.isPlacing = placing == id;
-        in.activePlacingButtonId = placing;
-        in.onSelect = [this, id] {
-            m_panels.selectButton(id);
-        };
-        if (editing) {
-            in.onDragStart = [this] {
-                m_panels.recordUndo();
-            };
-            in.onResizeStart = [this] {
-                m_panels.recordUndo();
-            };
-            in.onMove = [this, id](QPointF delta) {
-                moveButton(id, delta);
-            };
-            in.onResize = [this, id](double dx, double dy, double dw, double dh) {
-                resizeButton(id, dx, dy, dw, dh);
-            };
-        }
-        in.onPlacingDrop = [this, id](QPointF pos) {
-            if (m_hooks.finishPlacingDrag) {
-                m_hooks.finishPlacingDrag(id, pos);
-            }
-        };
-        in.onEndPlacing = [this] {
-            if (m_hooks.endPlacing) {
-                m_hooks.endPlacing();
-            }
-        };
-        in.onOutputFailed = [this] {
-            if (m_hooks.outputFailed) {
-                m_hooks.outputFailed();
-            }
-        };
-        if (simple) {
-            in.onOpenEditor = [this, id] {
-                if (m_hooks.openEditor) {
-                    m_hooks.openEditor(id);
-                }
-            };
-        } else {
-            in.onContextMenu = [this, id](QPoint global) {
-                if (m_hooks.openMenu) {
-                    m_hooks.openMenu(id, m_area->mapFromGlobal(QPointF(global)));
-                }
-            };
-        }
-
+        ButtonWidget::Inputs in = buttonInputs(button, state, simple);
         ButtonWidget* widget = m_buttons.take(id);
         if (widget) {
             widget->setInputs(std::move(in));

@@ -78,6 +78,8 @@ private:
     friend class Area;
 
     void rebuild();
+    // What the button's widget shows and does, with the callbacks of the mode the store is in.
+    ButtonWidget::Inputs buttonInputs(const PanelButton& button, const PanelsState& state, bool simple);
     void moveButton(const QString& buttonId, QPointF delta);
     void resizeButton(const QString& buttonId, double dx, double dy, double dw, double dh);
     void dropTemplate(const QString& text, QPointF canvasPos);
