@@ -17,7 +17,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QStackedLayout>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -376,32 +375,19 @@ public:
 private:
     const QString& m_id() const { return m_finding.id; }
 
-    // Looks at each file on a worker thread, one after another, and takes each answer back on
-    // this thread; a control that is gone by then is left alone.
+    // Looks for each file here and has the cache decode the pictures on its workers; each answer
+    // comes back on this thread, and a control that is gone by then is left alone.
     void checkImages()
     {
-        QList<std::pair<QString, QString>> paths;
-        for (const auto& [key, response] : *m_finding.gradedResponses) {
-            paths.append({key, response.imagePath});
-        }
-        QPointer<GradedImageWidget> self(this);
         // Decoded at the tile's size, as the tiles draw it.
         const QSize cover = m_picture * devicePixelRatioF();
-        ImageCache* images = &m_cache;
-        QThreadPool::globalInstance()->start([self, paths, cover, images] {
-            for (const auto& [key, path] : paths) {
-                const bool exists = !path.isEmpty() && QFileInfo(path).isFile();
-                QImage image;
-                if (exists) {
-                    image = images->load(path, cover);
-                }
-                postToUiThread([self, key = key, exists, image] {
-                    if (self) {
-                        self->recordImage(key, exists, image);
-                    }
-                });
-            }
-        });
+        for (const auto& [key, response] : *m_finding.gradedResponses) {
+            const QString& path = response.imagePath;
+            const bool exists = !path.isEmpty() && QFileInfo(path).isFile();
+            m_cache.loadLater(path, cover, this, [this, key = key, exists](const QImage& image) {
+                recordImage(key, exists, image);
+            });
+        }
     }
 
     void recordImage(const QString& key, bool exists, const QImage& image)
