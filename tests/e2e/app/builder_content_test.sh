@@ -36,11 +36,19 @@ before=$(our_windows)
 xdotool mousemove --window "$win" $((chip_x + chip_w / 2)) $((chip_y + chip_h / 2))
 handled
 xdotool mousemove --window "$win" $((chip_x + chip_w / 2 + 1)) $((chip_y + chip_h / 2))
-new_window() { our_windows | grep -vxF "$before" | head -n 1; }
-tip=$(wait_for new_window)
-[ -n "$tip" ] || { echo "FAILED: no tooltip over the long chip"; failures=$((failures + 1)); finish; }
+# A new window can be short-lived (Qt may replace a tooltip as the pointer moves): the one measured
+# is one that is still there and shown when asked.
+shown_new_window() {
+    for id in $(our_windows | grep -vxF "$before"); do
+        if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+            xwininfo -id "$id"
+            return 0
+        fi
+    done
+}
 handled
-info=$(xwininfo -id "$tip")
+info=$(wait_for shown_new_window)
+[ -n "$info" ] || { echo "FAILED: no tooltip over the long chip"; failures=$((failures + 1)); finish; }
 field() { echo "$info" | sed -n "s/^ *$1: *\(-*[0-9]*\).*/\1/p"; }
 x=$(field 'Absolute upper-left X')
 y=$(field 'Absolute upper-left Y')
