@@ -6,7 +6,6 @@
 #include "stores/settings_manager.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/flow_layout.h"
-#include "utils/async.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -15,7 +14,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
