@@ -216,6 +216,41 @@ click_at() {
     handled
 }
 
+# program_windows: the program's visible windows, sorted: the main window, and one more for each
+# open menu, picker or dialog. only_main_window: none of those others is still mapped.
+program_windows() { xdotool search --onlyvisible --class quillbeam 2>/dev/null | sort; }
+only_main_window() { [ "$(program_windows | grep -c .)" -eq 1 ]; }
+
+# menu_drawn IDS: the program's window that is not among IDS (its windows before) has painted a
+# menu's separator lines, a colour found nowhere else; $tool is the test's screenshot tool. Qt
+# grabs the keyboard as it shows a menu, before the menu paints: from then on the keys reach the
+# menu, not the notes client that has the focus.
+menu_drawn() {
+    menu=$(program_windows | grep -vxF "$1" | tail -n 1)
+    [ -n "$menu" ] && "${tool:?the test names its screenshot tool}" wait "$menu" 0,0,400,800 '#c2c6d6' 100 >/dev/null
+}
+
+# open_menu_at "X Y": a right-click at that place of the window; returns once its menu is drawn, or
+# fails (returns 1). A menu or dialog closed just before keeps the pointer until its window is
+# gone, and a click then would only close it: the click waits for that and for the program to have
+# handled what came before.
+open_menu_at() {
+    wait_until only_main_window || return 1
+    handled
+    menus_before=$(program_windows)
+    set -- $1
+    xdotool mousemove --window "$win" "$1" "$2" click 3
+    wait_until menu_drawn "$menus_before"
+}
+
+# open_submenu KEYS...: keys to the open menu that open one of its submenus; returns once that is
+# drawn, or fails (returns 1).
+open_submenu() {
+    menus_before=$(program_windows)
+    xdotool key "$@"
+    wait_until menu_drawn "$menus_before"
+}
+
 # window_gone NAME: no visible window has that exact name.
 window_gone() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 

@@ -17,24 +17,13 @@ start_sink "$sink_bin"
 start_app "$panels" env LANGUAGE=en LANG=en_US.UTF-8 "$quillbeam"
 saved="$work/data/Quillbeam/panels.json"
 saved_has() { grep -q "$1" "$saved"; }
-# The program's visible windows: the main window, and one more for each open menu.
-windows_open() { xdotool search --onlyvisible --class quillbeam 2>/dev/null | wc -l; }
-more_windows_than() { [ "$(windows_open)" -gt "$1" ]; }
-window_ids() { xdotool search --onlyvisible --class quillbeam 2>/dev/null | sort; }
-# menu_drawn IDS: the menu that is not among IDS (the windows open before it) has painted its
-# separator lines, a colour found nowhere else. Qt grabs the keyboard as it shows a menu, before
-# the menu paints: from then on the keys reach the menu, not the notes client that has the focus.
-menu_drawn() {
-    menu=$(window_ids | grep -vxF "$1" | tail -n 1)
-    [ -n "$menu" ] && "$tool" wait "$menu" 0,0,400,800 '#c2c6d6' 100 >/dev/null
-}
-# open_menu: a right-click on the button, once its menu shows.
+# open_menu: a right-click on the button, once its menu is drawn.
 open_menu() {
-    shown=$(windows_open)
-    before=$(window_ids)
-    xdotool mousemove --window "$win" 195 $((canvas_top + 50)) click 3
-    wait_until more_windows_than "$shown" || { echo "FAILED: no menu appeared"; exit 1; }
-    menu_drawn "$before" || { echo "FAILED: the menu was not drawn"; exit 1; }
+    open_menu_at "195 $((canvas_top + 50))" || { echo "FAILED: no menu was drawn"; exit 1; }
+}
+# open_colours: Color, the third entry of the open menu, opens its colours on Blue.
+open_colours() {
+    open_submenu Down Down Right || { echo "FAILED: the colours were not drawn"; exit 1; }
 }
 
 xdotool windowactivate --sync "$sink"
@@ -42,11 +31,7 @@ xdotool windowactivate --sync "$sink"
 # The menu takes the keys while it is open: Down twice reaches Color, Right opens its colours on
 # Blue, four more Downs reach Red.
 open_menu
-shown=$(windows_open)
-before=$(window_ids)
-xdotool key Down Down Right
-wait_until more_windows_than "$shown" || { echo "FAILED: the colours did not open"; exit 1; }
-menu_drawn "$before" || { echo "FAILED: the colours were not drawn"; exit 1; }
+open_colours
 xdotool key Down Down Down Down Return
 wait_until saved_has '"colorHex": "#EF4444"'
 check "Red from the menu reached panels.json" "$(grep -c '"colorHex": "#EF4444"' "$saved")" "1"
@@ -56,11 +41,7 @@ check "the menu left the focus in the notes client" "$(xdotool getactivewindow)"
 # within its 12-pixel margins, with the keyboard on its red field.
 open_custom_colour() {
     open_menu
-    shown=$(windows_open)
-    before=$(window_ids)
-    xdotool key Down Down Right
-    wait_until more_windows_than "$shown" || { echo "FAILED: the colours did not open"; exit 1; }
-    menu_drawn "$before" || { echo "FAILED: the colours were not drawn"; exit 1; }
+    open_colours
     xdotool key Down Down Down Down Down Down Down Down Return
     picker=$(wait_for xdotool search --onlyvisible --name '^Pick a color$' | head -n 1)
     [ -n "$picker" ] || { echo "FAILED: the colour picker did not appear"; cat "$work/app.log"; exit 1; }

@@ -48,6 +48,8 @@ wait_until window_gone 'Quick Action 6'
 handled
 check "a click in the notes client closed the picker" "$(window_gone 'Quick Action 6' && echo gone)" "gone"
 check "the stored quick actions are unchanged" "$(stored_actions)" "$actions_before"
+# The window manager gives the focus to the clicked client in its own time.
+wait_until active_is "$sink"
 check "the notes client has the focus" "$(xdotool getactivewindow)" "$sink"
 xdotool mousemove --window "$win" "$(slot_x 0)" "$slot_y" click 1
 wait_until received_is ", "
@@ -66,14 +68,7 @@ wait_until active_is "$sink"
 check "the notes client has the focus back" "$(xdotool getactivewindow)" "$sink"
 
 # The edit-button dialog: "Edit Text..." is the first entry of the button's menu.
-window_ids() { xdotool search --onlyvisible --class quillbeam 2>/dev/null | sort; }
-menu_drawn() {
-    menu=$(window_ids | grep -vxF "$1" | tail -n 1)
-    [ -n "$menu" ] && "$tool" wait "$menu" 0,0,400,800 '#c2c6d6' 100 >/dev/null
-}
-before=$(window_ids)
-xdotool mousemove --window "$win" 195 $((canvas_top + 50)) click 3
-wait_until menu_drawn "$before" || { echo "FAILED: the menu was not drawn"; exit 1; }
+open_menu_at "195 $((canvas_top + 50))" || { echo "FAILED: the menu was not drawn"; exit 1; }
 xdotool key Down Return
 dialog=$(wait_for xdotool search --onlyvisible --name '^Edit Button$' | head -n 1)
 [ -n "$dialog" ] || { echo "FAILED: the edit-button dialog did not appear"; cat "$work/app.log"; exit 1; }

@@ -58,18 +58,8 @@ left_edge() {
     "$tool" print "$work/$1.png" "392,$2,60,1" | tr ' ' '\n' | sed 1d |
         awk '$1 == "f4f4f6" { print 392 + NR - 1; exit }'
 }
-window_ids() { xdotool search --onlyvisible --class quillbeam 2>/dev/null | sort; }
-# open_menu_entry KEYS...: a right-click on the first button in view mode, then the menu's keys
-# once it is drawn (its separator lines, a colour found nowhere else).
-menu_drawn() {
-    menu=$(window_ids | grep -vxF "$1" | tail -n 1)
-    [ -n "$menu" ] && "$tool" wait "$menu" 0,0,400,800 '#c2c6d6' 100 >/dev/null
-}
-open_menu() {
-    before=$(window_ids)
-    xdotool mousemove --window "$win" 110 $((canvas_top + 30)) click 3
-    wait_until menu_drawn "$before" || { fail "no menu"; finish; }
-}
+# open_menu: a right-click on the first button in view mode, once its menu is drawn.
+open_menu() { open_menu_at "110 $((canvas_top + 30))" || { fail "no menu"; finish; }; }
 # dialog TITLE: the visible window of that title, once it is there.
 dialog() { wait_for xdotool search --onlyvisible --name "^$1\$" | head -n 1; }
 # escape_closes TITLE X Y WHAT: a click into the dialog there, Escape, and the dialog is
@@ -105,9 +95,7 @@ unchanged "a visit of the edit-button dialog"
 
 # The canvas menu's custom colour: a colour clicked in the palette, then Escape.
 open_menu
-before=$(window_ids)
-xdotool key Down Down Right
-wait_until menu_drawn "$before" || fail "the colours were not drawn"
+open_submenu Down Down Right || fail "the colours were not drawn"
 xdotool key Up Return
 picker=$(dialog "Pick a color")
 [ -n "$picker" ] && xdotool mousemove --window "$picker" 202 51 click 1
