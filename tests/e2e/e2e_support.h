@@ -64,8 +64,10 @@ public:
     bool command(const QByteArray& command);
     QString text() const;
     QString hint() const;
-    // Waits until the sink holds exactly the expected text.
-    bool waitForText(const QString& expected, int boundMs = 5000) const;
+    // Waits until the sink holds exactly the expected text. It returns as soon as it does; the
+    // bound only limits how long a failure takes. A client reloads its keymap for every key typed
+    // on a remapped keycode, so on a busy machine a long text of such keys takes seconds to arrive.
+    bool waitForText(const QString& expected, int boundMs = 20000) const;
     // Makes the sink the active window and waits until it is.
     bool focus(const TestDisplay& display);
 
