@@ -50,16 +50,11 @@ test-unsanitized: build
 	$(MAKE) test CTEST_FLAGS="-LE unit|widgets $$CTEST_FLAGS"
 
 # Every test but the end-to-end and fuzz ones; the sanitizer options are in the environment, which
-# each test inherits. After the button output's image-paste test GCC 12's leak checker has crashed
-# at the process's exit ("Tracer caught signal 11") before it looked at a single thread: that
-# test's suite runs on its own afterwards with the address checks but no leak check.
-SANITIZE_SKIP := ButtonOutputTest
+# each test inherits.
 SANITIZE_ENV = UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 LSAN_OPTIONS=suppressions=$(CURDIR)/cmake/lsan.supp
 sanitize:
 	$(SANITIZE_ENV) $(MAKE) test BUILD_DIR=$(SANITIZE_DIR) BUILD_TARGETS="unit_tests widget_tests" \
-	    CMAKE_FLAGS="$(SANITIZE_FLAGS) $$CMAKE_FLAGS" CTEST_FLAGS="-LE e2e|fuzz -E ^$(SANITIZE_SKIP)$$ $$CTEST_FLAGS"
-	$(SANITIZE_ENV) ASAN_OPTIONS=detect_leaks=0 $(MAKE) test BUILD_DIR=$(SANITIZE_DIR) BUILD_TARGETS=unit_tests \
-	    CMAKE_FLAGS="$(SANITIZE_FLAGS) $$CMAKE_FLAGS" CTEST_FLAGS="-R ^($(SANITIZE_SKIP))$$ $$CTEST_FLAGS"
+	    CMAKE_FLAGS="$(SANITIZE_FLAGS) $$CMAKE_FLAGS" CTEST_FLAGS="-LE e2e|fuzz $$CTEST_FLAGS"
 
 # Every test but the fuzz ones. die_after_fork=0: the tests start programs through QProcess, whose
 # child starts a thread of its own before it runs the program, which the runtime refuses by default.

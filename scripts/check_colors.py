@@ -7,9 +7,10 @@ string, and none of Qt's named colours. Prints each as `file:line: spells a colo
 Usage: scripts/check_colors.py [source root]   (default: the repository's src/)
 """
 
-import pathlib
 import re
 import sys
+
+import source_scan
 
 SPELLED = [
     re.compile(r"\b0x[0-9a-fA-F]{6}(?:[0-9a-fA-F]{2})?\b"),
@@ -20,11 +21,8 @@ SPELLED = [
 
 def findings(root):
     views = root / "ui"
-    for path in sorted(views.rglob("*")):
-        if path.suffix not in (".cpp", ".h") or (views / "theme") in path.parents:
-            continue
-        for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
-            code = line.split("//", 1)[0]
+    for path in source_scan.sources(views, skip=views / "theme"):
+        for number, code in source_scan.code_lines(path):
             for pattern in SPELLED:
                 match = pattern.search(code)
                 if match:
@@ -32,14 +30,5 @@ def findings(root):
                     break
 
 
-def main():
-    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parent.parent / "src")
-    found = list(findings(root.resolve()))
-    for line in found:
-        print(line)
-    print(f"check_colors: {len(found)} colours spelled in views")
-    return 1 if found else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(source_scan.run(findings, lambda count: f"check_colors: {count} colours spelled in views"))

@@ -13,6 +13,8 @@ import pathlib
 import re
 import sys
 
+import source_scan
+
 # Lowest first. A folder of src/ that is missing here fails the check, so a new one gets a place.
 LAYERS = [
     ["utils"],
@@ -44,32 +46,23 @@ def folder_of(relative):
     return None
 
 
-def main():
-    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent / "src")
-    failures = []
-    for path in sorted(root.rglob("*")):
-        if path.suffix not in (".h", ".cpp", ".in") or not path.is_file():
-            continue
+def findings(root):
+    for path in source_scan.sources(root, suffixes=(".h", ".cpp", ".in")):
         relative = path.relative_to(root).as_posix()
         if relative.count("/") == 0:
             continue
         own = folder_of(relative)
         if own is None:
-            failures.append(f"src/{relative}: its folder has no rank in scripts/check_layers.py")
+            yield f"src/{relative}: its folder has no rank in scripts/check_layers.py"
             continue
-        for number, line in enumerate(path.read_text(encoding="utf-8", errors="replace").splitlines(), 1):
+        for number, line in source_scan.lines(path):
             match = INCLUDE.match(line)
             if not match:
                 continue
             target = folder_of(match.group(1))
             if target is not None and RANK[target] > RANK[own]:
-                failures.append(
-                    f"src/{relative}:{number}: includes upward: {match.group(1)} ({own} -> {target})")
-    for failure in failures:
-        print(failure)
-    print(f"layers: {len(failures)} upward includes or folders without a rank")
-    return 1 if failures else 0
+                yield f"src/{relative}:{number}: includes upward: {match.group(1)} ({own} -> {target})"
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(source_scan.run(findings, lambda count: f"layers: {count} upward includes or folders without a rank"))

@@ -9,9 +9,10 @@ collaborators of a view. Prints each call as `file:line: looks up X::instance();
 Usage: scripts/check_view_services.py [source root]   (default: the repository's src/)
 """
 
-import pathlib
 import re
 import sys
+
+import source_scan
 
 # What a view may still reach by itself, and why.
 ALLOWED = {
@@ -25,26 +26,11 @@ LOOKUP = re.compile(r"\b([A-Za-z_]\w*)\s*::\s*instance\s*\(")
 
 
 def findings(root):
-    views = root / "ui"
-    for path in sorted(views.rglob("*")):
-        if path.suffix not in (".cpp", ".h") or not path.is_file():
-            continue
-        for number, line in enumerate(path.read_text(encoding="utf-8", errors="replace").splitlines(), 1):
-            code = line.split("//", 1)[0]
-            for match in LOOKUP.finditer(code):
-                if match.group(1) not in ALLOWED:
-                    yield (f"{path.relative_to(root.parent)}:{number}: looks up {match.group(1)}::instance(); "
-                           "take it from the view's collaborators, handed down from src/main")
-
-
-def main():
-    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parent.parent / "src")
-    found = list(findings(root.resolve()))
-    for line in found:
-        print(line)
-    print(f"check_view_services: {len(found)} services looked up by views")
-    return 1 if found else 0
+    for path, number, match in source_scan.scan(root / "ui", LOOKUP):
+        if match.group(1) not in ALLOWED:
+            yield (f"{path.relative_to(root.parent)}:{number}: looks up {match.group(1)}::instance(); "
+                   "take it from the view's collaborators, handed down from src/main")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(source_scan.run(findings, lambda count: f"check_view_services: {count} services looked up by views"))

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 
+#include <optional>
+
 namespace qb {
 
 namespace {
@@ -63,54 +65,52 @@ QString usernameValue()
     return QStringLiteral("User");
 }
 
-// NOLINTNEXTLINE(readability-function-cognitive-complexity)
-QString valueOf(const QString& inner)
+bool isDateName(const QString& name)
 {
-    const Token token = parseInner(inner);
+    return name == u"date" || name == u"time" || name == u"datetime" || name == u"year" || name == u"month" ||
+           name == u"day" || name == u"weekday";
+}
+
+// A date or time variable's value at this moment; an argument is a date pattern for date, time and
+// datetime, and chooses the form of the month's and the weekday's name.
+QString dateValue(const Token& token)
+{
     const QString& name = token.name;
     const QString arg = token.argument.value_or(QString());
     const bool hasArg = token.argument.has_value();
+    const QDateTime now = Clock::current().now();
+    if (name == u"date") {
+        return hasArg ? dates::format(now, arg) : dates::formatSkeleton(now, QStringLiteral("yMMMd"));
+    }
+    if (name == u"time") {
+        return hasArg ? dates::format(now, arg) : dates::formatSkeleton(now, QStringLiteral("jm"));
+    }
+    if (name == u"datetime") {
+        if (hasArg) {
+            return dates::format(now, arg);
+        }
+        return dates::formatSkeleton(now, QStringLiteral("yMMMd")) + QStringLiteral(" at ") +
+               dates::formatSkeleton(now, QStringLiteral("jm"));
+    }
+    if (name == u"year") {
+        return dates::format(now, QStringLiteral("yyyy"));
+    }
+    if (name == u"month") {
+        const QString mode = arg.toLower();
+        const QString pattern = mode == u"full"     ? QStringLiteral("MMMM")
+                                : mode == u"number" ? QStringLiteral("MM")
+                                                    : QStringLiteral("MMM");
+        return dates::format(now, pattern);
+    }
+    if (name == u"day") {
+        return dates::format(now, QStringLiteral("dd"));
+    }
+    return dates::format(now, arg.toLower() == u"full" ? QStringLiteral("EEEE") : QStringLiteral("EEE"));
+}
 
-    if (name == u"date" || name == u"time" || name == u"datetime" || name == u"year" || name == u"month" ||
-        name == u"day" || name == u"weekday") {
-        const QDateTime now = Clock::current().now();
-        if (name == u"date") {
-            return hasArg ? dates::format(now, arg) : dates::formatSkeleton(now, QStringLiteral("yMMMd"));
-        }
-        if (name == u"time") {
-            return hasArg ? dates::format(now, arg) : dates::formatSkeleton(now, QStringLiteral("jm"));
-        }
-        if (name == u"datetime") {
-            if (hasArg) {
-                return dates::format(now, arg);
-            }
-            return dates::formatSkeleton(now, QStringLiteral("yMMMd")) + QStringLiteral(" at ") +
-                   dates::formatSkeleton(now, QStringLiteral("jm"));
-        }
-        if (name == u"year") {
-            return dates::format(now, QStringLiteral("yyyy"));
-        }
-        if (name == u"month") {
-            const QString mode = arg.toLower();
-            const QString pattern = mode == u"full"     ? QStringLiteral("MMMM")
-                                    : mode == u"number" ? QStringLiteral("MM")
-                                                        : QStringLiteral("MMM");
-            return dates::format(now, pattern);
-        }
-        if (name == u"day") {
-            return dates::format(now, QStringLiteral("dd"));
-        }
-        return dates::format(now, arg.toLower() == u"full" ? QStringLiteral("EEEE") : QStringLiteral("EEE"));
-    }
-    if (name == u"clipboard") {
-        return g_prefetchedClipboard;
-    }
-    if (name == u"username") {
-        return usernameValue();
-    }
-    if (name == u"computername") {
-        return QSysInfo::machineHostName();
-    }
+// The characters a layout variable stands for: line breaks, spacing and list marks.
+std::optional<QString> layoutValue(const QString& name)
+{
     if (name == u"enter" || name == u"newline" || name == u"nl") {
         return QStringLiteral("\n");
     }
@@ -126,8 +126,40 @@ QString valueOf(const QString& inner)
     if (name == u"dash") {
         return QStringLiteral("- ");
     }
+    return std::nullopt;
+}
+
+// What a variable read from the session stands for: the clipboard as last fetched, the user's and
+// the machine's names, and the undo step's marker.
+std::optional<QString> sessionValue(const QString& name)
+{
+    if (name == u"clipboard") {
+        return g_prefetchedClipboard;
+    }
+    if (name == u"username") {
+        return usernameValue();
+    }
+    if (name == u"computername") {
+        return QSysInfo::machineHostName();
+    }
     if (name == u"undo") {
         return VariablesSystem::undoMarker;
+    }
+    return std::nullopt;
+}
+
+// An unknown variable stays as it was written, braces and all.
+QString valueOf(const QString& inner)
+{
+    const Token token = parseInner(inner);
+    if (isDateName(token.name)) {
+        return dateValue(token);
+    }
+    if (std::optional<QString> value = sessionValue(token.name)) {
+        return *value;
+    }
+    if (std::optional<QString> value = layoutValue(token.name)) {
+        return *value;
     }
     return QStringLiteral("{{") + inner + QStringLiteral("}}");
 }

@@ -1,10 +1,7 @@
 #include "ui/screens/inspector_window.h"
 
-#include "l10n/localization_scope.h"
 #include "services/image_cache.h"
-#include "services/panel_image_service.h"
 #include "stores/interactive_findings_store.h"
-#include "stores/settings_manager.h"
 #include "ui/screens/button_property_controls.h"
 #include "ui/screens/button_text_fields.h"
 #include "ui/theme/app_theme.h"
@@ -14,8 +11,8 @@
 #include "ui/widgets/thumbnail.h"
 #include "ui/widgets/variables_picker_view.h"
 
-#include "support/fake_file_dialogs.h"
 #include "support/held_image_workers.h"
+#include "support/inspector_harness.h"
 #include "support/manual_animation_driver.h"
 #include "unit/panels_store_fixture.h"
 #include "widgets/widget_events.h"
@@ -30,7 +27,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -42,20 +38,10 @@ using namespace qb::test;
 namespace {
 
 // An inspector in a window of its own, over a store in edit mode on its first panel.
-class InspectorTest : public PanelsStoreTest
+class InspectorTest : public PanelsStoreTest, protected InspectorHarness
 {
 protected:
-    InspectorTest() : manager(nullptr) { LocalizationScope::instance().setLocale(AppLocale{"en", {}, {}}); }
-    ~InspectorTest() override
-    {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (qobject_cast<QDialog*>(top)) {
-                delete top;
-            }
-        }
-        window.reset();
-        LocalizationScope::instance().setLocale(std::nullopt);
-    }
+    InspectorTest() : InspectorHarness(support.supportFolder() + QStringLiteral("/PanelImages")) {}
 
     TestPanelsStore& edit(const QList<PanelDefinition>& panels)
     {
@@ -64,22 +50,7 @@ protected:
         EXPECT_TRUE(waitFor(store->loading()));
         store->beginEditing();
         EXPECT_TRUE(store->state().isEditing);
-        window = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(window.get());
-        InspectorWindow::Collaborators c{.panels = *store,
-                                         .settings = manager,
-                                         .findings = findings,
-                                         .images = images,
-                                         .imageCache = ImageCache::instance(),
-                                         .dialogs = &dialogs};
-        c.showNotice = [this](const Notice& n) {
-            notices.append(n);
-        };
-        inspector = new InspectorWindow(c, window.get());
-        layout->addWidget(inspector);
-        window->resize(380, 900);
-        window->show();
-        QApplication::setActiveWindow(window.get());
+        showInspector(*store, 900);
         QApplication::processEvents();
         return *store;
     }
@@ -122,14 +93,6 @@ protected:
         f->editor()->clearFocus();
         QApplication::processEvents();
     }
-
-    SettingsManager manager;
-    FakeFileDialogs dialogs;
-    InteractiveFindingsNotifier findings;
-    PanelImageService images{support.supportFolder() + QStringLiteral("/PanelImages")};
-    std::unique_ptr<QWidget> window;
-    InspectorWindow* inspector = nullptr;
-    QList<Notice> notices;
 };
 
 QDialog* openDialog(const char* name)

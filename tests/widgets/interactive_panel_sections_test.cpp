@@ -1,12 +1,9 @@
 #include "ui/screens/interactive_panel_sections.h"
 
-#include "l10n/localization_scope.h"
 #include "services/image_cache.h"
 #include "services/output_service.h"
-#include "services/panel_image_service.h"
 #include "services/panels_file.h"
 #include "stores/interactive_findings_store.h"
-#include "stores/settings_manager.h"
 #include "ui/dialogs/finding_editor.h"
 #include "ui/screens/inspector_window.h"
 #include "ui/screens/interactive_items_list.h"
@@ -14,7 +11,7 @@
 #include "ui/widgets/interactive_panel_view.h"
 #include "ui/widgets/isolated_text_field.h"
 
-#include "support/fake_file_dialogs.h"
+#include "support/inspector_harness.h"
 #include "unit/panels_store_fixture.h"
 #include "utils/uuid.h"
 #include "widgets/widget_events.h"
@@ -35,7 +32,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -84,23 +80,10 @@ const char* const kSpec = R"({"items":[
 // The inspector over a store in edit mode on an interactive panel, with the answers of that panel
 // loaded, a file dialog the test answers and an images folder of its own. After every write, the
 // panel file must hold exactly what the store holds, and read back unchanged.
-class InteractiveSectionsTest : public PanelsStoreTest
+class InteractiveSectionsTest : public PanelsStoreTest, protected InspectorHarness
 {
 protected:
-    InteractiveSectionsTest() : manager(nullptr), images(support.scratch() + QStringLiteral("/PanelImages"))
-    {
-        LocalizationScope::instance().setLocale(AppLocale{"en", {}, {}});
-    }
-    ~InteractiveSectionsTest() override
-    {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (qobject_cast<QDialog*>(top)) {
-                delete top;
-            }
-        }
-        window.reset();
-        LocalizationScope::instance().setLocale(std::nullopt);
-    }
+    InteractiveSectionsTest() : InspectorHarness(support.scratch() + QStringLiteral("/PanelImages")) {}
 
     void edit(const QList<PanelDefinition>& panels)
     {
@@ -110,22 +93,7 @@ protected:
         store->selectPanel(panels.first().id());
         store->beginEditing();
         findings.loadPanel(panels.first().id(), panels.first().title(), *panels.first().interactiveSpec());
-        window = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(window.get());
-        InspectorWindow::Collaborators c{.panels = *store,
-                                         .settings = manager,
-                                         .findings = findings,
-                                         .images = images,
-                                         .imageCache = ImageCache::instance(),
-                                         .dialogs = &dialogs};
-        c.showNotice = [this](const Notice& n) {
-            notices.append(n);
-        };
-        inspector = new InspectorWindow(c, window.get());
-        layout->addWidget(inspector);
-        window->resize(380, 1400);
-        window->show();
-        QApplication::setActiveWindow(window.get());
+        showInspector(*store, 1400);
         settle();
     }
     void edit() { edit({assessment(kPanel, "Reflexes", specFrom(kSpec))}); }
@@ -242,14 +210,6 @@ protected:
         return nullptr;
     }
     FindingEditorDialog* dialog() const { return inspector->interactiveSections()->findingDialog(); }
-
-    SettingsManager manager;
-    FakeFileDialogs dialogs;
-    PanelImageService images;
-    InteractiveFindingsNotifier findings;
-    std::unique_ptr<QWidget> window;
-    InspectorWindow* inspector = nullptr;
-    QList<Notice> notices;
 };
 
 TEST_F(InteractiveSectionsTest, SectionsShowOnlyForAnInteractivePanel)

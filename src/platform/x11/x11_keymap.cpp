@@ -90,11 +90,43 @@ int groupForKey(int effectiveGroup, int groupCount, unsigned char outOfRange, in
     }
 }
 
+// Whether every modifier the type reads has a key that presses it.
+bool pressableType(const XkbKeyTypeRec& type, const KeyCode (&modifierKeyByBit)[8])
+{
+    for (int bit = 0; bit < 8; ++bit) {
+        if ((type.mods.mask & (1u << bit)) && modifierKeyByBit[bit] == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The fewest modifiers that reach each level of the type, the first level with none; none at all
+// when the type puts another level on no modifier, so that the key alone would not give the first.
+std::optional<std::vector<std::optional<unsigned int>>> modifiersByLevel(const XkbKeyTypeRec& type)
+{
+    std::vector<std::optional<unsigned int>> mods(type.num_levels);
+    mods[0] = 0;
+    for (int e = 0; e < type.map_count; ++e) {
+        const XkbKTMapEntryRec& entry = type.map[e];
+        if (!entry.active || entry.level >= type.num_levels) {
+            continue;
+        }
+        if (entry.mods.mask == 0 && entry.level != 0) {
+            return std::nullopt;
+        }
+        std::optional<unsigned int>& level = mods[entry.level];
+        if (entry.mods.mask != 0 && (!level || std::popcount(entry.mods.mask) < std::popcount(*level))) {
+            level = entry.mods.mask;
+        }
+    }
+    return mods;
+}
+
 // The key type that puts the most keysyms on one spare keycode, up to four levels each reached
 // by pressing modifiers (never by a lock, which the user may have set): with the common types a
 // keycode then carries its plain, Shift, third-level and third-level Shift symbols in one group,
 // so the layout indicator never sees another group.
-// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 X11Keymap::RemapType remapTypeFor(const XkbDescRec& xkb, const KeyCode (&modifierKeyByBit)[8])
 {
     constexpr size_t kMaxLevels = 4;
@@ -102,38 +134,17 @@ X11Keymap::RemapType remapTypeFor(const XkbDescRec& xkb, const KeyCode (&modifie
     int bestWidth = 1;
     for (int t = 0; t < xkb.map->num_types; ++t) {
         const XkbKeyTypeRec& type = xkb.map->types[t];
-        bool pressable = true;
-        for (int bit = 0; bit < 8; ++bit) {
-            if ((type.mods.mask & (1u << bit)) && modifierKeyByBit[bit] == 0) {
-                pressable = false;
-            }
-        }
-        if (!pressable || type.num_levels < 2) {
+        if (!pressableType(type, modifierKeyByBit) || type.num_levels < 2) {
             continue;
         }
-        std::vector<std::optional<unsigned int>> mods(type.num_levels);
-        mods[0] = 0;
-        bool plainIsFirstLevel = true;
-        for (int e = 0; e < type.map_count; ++e) {
-            const XkbKTMapEntryRec& entry = type.map[e];
-            if (!entry.active || entry.level >= type.num_levels) {
-                continue;
-            }
-            if (entry.mods.mask == 0 && entry.level != 0) {
-                plainIsFirstLevel = false;
-            }
-            std::optional<unsigned int>& level = mods[entry.level];
-            if (entry.mods.mask != 0 && (!level || std::popcount(entry.mods.mask) < std::popcount(*level))) {
-                level = entry.mods.mask;
-            }
-        }
-        if (!plainIsFirstLevel) {
+        const std::optional<std::vector<std::optional<unsigned int>>> mods = modifiersByLevel(type);
+        if (!mods) {
             continue;
         }
         X11Keymap::RemapType candidate{t, type.num_levels, {}};
         for (int level = 0; level < type.num_levels && candidate.levels.size() < kMaxLevels; ++level) {
-            if (mods[level]) {
-                candidate.levels.push_back({level, *mods[level]});
+            if ((*mods)[level]) {
+                candidate.levels.push_back({level, *(*mods)[level]});
             }
         }
         // More usable levels win; among equals the narrower type, which wastes no symbols.

@@ -577,63 +577,74 @@ bool X11Typer::remapBatch(Typing& typing, const Batch& batch)
     return true;
 }
 
-// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 bool X11Typer::sendKeysyms(Typing& typing, size_t from, size_t to)
 {
     for (size_t i = from; i < to; ++i) {
-        if (stopping()) {
+        if (stopping() || !targetStillActive(typing) || !tapKeysym(typing, typing.keysyms[i])) {
             return false;
         }
-        readSentEvents();
-        if (m_focusMayHaveLeft) {
-            m_focusMayHaveLeft = false;
-            if (!focusWithin(typing.target)) {
-                qbWarning(lcPlatform) << "The keyboard focus left " << typing.target << "; typing stopped";
-                return false;
-            }
-        }
-        // Keys meant for one window must not land in another. With a window manager the root
-        // window's property events (read with every sync) tell when to look again.
-        if (!m_watchesActiveWindow || m_activeMayHaveChanged) {
-            m_activeMayHaveChanged = false;
-            if (const Window now = activeWindow(); now != typing.target) {
-                qbWarning(lcPlatform) << "The active window changed from " << typing.target << " to " << now
-                                      << "; typing stopped";
-                return false;
-            }
-        }
-        const KeySym ks = typing.keysyms[i];
-        if (const auto slot = remappedSlot(ks, typing.levels)) {
-            const KeyCode kc = slot->keycode;
-            if (auto ready = typing.readyAt.find(kc); ready != typing.readyAt.end()) {
-                if (!waitUntil(ready->second)) {
-                    return false;
-                }
-                typing.readyAt.erase(ready);
-            }
-            const auto& levels = typing.keymap.remapType().levels;
-            typing.session.tap(KeyStroke{kc, -1, levels[slot->level].mods}, typing.keymap);
-            m_remaps[kc].lastUse = Clock::now();
-        } else if (auto stroke = typing.layoutStroke(ks)) {
-            typing.session.tap(*stroke, typing.keymap);
-        }
-        if (typing.delayMs > 0 && i + 1 < typing.keysyms.size()) {
-            // Paced from the previous character's planned time, not from when its key went out,
-            // so that the time each key takes and a late wake-up do not add up over the text. A
-            // key that is late goes out at once; after a long wait (for spare keycodes, say) the
-            // pace starts afresh instead of racing through the text to catch up.
-            const auto delay = std::chrono::milliseconds(typing.delayMs);
-            const Clock::time_point now = Clock::now();
-            typing.nextKeyAt += delay;
-            if (typing.nextKeyAt + kPaceCatchUp < now) {
-                typing.nextKeyAt = now + delay;
-            }
-            if (!waitUntil(typing.nextKeyAt)) {
-                return false;
-            }
+        if (typing.delayMs > 0 && i + 1 < typing.keysyms.size() && !waitForNextKey(typing)) {
+            return false;
         }
     }
     return true;
+}
+
+bool X11Typer::targetStillActive(Typing& typing)
+{
+    readSentEvents();
+    if (m_focusMayHaveLeft) {
+        m_focusMayHaveLeft = false;
+        if (!focusWithin(typing.target)) {
+            qbWarning(lcPlatform) << "The keyboard focus left " << typing.target << "; typing stopped";
+            return false;
+        }
+    }
+    // Keys meant for one window must not land in another. With a window manager the root window's
+    // property events (read with every sync) tell when to look again.
+    if (!m_watchesActiveWindow || m_activeMayHaveChanged) {
+        m_activeMayHaveChanged = false;
+        if (const Window now = activeWindow(); now != typing.target) {
+            qbWarning(lcPlatform) << "The active window changed from " << typing.target << " to " << now
+                                  << "; typing stopped";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool X11Typer::tapKeysym(Typing& typing, KeySym keysym)
+{
+    if (const auto slot = remappedSlot(keysym, typing.levels)) {
+        const KeyCode kc = slot->keycode;
+        if (auto ready = typing.readyAt.find(kc); ready != typing.readyAt.end()) {
+            if (!waitUntil(ready->second)) {
+                return false;
+            }
+            typing.readyAt.erase(ready);
+        }
+        const auto& levels = typing.keymap.remapType().levels;
+        typing.session.tap(KeyStroke{kc, -1, levels[slot->level].mods}, typing.keymap);
+        m_remaps[kc].lastUse = Clock::now();
+    } else if (auto stroke = typing.layoutStroke(keysym)) {
+        typing.session.tap(*stroke, typing.keymap);
+    }
+    return true;
+}
+
+bool X11Typer::waitForNextKey(Typing& typing)
+{
+    // Paced from the previous character's planned time, not from when its key went out, so that
+    // the time each key takes and a late wake-up do not add up over the text. A key that is late
+    // goes out at once; after a long wait (for spare keycodes, say) the pace starts afresh instead
+    // of racing through the text to catch up.
+    const auto delay = std::chrono::milliseconds(typing.delayMs);
+    const Clock::time_point now = Clock::now();
+    typing.nextKeyAt += delay;
+    if (typing.nextKeyAt + kPaceCatchUp < now) {
+        typing.nextKeyAt = now + delay;
+    }
+    return waitUntil(typing.nextKeyAt);
 }
 
 bool X11Typer::waitUntil(Clock::time_point until)

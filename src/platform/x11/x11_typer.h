@@ -103,6 +103,14 @@ private:
     std::chrono::steady_clock::time_point nextReusable(const Typing& typing, size_t pos) const;
     bool remapBatch(Typing& typing, const Batch& batch);
     bool sendKeysyms(Typing& typing, size_t from, size_t to);
+    // Whether keys may still go out: the focus has not left the target and it is still the active
+    // window. Says why in the log when not.
+    bool targetStillActive(Typing& typing);
+    // Types the keysym on its remapped keycode, once that remap has settled, or on the layout's
+    // key; a keysym on neither is dropped. False when told to stop while waiting.
+    bool tapKeysym(Typing& typing, KeySym keysym);
+    // Sleeps until the next key is due at the typing's pace; false when told to stop meanwhile.
+    bool waitForNextKey(Typing& typing);
     // Sleeps until then; false when the typer is told to stop meanwhile.
     bool waitUntil(std::chrono::steady_clock::time_point until);
     bool waitForModifiersReleased(const X11Keymap& keymap);

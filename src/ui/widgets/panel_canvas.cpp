@@ -331,7 +331,6 @@ ButtonWidget::Inputs PanelCanvas::buttonInputs(const PanelButton& button, const 
     return in;
 }
 
-// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 void PanelCanvas::rebuild()
 {
     const PanelsState& state = m_panels.state();
