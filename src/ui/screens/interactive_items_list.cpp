@@ -372,7 +372,7 @@ void InteractiveItemsModel::setItems(const QList<PanelItem>& items)
             return;
         }
     }
-    if (after < before && removeStretches(items)) {
+    if (removeStretches(items)) {
         refillAll();
         return;
     }
@@ -386,6 +386,9 @@ bool InteractiveItemsModel::removeStretches(const QList<PanelItem>& items)
     // Items taken out here and there (every item of an id that several share): each stretch is
     // reported removed, from the last, so that the rows left keep their widgets.
     const QList<PanelItem>& old = m_items;
+    if (items.size() >= old.size()) {
+        return false;
+    }
     QList<std::pair<int, int>> removed;
     qsizetype kept = 0;
     for (qsizetype row = 0; row < old.size(); ++row) {
