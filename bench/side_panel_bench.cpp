@@ -14,8 +14,11 @@
 // of Qt's animation timer. Its figures are the floor of this machine and display in the same run,
 // and the ratios of Quillbeam's over them are printed.
 //
-// The expectation: the first size change within 20 ms of the click and no frame longer than 20 ms
-// (50 frames per second). Exit status 1 when it fails.
+// The click back is timed the same way, to the first size change of the narrowing and its end, with
+// the frames while the window narrows.
+//
+// The expectation, for opening and closing alike: the first size change within 20 ms of the click
+// and no frame longer than 20 ms (50 frames per second). Exit status 1 when either fails.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -165,7 +168,22 @@ struct Rounds
     std::vector<double> firsts;
     std::vector<double> durations;
     std::vector<double> frames;
+    // The same of the click back: to the first size change of the narrowing, its end, its frames.
+    std::vector<double> closeFirsts;
+    std::vector<double> closeDurations;
+    std::vector<double> closeFrames;
 };
+
+// The click's figures from the stamps of the size changes that followed it.
+void record(Clock::time_point click, const std::vector<Clock::time_point>& stamps,
+            std::vector<double>& firsts, std::vector<double>& durations, std::vector<double>& frames)
+{
+    firsts.push_back(ms(stamps.front() - click));
+    durations.push_back(ms(stamps.back() - click));
+    for (size_t i = 1; i < stamps.size(); ++i) {
+        frames.push_back(ms(stamps[i] - stamps[i - 1]));
+    }
+}
 
 // Clicks at (x, y) of the window and waits for it to reach `wide`, then clicks again and waits for
 // it to be `narrow` again, `rounds` times. Each round waits first for `ready(round)`, when given.
@@ -189,17 +207,20 @@ std::optional<Rounds> runRounds(Display* dpy, Window window, int x, int y, int n
             std::fprintf(stderr, "round %d: the window did not widen to %d\n", round + 1, wide);
             return std::nullopt;
         }
-        result.firsts.push_back(ms(stamps->front() - click));
-        result.durations.push_back(ms(stamps->back() - click));
-        for (size_t i = 1; i < stamps->size(); ++i) {
-            result.frames.push_back(ms((*stamps)[i] - (*stamps)[i - 1]));
-        }
+        record(click, *stamps, result.firsts, result.durations, result.frames);
         poll(nullptr, 0, 300);
+        while (XPending(dpy)) {
+            XEvent skipped;
+            XNextEvent(dpy, &skipped);
+        }
+        const Clock::time_point back = Clock::now();
         clickAt(dpy, window, x, y);
-        if (!waitForWidth(dpy, window, narrow, std::chrono::seconds(5))) {
+        const auto closing = waitForWidth(dpy, window, narrow, std::chrono::seconds(5));
+        if (!closing) {
             std::fprintf(stderr, "round %d: the window did not narrow again\n", round + 1);
             return std::nullopt;
         }
+        record(back, *closing, result.closeFirsts, result.closeDurations, result.closeFrames);
         poll(nullptr, 0, 300);
     }
     return result;
@@ -324,6 +345,16 @@ void print(const char* who, const Rounds& r, int rounds)
                 median(r.durations), worst(r.durations));
     std::printf("%s: frames while widening: %zu, median %.1f ms, worst %.1f ms\n", who, r.frames.size(),
                 median(r.frames), worst(r.frames));
+    std::printf("%s: click back to the first size change: median %.1f ms, worst %.1f ms (%d rounds:", who,
+                median(r.closeFirsts), worst(r.closeFirsts), rounds);
+    for (const double first : r.closeFirsts) {
+        std::printf(" %.0f", first);
+    }
+    std::printf(")\n");
+    std::printf("%s: click back to the end of the narrowing: median %.1f ms, worst %.1f ms\n", who,
+                median(r.closeDurations), worst(r.closeDurations));
+    std::printf("%s: frames while narrowing: %zu, median %.1f ms, worst %.1f ms\n", who, r.closeFrames.size(),
+                median(r.closeFrames), worst(r.closeFrames));
 }
 
 } // namespace
@@ -423,11 +454,19 @@ int main(int argc, char* argv[])
                     ratio(median(measured->firsts), median(floor->firsts)),
                     ratio(worst(measured->frames), worst(floor->frames)),
                     ratio(median(measured->durations), median(floor->durations)));
+        // The window manager often narrows the bare window in a single step: no frame to compare.
+        std::printf("quillbeam / bare window, closing: first size change %.2f x, whole narrowing %.2f x\n",
+                    ratio(median(measured->closeFirsts), median(floor->closeFirsts)),
+                    ratio(median(measured->closeDurations), median(floor->closeDurations)));
     }
-    const double first = median(measured->firsts);
-    const double frame = worst(measured->frames);
-    const bool ok = first <= 20.0 && frame <= 20.0;
-    std::printf("%s: first size change %s 20 ms after the click, worst frame %s 20 ms\n",
-                ok ? "ok" : "FAILED", first <= 20.0 ? "within" : "over", frame <= 20.0 ? "within" : "over");
-    return ok ? 0 : 1;
+    const auto verdict = [](const char* what, double first, double frame) {
+        const bool ok = first <= 20.0 && frame <= 20.0;
+        std::printf("%s: %s: first size change %s 20 ms after the click, worst frame %s 20 ms\n",
+                    ok ? "ok" : "FAILED", what, first <= 20.0 ? "within" : "over",
+                    frame <= 20.0 ? "within" : "over");
+        return ok;
+    };
+    const bool opens = verdict("opening", median(measured->firsts), worst(measured->frames));
+    const bool closes = verdict("closing", median(measured->closeFirsts), worst(measured->closeFrames));
+    return opens && closes ? 0 : 1;
 }

@@ -342,6 +342,7 @@ Json PanelItem::toJson() const
 QList<InteractiveFinding> InteractivePanelSpec::findings() const
 {
     QList<InteractiveFinding> out;
+    out.reserve(items.size());
     for (const PanelItem& item : items) {
         if (const auto* finding = item.as<FindingItem>()) {
             out.append(finding->finding);

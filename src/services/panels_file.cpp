@@ -319,6 +319,8 @@ QList<PanelDefinition> decodePanelObjectsGenerally(const QByteArray& bytes, Ids 
 // About what a panel of twenty buttons takes, so that the buffer is rarely grown.
 constexpr qsizetype kBytesPerButton = 400;
 constexpr qsizetype kBytesPerPanel = 200;
+// About what a finding with no answers of its own takes, written at its depth.
+constexpr qsizetype kBytesPerItem = 450;
 
 QByteArray writeArray(json::Writer& writer, const QList<PanelDefinition>& panels)
 {
@@ -337,6 +339,9 @@ QByteArray PanelsFile::encode(const QList<PanelDefinition>& panels)
     qsizetype expected = 16;
     for (const PanelDefinition& panel : panels) {
         expected += kBytesPerPanel + kBytesPerButton * panel.buttons().size();
+        if (const std::optional<InteractivePanelSpec>& spec = panel.interactiveSpec()) {
+            expected += kBytesPerItem * spec->items.size();
+        }
     }
     json::Writer writer(2, expected);
     return writeArray(writer, panels);

@@ -48,7 +48,7 @@ int sideSlot(InteractiveSide side)
 }
 
 // The categories of every implication, in the panel's order when it has one.
-QList<QString> activeCategoriesOf(const InteractivePanelSpec& spec, const QList<InteractiveFinding>& findings)
+QList<QString> activeCategoriesOf(const InteractivePanelSpec& spec, const PanelFindings& findings)
 {
     QList<QString> seen;
     QSet<QString> present;
@@ -77,6 +77,18 @@ QList<QString> activeCategoriesOf(const InteractivePanelSpec& spec, const QList<
 }
 
 } // namespace
+
+PanelFindings::PanelFindings(const QList<PanelItem>& items) : m_items(items)
+{
+    // Read through a const list: a write access would detach it from the specification's.
+    const QList<PanelItem>& shared = m_items;
+    m_findings.reserve(static_cast<size_t>(shared.size()));
+    for (const PanelItem& item : shared) {
+        if (const auto* finding = item.as<FindingItem>()) {
+            m_findings.push_back(&finding->finding);
+        }
+    }
+}
 
 qint64 saturatingAdd(qint64 a, qint64 b)
 {
@@ -201,7 +213,7 @@ void FindingsScoring::rebuildPanel(const InteractiveFindingsState& state)
     if (!state.spec) {
         return;
     }
-    m_findings = state.spec->findings();
+    m_findings = PanelFindings(state.spec->items);
     m_activeCategories = activeCategoriesOf(*state.spec, m_findings);
     rebuildBars(*state.spec);
     countFindings();

@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -20,6 +22,57 @@ __extension__ typedef __int128 WideWeight;
 
 // The sum of two weights, held at the 64-bit bound it would pass instead of overflowing.
 qint64 saturatingAdd(qint64 a, qint64 b);
+
+// The findings of a panel in item order, read where they stand in its items. The items are shared
+// with the specification they came from, never copied, so taking a new specification of thousands
+// of findings costs one walk over them instead of a copy of each.
+class PanelFindings
+{
+public:
+    class Iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = InteractiveFinding;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const InteractiveFinding*;
+        using reference = const InteractiveFinding&;
+
+        Iterator() = default;
+        explicit Iterator(std::vector<const InteractiveFinding*>::const_iterator at) : m_at(at) {}
+        reference operator*() const { return **m_at; }
+        pointer operator->() const { return *m_at; }
+        Iterator& operator++()
+        {
+            ++m_at;
+            return *this;
+        }
+        Iterator operator++(int)
+        {
+            Iterator before = *this;
+            ++m_at;
+            return before;
+        }
+        bool operator==(const Iterator& other) const = default;
+
+    private:
+        std::vector<const InteractiveFinding*>::const_iterator m_at;
+    };
+
+    PanelFindings() = default;
+    explicit PanelFindings(const QList<PanelItem>& items);
+
+    qsizetype size() const { return static_cast<qsizetype>(m_findings.size()); }
+    bool isEmpty() const { return m_findings.empty(); }
+    const InteractiveFinding& operator[](qsizetype i) const { return *m_findings[static_cast<size_t>(i)]; }
+    Iterator begin() const { return Iterator(m_findings.cbegin()); }
+    Iterator end() const { return Iterator(m_findings.cend()); }
+
+private:
+    // Holds the items' data, which is only ever read, so the pointers into it stay valid.
+    QList<PanelItem> m_items;
+    std::vector<const InteractiveFinding*> m_findings;
+};
 
 // The scores of one state of the answers, kept up to date as the answers change: what depends on
 // the panel alone is worked out once when the panel comes, and an answer changes only what its
@@ -34,7 +87,7 @@ public:
     // The answers of the findings with this id are now those of state.
     void rescore(const InteractiveFindingsState& state, const QString& findingId);
 
-    const QList<InteractiveFinding>& findings() const { return m_findings; }
+    const PanelFindings& findings() const { return m_findings; }
     // The first unanswered finding in the output after the first one in the output with that id,
     // in item order.
     std::optional<QString> nextUnansweredAfter(const InteractiveFindingsState& state,
@@ -102,7 +155,7 @@ private:
     void addToBars(const ScoredContribution& contribution, int sign);
 
     // --- The panel's own.
-    QList<InteractiveFinding> m_findings;
+    PanelFindings m_findings;
     QHash<QString, QList<int>> m_indexesOf;
     QList<QString> m_activeCategories;
     QList<DisplayBarSpec> m_bars;

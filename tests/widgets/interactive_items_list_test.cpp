@@ -73,8 +73,11 @@ TEST(InteractiveItemsModel, ReportsEachNewListAsTheChangeItIs)
         {"abcd", "bcda", {"move 0-0>4", "data 0-3"}},
         {"abcd", "dabc", {"move 3-3>0", "data 0-3"}},
         {"abcd", "acbd", {"move 1-1>3", "data 0-3"}},
-        // Two items at once, a swap of two apart, or an item of the same id but another kind.
-        {"abca", "bc", {"reset"}},
+        // Items taken out in several places (every item of a shared id): each stretch, from the last.
+        {"abca", "bc", {"remove 3-3", "remove 0-0", "data 0-1"}},
+        {"abcdefg", "adg", {"remove 4-5", "remove 1-2", "data 0-2"}},
+        // Two items at once otherwise, a swap of two apart, or an item of the same id but another kind.
+        {"abcd", "db", {"reset"}},
         {"abcd", "dbca", {"reset"}},
         {"abc", "aBc", {"reset"}},
         {"", "ab", {"insert 0-1", "data 0-1"}},

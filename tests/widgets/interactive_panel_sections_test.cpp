@@ -700,11 +700,14 @@ TEST_F(InteractiveSectionsTest, ALongListFollowsEveryWrite)
     EXPECT_EQ(list->rowWidget(5000), row);
     EXPECT_FALSE(inRow<QCheckBox>("f5000", "includeFinding")->isChecked());
 
-    // Duplicate ids are one item to every operation.
+    // Duplicate ids are one item to every operation; the rows between them keep their widgets.
     list->reveal(0);
     settle();
+    QWidget* second = list->rowWidget(1);
+    ASSERT_TRUE(second);
     inRow<QToolButton>("f0", "deleteItem")->click();
     settle();
+    EXPECT_EQ(list->rowWidget(0), second);
     EXPECT_EQ(spec().items.size(), 9998);
     EXPECT_EQ(list->model()->rowCount(), 9998);
     EXPECT_EQ(list->height(), list->rowRect(9997).bottom() + 1);

@@ -42,7 +42,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <optional>
 
 using namespace qb;
 using namespace qb::test;
@@ -313,6 +315,46 @@ TEST_F(MainScreenTest, TheSwitchBeginsAndEndsEditingAndOpensTheInspectorOnlyWhen
     screen->onSettingsTapped();
     settle();
     EXPECT_EQ(screen->openPanel(), RightPanel::none);
+}
+
+// Leaving edit mode narrows the window from the click on: the narrowing's first step is asked of
+// the window before the edits are written back and saved, and they are on disk when the click
+// returns, from the switch (inspector) and from the builder's button alike.
+TEST_F(MainScreenTest, LeavingEditModeNarrowsFirstAndSavesInTheSameTurn)
+{
+    openStore({panel("One")});
+    makeScreen();
+    const auto width = [this] {
+        return window->rect.right - window->rect.left;
+    };
+    const std::function<void()> switches[] = {[this] { find<QCheckBox>("modeSwitch")->click(); },
+                                              [this] {
+                                                  screen->onPanelBuilderTapped();
+                                              }};
+    int buttons = 0;
+    for (const auto& click : switches) {
+        click();
+        settle();
+        ASSERT_TRUE(store->state().isEditing);
+        ASSERT_NE(screen->openPanel(), RightPanel::none);
+        const int wide = width();
+        store->addButton();
+        ++buttons;
+        std::optional<int> widthAtSave;
+        writer.duringNextWrite = [&] {
+            widthAtSave = width();
+        };
+        click();
+        ASSERT_TRUE(widthAtSave) << "nothing was saved";
+        EXPECT_LT(*widthAtSave, wide);
+        EXPECT_GT(*widthAtSave, 389);
+        EXPECT_FALSE(store->state().isEditing);
+        ASSERT_EQ(panelsOnDisk().size(), 1);
+        EXPECT_EQ(panelsOnDisk()[0].buttons().size(), buttons);
+        settle();
+        EXPECT_EQ(screen->openPanel(), RightPanel::none);
+        EXPECT_EQ(width(), 389);
+    }
 }
 
 TEST_F(MainScreenTest, ClosingTheBuilderEndsEditingClosingTheInspectorDoesNot)

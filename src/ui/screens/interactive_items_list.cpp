@@ -306,15 +306,18 @@ const InteractiveItemsModel* itemsModel(const QModelIndex& index)
 
 void InteractiveItemsModel::setItems(const QList<PanelItem>& items)
 {
-    const qsizetype before = m_items.size();
+    // Compared through a const reference: the list shares its items with the specification, and a
+    // write access would copy every one of them.
+    const QList<PanelItem>& old = m_items;
+    const qsizetype before = old.size();
     const qsizetype after = items.size();
     qsizetype prefix = 0;
-    while (prefix < before && prefix < after && sameItem(m_items[prefix], items[prefix])) {
+    while (prefix < before && prefix < after && sameItem(old[prefix], items[prefix])) {
         ++prefix;
     }
     qsizetype suffix = 0;
     while (suffix < before - prefix && suffix < after - prefix &&
-           sameItem(m_items[before - 1 - suffix], items[after - 1 - suffix])) {
+           sameItem(old[before - 1 - suffix], items[after - 1 - suffix])) {
         ++suffix;
     }
     const auto refillAll = [this] {
@@ -346,7 +349,7 @@ void InteractiveItemsModel::setItems(const QList<PanelItem>& items)
         const qsizetype last = before - suffix - 1;
         const auto shifted = [&](qsizetype from, qsizetype to, qsizetype offset) {
             for (qsizetype i = from; i <= to; ++i) {
-                if (!sameItem(m_items[i], items[i + offset])) {
+                if (!sameItem(old[i], items[i + offset])) {
                     return false;
                 }
             }
@@ -354,14 +357,14 @@ void InteractiveItemsModel::setItems(const QList<PanelItem>& items)
         };
         const int first = static_cast<int>(prefix);
         const int end = static_cast<int>(last);
-        if (sameItem(m_items[prefix], items[last]) && shifted(prefix + 1, last, -1)) {
+        if (sameItem(old[prefix], items[last]) && shifted(prefix + 1, last, -1)) {
             beginMoveRows({}, first, first, {}, end + 1);
             m_items = items;
             endMoveRows();
             refillAll();
             return;
         }
-        if (sameItem(m_items[last], items[prefix]) && shifted(prefix, last - 1, 1)) {
+        if (sameItem(old[last], items[prefix]) && shifted(prefix, last - 1, 1)) {
             beginMoveRows({}, end, end, {}, first);
             m_items = items;
             endMoveRows();
@@ -369,9 +372,47 @@ void InteractiveItemsModel::setItems(const QList<PanelItem>& items)
             return;
         }
     }
+    if (removeStretches(items)) {
+        refillAll();
+        return;
+    }
     beginResetModel();
     m_items = items;
     endResetModel();
+}
+
+bool InteractiveItemsModel::removeStretches(const QList<PanelItem>& items)
+{
+    // Items taken out here and there (every item of an id that several share): each stretch is
+    // reported removed, from the last, so that the rows left keep their widgets.
+    const QList<PanelItem>& old = m_items;
+    if (items.size() >= old.size()) {
+        return false;
+    }
+    QList<std::pair<int, int>> removed;
+    qsizetype kept = 0;
+    for (qsizetype row = 0; row < old.size(); ++row) {
+        if (kept < items.size() && sameItem(old[row], items[kept])) {
+            ++kept;
+        } else if (!removed.isEmpty() && removed.last().second == row - 1) {
+            removed.last().second = static_cast<int>(row);
+        } else {
+            removed.append({static_cast<int>(row), static_cast<int>(row)});
+        }
+    }
+    if (kept != items.size()) {
+        return false;
+    }
+    for (qsizetype i = removed.size(); i-- > 0;) {
+        const auto [first, last] = removed[i];
+        beginRemoveRows({}, first, last);
+        // The first removal copies the list once; the others change that copy in place.
+        m_items.remove(first, last - first + 1);
+        endRemoveRows();
+    }
+    // The same items, in the list that was given: it shares them with the specification.
+    m_items = items;
+    return true;
 }
 
 int InteractiveItemsModel::rowCount(const QModelIndex& parent) const

@@ -42,6 +42,9 @@ public:
     int rowOf(const QString& id) const;
 
 private:
+    // Reports the items missing from items as removed, when it keeps the others in their order.
+    bool removeStretches(const QList<PanelItem>& items);
+
     QList<PanelItem> m_items;
 };
 

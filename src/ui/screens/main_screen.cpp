@@ -760,14 +760,24 @@ void MainScreen::toggleEditMode(bool on)
             return;
         }
     } else if (!on && editing) {
-        m_panels.endEditing();
         if (open == RightPanel::inspector || open == RightPanel::panelBuilder) {
-            hideRightPanel();
+            closeEditingPanel();
             return;
         }
+        m_panels.endEditing();
     }
     // A refused change leaves the switch where the store is.
     refreshFooter();
+}
+
+void MainScreen::closeEditingPanel()
+{
+    // The narrowing starts with the click: its first frame goes out before edit mode ends, whose
+    // write-back, save and redraw of the canvas take several frames on a panel of thousands of
+    // buttons. The save still runs in this same turn, right after that frame, and before anything
+    // else can be asked of the store.
+    hideRightPanel();
+    m_panels.endEditing();
 }
 
 void MainScreen::onInspectorTapped()
@@ -791,8 +801,7 @@ void MainScreen::onPanelBuilderTapped()
         return;
     }
     if (m_host->expectedPanel() == RightPanel::panelBuilder) {
-        m_panels.endEditing();
-        hideRightPanel();
+        closeEditingPanel();
         return;
     }
     if (!m_panels.state().isEditing) {

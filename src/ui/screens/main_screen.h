@@ -115,6 +115,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Leaves edit mode and closes the inspector or panel builder beside it.
+    void closeEditingPanel();
     friend class DropArea;
 
     void afterFirstFrame();
