@@ -63,6 +63,12 @@ public:
     // first reading's copy is shared by every later one while the document lives, so that
     // thousands of records hold one copy instead of one each.
     QString sharedString() const;
+    // The text's UTF-8 bytes in the document, for reads that only compare them.
+    QUtf8StringView utf8() const
+    {
+        const std::string_view text = m_value.get_string().value_unsafe();
+        return {text.data(), static_cast<qsizetype>(text.size())};
+    }
     double number() const;
     bool boolean() const { return m_value.get_bool().value_unsafe(); }
     qint64 whole() const;
