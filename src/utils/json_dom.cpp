@@ -106,6 +106,30 @@ std::string_view textOf(dom::element value)
     return value.get_string().value_unsafe();
 }
 
+bool isAscii(std::string_view text)
+{
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    std::uint64_t seen = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, 8);
+        seen |= word;
+    }
+    for (; i < text.size(); ++i) {
+        seen |= static_cast<unsigned char>(text[i]);
+    }
+    return (seen & kHighBits) == 0;
+}
+
+// Most texts in a file are ASCII: widened as Latin-1 they need no decoding, which for the short
+// texts of a record costs more than the test.
+QString textFrom(std::string_view text)
+{
+    const auto size = static_cast<qsizetype>(text.size());
+    return isAscii(text) ? QString(QLatin1StringView(text.data(), size)) : QString::fromUtf8(text.data(), size);
+}
+
 } // namespace
 
 DomDocument::DomDocument(const QByteArray& bytes)
@@ -150,8 +174,7 @@ std::optional<DomValue> DomValue::member(const char* key) const
 
 QString DomValue::string() const
 {
-    const std::string_view text = textOf(m_value);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return textFrom(textOf(m_value));
 }
 
 QString DomValue::sharedString() const
@@ -171,7 +194,7 @@ QString DomValue::sharedText(std::string_view text)
          ++probe, at = (at + 1) % ParserCache::kSharedSlots) {
         ParserCache::Shared& slot = cache.shared[at];
         if (!slot.used) {
-            QString copy = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+            QString copy = textFrom(text);
             if (cache.usedSlots.size() < ParserCache::kSharedMost) {
                 slot.text.assign(text);
                 slot.copy = copy;
@@ -184,7 +207,7 @@ QString DomValue::sharedText(std::string_view text)
             return slot.copy;
         }
     }
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return textFrom(text);
 }
 
 double DomValue::number() const
