@@ -405,6 +405,7 @@ template <typename V> struct Reader
             fail(key, "is not an object");
         }
         QList<std::pair<QString, GradedResponseInfo>> list;
+        list.reserve(static_cast<qsizetype>(responses->size()));
         responses->forEachMember([&](const QString& score, const V& value) {
             list.append({score, gradedResponse(value)});
         });
