@@ -322,7 +322,8 @@ template <typename V> struct Reader
         const Fields<V, kImplicationNames> m(object);
         InteractiveImplication i;
         i.category = m.requiredShared("category");
-        i.rule = InteractiveSideRule::fromString(m.optionalUtf8("rule").value_or(QUtf8StringView("sameSide")));
+        i.rule =
+            InteractiveSideRule::fromString(m.optionalUtf8("rule").value_or(QUtf8StringView("sameSide")));
         if (const std::optional<V> weight = m.present("weight")) {
             if (!weight->isNumber()) {
                 fail("weight", "is not a number");

@@ -127,7 +127,8 @@ bool isAscii(std::string_view text)
 QString textFrom(std::string_view text)
 {
     const auto size = static_cast<qsizetype>(text.size());
-    return isAscii(text) ? QString(QLatin1StringView(text.data(), size)) : QString::fromUtf8(text.data(), size);
+    return isAscii(text) ? QString(QLatin1StringView(text.data(), size))
+                         : QString::fromUtf8(text.data(), size);
 }
 
 } // namespace

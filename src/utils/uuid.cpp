@@ -66,7 +66,9 @@ QString newUuid()
             out[at++] = QLatin1Char(kDigits[(word >> shift) & 0xF]);
         }
     };
-    const auto dash = [&] { out[at++] = QLatin1Char('-'); };
+    const auto dash = [&] {
+        out[at++] = QLatin1Char('-');
+    };
     put(high >> 32, 8);
     dash();
     put(high >> 16, 4);
