@@ -1,7 +1,9 @@
 // Export and import of an interactive panel file (.ipnx) of 10,000 findings, each beside its floor
 // measured in the same run: for the export, writing the same bytes as the export writes them
-// (atomically, synced); for the import, reading them back plus the bare parse. The general road
-// (the tree of json::Json, dumped or read by fromJson) runs in the same rounds as a peer.
+// (atomically, synced); for the import, reading them back plus the bare parse (and, shown beside
+// it, the same parse without the copy of the bytes the bare parser makes, as the import parses).
+// The general road (the tree of json::Json, dumped or read by fromJson) runs in the same rounds as
+// a peer.
 // `interactive_file_bench import N` reads the file of 10,000 findings N times and nothing else, for
 // a profiler.
 #include "services/panel_image_service.h"
@@ -159,6 +161,19 @@ void run(int findings, const QString& folder)
                     std::abort();
                 }
             },
+            // The same parse in place, as the import parses: the file's reader leaves the padding
+            // the parser reads past the end, so the parser's own copy of the bytes is not needed.
+            // Shown beside the floor, which keeps that copy.
+            [&] {
+                const QByteArray again = fileio::readFile(floorPath);
+                const bool padded =
+                    static_cast<std::size_t>(again.capacity() - again.size()) >= simdjson::SIMDJSON_PADDING;
+                simdjson::dom::element root;
+                if (parser.parse(again.constData(), static_cast<std::size_t>(again.size()), !padded)
+                        .get(root) != simdjson::SUCCESS) {
+                    std::abort();
+                }
+            },
             [&] {
                 for (const json::Json& object : PanelTransferService::readPanelObjects(generalPath)) {
                     importedGenerally.append(PanelDefinition::fromJson(object));
@@ -173,7 +188,8 @@ void run(int findings, const QString& folder)
     QFile::remove(floorPath);
     QFile::remove(generalPath);
     const double exportMs = save[0], writeFloorMs = save[1], generalSaveMs = save[2];
-    const double importMs = load[0], readMs = load[1], readParseMs = load[2], generalLoadMs = load[3];
+    const double importMs = load[0], readMs = load[1], readParseMs = load[2], inPlaceMs = load[3],
+                 generalLoadMs = load[4];
     const double loadFloorMs = readParseMs;
 
     std::printf(
@@ -186,6 +202,8 @@ void run(int findings, const QString& folder)
                 "ratio %.2f   general reader %.1f ms (%.2f)\n",
                 importMs, loadFloorMs, readMs, importMs / loadFloorMs, generalLoadMs,
                 generalLoadMs / loadFloorMs);
+    std::printf("                 read and parsed in place, without the parser's copy, %.1f ms: ratio %.2f\n",
+                inPlaceMs, importMs / inPlaceMs);
     if (read <= 0) {
         std::abort();
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 namespace qb {
 
@@ -49,6 +50,31 @@ void putIfSet(Json& object, const char* key, const std::optional<QString>& value
     }
 }
 
+// Whether a text is exactly one of the enumerations' names, all of them ASCII: such a name is its
+// text in every encoding a view holds (UTF-8, Latin-1, UTF-16), so the units are compared as they
+// are, without a conversion (a file's bytes are read without a QString made of them).
+bool isName(QAnyStringView text, const QString& asciiName)
+{
+    return text.visit([&](auto view) {
+        if (view.size() != asciiName.size()) {
+            return false;
+        }
+        const QChar* name = asciiName.constData();
+        for (qsizetype i = 0; i < view.size(); ++i) {
+            char16_t unit = 0;
+            if constexpr (std::is_same_v<decltype(view), QStringView>) {
+                unit = view.utf16()[i];
+            } else {
+                unit = static_cast<unsigned char>(view.data()[i]);
+            }
+            if (unit != name[i].unicode()) {
+                return false;
+            }
+        }
+        return true;
+    });
+}
+
 } // namespace
 
 // --- enumerations ---
@@ -72,10 +98,10 @@ QString NumericOperator::symbol(Value op)
     return QStringLiteral(">=");
 }
 
-NumericOperator::Value NumericOperator::fromSymbol(const QString& text)
+NumericOperator::Value NumericOperator::fromSymbol(QAnyStringView text)
 {
     for (const Value op : {equalTo, notEqualTo, lessThan, lessThanOrEqual, greaterThan, greaterThanOrEqual}) {
-        if (symbol(op) == text) {
+        if (isName(text, symbol(op))) {
             return op;
         }
     }
@@ -112,9 +138,9 @@ QString InteractiveSideRule::name(Value rule)
     return rule == oppositeSide ? QStringLiteral("oppositeSide") : QStringLiteral("sameSide");
 }
 
-InteractiveSideRule::Value InteractiveSideRule::fromString(const QString& text)
+InteractiveSideRule::Value InteractiveSideRule::fromString(QAnyStringView text)
 {
-    return text == QLatin1String("oppositeSide") ? oppositeSide : sameSide;
+    return isName(text, name(oppositeSide)) ? oppositeSide : sameSide;
 }
 
 QString InteractiveImageSize::name(Value size)
@@ -130,10 +156,10 @@ QString InteractiveImageSize::name(Value size)
     return QStringLiteral("medium");
 }
 
-InteractiveImageSize::Value InteractiveImageSize::fromName(const QString& text)
+InteractiveImageSize::Value InteractiveImageSize::fromName(QAnyStringView text)
 {
     for (const Value v : {small, medium, large}) {
-        if (name(v) == text) {
+        if (isName(text, name(v))) {
             return v;
         }
     }
@@ -153,10 +179,10 @@ QString ImageAspectRatio::name(Value ratio)
     return QStringLiteral("square");
 }
 
-ImageAspectRatio::Value ImageAspectRatio::fromName(const QString& text)
+ImageAspectRatio::Value ImageAspectRatio::fromName(QAnyStringView text)
 {
     for (const Value v : {square, portrait, landscape}) {
-        if (name(v) == text) {
+        if (isName(text, name(v))) {
             return v;
         }
     }

@@ -3,6 +3,7 @@
 #include "models/clearable.h"
 #include "utils/json_fwd.h"
 
+#include <QAnyStringView>
 #include <QList>
 #include <QString>
 
@@ -34,8 +35,9 @@ public:
     };
 
     static QString symbol(Value op);
-    // Any text that is not exactly one of the symbols gives greaterThanOrEqual.
-    static Value fromSymbol(const QString& text);
+    // Any text that is not exactly one of the symbols gives greaterThanOrEqual. A file's bytes are
+    // read as they are, without a QString made of them.
+    static Value fromSymbol(QAnyStringView text);
     // NaN on either side: only notEqualTo holds.
     static bool evaluate(Value op, double x, double value);
 };
@@ -58,7 +60,7 @@ public:
     };
     static QString name(Value rule);
     // "oppositeSide" gives oppositeSide, anything else sameSide.
-    static Value fromString(const QString& text);
+    static Value fromString(QAnyStringView text);
 };
 
 class InteractiveImageSize
@@ -72,7 +74,7 @@ public:
     };
     static QString name(Value size);
     // Unknown names read as medium.
-    static Value fromName(const QString& text);
+    static Value fromName(QAnyStringView text);
 };
 
 class ImageAspectRatio
@@ -86,7 +88,7 @@ public:
     };
     static QString name(Value ratio);
     // Unknown names read as square.
-    static Value fromName(const QString& text);
+    static Value fromName(QAnyStringView text);
 };
 
 struct NumericThreshold

@@ -65,6 +65,28 @@ std::optional<QString> stringOf(const std::optional<V>& member, const char* key)
     return kCopy == Copy::shared ? value->sharedString() : value->string();
 }
 
+// The same verdicts for a text that is only compared (a name among an enumeration's): its bytes,
+// without a QString made of them.
+template <typename V> std::optional<QUtf8StringView> utf8Of(const std::optional<V>& member, const char* key)
+{
+    const std::optional<V> value = nonNull(member);
+    if (!value) {
+        return std::nullopt;
+    }
+    if (!value->isString()) {
+        fail(key, "is not a string");
+    }
+    return value->utf8();
+}
+
+template <typename V> QUtf8StringView requiredUtf8Of(const std::optional<V>& member, const char* key)
+{
+    if (!nonNull(member)) {
+        fail(key, "is missing");
+    }
+    return *utf8Of(member, key);
+}
+
 template <Copy kCopy = Copy::own, typename V>
 QString requiredStringOf(const std::optional<V>& member, const char* key)
 {
@@ -182,6 +204,8 @@ public:
         return stringOf<Copy::shared>(member(key), key.text());
     }
     QString requiredShared(Key key) const { return requiredStringOf<Copy::shared>(member(key), key.text()); }
+    std::optional<QUtf8StringView> optionalUtf8(Key key) const { return utf8Of(member(key), key.text()); }
+    QUtf8StringView requiredUtf8(Key key) const { return requiredUtf8Of(member(key), key.text()); }
     V requiredNumber(Key key) const { return requiredNumberOf(member(key), key.text()); }
     bool boolOr(Key key, bool fallback) const { return boolOf(member(key), key.text(), fallback); }
     std::optional<V> optList(Key key) const { return listOf(member(key), key.text()); }
@@ -230,7 +254,7 @@ template <typename V> struct Reader
     {
         requireObject(object, "a threshold");
         const Fields<V, kThresholdNames> m(object);
-        const NumericOperator::Value op = NumericOperator::fromSymbol(m.requiredShared("op"));
+        const NumericOperator::Value op = NumericOperator::fromSymbol(m.requiredUtf8("op"));
         const double value = m.requiredNumber("value").number();
         return NumericThreshold(op, value, std::nullopt, m.optionalShared("label").value_or(QString()));
     }
@@ -256,7 +280,7 @@ template <typename V> struct Reader
         requireObject(object, "a category threshold");
         CategoryThreshold t;
         t.category = requiredString(object, "category");
-        t.op = NumericOperator::fromSymbol(requiredString(object, "op"));
+        t.op = NumericOperator::fromSymbol(requiredUtf8Of(object.member("op"), "op"));
         t.value = requiredNumberOf(object.member("value"), "value").number();
         t.label = optionalString(object, "label").value_or(QString());
         return t;
@@ -299,7 +323,7 @@ template <typename V> struct Reader
         InteractiveImplication i;
         i.category = m.requiredShared("category");
         i.rule =
-            InteractiveSideRule::fromString(m.optionalShared("rule").value_or(QStringLiteral("sameSide")));
+            InteractiveSideRule::fromString(m.optionalUtf8("rule").value_or(QUtf8StringView("sameSide")));
         if (const std::optional<V> weight = m.present("weight")) {
             if (!weight->isNumber()) {
                 fail("weight", "is not a number");
@@ -382,6 +406,7 @@ template <typename V> struct Reader
             fail(key, "is not an object");
         }
         QList<std::pair<QString, GradedResponseInfo>> list;
+        list.reserve(static_cast<qsizetype>(responses->size()));
         responses->forEachMember([&](const QString& score, const V& value) {
             list.append({score, gradedResponse(value)});
         });
@@ -408,10 +433,10 @@ template <typename V> struct Reader
         f.isCritical = m.boolOr("isCritical", false);
         f.clinicalRationale = m.optionalString("clinicalRationale");
         gradedResponses(m, f);
-        if (const auto size = m.optionalShared("imageSize")) {
+        if (const auto size = m.optionalUtf8("imageSize")) {
             f.imageSize = InteractiveImageSize::fromName(*size);
         }
-        if (const auto ratio = m.optionalShared("imageAspectRatio")) {
+        if (const auto ratio = m.optionalUtf8("imageAspectRatio")) {
             f.imageAspectRatio = ImageAspectRatio::fromName(*ratio);
         }
         f.includeInOutput = m.boolOr("includeInOutput", true);

@@ -106,6 +106,31 @@ std::string_view textOf(dom::element value)
     return value.get_string().value_unsafe();
 }
 
+bool isAscii(std::string_view text)
+{
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    std::uint64_t seen = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, 8);
+        seen |= word;
+    }
+    for (; i < text.size(); ++i) {
+        seen |= static_cast<unsigned char>(text[i]);
+    }
+    return (seen & kHighBits) == 0;
+}
+
+// Most texts in a file are ASCII: widened as Latin-1 they need no decoding, which for the short
+// texts of a record costs more than the test.
+QString textFrom(std::string_view text)
+{
+    const auto size = static_cast<qsizetype>(text.size());
+    return isAscii(text) ? QString(QLatin1StringView(text.data(), size))
+                         : QString::fromUtf8(text.data(), size);
+}
+
 } // namespace
 
 DomDocument::DomDocument(const QByteArray& bytes)
@@ -150,8 +175,7 @@ std::optional<DomValue> DomValue::member(const char* key) const
 
 QString DomValue::string() const
 {
-    const std::string_view text = textOf(m_value);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return textFrom(textOf(m_value));
 }
 
 QString DomValue::sharedString() const
@@ -171,7 +195,7 @@ QString DomValue::sharedText(std::string_view text)
          ++probe, at = (at + 1) % ParserCache::kSharedSlots) {
         ParserCache::Shared& slot = cache.shared[at];
         if (!slot.used) {
-            QString copy = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+            QString copy = textFrom(text);
             if (cache.usedSlots.size() < ParserCache::kSharedMost) {
                 slot.text.assign(text);
                 slot.copy = copy;
@@ -184,7 +208,7 @@ QString DomValue::sharedText(std::string_view text)
             return slot.copy;
         }
     }
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return textFrom(text);
 }
 
 double DomValue::number() const
@@ -217,41 +241,46 @@ std::size_t DomValue::size() const
         return m_value.get_array().value_unsafe().size();
     }
     if (m_value.is_object()) {
-        return distinctMembers().size();
+        DistinctMembers members;
+        return distinctMembers(members).size();
     }
     return 0;
 }
 
-std::vector<DomValue::Member> DomValue::distinctMembers() const
+std::span<const DomValue::Member> DomValue::distinctMembers(DistinctMembers& out) const
 {
-    std::vector<Member> members;
     const dom::object object = m_value.get_object().value_unsafe();
-    members.reserve(object.size());
-    // Few members are looked up among the ones before; many through a table, so that an object
-    // of a hundred thousand names given by a hostile file costs no more than its reading.
-    constexpr std::size_t kScanned = 16;
-    std::unordered_map<std::string_view, std::size_t> index;
-    for (const dom::key_value_pair m : object) {
-        std::size_t at = members.size();
-        if (members.size() < kScanned && index.empty()) {
-            for (std::size_t i = 0; i < members.size(); ++i) {
-                if (members[i].key == m.key) {
+    const std::size_t total = object.size();
+    // Few members are looked up among the ones before, in the space at hand; many through a table,
+    // so that an object of a hundred thousand names given by a hostile file costs no more than its
+    // reading.
+    if (total <= DistinctMembers::kHeld) {
+        std::size_t count = 0;
+        for (const dom::key_value_pair m : object) {
+            std::size_t at = count;
+            for (std::size_t i = 0; i < count; ++i) {
+                if (out.held[i].key == m.key) {
                     at = i;
                 }
             }
-        } else {
-            if (index.empty()) {
-                for (std::size_t i = 0; i < members.size(); ++i) {
-                    index.emplace(members[i].key, i);
-                }
+            if (at == count) {
+                out.held[count++] = {m.key, m.value};
+            } else {
+                out.held[at].value = m.value;
             }
-            const auto [it, added] = index.emplace(m.key, members.size());
-            at = added ? members.size() : it->second;
         }
-        if (at == members.size()) {
+        return {out.held.data(), count};
+    }
+    std::vector<Member>& members = out.more;
+    members.reserve(total);
+    std::unordered_map<std::string_view, std::size_t> index;
+    index.reserve(total);
+    for (const dom::key_value_pair m : object) {
+        const auto [it, added] = index.emplace(m.key, members.size());
+        if (added) {
             members.push_back({m.key, m.value});
         } else {
-            members[at].value = m.value;
+            members[it->second].value = m.value;
         }
     }
     return members;

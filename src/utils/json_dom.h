@@ -6,8 +6,11 @@
 
 #include <simdjson.h>
 
+#include <cstdint>
 #include <cstring>
 #include <optional>
+#include <span>
+#include <vector>
 
 // The fast road of the readers: a validating parse into simdjson's flat document, read straight
 // into the records through DomValue (the calls of JsonRef in utils/json_view.h). Whatever the
@@ -63,6 +66,12 @@ public:
     // first reading's copy is shared by every later one while the document lives, so that
     // thousands of records hold one copy instead of one each.
     QString sharedString() const;
+    // The text's UTF-8 bytes in the document, for reads that only compare them.
+    QUtf8StringView utf8() const
+    {
+        const std::string_view text = m_value.get_string().value_unsafe();
+        return {text.data(), static_cast<qsizetype>(text.size())};
+    }
     double number() const;
     bool boolean() const { return m_value.get_bool().value_unsafe(); }
     qint64 whole() const;
@@ -82,7 +91,8 @@ public:
     // value, as in the general reader. The names are shared texts (sharedString()).
     template <typename F> void forEachMember(F&& f) const
     {
-        for (const Member& m : distinctMembers()) {
+        DistinctMembers members;
+        for (const Member& m : distinctMembers(members)) {
             f(sharedText(m.key), DomValue(m.value));
         }
     }
@@ -95,11 +105,29 @@ public:
 
 private:
     static QString sharedText(std::string_view text);
-    // Most names differ in their length or their first letter: tried before the bytes.
+    // Most names differ in their length or their first letter: tried before the bytes. Names and
+    // recurring texts are short, compared here in words rather than through a call.
     static bool sameName(std::string_view a, std::string_view b)
     {
-        return a.size() == b.size() &&
-               (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
+        if (a.size() != b.size() || (!a.empty() && a[0] != b[0])) {
+            return false;
+        }
+        std::size_t i = 0;
+        for (; i + 8 <= a.size(); i += 8) {
+            std::uint64_t x = 0;
+            std::uint64_t y = 0;
+            std::memcpy(&x, a.data() + i, 8);
+            std::memcpy(&y, b.data() + i, 8);
+            if (x != y) {
+                return false;
+            }
+        }
+        for (; i < a.size(); ++i) {
+            if (a[i] != b[i]) {
+                return false;
+            }
+        }
+        return true;
     }
 
     struct Member
@@ -107,7 +135,14 @@ private:
         std::string_view key;
         simdjson::dom::element value;
     };
-    std::vector<Member> distinctMembers() const;
+    // An object's members with each name once; a record's few are held without an allocation.
+    struct DistinctMembers
+    {
+        static constexpr std::size_t kHeld = 16;
+        std::array<Member, kHeld> held;
+        std::vector<Member> more;
+    };
+    std::span<const Member> distinctMembers(DistinctMembers& out) const;
 
     simdjson::dom::element m_value;
 };

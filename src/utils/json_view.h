@@ -3,6 +3,7 @@
 #include "utils/json.h"
 
 #include <QString>
+#include <QUtf8StringView>
 
 #include <array>
 #include <cmath>
@@ -79,6 +80,12 @@ public:
     }
 
     QString string() const { return toQt(m_value->get_ref<const std::string&>()); }
+    // The text's UTF-8 bytes as they are held, for reads that only compare them.
+    QUtf8StringView utf8() const
+    {
+        const std::string& text = m_value->get_ref<const std::string&>();
+        return {text.data(), static_cast<qsizetype>(text.size())};
+    }
     // The general reader's tree is read a record at a time: nothing to share with.
     QString sharedString() const { return string(); }
     double number() const { return m_value->get<double>(); }
