@@ -198,6 +198,66 @@ TEST_F(PanelNavigationBarTest, TheFirstFrameHasTheColumnsRowsAndLaterChangesSlid
     EXPECT_EQ(canvas->y(), oneRow + 14);
 }
 
+// The default start: four tabs built before the column has its width. From the first frame on,
+// nothing of the tabs animates, so the window is at rest as soon as it is drawn. A narrower
+// column afterwards is a change on screen: the second row slides in over the 300 ms.
+TEST_F(PanelNavigationBarTest, TheDefaultStartIsAtRestAndANarrowerColumnSlidesToTwoRows)
+{
+    test::ManualAnimationDriver animations;
+    QVariantAnimation keepTimerRunning;
+    keepTimerRunning.setStartValue(0.0);
+    keepTimerRunning.setEndValue(1.0);
+    keepTimerRunning.setDuration(1000);
+    keepTimerRunning.setLoopCount(-1);
+    keepTimerRunning.start();
+    QList<PanelDefinition> panels;
+    for (int i = 0; i < 4; ++i) {
+        panels.append(panel(QStringLiteral("P%1").arg(i + 1)));
+    }
+    openWith(panels);
+    QWidget column;
+    auto* layout = new QVBoxLayout(&column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* tabs = new PanelNavigationBar(*store, manager, &column);
+    layout->addWidget(tabs);
+    layout->addStretch(1);
+    column.setFixedSize(376, 500);
+    column.show();
+    column.grab();
+    settle();
+
+    auto running = [tabs] {
+        int count = 0;
+        for (const QVariantAnimation* animation : tabs->findChildren<QVariantAnimation*>()) {
+            count += animation->state() == QAbstractAnimation::Running ? 1 : 0;
+        }
+        return count;
+    };
+    const int oneRow = 25 + 8;
+    const int twoRows = 25 + 4 + 25 + 8;
+    EXPECT_EQ(running(), 0);
+    EXPECT_EQ(tabs->shownAreaHeight(), oneRow);
+    EXPECT_EQ(tabs->targetAreaHeight(), oneRow);
+    EXPECT_FALSE(tabs->hasChevron());
+
+    // Two tabs a row: 2 x 80 + 4 fit in the 184 pixels left of 200.
+    column.setFixedSize(200, 500);
+    settle();
+    column.grab();
+    settle();
+    EXPECT_EQ(tabs->rowCount(), 2);
+    EXPECT_EQ(tabs->targetAreaHeight(), twoRows);
+    EXPECT_EQ(running(), 1);
+    animations.advanceBy(PanelNavigationBar::kAnimationMs / 2);
+    EXPECT_GT(tabs->shownAreaHeight(), oneRow);
+    EXPECT_LT(tabs->shownAreaHeight(), twoRows);
+    animations.advanceBy(PanelNavigationBar::kAnimationMs);
+    settle();
+    EXPECT_EQ(tabs->shownAreaHeight(), twoRows);
+    EXPECT_TRUE(tabs->hasChevron());
+}
+
 TEST_F(PanelNavigationBarTest, AClickSelectsThePanelAndLongTitlesAreCut)
 {
     makeBar(3);
