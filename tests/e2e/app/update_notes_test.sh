@@ -118,9 +118,10 @@ touch "$work/probe.stop"
 wait "$prober" 2>/dev/null
 longest=$(sort -n "$work/probe.ms" | tail -n 1)
 echo "longest answer of $(probes): $longest ms"
-# Far below the seconds that laying out megabytes of notes takes, far above a loaded machine's
-# answer.
-bound=$((2000 * time_scale))
+# Far below the 20 s and more that laying out megabytes of notes took on the interface thread, above
+# a loaded machine's answer: with every suite running at once at load 20 to 30 on 8 cores, an
+# answer took up to 2.9 s while the program took 3.8 s to its first frame.
+bound=$((5000 * time_scale))
 check "the window answered within $bound ms throughout" "$([ "$longest" -lt "$bound" ] && echo yes)" "yes"
 
 # Away to General and back to About, the notes laid out anew: each click is answered at once.
