@@ -333,28 +333,27 @@ std::optional<Rounds> runPeer(Display* dpy, const QString& peer, int rounds)
     return result;
 }
 
+// One change of the window's width: the click to its first size change, to its end, and the frames
+// between, as "widening" or "narrowing".
+void printChange(const char* who, const char* click, const char* change, const std::vector<double>& firsts,
+                 const std::vector<double>& durations, const std::vector<double>& frames, int rounds)
+{
+    std::printf("%s: %s to the first size change: median %.1f ms, worst %.1f ms (%d rounds:", who, click,
+                median(firsts), worst(firsts), rounds);
+    for (const double first : firsts) {
+        std::printf(" %.0f", first);
+    }
+    std::printf(")\n");
+    std::printf("%s: %s to the end of the %s: median %.1f ms, worst %.1f ms\n", who, click, change,
+                median(durations), worst(durations));
+    std::printf("%s: frames while %s: %zu, median %.1f ms, worst %.1f ms\n", who, change, frames.size(),
+                median(frames), worst(frames));
+}
+
 void print(const char* who, const Rounds& r, int rounds)
 {
-    std::printf("%s: click to the first size change: median %.1f ms, worst %.1f ms (%d rounds:", who,
-                median(r.firsts), worst(r.firsts), rounds);
-    for (const double first : r.firsts) {
-        std::printf(" %.0f", first);
-    }
-    std::printf(")\n");
-    std::printf("%s: click to the end of the widening: median %.1f ms, worst %.1f ms\n", who,
-                median(r.durations), worst(r.durations));
-    std::printf("%s: frames while widening: %zu, median %.1f ms, worst %.1f ms\n", who, r.frames.size(),
-                median(r.frames), worst(r.frames));
-    std::printf("%s: click back to the first size change: median %.1f ms, worst %.1f ms (%d rounds:", who,
-                median(r.closeFirsts), worst(r.closeFirsts), rounds);
-    for (const double first : r.closeFirsts) {
-        std::printf(" %.0f", first);
-    }
-    std::printf(")\n");
-    std::printf("%s: click back to the end of the narrowing: median %.1f ms, worst %.1f ms\n", who,
-                median(r.closeDurations), worst(r.closeDurations));
-    std::printf("%s: frames while narrowing: %zu, median %.1f ms, worst %.1f ms\n", who, r.closeFrames.size(),
-                median(r.closeFrames), worst(r.closeFrames));
+    printChange(who, "click", "widening", r.firsts, r.durations, r.frames, rounds);
+    printChange(who, "click back", "narrowing", r.closeFirsts, r.closeDurations, r.closeFrames, rounds);
 }
 
 } // namespace

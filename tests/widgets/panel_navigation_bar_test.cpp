@@ -46,8 +46,47 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // Four tabs at the top of a column 376 pixels wide, built before the column has its width as
+    // at start, over `below` (a canvas, or a stretch when null); shown, drawn once and settled.
+    // Qt's animation timer is kept running, so a slide counts from the frame it starts in.
+    PanelNavigationBar* fourTabsInAColumn(QWidget* below = nullptr)
+    {
+        animations = std::make_unique<ManualAnimationDriver>();
+        keepTimerRunning = std::make_unique<QVariantAnimation>();
+        keepTimerRunning->setStartValue(0.0);
+        keepTimerRunning->setEndValue(1.0);
+        keepTimerRunning->setDuration(1000);
+        keepTimerRunning->setLoopCount(-1);
+        keepTimerRunning->start();
+        QList<PanelDefinition> panels;
+        for (int i = 0; i < 4; ++i) {
+            panels.append(panel(QStringLiteral("P%1").arg(i + 1)));
+        }
+        openWith(panels);
+        column = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(column.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto* tabs = new PanelNavigationBar(*store, manager, column.get());
+        layout->addWidget(tabs);
+        if (below) {
+            below->setParent(column.get());
+            layout->addWidget(below);
+        } else {
+            layout->addStretch(1);
+        }
+        column->setFixedSize(376, 500);
+        column->show();
+        column->grab();
+        settle();
+        return tabs;
+    }
+
     SettingsManager manager;
     std::unique_ptr<PanelNavigationBar> bar;
+    std::unique_ptr<ManualAnimationDriver> animations;
+    std::unique_ptr<QVariantAnimation> keepTimerRunning;
+    std::unique_ptr<QWidget> column;
 };
 
 } // namespace
@@ -143,39 +182,16 @@ TEST_F(PanelNavigationBarTest, CollapsingHidesTheSelectedTabOnTheSecondRowAndOne
 // collapse afterwards is a change on screen, and slides.
 TEST_F(PanelNavigationBarTest, TheFirstFrameHasTheColumnsRowsAndLaterChangesSlide)
 {
-    test::ManualAnimationDriver animations;
-    // Keeps Qt's animation timer running, so a slide counts from the frame it starts in.
-    QVariantAnimation keepTimerRunning;
-    keepTimerRunning.setStartValue(0.0);
-    keepTimerRunning.setEndValue(1.0);
-    keepTimerRunning.setDuration(1000);
-    keepTimerRunning.setLoopCount(-1);
-    keepTimerRunning.start();
-    QList<PanelDefinition> panels;
-    for (int i = 0; i < 4; ++i) {
-        panels.append(panel(QStringLiteral("P%1").arg(i + 1)));
-    }
-    openWith(panels);
-    QWidget column;
-    auto* layout = new QVBoxLayout(&column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* tabs = new PanelNavigationBar(*store, manager, &column);
-    layout->addWidget(tabs);
-    auto* canvas = new QWidget(&column);
+    auto* canvas = new QWidget;
     canvas->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    layout->addWidget(canvas);
-    column.setFixedSize(376, 500);
-    column.show();
-    column.grab();
-    settle();
+    PanelNavigationBar* tabs = fourTabsInAColumn(canvas);
 
     const int oneRow = 25 + 8;
     EXPECT_EQ(tabs->rowCount(), 1);
     EXPECT_EQ(tabs->shownAreaHeight(), oneRow);
     EXPECT_EQ(tabs->height(), oneRow + 1);
     EXPECT_EQ(canvas->y(), oneRow + 1);
-    animations.advanceBy(PanelNavigationBar::kAnimationMs);
+    animations->advanceBy(PanelNavigationBar::kAnimationMs);
     EXPECT_EQ(tabs->shownAreaHeight(), oneRow);
 
     // Two more tabs: a second row, shown at once with the chevron below it.
@@ -187,12 +203,12 @@ TEST_F(PanelNavigationBarTest, TheFirstFrameHasTheColumnsRowsAndLaterChangesSlid
     EXPECT_EQ(canvas->y(), twoRows + 14);
 
     tabs->toggleExpanded();
-    animations.advanceBy(PanelNavigationBar::kAnimationMs / 2);
+    animations->advanceBy(PanelNavigationBar::kAnimationMs / 2);
     settle();
     EXPECT_GT(tabs->shownAreaHeight(), oneRow);
     EXPECT_LT(tabs->shownAreaHeight(), twoRows);
     EXPECT_EQ(canvas->y(), tabs->shownAreaHeight() + 14);
-    animations.advanceBy(PanelNavigationBar::kAnimationMs);
+    animations->advanceBy(PanelNavigationBar::kAnimationMs);
     settle();
     EXPECT_EQ(tabs->shownAreaHeight(), oneRow);
     EXPECT_EQ(canvas->y(), oneRow + 14);
@@ -203,29 +219,7 @@ TEST_F(PanelNavigationBarTest, TheFirstFrameHasTheColumnsRowsAndLaterChangesSlid
 // column afterwards is a change on screen: the second row slides in over the 300 ms.
 TEST_F(PanelNavigationBarTest, TheDefaultStartIsAtRestAndANarrowerColumnSlidesToTwoRows)
 {
-    test::ManualAnimationDriver animations;
-    QVariantAnimation keepTimerRunning;
-    keepTimerRunning.setStartValue(0.0);
-    keepTimerRunning.setEndValue(1.0);
-    keepTimerRunning.setDuration(1000);
-    keepTimerRunning.setLoopCount(-1);
-    keepTimerRunning.start();
-    QList<PanelDefinition> panels;
-    for (int i = 0; i < 4; ++i) {
-        panels.append(panel(QStringLiteral("P%1").arg(i + 1)));
-    }
-    openWith(panels);
-    QWidget column;
-    auto* layout = new QVBoxLayout(&column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* tabs = new PanelNavigationBar(*store, manager, &column);
-    layout->addWidget(tabs);
-    layout->addStretch(1);
-    column.setFixedSize(376, 500);
-    column.show();
-    column.grab();
-    settle();
+    PanelNavigationBar* tabs = fourTabsInAColumn();
 
     auto running = [tabs] {
         int count = 0;
@@ -242,17 +236,17 @@ TEST_F(PanelNavigationBarTest, TheDefaultStartIsAtRestAndANarrowerColumnSlidesTo
     EXPECT_FALSE(tabs->hasChevron());
 
     // Two tabs a row: 2 x 80 + 4 fit in the 184 pixels left of 200.
-    column.setFixedSize(200, 500);
+    column->setFixedSize(200, 500);
     settle();
-    column.grab();
+    column->grab();
     settle();
     EXPECT_EQ(tabs->rowCount(), 2);
     EXPECT_EQ(tabs->targetAreaHeight(), twoRows);
     EXPECT_EQ(running(), 1);
-    animations.advanceBy(PanelNavigationBar::kAnimationMs / 2);
+    animations->advanceBy(PanelNavigationBar::kAnimationMs / 2);
     EXPECT_GT(tabs->shownAreaHeight(), oneRow);
     EXPECT_LT(tabs->shownAreaHeight(), twoRows);
-    animations.advanceBy(PanelNavigationBar::kAnimationMs);
+    animations->advanceBy(PanelNavigationBar::kAnimationMs);
     settle();
     EXPECT_EQ(tabs->shownAreaHeight(), twoRows);
     EXPECT_TRUE(tabs->hasChevron());
