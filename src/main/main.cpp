@@ -26,8 +26,6 @@ int main(int argc, char* argv[])
     // which run while the application connects to the display. runApp() awaits them.
     QApplication::setApplicationName(QStringLiteral("Quillbeam"));
     qb::DataPreparation::program().start();
-    // Beside the connection to the display; the icon is taken up right after it.
-    qb::startApplicationIconDecoding();
     QApplication app(argc, argv);
     qb::startup::mark("application");
     QApplication::setApplicationVersion(QStringLiteral(QB_VERSION));

@@ -1,16 +1,10 @@
 #include "ui/theme/app_icon.h"
 
-#include <QImage>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <array>
 #include <cmath>
-#include <system_error>
-#include <thread>
-#include <utility>
-#include <vector>
 
 namespace qb {
 
@@ -24,66 +18,12 @@ QString iconFile(int size)
     return QStringLiteral(":/icons/quillbeam_%1.png").arg(size);
 }
 
-// The icon's PNGs decoded ahead of the window, for the first applicationIcon() to take up. Never
-// destroyed: a program that exits before taking them must not end in std::terminate.
-struct IconsAhead
-{
-    std::thread thread;
-    std::vector<QImage> images;
-};
-
-IconsAhead& iconsAhead()
-{
-    static auto* ahead = new IconsAhead;
-    return *ahead;
-}
-
-std::vector<QImage> decodeIconFiles()
-{
-    std::vector<QImage> images;
-    images.reserve(kIconSizes.size());
-    for (const int size : kIconSizes) {
-        QImage image = QImageReader(iconFile(size)).read();
-        if (!image.isNull()) {
-            // The format a pixmap keeps, so that taking it up on the interface thread converts
-            // nothing.
-            image.convertTo(QImage::Format_ARGB32_Premultiplied);
-            images.push_back(std::move(image));
-        }
-    }
-    return images;
-}
-
 } // namespace
-
-void startApplicationIconDecoding()
-{
-    IconsAhead& ahead = iconsAhead();
-    if (ahead.thread.joinable() || !ahead.images.empty()) {
-        return;
-    }
-    try {
-        ahead.thread = std::thread([&ahead] { ahead.images = decodeIconFiles(); });
-    } catch (const std::system_error&) {
-        // No thread to spare: applicationIcon() decodes the files itself.
-    }
-}
 
 QIcon applicationIcon()
 {
+    // QIcon reads each file only when a size is asked for, so the start pays for none of them.
     QIcon icon;
-    IconsAhead& ahead = iconsAhead();
-    if (ahead.thread.joinable()) {
-        ahead.thread.join();
-    }
-    const std::vector<QImage> decoded = std::exchange(ahead.images, {});
-    if (!decoded.empty()) {
-        for (const QImage& image : decoded) {
-            icon.addPixmap(QPixmap::fromImage(image));
-        }
-        return icon;
-    }
-    // QIcon decodes every file as it is added, not when a size is asked for.
     for (const int size : kIconSizes) {
         icon.addFile(iconFile(size), QSize(size, size));
     }
