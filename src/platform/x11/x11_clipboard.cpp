@@ -197,11 +197,7 @@ bool X11Clipboard::putText(const QString& text)
     markTemporary(*data);
     clipboard->setMimeData(data, m_mode);
     // A paste keystroke now would insert whatever the clipboard held before.
-    if (!markWritten()) {
-        qbWarning(lcPlatform) << "The clipboard could not be taken; nothing pasted";
-        return false;
-    }
-    return true;
+    return markWritten();
 }
 
 std::optional<ClipboardWatch> X11Clipboard::watchWritten()

@@ -86,7 +86,10 @@ public:
     bool markWritten();
     bool restore();
 
-    // Puts the text on the clipboard, marked so that clipboard managers don't record it.
+    // Puts the text on the clipboard, marked so that clipboard managers don't record it. False
+    // when the server refused the claim: Qt claims with the time of the last event it handled, and
+    // a claim older than the current owner's (another program's copy whose notice Qt has not
+    // handled yet) has no effect. Qt catches up as it handles events; a later call can succeed.
     bool putText(const QString& text);
     // Starts watching who reads the content the program last marked as written, from now on.
     // Empty when the clipboard is no longer the program's.

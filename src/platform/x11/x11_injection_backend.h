@@ -40,12 +40,15 @@ public:
     static constexpr int kPasteReadTimeoutMs = 1500;
     static constexpr int kPasteSettleMs = 150;
     static constexpr int kPasteQuietBoundMs = 1000;
+    // How long a paste keeps claiming the clipboard while the server refuses the claim.
+    static constexpr int kPasteClaimBoundMs = 1000;
 
 private:
     X11InjectionBackend(std::unique_ptr<X11Typer> typer, std::shared_ptr<X11Clipboard> clipboard,
                         std::shared_ptr<X11Clipboard> primary, Display* qtDisplay);
 
-    std::unique_ptr<X11Typer> m_typer;
+    // Shared with the waits of a paste, which end quietly once the backend is gone.
+    std::shared_ptr<X11Typer> m_typer;
     std::shared_ptr<X11Clipboard> m_clipboard;
     // The PRIMARY selection, which xterm and rxvt paste from.
     std::shared_ptr<X11Clipboard> m_primary;
