@@ -334,14 +334,20 @@ QByteArray writeArray(json::Writer& writer, const QList<PanelDefinition>& panels
 
 } // namespace
 
+qsizetype PanelsFile::expectedSize(const PanelDefinition& panel)
+{
+    qsizetype expected = kBytesPerPanel + kBytesPerButton * panel.buttons().size();
+    if (const std::optional<InteractivePanelSpec>& spec = panel.interactiveSpec()) {
+        expected += kBytesPerItem * spec->items.size();
+    }
+    return expected;
+}
+
 QByteArray PanelsFile::encode(const QList<PanelDefinition>& panels)
 {
     qsizetype expected = 16;
     for (const PanelDefinition& panel : panels) {
-        expected += kBytesPerPanel + kBytesPerButton * panel.buttons().size();
-        if (const std::optional<InteractivePanelSpec>& spec = panel.interactiveSpec()) {
-            expected += kBytesPerItem * spec->items.size();
-        }
+        expected += expectedSize(panel);
     }
     json::Writer writer(2, expected);
     return writeArray(writer, panels);

@@ -30,6 +30,10 @@ public:
 
     static constexpr qsizetype kPieceSize = 256 * 1024;
 
+    // About how many bytes one panel takes encoded, so that a buffer made for it is rarely grown:
+    // a long assessment would otherwise be copied megabytes at a time as it is written.
+    static qsizetype expectedSize(const PanelDefinition& panel);
+
     // Throws json::JsonError when the bytes are not JSON (bad UTF-8 included) or not an array.
     // Elements that are not readable panels are skipped and counted.
     static Contents decode(const QByteArray& bytes);

@@ -1,6 +1,7 @@
 #include "services/template_panel_loader.h"
 
 #include "platform/desktop_opener.h"
+#include "services/panels_file.h"
 #include "utils/async.h"
 #include "utils/file_io.h"
 #include "utils/log.h"
@@ -171,7 +172,7 @@ void TemplatePanelLoader::saveAsTemplate(const PanelDefinition& panel)
     try {
         // The bytes of json::dump(panel.toJson()), streamed: an assessment of thousands of
         // findings is not built as a tree first.
-        json::Writer writer(2);
+        json::Writer writer(2, PanelsFile::expectedSize(panel));
         panel.write(writer);
         saveTemplateBytes(panel.title(), writer.take());
     } catch (const json::JsonError& e) {
