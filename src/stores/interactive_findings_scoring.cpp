@@ -80,7 +80,7 @@ QList<QString> activeCategoriesOf(const InteractivePanelSpec& spec, const PanelF
 
 PanelFindings::PanelFindings(const QList<PanelItem>& items) : m_items(items)
 {
-    // Read through a const list: a write access would detach it from the specification's.
+    // Read through a const list: a write access would detach it from the panel's own list.
     const QList<PanelItem>& shared = m_items;
     m_findings.reserve(static_cast<size_t>(shared.size()));
     for (const PanelItem& item : shared) {

@@ -24,8 +24,8 @@ __extension__ typedef __int128 WideWeight;
 qint64 saturatingAdd(qint64 a, qint64 b);
 
 // The findings of a panel in item order, read where they stand in its items. The items are shared
-// with the specification they came from, never copied, so taking a new specification of thousands
-// of findings costs one walk over them instead of a copy of each.
+// with the interactive panel they came from, never copied, so taking a newly edited panel of
+// thousands of findings costs one walk over them instead of a copy of each.
 class PanelFindings
 {
 public:

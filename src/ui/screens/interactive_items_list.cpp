@@ -306,7 +306,7 @@ const InteractiveItemsModel* itemsModel(const QModelIndex& index)
 
 void InteractiveItemsModel::setItems(const QList<PanelItem>& items)
 {
-    // Compared through a const reference: the list shares its items with the specification, and a
+    // Compared through a const reference: the list shares its items with the interactive panel, and a
     // write access would copy every one of them.
     const QList<PanelItem>& old = m_items;
     const qsizetype before = old.size();
@@ -410,7 +410,7 @@ bool InteractiveItemsModel::removeStretches(const QList<PanelItem>& items)
         m_items.remove(first, last - first + 1);
         endRemoveRows();
     }
-    // The same items, in the list that was given: it shares them with the specification.
+    // The same items, in the list that was given: it shares them with the interactive panel.
     m_items = items;
     return true;
 }
