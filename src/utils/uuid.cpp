@@ -2,6 +2,7 @@
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QUuid>
 
 #include <array>
 #include <cstdint>
@@ -12,9 +13,9 @@ namespace {
 
 // Ids are drawn by the thousand when a large file is read with fresh ids; a system call for each
 // was a measurable part of the read. Each thread draws from a generator of its own (xoshiro256**,
-// 256 bits of state), seeded once from the system: ids stay as unpredictable across runs and
-// threads as before, and drawing one is a few instructions. The state is small, so that a thread
-// made with a small stack still starts.
+// 256 bits of state), seeded once from the system: ids stay unique across runs and threads, and
+// drawing one is a few instructions. No id is a secret: one seen lets the next be worked out. The
+// state is small, so that a thread made with a small stack still starts.
 class IdGenerator
 {
 public:
@@ -57,28 +58,12 @@ QString newUuid()
     // bits of the low word, as RFC 4122 lays them out.
     high = (high & ~0xF000ull) | 0x4000ull;
     low = (low & ~(0xC0ull << 56)) | (0x80ull << 56);
-    static constexpr char kDigits[] = "0123456789abcdef";
-    QString text(36, Qt::Uninitialized);
-    QChar* out = text.data();
-    int at = 0;
-    const auto put = [&](std::uint64_t word, int nibbles) {
-        for (int shift = (nibbles - 1) * 4; shift >= 0; shift -= 4) {
-            out[at++] = QLatin1Char(kDigits[(word >> shift) & 0xF]);
-        }
+    const auto byte = [low](int i) {
+        return static_cast<uchar>(low >> (56 - 8 * i));
     };
-    const auto dash = [&] {
-        out[at++] = QLatin1Char('-');
-    };
-    put(high >> 32, 8);
-    dash();
-    put(high >> 16, 4);
-    dash();
-    put(high, 4);
-    dash();
-    put(low >> 48, 4);
-    dash();
-    put(low, 12);
-    return text;
+    return QUuid(static_cast<uint>(high >> 32), static_cast<ushort>(high >> 16), static_cast<ushort>(high),
+                 byte(0), byte(1), byte(2), byte(3), byte(4), byte(5), byte(6), byte(7))
+        .toString(QUuid::WithoutBraces);
 }
 
 bool isCanonicalUuid(const QString& text)
